@@ -5,9 +5,11 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench deps build build-asan clean
+.PHONY: run test bench fuzz deps build build-asan build-fuzz clean
 
 deps:
 	@bash tools/setup-deps.sh
@@ -20,15 +22,29 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF -DPALOVEX_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
 run: build
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
-test: build build-asan
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test: build build-asan build-fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(FUZZ_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
+
+# Longer fuzzing runs: FUZZ_SECONDS per target.
+fuzz: build-fuzz
+	cd $(FUZZ_BUILD) && for t in bin/fuzz_*; do \
+	  name=$${t#bin/fuzz_}; mkdir -p corpus-long/$$name; \
+	  $(SAN_ENV) $$t -max_total_time=$(FUZZ_SECONDS) corpus-long/$$name ../fuzz/corpus/$$name || exit 1; \
+	done
 
 bench: build
 	$(BUILD)/bin/core_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

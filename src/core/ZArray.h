@@ -7,6 +7,9 @@
 // move between blocks by copy assignment.
 #pragma once
 
+#include <cstring>
+#include <type_traits>
+
 #include "core/ZTypes.h"
 
 template <class T>
@@ -147,9 +150,18 @@ public:
             }
             capacity = 1;
         }
-        T* block = new T[capacity]();
-        for (u32 i = 0; i < count; ++i)
-            block[i] = data[i];
+        // Slots of types without a constructor start unset, as with new[].
+        T* block = new T[capacity];
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (count)
+                std::memcpy(static_cast<void*>(block), data, count * sizeof(T));
+        }
+        else
+        {
+            for (u32 i = 0; i < count; ++i)
+                block[i] = data[i];
+        }
         delete[] data;
         data = block;
     }

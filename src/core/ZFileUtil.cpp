@@ -1,0 +1,705 @@
+#include "core/ZFileUtil.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+char FoldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+        if (*a == 0)
+            return true;
+    }
+}
+
+i32 CompareNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const u8 x = static_cast<u8>(FoldCase(*a));
+        const u8 y = static_cast<u8>(FoldCase(*b));
+        if (x != y || x == 0)
+            return static_cast<i32>(x) - static_cast<i32>(y);
+    }
+}
+
+// A text builder over a caller's buffer that remembers whether anything did
+// not fit.
+struct PathBuilder
+{
+    char* buffer;
+    u32 size;
+    u32 length = 0;
+    bool overflow = false;
+
+    PathBuilder(char* buffer, u32 size) : buffer(buffer), size(size)
+    {
+        if (size)
+            buffer[0] = 0;
+    }
+
+    // Goes on after a text already in the buffer.
+    static PathBuilder Continuing(char* buffer, u32 size)
+    {
+        PathBuilder b(buffer, 0);
+        b.size = size;
+        b.length = static_cast<u32>(std::strlen(buffer));
+        return b;
+    }
+
+    void Append(const char* text, size_t n)
+    {
+        if (overflow)
+            return;
+        if (n >= size - length)
+        {
+            overflow = true;
+            return;
+        }
+        std::memcpy(buffer + length, text, n);
+        length += static_cast<u32>(n);
+        buffer[length] = 0;
+    }
+    void Append(const char* text) { Append(text, std::strlen(text)); }
+
+    void Reset()
+    {
+        length = 0;
+        overflow = false;
+        if (size)
+            buffer[0] = 0;
+    }
+
+    bool Finish()
+    {
+        if (overflow && size)
+            buffer[0] = 0;
+        return !overflow;
+    }
+};
+
+bool IsDotName(const char* name, size_t n)
+{
+    return (n == 1 && name[0] == '.') || (n == 2 && name[0] == '.' && name[1] == '.');
+}
+
+// Replaces the last component of the path in the builder (starting at
+// componentStart) by the folder entry that equals it without regard to case.
+// Several such entries: the one first in byte order, so the choice does not
+// depend on the order of the folder. False when there is none.
+bool MatchComponentNoCase(PathBuilder& path, u32 componentStart)
+{
+    char folder[ZFileUtil::kMaxPath];
+    if (componentStart == 0)
+        std::strcpy(folder, ".");
+    else
+    {
+        std::memcpy(folder, path.buffer, componentStart);
+        folder[componentStart] = 0;
+    }
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return false;
+    const char* wanted = path.buffer + componentStart;
+    char best[256];
+    bool found = false;
+    while (dirent* entry = readdir(dir))
+    {
+        if (!EqualsNoCase(entry->d_name, wanted) || std::strlen(entry->d_name) >= sizeof(best))
+            continue;
+        if (!found || std::strcmp(entry->d_name, best) < 0)
+        {
+            std::strcpy(best, entry->d_name);
+            found = true;
+        }
+    }
+    closedir(dir);
+    if (found)
+        // Equal without regard to A-Z case means equal length.
+        std::memcpy(path.buffer + componentStart, best, std::strlen(best));
+    return found;
+}
+
+// Creates the folder and every missing folder above it.
+void CreateFolderTree(const char* path)
+{
+    char work[ZFileUtil::kMaxPath];
+    const size_t n = std::strlen(path);
+    if (n >= sizeof(work))
+        return;
+    std::memcpy(work, path, n + 1);
+    for (size_t i = 1; i <= n; ++i)
+    {
+        if (i == n || IsSeparator(work[i]))
+        {
+            const char saved = work[i];
+            work[i] = 0;
+            mkdir(work, 0777);
+            work[i] = saved;
+        }
+    }
+}
+
+bool IsAbsolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+// The home folder: $HOME, else the password database's entry.
+bool GetHomeFolder(PathBuilder& out)
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+    {
+        out.Append(home);
+        return !out.overflow;
+    }
+    char storage[4096];
+    passwd entry;
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, storage, sizeof(storage), &result) != 0 || !result || !result->pw_dir ||
+        !*result->pw_dir)
+        return false;
+    out.Append(result->pw_dir);
+    return !out.overflow;
+}
+
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs text (shell
+// assignments; the last one counts), with a leading $HOME expanded. False
+// when the text assigns no usable value.
+bool ParseUserDirs(const char* text, const char* home, PathBuilder& out)
+{
+    static const char kKey[] = "XDG_DOCUMENTS_DIR=";
+    bool found = false;
+    char value[ZFileUtil::kMaxPath];
+    for (const char* line = text; *line;)
+    {
+        const char* end = line;
+        while (*end && *end != '\n')
+            ++end;
+        const char* p = line;
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (static_cast<size_t>(end - p) >= sizeof(kKey) - 1 && std::memcmp(p, kKey, sizeof(kKey) - 1) == 0)
+        {
+            p += sizeof(kKey) - 1;
+            u32 n = 0;
+            bool ok = true;
+            if (p < end && *p == '"')
+            {
+                ++p;
+                bool closed = false;
+                while (p < end)
+                {
+                    char c = *p++;
+                    if (c == '"')
+                    {
+                        closed = true;
+                        break;
+                    }
+                    if (c == '\\' && p < end)
+                        c = *p++;
+                    if (n + 1 >= sizeof(value))
+                    {
+                        ok = false;
+                        break;
+                    }
+                    value[n++] = c;
+                }
+                ok = ok && closed;
+            }
+            else
+            {
+                while (p < end && *p != ' ' && *p != '\t' && *p != '\r')
+                {
+                    if (n + 1 >= sizeof(value))
+                    {
+                        ok = false;
+                        break;
+                    }
+                    value[n++] = *p++;
+                }
+            }
+            value[n] = 0;
+            if (ok)
+            {
+                const char* rest = nullptr;
+                if (std::strncmp(value, "$HOME", 5) == 0 && (value[5] == 0 || value[5] == '/'))
+                    rest = value + 5;
+                else if (std::strncmp(value, "${HOME}", 7) == 0 && (value[7] == 0 || value[7] == '/'))
+                    rest = value + 7;
+                if (rest)
+                {
+                    out.Reset();
+                    out.Append(home);
+                    out.Append(rest);
+                    found = !out.overflow;
+                }
+                else if (IsAbsolute(value))
+                {
+                    out.Reset();
+                    out.Append(value);
+                    found = !out.overflow;
+                }
+            }
+        }
+        line = *end ? end + 1 : end;
+    }
+    return found;
+}
+
+// Directory identities on the path of a recursive listing, so that a link
+// back to a folder above does not recurse forever.
+struct VisitedFolder
+{
+    dev_t device;
+    ino_t inode;
+    const VisitedFolder* parent;
+};
+
+void ListEntries(const char* baseFolder, const char* pattern, ZArray<ZString>& out, bool recurse,
+                 const char* subPath, bool folders, const VisitedFolder* above)
+{
+    if (!pattern)
+        return;
+    if (!baseFolder)
+        baseFolder = "";
+    if (!subPath)
+        subPath = "";
+
+    char joined[ZFileUtil::kMaxPath];
+    PathBuilder join(joined, sizeof(joined));
+    join.Append(baseFolder);
+    join.Append(subPath);
+    if (!join.Finish())
+        return;
+    char folder[ZFileUtil::kMaxPath];
+    if (!ZFileUtil::ResolvePath(joined, folder, sizeof(folder)))
+        return;
+    if (!folder[0])
+        std::strcpy(folder, ".");
+
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return;
+    struct stat folderStat;
+    if (fstat(dirfd(dir), &folderStat) != 0)
+    {
+        closedir(dir);
+        return;
+    }
+    const VisitedFolder here = {folderStat.st_dev, folderStat.st_ino, above};
+    for (const VisitedFolder* v = above; v; v = v->parent)
+    {
+        if (v->device == here.device && v->inode == here.inode)
+        {
+            closedir(dir);
+            return;
+        }
+    }
+
+    // Names that begin with a dot are the hidden ones (and "." and "..").
+    ZArray<ZString> names;
+    while (dirent* entry = readdir(dir))
+    {
+        if (entry->d_name[0] == '.' || !ZFileUtil::MatchesPattern(entry->d_name, pattern))
+            continue;
+        names.Add(ZString(entry->d_name));
+    }
+    const int fd = dirfd(dir);
+    std::sort(names.Data(), names.Data() + names.Count(), [](const ZString& a, const ZString& b) {
+        const i32 c = CompareNoCase(a.GetText(), b.GetText());
+        return c != 0 ? c < 0 : std::strcmp(a.GetText(), b.GetText()) < 0;
+    });
+
+    for (const ZString& name : names)
+    {
+        struct stat st;
+        if (fstatat(fd, name.GetText(), &st, 0) != 0)
+            continue;
+        ZString relative = ZString(subPath) + name;
+        if (S_ISDIR(st.st_mode))
+        {
+            if (folders)
+                out.Add(relative);
+            if (recurse)
+            {
+                relative += "\\";
+                ListEntries(baseFolder, pattern, out, recurse, relative.GetText(), folders, &here);
+            }
+        }
+        else if (!folders)
+            out.Add(relative);
+    }
+    closedir(dir);
+}
+
+bool WriteAll(int fd, const u8* data, u32 size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<u32>(n);
+    }
+    return true;
+}
+} // namespace
+
+bool ZFileUtil::ResolvePath(const char* path, char* out, u32 outSize)
+{
+    if (!out || outSize == 0)
+        return false;
+    PathBuilder result(out, outSize);
+    if (!path)
+        return false;
+
+    const char* p = path;
+    if (IsSeparator(*p))
+    {
+        result.Append("/", 1);
+        while (IsSeparator(*p))
+            ++p;
+    }
+    bool missing = false; // a component was not found: the rest is kept as written
+    while (*p)
+    {
+        const char* end = p;
+        while (*end && !IsSeparator(*end))
+            ++end;
+        const size_t n = static_cast<size_t>(end - p);
+        if (result.length > 0 && result.buffer[result.length - 1] != '/')
+            result.Append("/", 1);
+        const u32 componentStart = result.length;
+        result.Append(p, n);
+        if (result.overflow)
+            return result.Finish();
+
+        struct stat st;
+        if (!missing && !IsDotName(p, n) && lstat(result.buffer, &st) != 0)
+            missing = !MatchComponentNoCase(result, componentStart);
+
+        p = end;
+        if (IsSeparator(*p))
+        {
+            while (IsSeparator(*p))
+                ++p;
+            if (!*p)
+                result.Append("/", 1);
+        }
+    }
+    return result.Finish();
+}
+
+FILE* ZFileUtil::OpenFile(const char* path, const char* mode)
+{
+    if (!path || !*path || !mode)
+        return nullptr;
+    char resolved[kMaxPath];
+    if (!ResolvePath(path, resolved, sizeof(resolved)))
+        return nullptr;
+    return std::fopen(resolved, mode);
+}
+
+bool ZFileUtil::CreateFolder(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    char resolved[kMaxPath];
+    if (!ResolvePath(path, resolved, sizeof(resolved)))
+        return false;
+    size_t n = std::strlen(resolved);
+    while (n > 1 && resolved[n - 1] == '/')
+        resolved[--n] = 0;
+    if (mkdir(resolved, 0777) == 0)
+        return true;
+    struct stat st;
+    return stat(resolved, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ZFileUtil::GetDocumentsFolder(char* out, u32 outSize)
+{
+    if (!out || outSize == 0)
+        return false;
+    char home[kMaxPath];
+    PathBuilder homePath(home, sizeof(home));
+    if (!GetHomeFolder(homePath))
+    {
+        out[0] = 0;
+        return false;
+    }
+
+    PathBuilder result(out, outSize);
+    bool found = false;
+
+    // user-dirs.dirs of the configuration folder.
+    char config[kMaxPath];
+    PathBuilder configPath(config, sizeof(config));
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(configHome))
+        configPath.Append(configHome);
+    else
+    {
+        configPath.Append(home);
+        configPath.Append("/.config");
+    }
+    configPath.Append("/user-dirs.dirs");
+    if (configPath.Finish())
+    {
+        if (FILE* file = std::fopen(config, "rb"))
+        {
+            char* text = nullptr;
+            ReadWholeFile(file, &text);
+            std::fclose(file);
+            if (text)
+            {
+                found = ParseUserDirs(text, home, result);
+                std::free(text);
+            }
+        }
+    }
+    if (!found)
+    {
+        const char* env = std::getenv("XDG_DOCUMENTS_DIR");
+        result.Reset();
+        if (IsAbsolute(env))
+            result.Append(env);
+        else
+        {
+            result.Append(home);
+            result.Append("/Documents");
+        }
+    }
+    if (!result.Finish())
+        return false;
+    while (result.length > 1 && out[result.length - 1] == '/')
+        out[--result.length] = 0;
+    CreateFolderTree(out);
+    return true;
+}
+
+bool ZFileUtil::GetUserFolderPath(const char* subFolder, char* out, u32 outSize, const char* productName,
+                                  bool create, const char* myGamesFolder)
+{
+    if (!out || outSize == 0)
+        return false;
+    if (!GetDocumentsFolder(out, outSize))
+        return false;
+    PathBuilder result = PathBuilder::Continuing(out, outSize);
+
+    const char* parts[3] = {myGamesFolder, productName, subFolder};
+    for (const char* part : parts)
+    {
+        if (!part || !*part)
+            continue;
+        result.Append("\\", 1);
+        const u32 partStart = result.length;
+        result.Append(part);
+        if (result.overflow)
+            return result.Finish();
+        if (!create)
+            continue;
+        // Each level of the part, so "Localization\English\" makes both.
+        for (u32 i = partStart; i <= result.length; ++i)
+        {
+            if (i == result.length || IsSeparator(out[i]))
+            {
+                const char saved = out[i];
+                out[i] = 0;
+                CreateFolder(out);
+                out[i] = saved;
+            }
+        }
+    }
+    return result.Finish();
+}
+
+u32 ZFileUtil::ReadWholeFile(FILE* file, char** out)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    if (!file || std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long size = std::ftell(file);
+    if (size < 0 || static_cast<unsigned long>(size) >= 0xFFFFFFFFul || std::fseek(file, 0, SEEK_SET) != 0)
+        return 0;
+    char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (!buffer)
+        return 0;
+    const size_t read = std::fread(buffer, 1, static_cast<size_t>(size), file);
+    buffer[read] = 0;
+    *out = buffer;
+    return static_cast<u32>(read);
+}
+
+bool ZFileUtil::FileExists(const char* path)
+{
+    FILE* file = OpenFile(path, "rb");
+    if (!file)
+        return false;
+    struct stat st;
+    const bool isFile = fstat(fileno(file), &st) == 0 && !S_ISDIR(st.st_mode);
+    std::fclose(file);
+    return isFile;
+}
+
+bool ZFileUtil::FileXorChecksum(const char* path, u32& out)
+{
+    out = 0;
+    if (!path || !*path)
+        return false;
+    char resolved[kMaxPath];
+    if (!ResolvePath(path, resolved, sizeof(resolved)))
+        return false;
+    struct stat st;
+    if (stat(resolved, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    FILE* file = std::fopen(resolved, "rb");
+    if (!file)
+        return true;
+    u8 chunk[65536];
+    u32 sum = 0;
+    u32 shift = 0;
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            sum ^= static_cast<u32>(chunk[i]) << shift;
+            shift = (shift + 8) & 31;
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    out = failed ? 0 : sum;
+    return true;
+}
+
+void ZFileUtil::ListFiles(const char* baseFolder, const char* pattern, ZArray<ZString>& out, bool recurse,
+                          const char* subPath)
+{
+    ListEntries(baseFolder, pattern, out, recurse, subPath, false, nullptr);
+}
+
+void ZFileUtil::ListFolders(const char* baseFolder, const char* pattern, ZArray<ZString>& out, bool recurse,
+                            const char* subPath)
+{
+    ListEntries(baseFolder, pattern, out, recurse, subPath, true, nullptr);
+}
+
+bool ZFileUtil::MatchesPattern(const char* name, const char* pattern)
+{
+    if (!name || !pattern)
+        return false;
+    if (std::strcmp(pattern, "*.*") == 0)
+        return true;
+    const char* starPattern = nullptr; // just after the latest "*"
+    const char* starName = nullptr;    // where that "*" currently stops
+    while (*name)
+    {
+        if (*pattern == '*')
+        {
+            starPattern = ++pattern;
+            starName = name;
+        }
+        else if (*pattern && (*pattern == '?' || FoldCase(*pattern) == FoldCase(*name)))
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (starPattern)
+        {
+            pattern = starPattern;
+            name = ++starName;
+        }
+        else
+            return false;
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == 0;
+}
+
+bool ZFileUtil::WriteAtomically(const char* path, const void* data, u32 size)
+{
+    if (!path || !*path || (!data && size))
+        return false;
+    char target[kMaxPath];
+    if (!ResolvePath(path, target, sizeof(target)))
+        return false;
+    const size_t length = std::strlen(target);
+    if (length == 0 || target[length - 1] == '/')
+        return false;
+
+    // A hidden temporary beside the target: ".<name>.XXXXXX".
+    const char* slash = std::strrchr(target, '/');
+    const size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    char temp[kMaxPath];
+    PathBuilder tempPath(temp, sizeof(temp));
+    tempPath.Append(target, folderLength);
+    tempPath.Append(".", 1);
+    tempPath.Append(target + folderLength);
+    tempPath.Append(".XXXXXX");
+    if (!tempPath.Finish())
+        return false;
+
+    const int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat old;
+    const mode_t mode = stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644;
+    fchmod(fd, mode); // a mode that cannot be set is no reason to fail
+    bool ok = WriteAll(fd, static_cast<const u8*>(data), size) && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok)
+        ok = rename(temp, target) == 0;
+    if (!ok)
+    {
+        unlink(temp);
+        return false;
+    }
+    // Make the rename itself durable.
+    char folder[kMaxPath];
+    if (folderLength)
+    {
+        std::memcpy(folder, target, folderLength);
+        folder[folderLength] = 0;
+    }
+    else
+        std::strcpy(folder, ".");
+    const int dirFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0)
+    {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}

@@ -1,0 +1,101 @@
+// File-system helpers shared by the whole engine: names of files and
+// folders, the user's own folders, whole-file reads, checksums, listings and
+// the safe replacement of files the player owns.
+//
+// Engine paths are 8-bit texts that use the backslash as separator (the
+// slash is accepted too); folder names end with a backslash, so a file name
+// is appended directly. Every function here that takes a path resolves it
+// first (ResolvePath): separators become slashes and a component that does
+// not exist as written is looked up in its folder without regard to the case
+// of A-Z, so content named "Data\Levels\One.zdd" finds "data/levels/one.zdd".
+#pragma once
+
+#include <cstdio>
+
+#include "core/ZArray.h"
+#include "core/ZString.h"
+#include "core/ZTypes.h"
+
+class ZFileUtil
+{
+public:
+    // Room for any path the engine builds (terminator included). Paths are
+    // not cut at the 260 bytes of older systems.
+    static constexpr u32 kMaxPath = 4096;
+
+    // The file-system path of an engine path (see above). Components that
+    // match nothing are kept as written, so the result also names a file or
+    // folder that is about to be created. False (out empty) when the result
+    // does not fit in outSize bytes.
+    static bool ResolvePath(const char* path, char* out, u32 outSize);
+
+    // fopen of the resolved path; null when the path is null, empty or too
+    // long, or the open fails.
+    static FILE* OpenFile(const char* path, const char* mode);
+
+    // Creates one folder (its parent must exist). True when the folder
+    // exists afterwards, whether it was created or was there already.
+    static bool CreateFolder(const char* path);
+
+    // The user's documents folder, created when missing: the folder that
+    // XDG_DOCUMENTS_DIR names in "user-dirs.dirs" of $XDG_CONFIG_HOME (or
+    // ~/.config), else the environment's XDG_DOCUMENTS_DIR, else ~/Documents.
+    // False (out empty) when there is no home folder or the path does not
+    // fit.
+    static bool GetDocumentsFolder(char* out, u32 outSize);
+
+    // The user's folder of a product: the documents folder, then
+    // "\<myGamesFolder>", "\<productName>" and "\<subFolder>", each added only
+    // when not null and not empty and, with create set, created when
+    // missing. With the usual sub-folder names ("Logs\", "Saves\" ...) the
+    // result ends in a backslash; without a sub-folder it names the product
+    // folder itself. False (out empty) when the documents folder is not
+    // found or the path does not fit; a folder that cannot be created is
+    // simply not there.
+    static bool GetUserFolderPath(const char* subFolder, char* out, u32 outSize, const char* productName,
+                                  bool create, const char* myGamesFolder = "My Games");
+
+    // Reads the whole of an open file from its first byte into a new buffer
+    // of size + 1 bytes with a NUL after the data; the caller frees it with
+    // std::free. Returns the size in bytes. When the size cannot be read or
+    // the buffer not allocated: *out = null and 0. An empty file gives 0 and
+    // a one-byte buffer holding NUL.
+    static u32 ReadWholeFile(FILE* file, char** out);
+
+    // True when the path is not null, not empty and names a file (not a
+    // folder) that opens for reading.
+    static bool FileExists(const char* path);
+
+    // The exclusive-or of all of the file's 32-bit little-endian words, a
+    // final partial word padded with zero bytes at its high end. False with
+    // 0 when the file does not exist; true with 0 when it exists but cannot
+    // be read, or is empty.
+    static bool FileXorChecksum(const char* path, u32& out);
+
+    // Appends subPath + name of every non-hidden file in baseFolder + subPath
+    // whose name matches the pattern; with recurse set, also descends into
+    // every non-hidden folder whose name matches the pattern (one search
+    // serves files and folders alike, so "*.ext" only descends into folders
+    // named "*.ext"). baseFolder ends in a separator (or is empty for the
+    // working folder); subPath is null or empty at the top. Entries of a
+    // folder come in name order without regard to case. The list is not
+    // cleared first; a folder that is missing adds nothing.
+    static void ListFiles(const char* baseFolder, const char* pattern, ZArray<ZString>& out, bool recurse,
+                          const char* subPath = nullptr);
+
+    // Appends subPath + name of every non-hidden folder that matches the
+    // pattern and, with recurse set, lists each of them in turn (sub-path +
+    // name + backslash).
+    static void ListFolders(const char* baseFolder, const char* pattern, ZArray<ZString>& out, bool recurse,
+                            const char* subPath = nullptr);
+
+    // Wildcard match without regard to the case of A-Z: "*" matches any run
+    // of characters, "?" any one character; "*.*" matches every name.
+    static bool MatchesPattern(const char* name, const char* pattern);
+
+    // Replaces the file at path with the given bytes so that it is never
+    // seen half-written: the bytes go to a temporary file in the same
+    // folder, which is flushed to disk and then renamed over the old file.
+    // False (the old file untouched) on any failure.
+    static bool WriteAtomically(const char* path, const void* data, u32 size);
+};

@@ -1,0 +1,160 @@
+// Configuration variables.
+//
+// Every setting the player or a developer may change is a typed value that
+// lives in a member of its owner (the game object, as a rule) and is
+// registered once under a section and a name, with a default, an optional
+// step and range for menu controls, and a change callback. ZConfigVars is
+// the one registry of them: it never owns a value, it holds a pointer to
+// each member and writes through it.
+//
+// Sections and names are hashed strings, so they match without regard to
+// the case of A-Z. The top-level section (variables written before any
+// section header) is the hashed "NULL".
+//
+// The registry never clamps or rounds a value: step and range only guide
+// menu controls. A callback runs at registration and after every change
+// the registry makes. Main thread only.
+//
+// Numbers are read and written in the "C" locale whatever the user's locale.
+#pragma once
+
+#include "core/ZArray.h"
+#include "core/ZHashedString.h"
+#include "core/ZString.h"
+#include "core/ZTypes.h"
+
+typedef void (*ZConfigChangedFn)();
+
+enum EZConfigVarType : i32
+{
+    kConfigVarNone = 0, // empty record: no variable
+    kConfigVarInt = 1,
+    kConfigVarFloat = 2,
+    kConfigVarBool = 3,
+    kConfigVarHashedString = 4,
+    kConfigVarColor = 5,
+};
+
+// Four 32-bit words: the first holds an i32, an f32, a bool (low byte) or a
+// hashed-string id; a colour uses all four as f32 red, green, blue, alpha.
+struct ZConfigValue
+{
+    u32 words[4] = {0, 0, 0, 0};
+
+    i32 GetInt() const;
+    f32 GetFloat() const;
+    bool GetBool() const;
+    u32 GetId() const { return words[0]; }
+    f32 GetColor(u32 component) const;
+
+    void SetInt(i32 v);
+    void SetFloat(f32 v);
+    void SetBool(bool v);
+    void SetId(u32 v) { words[0] = v; }
+    void SetColor(u32 component, f32 v);
+
+    static ZConfigValue FromInt(i32 v);
+    static ZConfigValue FromFloat(f32 v);
+    static ZConfigValue FromBool(bool v);
+    static ZConfigValue FromId(u32 v);
+    static ZConfigValue FromColor(f32 r, f32 g, f32 b, f32 a);
+};
+
+// One registered variable. A default-constructed record is empty.
+struct ZConfigVar
+{
+    u32 nameId = ZHashedString::kNullValue;
+    i32 type = kConfigVarNone;
+    bool hasRange = false;
+    // i32 (int), f32 (float), bool (bool), u32 hashed-string id, or four
+    // consecutive f32 (colour); owned by whoever registered the variable.
+    void* member = nullptr;
+    ZConfigValue defaultValue;
+    ZConfigValue step;
+    ZConfigValue minimum;
+    ZConfigValue maximum;
+    ZConfigChangedFn onChanged = nullptr;
+
+    // Whether the member's value differs from the default: exact for int,
+    // bool and hashed string; relative for float; by squared distance above
+    // 0.00001 for colour; never for an empty record.
+    bool DiffersFromDefault() const;
+
+    // Copies the default into the member by type (nothing for an empty
+    // record); does not call the callback.
+    void StoreDefault() const;
+
+    // Reads the member as the record's type (zero words for an empty one).
+    ZConfigValue GetCurrent() const;
+};
+
+struct ZConfigSection
+{
+    u32 sectionId = ZHashedString::kNullValue;
+    ZArray<ZConfigVar> vars; // in registration order
+};
+
+class ZConfigVars
+{
+public:
+    // Registration appends a record (no search for an existing one: a name
+    // registered twice has two records), stores the default into the
+    // member and calls the callback once when one is given.
+    static void RegisterInt(ZHashedString section, ZHashedString name, i32* member, i32 defaultValue,
+                            ZConfigChangedFn onChanged = nullptr);
+    static void RegisterFloat(ZHashedString section, ZHashedString name, f32* member, f32 defaultValue,
+                              ZConfigChangedFn onChanged = nullptr);
+    static void RegisterBool(ZHashedString section, ZHashedString name, bool* member, bool defaultValue,
+                             ZConfigChangedFn onChanged = nullptr);
+    static void RegisterHashedString(ZHashedString section, ZHashedString name, u32* member, u32 defaultId,
+                                     ZConfigChangedFn onChanged = nullptr);
+    // member points at four consecutive f32; colours have no callback.
+    static void RegisterColor(ZHashedString section, ZHashedString name, f32* member, f32 r, f32 g, f32 b,
+                              f32 a);
+
+    // The section with that id, appended (empty) when missing. The pointer
+    // stays valid until the next section is added.
+    static ZConfigSection* FindOrAddSection(ZHashedString section);
+
+    // The first record of that name in the section (created when missing);
+    // when there is none, an empty record carrying the name is appended and
+    // returned. The pointer stays valid until the next record or section is
+    // added.
+    static ZConfigVar* FindOrAddVar(ZHashedString section, ZHashedString name);
+
+    // "def" or "default" (any case) resets; otherwise every record of the
+    // name gets the converted text and its callback. True when at least one
+    // record of that name exists.
+    static bool SetFromText(const char* text, ZHashedString section, ZHashedString name);
+
+    // Copies the default into every record of the name and calls their
+    // callbacks. True when at least one record exists.
+    static bool ResetVar(ZHashedString section, ZHashedString name);
+
+    // ResetVar for each record of the section, in order.
+    static void ResetSection(ZHashedString section);
+
+    // One listing line: "Section." (qualified) or four spaces, then the
+    // name and value, then "* (default: ...)" when the value differs.
+    static void Print(ZHashedString section, const ZConfigVar& var, ZString& out, bool qualified);
+
+    static void ListSection(ZHashedString section, ZArray<ZString>& out);
+    static void ListSections(ZArray<ZString>& out);
+    static void ListChanged(ZArray<ZString>& out);
+
+    // Writes every variable's current value (CR LF lines, no byte-order
+    // mark). The file is replaced as a whole: the text goes to a temporary
+    // file that is flushed and renamed over the old one, so a crash
+    // mid-write leaves the previous file. False when it was not written.
+    static bool Save(const char* path);
+
+    // The text Save writes.
+    static ZString BuildFileText();
+
+    static u32 GetSectionCount();
+    static ZConfigSection* GetSection(u32 index);
+
+    // Empties the registry (every section and the section array), as at
+    // process exit; no member is touched and no callback runs.
+    static void Clear();
+};

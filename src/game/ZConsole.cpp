@@ -1,0 +1,174 @@
+#include "game/ZConsole.h"
+
+#include <cstring>
+
+ZConsole::ZConsole()
+{
+    memset(lines, 0, sizeof(lines));
+    memset(history, 0, sizeof(history));
+}
+
+ZConsole::~ZConsole() = default;
+
+// Bytes of the character that starts at p: an inline code (0x7F and twelve
+// bytes of data) or one UTF-8 sequence; never past the end.
+static i32 CharSize(const char* p, i32 remaining)
+{
+    const u8 lead = static_cast<u8>(*p);
+    i32 size = 1;
+    if (lead == ZString::kInlineCodeByte)
+        size = ZString::kInlineCodeSize;
+    else if (lead >= 0xC0)
+        while (size < remaining && (static_cast<u8>(p[size]) & 0xC0) == 0x80)
+            ++size;
+    return size < remaining ? size : remaining;
+}
+
+void ZConsole::ScrollIn(const char* piece, i32 length)
+{
+    // Caller holds the lock; length <= kLineBytes.
+    memmove(lines[0], lines[1], sizeof(lines[0]) * (kLineCount - 1));
+    memcpy(lines[kLineCount - 1], piece, static_cast<size_t>(length));
+    lines[kLineCount - 1][length] = 0;
+}
+
+void ZConsole::AddLine(const char* text)
+{
+    if (!text)
+        text = "";
+    std::lock_guard<std::mutex> lock(linesMutex);
+    const char* piece = text;
+    for (;;)
+    {
+        const char* end = strchr(piece, '\n');
+        const i32 length = static_cast<i32>(end ? end - piece : static_cast<i32>(strlen(piece)));
+
+        // A piece that does not fit one entry continues in the next ones.
+        i32 start = 0;
+        do
+        {
+            i32 taken = 0;
+            while (start + taken < length)
+            {
+                const i32 size = CharSize(piece + start + taken, length - start - taken);
+                if (taken + size > kLineBytes)
+                    break;
+                taken += size;
+            }
+            ScrollIn(piece + start, taken);
+            start += taken;
+        } while (start < length);
+
+        if (!end)
+            break;
+        piece = end + 1;
+    }
+}
+
+ZString ZConsole::GetLine(i32 index) const
+{
+    if (index < 0 || index >= kLineCount)
+        return ZString();
+    std::lock_guard<std::mutex> lock(linesMutex);
+    return ZString(lines[index]);
+}
+
+void ZConsole::ClearLines()
+{
+    std::lock_guard<std::mutex> lock(linesMutex);
+    memset(lines, 0, sizeof(lines));
+}
+
+const char* ZConsole::GetHistoryEntry(i32 index) const
+{
+    if (index < 0 || index >= kHistoryCount)
+        return "";
+    return history[index];
+}
+
+// ---------------------------------------------------------------------------
+// Tokenizing
+
+namespace
+{
+// The shared working buffer: a typed line fits the fixed part; a longer text
+// (a long command line) gets a heap block that is kept for later calls.
+struct ZTokenBuffer
+{
+    char fixed[ZConsole::kTokenBufferSize] = {};
+    char* large = nullptr;
+    size_t largeSize = 0;
+
+    ~ZTokenBuffer() { delete[] large; }
+
+    char* Hold(const char* text)
+    {
+        const size_t size = strlen(text) + 1;
+        char* buffer = fixed;
+        if (size > sizeof(fixed))
+        {
+            if (size > largeSize)
+            {
+                delete[] large;
+                large = new char[size];
+                largeSize = size;
+            }
+            buffer = large;
+        }
+        memmove(buffer, text, size); // the text may be a word of the last call
+        return buffer;
+    }
+};
+
+ZTokenBuffer s_tokens;
+} // namespace
+
+static bool IsTokenSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool ZConsole::Tokenize(const char* text, ZWordList& words)
+{
+    words.Reset();
+    char* p = s_tokens.Hold(text ? text : "");
+    bool endedBySpace = false;
+    for (;;)
+    {
+        while (*p && IsTokenSpace(*p))
+            *p++ = 0;
+        if (!*p)
+            break;
+
+        char* word;
+        const char quote = *p;
+        if (quote == '"' || quote == '\'')
+        {
+            word = ++p;
+            char* close = strchr(p, quote);
+            if (close)
+            {
+                *close = 0;
+                endedBySpace = true;
+                p = close + 1;
+            }
+            else
+            {
+                p += strlen(p);
+            }
+        }
+        else
+        {
+            word = p;
+            while (*p && !IsTokenSpace(*p))
+                ++p;
+            if (*p)
+            {
+                *p++ = 0;
+                endedBySpace = true;
+            }
+        }
+        words.Add(word);
+    }
+    return endedBySpace;
+}

@@ -1,0 +1,103 @@
+// Helpers shared by the game tests.
+#pragma once
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents at the end of the scope.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/palovex-game-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made ? made : "";
+    }
+    ~TempFolder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+    std::string path;
+};
+
+inline std::string ReadFileBytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
+inline bool WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    return ok;
+}
+
+// Switches the process to a locale whose decimal separator is a comma, for
+// the lifetime of the object; Active() is false when no such locale can be
+// had (then the test skips). A locale that is not installed is compiled
+// into a temporary folder from the system's locale sources.
+class CommaLocale
+{
+public:
+    CommaLocale()
+    {
+        const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+        for (const char* name : names)
+            if (TrySet(name))
+                return;
+        if (folder.path.empty())
+            return;
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path +
+                                    "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) > 1) // 1: warnings only
+            return;
+        setenv("LOCPATH", folder.path.c_str(), 1);
+        TrySet("de_DE.UTF-8");
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+    }
+    bool Active() const { return active; }
+
+private:
+    bool TrySet(const char* name)
+    {
+        if (!std::setlocale(LC_ALL, name))
+            return false;
+        char buffer[16];
+        std::snprintf(buffer, sizeof(buffer), "%.1f", 1.5);
+        active = std::string(buffer) == "1,5";
+        if (!active)
+            std::setlocale(LC_ALL, "C");
+        return active;
+    }
+
+    TempFolder folder;
+    bool active = false;
+};

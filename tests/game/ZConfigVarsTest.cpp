@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/GameTestUtil.h"
+#include "game/ZConfigVars.h"
+
+namespace
+{
+struct Owner
+{
+    i32 number = -1;
+    f32 real = -1.0f;
+    bool flag = true;
+    u32 id = 0;
+    f32 color[4] = {9, 9, 9, 9};
+};
+
+int g_calls = 0;
+void CountCall()
+{
+    ++g_calls;
+}
+
+const ZHashedString kTop;
+const ZHashedString kTest("CfgTest");
+
+class ConfigVarsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZConfigVars::Clear();
+        g_calls = 0;
+    }
+    void TearDown() override { ZConfigVars::Clear(); }
+
+    // Registers one variable of every type in the test section.
+    void RegisterAll()
+    {
+        ZConfigVars::RegisterInt(kTest, ZHashedString("Number"), &o.number, 5, CountCall);
+        ZConfigVars::RegisterFloat(kTest, ZHashedString("Real"), &o.real, 0.5f, CountCall);
+        ZConfigVars::RegisterBool(kTest, ZHashedString("Flag"), &o.flag, false, CountCall);
+        ZConfigVars::RegisterHashedString(kTest, ZHashedString("Id"), &o.id, ZHashedString("").GetValue(),
+                                          CountCall);
+        ZConfigVars::RegisterColor(kTest, ZHashedString("Tint"), o.color, 0, 0, 0, 1);
+    }
+
+    std::string Line(const char* name, bool qualified)
+    {
+        ZString out;
+        ZConfigVars::Print(kTest, *ZConfigVars::FindOrAddVar(kTest, ZHashedString(name)), out, qualified);
+        return out.GetText();
+    }
+
+    Owner o;
+};
+} // namespace
+
+TEST_F(ConfigVarsTest, RegistrationStoresDefaultsAndCallsEachCallbackOnce)
+{
+    RegisterAll();
+    EXPECT_EQ(o.number, 5);
+    EXPECT_EQ(o.real, 0.5f);
+    EXPECT_FALSE(o.flag);
+    EXPECT_EQ(o.id, ZHashedString("").GetValue());
+    EXPECT_EQ(o.color[0], 0.0f);
+    EXPECT_EQ(o.color[3], 1.0f);
+    EXPECT_EQ(g_calls, 4); // colours have no callback
+
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(kTest, ZHashedString("NUMBER"));
+    EXPECT_EQ(var->type, kConfigVarInt);
+    EXPECT_FALSE(var->hasRange);
+    EXPECT_EQ(var->member, &o.number);
+}
+
+TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
+{
+    RegisterAll();
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        i32 number;
+        f32 real;
+        int flag; // -1: not checked
+    };
+    const Case cases[] = {
+        {"Number", "42abc", 42, 0.5f, -1},  {"Number", "abc", 0, 0.5f, -1},   {"Number", " -7", -7, 0.5f, -1},
+        {"Real", "1.25", 0, 1.25f, -1},     {"Real", "2.5e1x", 0, 25.0f, -1}, {"Real", "junk", 0, 0.0f, -1},
+        {"Flag", "yes", 0, 0.0f, 1},        {"Flag", "OFF", 0, 0.0f, 0},      {"Flag", "2", 0, 0.0f, 1},
+        {"Flag", "0", 0, 0.0f, 0},          {"Flag", "maybe", 0, 0.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " <- " + c.text);
+        EXPECT_TRUE(ZConfigVars::SetFromText(c.text, kTest, ZHashedString(c.name)));
+        if (std::string(c.name) == "Number")
+        {
+            EXPECT_EQ(o.number, c.number);
+        }
+        else if (std::string(c.name) == "Real")
+        {
+            EXPECT_EQ(o.real, c.real);
+        }
+        else
+        {
+            EXPECT_EQ(o.flag, c.flag == 1);
+        }
+    }
+
+    EXPECT_TRUE(ZConfigVars::SetFromText("Some Text", kTest, ZHashedString("Id")));
+    EXPECT_EQ(o.id, ZHashedString("some text").GetValue());
+}
+
+TEST_F(ConfigVarsTest, ColourScansUpToFourCommaSeparatedNumbers)
+{
+    RegisterAll();
+    const struct
+    {
+        const char* text;
+        f32 r, g, b, a;
+    } cases[] = {
+        {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f},
+        {"0.5, 0.25", 0.5f, 0.25f, 0, 0}, // a blank after a comma is fine
+        {"0.5 ,0.25", 0.5f, 0, 0, 0},     // a blank before a comma stops the scan
+        {"nothing", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ZConfigVars::SetFromText(c.text, kTest, ZHashedString("Tint"));
+        EXPECT_FLOAT_EQ(o.color[0], c.r);
+        EXPECT_FLOAT_EQ(o.color[1], c.g);
+        EXPECT_FLOAT_EQ(o.color[2], c.b);
+        EXPECT_FLOAT_EQ(o.color[3], c.a);
+    }
+}
+
+TEST_F(ConfigVarsTest, DefaultWordResetsAndFiresTheCallback)
+{
+    RegisterAll();
+    for (const char* word : {"def", "DEFAULT", "Def"})
+    {
+        ZConfigVars::SetFromText("9", kTest, ZHashedString("Number"));
+        ZConfigVars::SetFromText("some", kTest, ZHashedString("Id"));
+        g_calls = 0;
+        EXPECT_TRUE(ZConfigVars::SetFromText(word, kTest, ZHashedString("Number")));
+        EXPECT_TRUE(ZConfigVars::SetFromText(word, kTest, ZHashedString("Id")));
+        EXPECT_EQ(o.number, 5);
+        EXPECT_EQ(o.id, ZHashedString("").GetValue()); // "def" can never be a hashed-string value
+        EXPECT_EQ(g_calls, 2);
+    }
+    o.number = 77;
+    g_calls = 0;
+    EXPECT_TRUE(ZConfigVars::ResetVar(kTest, ZHashedString("number")));
+    EXPECT_EQ(o.number, 5);
+    EXPECT_EQ(g_calls, 1);
+
+    ZConfigVars::SetFromText("1", kTest, ZHashedString("Flag"));
+    ZConfigVars::SetFromText("3", kTest, ZHashedString("Real"));
+    ZConfigVars::ResetSection(kTest);
+    EXPECT_FALSE(o.flag);
+    EXPECT_EQ(o.real, 0.5f);
+}
+
+TEST_F(ConfigVarsTest, UnknownNamesChangeNothing)
+{
+    RegisterAll();
+    g_calls = 0;
+    EXPECT_FALSE(ZConfigVars::SetFromText("3", kTest, ZHashedString("Missing")));
+    EXPECT_FALSE(ZConfigVars::ResetVar(kTest, ZHashedString("Missing")));
+    // Variables are looked up in their own section only.
+    EXPECT_FALSE(ZConfigVars::SetFromText("3", kTop, ZHashedString("Number")));
+    EXPECT_EQ(o.number, 5);
+    EXPECT_EQ(g_calls, 0);
+}
+
+TEST_F(ConfigVarsTest, NameRegisteredTwiceHasTwoRecords)
+{
+    i32 first = 0, second = 0;
+    ZConfigVars::RegisterInt(kTest, ZHashedString("Twice"), &first, 1, CountCall);
+    ZConfigVars::RegisterInt(kTest, ZHashedString("Twice"), &second, 2, CountCall);
+    g_calls = 0;
+    EXPECT_TRUE(ZConfigVars::SetFromText("8", kTest, ZHashedString("Twice")));
+    EXPECT_EQ(first, 8);
+    EXPECT_EQ(second, 8);
+    EXPECT_EQ(g_calls, 2);
+    EXPECT_TRUE(ZConfigVars::ResetVar(kTest, ZHashedString("Twice")));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(ZConfigVars::FindOrAddVar(kTest, ZHashedString("Twice"))->member, &first);
+    EXPECT_EQ(ZConfigVars::BuildFileText().GetText(), std::string("[CfgTest]\r\nTwice: 1\r\nTwice: 2\r\n"));
+}
+
+TEST_F(ConfigVarsTest, ListingLines)
+{
+    RegisterAll();
+    EXPECT_EQ(Line("Number", false), "    Number: 5");
+    EXPECT_EQ(Line("Real", false), "    Real: 0.500000");
+    EXPECT_EQ(Line("Flag", false), "    Flag: false");
+    EXPECT_EQ(Line("Id", false), "    Id: ");
+    EXPECT_EQ(Line("Tint", false), "    Tint: 0.000000,0.000000,0.000000,1.000000");
+
+    ZConfigVars::SetFromText("6", kTest, ZHashedString("Number"));
+    ZConfigVars::SetFromText("0.75", kTest, ZHashedString("Real"));
+    ZConfigVars::SetFromText("on", kTest, ZHashedString("Flag"));
+    ZConfigVars::SetFromText("xbox", kTest, ZHashedString("Id"));
+    ZConfigVars::SetFromText("1,0,0,1", kTest, ZHashedString("Tint"));
+    EXPECT_EQ(Line("Number", true), "CfgTest.Number: 6* (default: 5)");
+    EXPECT_EQ(Line("Real", true), "CfgTest.Real: 0.750000* (default: 0.500000)");
+    EXPECT_EQ(Line("Flag", false), "    Flag: true* (default: false)");
+    EXPECT_EQ(Line("Id", false), "    Id: xbox* (default: )");
+    EXPECT_EQ(Line("Tint", false),
+              "    Tint: 1.000000,0.000000,0.000000,1.000000* (default: 0.000000,0.000000,0.000000,1.000000)");
+
+    ZArray<ZString> lines;
+    ZConfigVars::ListSection(kTest, lines);
+    ASSERT_EQ(lines.Count(), 5u);
+    EXPECT_STREQ(lines[0].GetText(), "    Number: 6* (default: 5)");
+}
+
+TEST_F(ConfigVarsTest, ChangedTopLevelVariableIsListedWithNullPrefix)
+{
+    bool top = false, same = false;
+    ZConfigVars::RegisterBool(kTop, ZHashedString("TopFlag"), &top, false);
+    ZConfigVars::RegisterBool(kTop, ZHashedString("SameFlag"), &same, false);
+    RegisterAll();
+    top = true;
+
+    ZArray<ZString> changed;
+    ZConfigVars::ListChanged(changed);
+    ASSERT_EQ(changed.Count(), 1u);
+    EXPECT_STREQ(changed[0].GetText(), "NULL.TopFlag: true* (default: false)");
+
+    ZArray<ZString> sections;
+    ZConfigVars::ListSections(sections);
+    ASSERT_EQ(sections.Count(), 2u);
+    EXPECT_STREQ(sections[0].GetText(), "    NULL");
+    EXPECT_STREQ(sections[1].GetText(), "    CfgTest");
+}
+
+TEST_F(ConfigVarsTest, FloatsDifferRelativeToTheSmallerMagnitude)
+{
+    f32 value = 0.0f;
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Small"), &value, 0.0f);
+    const ZConfigVar& var = *ZConfigVars::FindOrAddVar(kTest, ZHashedString("Small"));
+    EXPECT_FALSE(var.DiffersFromDefault());
+    value = 0.000001f;
+    EXPECT_TRUE(var.DiffersFromDefault()); // nothing is nearly equal to 0 but 0
+
+    f32 big = 1000.0f;
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Big"), &big, 1000.0f);
+    const ZConfigVar& bigVar = *ZConfigVars::FindOrAddVar(kTest, ZHashedString("Big"));
+    big = 1000.005f;
+    EXPECT_FALSE(bigVar.DiffersFromDefault());
+    big = 1000.02f;
+    EXPECT_TRUE(bigVar.DiffersFromDefault());
+}
+
+TEST_F(ConfigVarsTest, LookingUpAnUnknownNameLeavesAnEmptyRecord)
+{
+    RegisterAll();
+    const ZHashedString fresh("FreshSection");
+    ZConfigVar* empty = ZConfigVars::FindOrAddVar(fresh, ZHashedString("Ghost"));
+    EXPECT_EQ(empty->type, kConfigVarNone);
+    EXPECT_EQ(empty->member, nullptr);
+
+    ZArray<ZString> lines;
+    ZConfigVars::ListSection(fresh, lines);
+    ASSERT_EQ(lines.Count(), 1u);
+    EXPECT_STREQ(lines[0].GetText(), "    ");
+    // The name exists now: setting it answers true and stores nothing.
+    EXPECT_TRUE(ZConfigVars::SetFromText("1", fresh, ZHashedString("Ghost")));
+    // Its section header is written, its line is not.
+    const std::string text = ZConfigVars::BuildFileText().GetText();
+    EXPECT_NE(text.find("\r\n[FreshSection]\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Ghost"), std::string::npos);
+}
+
+TEST_F(ConfigVarsTest, FileTextLayout)
+{
+    i32 a = 0;
+    f32 tiny = 0.0f;
+    u32 empty = 0;
+    ZConfigVars::RegisterInt(kTop, ZHashedString("A"), &a, 3);
+    ZConfigVars::RegisterFloat(kTop, ZHashedString("Tiny"), &tiny, 0.0000004f);
+    ZConfigVars::RegisterHashedString(kTop, ZHashedString("Empty"), &empty, ZHashedString("").GetValue());
+    RegisterAll();
+    ZConfigVars::FindOrAddSection(ZHashedString("Later"));
+    EXPECT_EQ(std::string(ZConfigVars::BuildFileText().GetText()),
+              "A: 3\r\n"
+              "Tiny: 0.000000\r\n"
+              "Empty: \r\n"
+              "\r\n[CfgTest]\r\n"
+              "Number: 5\r\n"
+              "Real: 0.500000\r\n"
+              "Flag: false\r\n"
+              "Id: \r\n"
+              "Tint: 0.000000, 0.000000, 0.000000, 1.000000\r\n"
+              "\r\n[Later]\r\n");
+}
+
+TEST_F(ConfigVarsTest, FirstSectionGetsNoLeadingBlankLine)
+{
+    RegisterAll();
+    EXPECT_EQ(std::string(ZConfigVars::BuildFileText().GetText()).rfind("[CfgTest]\r\nNumber: 5\r\n", 0), 0u);
+}
+
+TEST_F(ConfigVarsTest, SaveReplacesTheFileWhole)
+{
+    RegisterAll();
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "old contents that are longer than the new ones ......................"
+                                     "..............................................................."));
+    ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+    EXPECT_EQ(ReadFileBytes(path), ZConfigVars::BuildFileText().GetText());
+
+    // A folder that does not exist: nothing is written, failure answered.
+    EXPECT_FALSE(ZConfigVars::Save(folder.File("missing/Config.ini").c_str()));
+}
+
+TEST_F(ConfigVarsTest, NumbersUseTheCLocaleWhateverTheUsersLocale)
+{
+    CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    RegisterAll();
+    ZConfigVars::SetFromText("1.25", kTest, ZHashedString("Real"));
+    EXPECT_EQ(o.real, 1.25f);
+    ZConfigVars::SetFromText("0.5,0.25,1,1", kTest, ZHashedString("Tint"));
+    EXPECT_EQ(o.color[1], 0.25f);
+    EXPECT_EQ(Line("Real", false), "    Real: 1.250000* (default: 0.500000)");
+    const std::string text = ZConfigVars::BuildFileText().GetText();
+    EXPECT_NE(text.find("Real: 1.250000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Tint: 0.500000, 0.250000, 1.000000, 1.000000\r\n"), std::string::npos);
+}

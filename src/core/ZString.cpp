@@ -595,11 +595,6 @@ void ZString::DetectEncoding()
     while (pos < length)
     {
         const u8 c = static_cast<u8>(text[pos]);
-        if (c == kInlineCodeByte)
-        {
-            pos += kInlineCodeSize; // the code's data is not text
-            continue;
-        }
         if (c >= 0x80)
         {
             encoding = kEncodingUtf8;

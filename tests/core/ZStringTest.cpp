@@ -272,10 +272,10 @@ TEST(ZString, EncodingField)
     accented.DetectEncoding();
     EXPECT_EQ(accented.GetEncoding(), ZString::kEncodingUtf8);
 
-    // The data bytes of an inline code are not text.
+    // Every byte counts, the data of inline codes included.
     ZString withCode = FromBytes("a" + Code(0x8081FFFFu, 0x9F000000u, 0));
     withCode.DetectEncoding();
-    EXPECT_EQ(withCode.GetEncoding(), ZString::kEncodingAscii);
+    EXPECT_EQ(withCode.GetEncoding(), ZString::kEncodingUtf8);
 
     // Copies keep the field, appending leaves it, derived strings reset it.
     const ZString copy(accented);

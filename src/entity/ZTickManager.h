@@ -49,12 +49,15 @@ public:
 
     // Lower values tick earlier. Setting only stores the value: the new order
     // takes effect at the next sort of each phase.
-    virtual i32 GetTickPriority() const { return tickPriority; }
-    virtual void SetTickPriority(i32 priority) { tickPriority = priority; }
+    //
+    // These four are the same for every ticking object; they are final so
+    // that the manager's per-object tests compile to plain field reads.
+    virtual i32 GetTickPriority() const final { return tickPriority; }
+    virtual void SetTickPriority(i32 priority) final { tickPriority = priority; }
 
     // A paused object keeps its place and is skipped by both calls.
-    virtual bool IsTickPaused() const { return tickPaused; }
-    virtual void SetTickPaused(bool paused) { tickPaused = paused; }
+    virtual bool IsTickPaused() const final { return tickPaused; }
+    virtual void SetTickPaused(bool paused) final { tickPaused = paused; }
 
     u8 GetTickPhases() const { return phaseMask; }
 

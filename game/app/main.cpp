@@ -1,7 +1,14 @@
-#include <cstdio>
+// The program's entry: creates the one game object, runs it, deletes it.
+#include "core/ZString.h"
+#include "game/ZBaseGame.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    std::printf("Palovex %s\n", PALOVEX_VERSION);
+    // The command line is the text after the program name.
+    const ZString commandLine = ZBaseGame::JoinArguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
+
+    ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
+    ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
+    ZCore::DestroyInstance();
     return 0;
 }

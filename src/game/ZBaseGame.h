@@ -1,0 +1,458 @@
+// The engine's application: the one game object of the process.
+//
+// ZBaseGame holds the engine's per-process state (settings, frame timing,
+// the console, entity containers) and defines, as virtual operations, every
+// point at which a game configures or extends the engine: start-up and loop
+// steps, names of folders, files, render passes and groups, default
+// settings and the entity bookkeeping. A game class derives from it,
+// overrides what it needs and calls the base forms.
+//
+// The run function (ZBaseGame::run) drives everything: preinit, init,
+// postinit, then the main loop on the main thread, which never sleeps (each
+// pass pumps the events, updates the frame timing, runs the fixed steps, the
+// update, late update and render, then yields), then Shutdown.
+#pragma once
+
+#include "core/ZArray.h"
+#include "core/ZHashedString.h"
+#include "core/ZINIFile.h"
+#include "core/ZMap.h"
+#include "core/ZString.h"
+#include "core/ZTypes.h"
+#include "game/ZConsole.h"
+#include "game/ZConsoleCommands.h"
+#include "game/ZCore.h"
+
+class ZCamera;
+class ZScreenCamera;
+class ZScreenRenderTarget;
+class ZScreenQuad;
+class ZFont;
+class ZGlyphSet;
+class ZEntity;
+class ZWindow;
+class ZResizeListener;
+
+class ZBaseGame : public ZCore
+{
+public:
+    ZBaseGame();
+    ~ZBaseGame() override;
+
+    // ---- Accessors (see ZCore) -------------------------------------------
+    // The game object as ZBaseGame: creates a plain ZBaseGame when the
+    // pointer is empty (or holds a bare ZCore), unless the exit flag is set
+    // (then null).
+    static ZBaseGame* GetInstance();
+    // The game object as ZBaseGame without creating anything; null when
+    // there is none or it is only a bare ZCore.
+    static ZBaseGame* GetExistingGame();
+
+    // ---- The run function --------------------------------------------------
+    // Stores the entry arguments, runs preinit, init and postinit, the main
+    // loop until the pump answers false, then Shutdown. Main thread only.
+    static void run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
+                    i32 showCommand);
+    // One pass of the main loop after its pump: frame timing, the steps, the
+    // update, late update and render (unless minimised), then the yield.
+    void RunLoopPass();
+    // The fixed steps of a pass and the interpolated time after them.
+    void RunSteps();
+    // Joins program arguments (without the program name) into one command
+    // line: words holding white space (or empty words) are quoted so that
+    // tokenizing gives them back. Arguments that hold both quote kinds are
+    // quoted with double quotes and lose their double quotes.
+    static ZString JoinArguments(i32 argc, const char* const* argv);
+
+    // ---- ZCore -----------------------------------------------------------
+    const char* GetProductName() override { return "ZOLT Base Game"; }
+    bool IsBareCore() override { return false; }
+    bool IsLoggingEnabled() override { return DoLogging; }
+    void SetLoggingEnabled(bool enabled) override { DoLogging = enabled; }
+    void StopAllSounds() override;
+
+    // ---- Loop ------------------------------------------------------------
+    // Drains the event queue without blocking; false once a quit event
+    // arrived (Exit has then run) or the exit flag is set.
+    virtual bool PumpMessages();
+    virtual bool IsNotMinimized();
+    virtual void UpdateFrameTiming();
+    virtual void Update();
+    virtual void StepGame();
+    virtual void LateUpdate();
+    virtual void PreRender() {}
+    virtual void PostRender() {}
+    virtual void Render();
+
+    // ---- Console commands and the command line ---------------------------
+    virtual void RegisterConsoleCommands();
+    virtual void ExecuteCommand(ZWordList& words);
+    virtual void RunCommandLineModes(ZWordList& words, i32 pass);
+
+    // ---- Start-up --------------------------------------------------------
+    virtual void preinit();
+    virtual void init();
+    virtual void postinit();
+    virtual void addStreamSources();
+    virtual void registerConfigVars();
+
+    // ---- Shut-down -------------------------------------------------------
+    virtual void Shutdown();
+
+    // ---- Sound groups, string files and languages ------------------------
+    virtual void CreateSoundGroups();
+    virtual void AddLocStringFiles();
+    virtual void AddLocLanguages();
+
+    // ---- Frame timing ----------------------------------------------------
+    virtual void ThrottleStartup(f32& frameDelta);
+    virtual void OnStartupThrottlingComplete() {}
+    virtual void InitAchievements() {}
+
+    // ---- Names of the engine's passes, groups and sound groups -----------
+    virtual void GetPreHUDRTSetterName(ZHashedString& out) { out = ZHashedString("__ZOLT_PreHUD_RT_Setter"); }
+    virtual void GetDefaultPassName(ZHashedString& out) { out = ZHashedString("__ZOLT_Default_Pass"); }
+    virtual void GetFinalRTSetterName(ZHashedString& out) { out = ZHashedString("__ZOLT_Final_RT_Setter"); }
+    virtual void GetPreHUDPassName(ZHashedString& out) { out = ZHashedString("__ZOLT_PreHUD_Pass"); }
+    virtual void GetHUDPassName(ZHashedString& out) { out = ZHashedString("__ZOLT_HUD_Pass"); }
+    virtual void GetMenuPassName(ZHashedString& out) { out = ZHashedString("__ZOLT_Menu_Pass"); }
+    virtual void GetConsolePassName(ZHashedString& out) { out = ZHashedString("__ZOLT_Console_Pass"); }
+    virtual void GetActualRTSetterName(ZHashedString& out) { out = ZHashedString("__ZOLT_Actual_RT_Setter"); }
+    virtual void GetFinalPassName(ZHashedString& out) { out = ZHashedString("__ZOLT_Final_Pass"); }
+    virtual void GetDefaultGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Default_Group"); }
+    virtual void GetDefaultBackdropGroupName(ZHashedString& out)
+    {
+        out = ZHashedString("__ZOLT_Default_Backdrop_Group");
+    }
+    virtual void GetDefaultAlphaGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Default_Alpha_Group"); }
+    virtual void GetPreHUDGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_PreHUD_Group"); }
+    virtual void GetHUDGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_HUD_Group"); }
+    virtual void GetHUDGlyphGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_HUD_Glyph_Group"); }
+    virtual void GetMenuGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Menu_Group"); }
+    virtual void GetMenuGlyphGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Menu_Glyph_Group"); }
+    virtual void GetMenuBackdropGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Menu_Backdrop_Group"); }
+    virtual void GetMenuUnderlayGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Menu_Underlay_Group"); }
+    virtual void GetConsoleBackdropGroupName(ZHashedString& out)
+    {
+        out = ZHashedString("__ZOLT_Console_Backdrop_Group");
+    }
+    virtual void GetConsoleGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Console_Group"); }
+    virtual void GetConsoleGlyphGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Console_Glyph_Group"); }
+    virtual void GetFinalGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_Final_Group"); }
+    virtual void GetSFXSoundGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_AudioGroup_SFX"); }
+    virtual void GetBGMSoundGroupName(ZHashedString& out) { out = ZHashedString("__ZOLT_AudioGroup_BGM"); }
+
+    // ---- Names of files and texts of the product -------------------------
+    virtual const char* GetConfigFileName() { return "Config.ini"; }
+    virtual const char* GetConsoleMemoryFileName() { return "ConsoleMemory.txt"; }
+    virtual const char* GetControlBindingsFileName() { return "ControlBindings.bnd"; }
+    virtual const char* GetSplashImageName() { return "splash.bmp"; }
+    virtual const char* GetHeaderImageName() { return "header.bmp"; }
+    virtual const char* GetLanguageListFileName() { return "Language List.ini"; }
+    virtual const char* GetVersionFileName() { return "Version.ini"; }
+    virtual const char* GetScreenshotPrefix() { return "screen_"; }
+    virtual const char* GetGameName() { return GetProductName(); }
+    virtual const char* GetVersionString() { return "1.00.0000"; }
+    virtual const char* GetWebsiteURL() { return "https://palovex.example/"; }
+    virtual const char* GetEngineName() { return "ZOLT Game Engine"; }
+    // "%d.%02d.%04d" of 1, 8 and GetEngineVersionNumber, as a temporary
+    // string of the calling thread.
+    virtual const char* GetEngineVersionString();
+    virtual i32 GetEngineChangeList() { return GetEngineVersionNumber(); }
+    virtual i32 GetProjectChangeList() { return 0; }
+    virtual const char* GetNoticeLine();
+    virtual const char* GetAuthorName() { return "The Palovex developers"; }
+    virtual const char* GetWebsiteURL2() { return GetWebsiteURL(); }
+    virtual const char* GetWebsiteDomain() { return "palovex.example"; }
+    virtual void OnPreInit() {}
+
+    // ---- Window, pause and quitting --------------------------------------
+    // Queues a quit event; the next pump receives it and calls Exit.
+    virtual void RequestQuit();
+    // Counted pause request: the first request pauses, the last release
+    // unpauses; unbalanced releases are ignored.
+    virtual void PushPause(bool on);
+    // The orderly end of the run: logs "Exiting", resets the game, sets the
+    // exit flag, stops every sound, clears the window-active flag and the
+    // cinematics. The loop ends at its next pump.
+    virtual void Exit();
+    virtual void QuitToTitle(bool arg) { NewGame(arg); }
+    virtual void NewGame(bool arg) { ResetGame(arg); }
+    virtual void ResetGame(bool arg) { DestroyAllEntities(false); }
+    virtual bool ShowWorld()
+    {
+        SetEntitiesVisible(true);
+        return true;
+    }
+    virtual void ResetWorld(bool arg);
+    // Paused while a menu is on the stack or queued to open, or the console
+    // is open.
+    virtual bool IsPaused();
+    virtual ZCamera* GetCamera();
+    virtual ZCamera* GetGameCamera();
+    virtual ZCamera* GetCameraForView(ZHashedString view);
+    virtual void SetPaused(bool paused);
+    virtual void RequestScreenshot() { ScreenshotRequested = true; }
+    virtual void ClearScreenshotRequest() { ScreenshotRequested = false; }
+    virtual i32 GetFrameTimeArraySize() { return 16; }
+    virtual i32 GetStepNumArraySize() { return 32; }
+    virtual ZFont* GetHUDFont() { return HUDFont; }
+    virtual ZFont* GetMenuFont() { return MenuFont; }
+    virtual ZFont* GetConsoleFont() { return ConsoleFont; }
+    virtual ZFont* GetDialogFont() { return HUDFont; }
+
+    // ---- Defaults of settings --------------------------------------------
+    virtual f32 GetDefaultFOV() { return 75.0f; }
+    virtual f32 GetDefaultFixedAspectRatio() { return 0.0f; }
+    virtual f32 GetDefaultPixelSize() { return 1.0f; }
+    virtual f32 GetDefaultFixedEngineFPS() { return 0.0f; }
+    virtual f32 GetDefaultFixedGameFPS() { return 0.0f; }
+    virtual f32 GetDefaultMinGameFPS() { return 10.0f; }
+    virtual f32 GetDefaultRecGameFPS() { return 60.0f; }
+    virtual void SetUpCameraProjection() {}
+    virtual i32 GetLyremGameId() { return 0; }
+    virtual i32 GetIconResourceId() { return 0; }
+    virtual bool WantsFreeCursor() { return false; }
+    virtual bool AllowConsoleInDemoMode() { return false; }
+
+    // ---- Entity bookkeeping ----------------------------------------------
+    // deferred false destroys at once; deferred true marks entities whose
+    // delete component allows it, for the next fixed step's deletion pass.
+    virtual void DestroyAllEntities(bool deferred);
+    virtual void DestroyEntitiesOfTypes(ZArray<ZHashedString> types, bool deferred);
+    virtual void DestroyEntitiesExceptTypes(ZArray<ZHashedString> types, bool deferred);
+    virtual void SetEntitiesVisible(bool visible);
+    virtual void DestroyMappedEntities(bool deferred);
+    virtual void SetMappedEntitiesVisible(bool visible);
+
+    // ---- Title screen and misc -------------------------------------------
+    virtual bool ShowGameNameOnTitle() { return false; }
+    virtual bool UsesEngineTitleLayout() { return true; }
+    virtual void GetTitleScreenGroupName(ZHashedString& out)
+    {
+        out = ZHashedString("__ZOLT_Default_Title_Screen_Group");
+    }
+    virtual const char* GetTitleTextureName() { return "default_title.dds"; }
+    virtual f32 GetTitleScale() { return 0.5f; }
+    virtual f32 GetTitleVerticalOffset() { return 0.35f; }
+    virtual const char* GetCalibrationTextureName() { return "default_calibration.dds"; }
+    virtual f32 GetCalibrationScale() { return 0.45f; }
+    virtual f32 GetCalibrationVerticalOffset() { return 0.3f; }
+    virtual bool IsFreeCameraEnabled() { return false; }
+    // The developer camera, once per fixed step while enabled.
+    virtual void UpdateFreeCamera();
+    virtual bool UseMenuUnderlays() { return true; }
+    virtual void GetSpriteGroupName(ZHashedString& out) { GetDefaultGroupName(out); }
+    virtual void GetStringsFileName(ZHashedString& out) { out = ZHashedString(); }
+    virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
+    {
+        return ZString();
+    }
+    virtual void OnEntitySpawned(ZEntity* entity) {}
+    virtual void OnEntityRemoved(ZEntity* entity) {}
+    virtual ZString GetLastSaveText() { return ZString(); }
+    virtual f32 GetDefaultMasterVolume() { return 0.7f; }
+    virtual f32 GetDefaultMusicVolume() { return 0.3f; }
+    virtual f32 GetDefaultSoundVolume() { return 0.7f; }
+    virtual void BuildDataPath(ZString& out, const char* path) { out = ZString(path ? path : ""); }
+
+    // ---- Not virtual -----------------------------------------------------
+    // "EngineVersion" of section "Version" of the version file; 0 when
+    // missing.
+    i32 GetEngineVersionNumber();
+
+    // The user's folder for a sub-folder and product (see ZFileUtil),
+    // always under this game object's "My Games" folder name.
+    bool GetUserFolderPath(const char* subFolder, char* out, u32 outSize, const char* productName, bool create);
+    // The configuration folder of this product joined with a file name.
+    bool GetConfigFilePath(const char* fileName, char* out, u32 outSize);
+    // Writes Config.ini now.
+    bool SaveConfig();
+
+    // Step one of preinit: the working directory becomes the program's
+    // folder, which becomes the first folder source, and the process timer
+    // starts.
+    void SetWorkingDirectoryToProgramFolder();
+
+    // Frame timing. AdvanceFrameTiming takes the clock's readings (seconds
+    // since the timer's start and since its previous tick) and computes
+    // FrameDelta, the game time, the steps and the interpolation fraction;
+    // RunFrameServices then runs the per-frame services. UpdateFrameTiming
+    // is the process timer's tick followed by both.
+    void AdvanceFrameTiming(f32 timeSinceStart, f32 trueDelta);
+    void RunFrameServices();
+    void RecordFrameRate();
+    void RecordStepCount();
+    f32 GetAverageFrameRate();
+    f32 GetAverageStepCount();
+    // Allocates the frame-rate and step-count rings zeroed (init); frees
+    // them (Shutdown).
+    void AllocateTimingRings();
+    void FreeTimingRings();
+    // The report logged when start-up throttling ends.
+    static ZString BuildThrottleReport(f32 trueDelta, f32 timeSinceStart, f32 averageFps);
+
+    void initSubSystems();
+    void ReleaseEngineAssets();
+    void ShutDownEngineSubsystems();
+    // Waits for the worker threads at shut-down (see Shutdown); false when
+    // they were still running when the bounded wait ran out.
+    bool WaitForWorkerThreads();
+
+    // Console commands and the command line.
+    void RegisterConsoleCommand(ZHashedString name, ZConsoleCommandHandler handler, const ZString& help, bool developer);
+    void RunConsoleLine(const char* line);
+    i32 GetCommandCompletions(const char* line, ZArray<ZHashedStringPair>& completions);
+    void RunCommandLine(const char* commandLine, i32 pass);
+
+    // Change callbacks of the engine's configuration variables.
+    static void OnFPSVarChanged();
+    static void OnFOVChanged();
+    static void OnMouseScalarChanged();
+    static void OnLockCursorChanged();
+    static void OnVideoVarChanged();
+    static void OnBrightnessChanged();
+    static void OnTateChanged();
+    static void OnPixelSizeChanged();
+    static void OnAudioVarChanged();
+    static void OnScreenshotFormatChanged();
+    static void OnLanguageChanged();
+    static void OnGlyphSetChanged();
+    static void OnColorBlindTypeChanged();
+    static void OnDoLoggingChanged();
+
+    // ---- Members ---------------------------------------------------------
+    ZConsoleCommandTable Commands;
+    ZScreenCamera* ScreenCamera = nullptr;
+    ZScreenRenderTarget* PreHUDRenderTarget = nullptr;
+    ZScreenQuad* PreHUDQuad = nullptr;
+    ZScreenRenderTarget* FinalRenderTarget = nullptr;
+    ZScreenQuad* FinalQuad = nullptr;
+
+    // Frame timing.
+    i32 PauseCount = 0;
+    bool StartupThrottlingDone = false;
+    ZArray<ZResizeListener*> ResizeListeners;
+    bool ScreenshotRequested = false;
+    bool SuppressPauseOnce = false;
+    ZFont* HUDFont = nullptr;
+    ZFont* MenuFont = nullptr;
+    ZFont* ConsoleFont = nullptr;
+    static constexpr u32 kGlyphSetCount = 10;
+    ZGlyphSet* GlyphSets[kGlyphSetCount] = {};
+    f32* FrameRates = nullptr;
+    i32 FrameRateIndex = 0;
+    f32 FrameRateSum = 0.0f;
+    f32* StepCounts = nullptr;
+    i32 StepCountIndex = 0;
+    f32 StepCountSum = 0.0f;
+
+    // Entry arguments.
+    void* Instance = nullptr;
+    void* PrevInstance = nullptr;
+    const char* CommandLine = nullptr;
+    i32 ShowCommand = 0;
+
+    f32 TimeSinceStart = 0.0f;
+    f32 TrueDelta = 0.0f;
+    f32 RealTime = 0.0f;
+    f32 FrameDelta = 0.0f;
+    f32 GameTime = 0.0f;
+    f32 GameDelta = 0.0f;
+    f32 GameDeltaWork = 0.0f;
+    f32 SteppedTime = 0.0f;
+    f32 StepLength = 0.0f;
+    f32 StepAccumulator = 0.0f;
+    f32 InterpolationFraction = 0.0f;
+    i32 StepCount = 0;
+    f32 InterpolatedTime = 0.0f;
+    f32 FixedFrameTime = 0.0f;
+    f32 FixedStepLength = 0.0f;
+    f32 MaxFrameTime = 0.0f;
+    f32 RecStepLength = 0.0f;
+    f32 GameTimeScale = 1.0f;
+    f32 SlomoScale = 1.0f;
+
+    // Configuration variables (hashed-string variables hold ids).
+    u32 Language = ZHashedString::kNullValue;
+    bool QuickStart = false;
+    bool StartInConsole = false;
+    bool ShowInitWarnings = false;
+    f32 FixedEngineFPS = 0.0f;
+    f32 FixedGameFPS = 0.0f;
+    f32 MinGameFPS = 0.0f;
+    f32 RecGameFPS = 0.0f;
+    f32 FOV = 0.0f;
+    bool ShowFPS = false;
+    bool DemoMode = false;
+    i32 DemoModeHLD = 0;
+    i32 ScreenshotNumber = 0;
+    u32 ScreenshotFormat = ZHashedString::kNullValue;
+    f32 DeadlockCheckTime = 0.0f;
+    bool DevMode = false;
+    // Logging is on from construction, so start-up's first lines are
+    // logged; the configuration file decides from preinit on.
+    bool DoLogging = true;
+    bool OpaqueDialogBoxes = false;
+    i32 WidthWindowed = 0;
+    i32 HeightWindowed = 0;
+    i32 WidthFullscreen = 0;
+    i32 HeightFullscreen = 0;
+    bool Fullscreen = false;
+    bool FullscreenWindowed = false;
+    bool FullscreenWindowedStretch = false;
+    i32 FXAA = 0;
+    bool VSync = false;
+    bool DelayPresentation = false;
+    f32 Brightness = 0.0f;
+    i32 Tate = 0;
+    f32 FixedAspectRatio = 0.0f;
+    f32 PixelSize = 1.0f;
+    f32 BackgroundColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    f32 MasterVolume = 0.0f;
+    f32 MusicVolume = 0.0f;
+    f32 SoundVolume = 0.0f;
+    bool Mute = false;
+    f32 StreamLength = 0.0f;
+    f32 StreamUpdatePercent = 0.0f;
+    f32 StreamWriteDelay = 0.0f;
+    bool MuteWhenUnfocused = false;
+    bool MultiSynthExclusiveChannels = false;
+    f32 MouseScalar = 0.0f;
+    bool LockCursor = false;
+    u32 Controller = ZHashedString::kNullValue;
+    bool UsePreferredController = false;
+    u32 GlyphSet = ZHashedString::kNullValue;
+    bool ShowDeviceGUIDs = false;
+    i32 ColorBlindType = 0;
+    f32 ColorBlindCorrection = 0.0f;
+    f32 ColorBlindSimulation = 0.0f;
+    // 2 to the power of minus Brightness.
+    f32 BrightnessFactor = 1.0f;
+
+    i32 GameWidth = 0;
+    i32 GameHeight = 0;
+    f32 GameAspect = 0.0f;
+    i32 PrimaryMonitorWidth = -1;
+    i32 PrimaryMonitorHeight = -1;
+    i32 BackBufferWidth = 0;
+    i32 BackBufferHeight = 0;
+    bool WasMaximized = false;
+    ZWindow* Window = nullptr;
+    bool BindingCaptureActive = false;
+    ZConsole Console;
+    bool WindowActive = false;
+    bool CursorFree = false;
+    i32 SavedCursorPos[2] = {0, 0};
+    // The parsed version file (empty until preinit loads it).
+    ZINIFile VersionInfo;
+    ZArray<ZEntity*> EntityList;
+    ZMap<ZHashedString, ZEntity*> EntityMap;
+    ZString machineName;
+    ZString debugMachineName;
+    f32 ScreenFadeOut = 1.0f;
+
+private:
+    // The engine's part of Exit that a quit event triggers.
+    void MarkDeferredDeletion(ZEntity* entity);
+};

@@ -1,0 +1,343 @@
+// The run function, the main loop and frame timing.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
+#include "core/ZTimer.h"
+#include "entity/ZTickManager.h"
+#include "game/ZBaseGame.h"
+#include "game/standins/EntityStandIn.h"
+#include "game/standins/InputAudioStandIn.h"
+#include "game/standins/RendererStandIn.h"
+#include "game/standins/UIStandIn.h"
+#include "game/standins/WindowStandIn.h"
+#include "platform/ZPlatform.h"
+
+// ---- Run function and loop ------------------------------------------------
+
+void ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
+                    i32 showCommand)
+{
+    if (!game)
+        return;
+    game->Instance = instance;
+    game->PrevInstance = prevInstance;
+    game->CommandLine = commandLine;
+    game->ShowCommand = showCommand;
+
+    ZPlatform::UseClassicNumberFormat();
+
+    game->preinit();
+    game->init();
+    game->postinit();
+
+    bool running = game->PumpMessages();
+    while (running)
+    {
+        game->RunLoopPass();
+        running = game->PumpMessages();
+    }
+
+    game->Shutdown();
+}
+
+void ZBaseGame::RunLoopPass()
+{
+    UpdateFrameTiming();
+    if (IsNotMinimized())
+    {
+        RunSteps();
+        Update();
+        LateUpdate();
+        PreRender();
+        Render();
+        PostRender();
+    }
+    ZPlatform::YieldThread();
+}
+
+void ZBaseGame::RunSteps()
+{
+    for (i32 i = 0; i < StepCount; ++i)
+    {
+        SteppedTime += StepLength;
+        StepGame();
+    }
+    f32 t = FixedStepLength;
+    ZInputReplay* replay = ZInputReplay::GetExisting();
+    if (replay && replay->mode != ZInputReplay::kModeOff)
+        t = replay->stepLength;
+    InterpolatedTime = (t > 0.0f) ? SteppedTime + InterpolationFraction * t : SteppedTime;
+}
+
+bool ZBaseGame::PumpMessages()
+{
+    bool result = !EngineExiting;
+    ZPlatformEvent event;
+    while (ZPlatform::PollEvent(event))
+    {
+        if (event.type == ZPlatformEventType::Quit)
+        {
+            Exit();
+            result = false;
+        }
+    }
+    return result;
+}
+
+bool ZBaseGame::IsNotMinimized()
+{
+    return !ZPlatform::IsWindowMinimized(Window ? Window->GetHandle() : nullptr);
+}
+
+// ---- Frame timing ---------------------------------------------------------
+
+void ZBaseGame::UpdateFrameTiming()
+{
+    ZTimer& timer = ZTimer::GetGlobalTimer();
+    timer.Update();
+    AdvanceFrameTiming(static_cast<f32>(timer.GetElapsedTime()), static_cast<f32>(timer.GetDelta()));
+    RunFrameServices();
+}
+
+void ZBaseGame::AdvanceFrameTiming(f32 timeSinceStart, f32 trueDelta)
+{
+    TimeSinceStart = timeSinceStart;
+    TrueDelta = trueDelta;
+
+    FrameDelta = (FixedFrameTime > 0.0f) ? FixedFrameTime : TrueDelta;
+    ThrottleStartup(FrameDelta);
+    RealTime += FrameDelta;
+    // Throttling can only hold a fixed frame at 0.
+    if (FixedFrameTime > 0.0f && FrameDelta > 0.0f)
+        FrameDelta = FixedFrameTime;
+
+    if (IsPaused())
+    {
+        StepCount = 1;
+        StepLength = 0.0f;
+        GameDelta = 0.0f;
+        GameDeltaWork = 0.0f;
+        return;
+    }
+
+    f32 delta = FrameDelta;
+    if (MaxFrameTime > 0.0f && MaxFrameTime < delta)
+        delta = MaxFrameTime;
+    delta *= GameTimeScale;
+    delta *= SlomoScale;
+    GameDelta = delta;
+    GameDeltaWork = delta;
+    GameTime += GameDelta;
+
+    f32 f = FixedStepLength;
+    ZInputReplay* replay = ZInputReplay::GetExisting();
+    if (replay && replay->mode != ZInputReplay::kModeOff)
+        f = replay->stepLength;
+
+    if (!(f > 0.0f))
+    {
+        StepCount = 1;
+        StepLength = GameDelta;
+        StepAccumulator = 0.0f;
+        InterpolationFraction = 1.0f;
+        return;
+    }
+
+    StepLength = f;
+    StepCount = 0;
+    StepAccumulator += GameDelta;
+    while (StepAccumulator >= f)
+    {
+        StepAccumulator -= f;
+        ++StepCount;
+    }
+    InterpolationFraction = StepAccumulator / f;
+    if (StepCount == 0 && !(GameDelta > 0.0f))
+    {
+        StepCount = 1;
+        StepLength = 0.0f;
+    }
+}
+
+void ZBaseGame::RunFrameServices()
+{
+    ZControlMap* controls = ZControlMap::GetInstance();
+    ZInputHandler::GetInstance()->PollDevices(FrameDelta, controls->GetActiveDeviceFamily());
+    controls->Update(FrameDelta, RealTime, 1);
+    ZTempString::FreeAll();
+    ZAudioMgr::GetInstance()->UpdateSounds();
+    ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFrame, FrameDelta);
+    ZCinematicMgr::GetInstance()->Update();
+    ZMenuMgr::GetInstance()->Update(RealTime);
+}
+
+ZString ZBaseGame::BuildThrottleReport(f32 trueDelta, f32 timeSinceStart, f32 averageFps)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "#### Startup throttling threshold reached.\r\n"
+                  "####     True delta: %f (%s)\r\n"
+                  "####     True absolute: %f (%s)\r\n"
+                  "####     Average FPS: %f (%s)",
+                  trueDelta, trueDelta < 0.1f ? "MET" : "not met", timeSinceStart,
+                  timeSinceStart > 5.0f ? "MET" : "not met", averageFps, averageFps > 10.0f ? "MET" : "not met");
+    return ZString(text);
+}
+
+void ZBaseGame::ThrottleStartup(f32& frameDelta)
+{
+    if (StartupThrottlingDone)
+        return;
+    const f32 averageFps = GetAverageFrameRate();
+    const bool met = (TrueDelta < 0.1f && averageFps > 10.0f) || TimeSinceStart > 5.0f;
+    if (!met)
+    {
+        frameDelta = 0.0f;
+        return;
+    }
+    if (IsLoggingEnabled())
+    {
+        ZString report = BuildThrottleReport(TrueDelta, TimeSinceStart, averageFps);
+        ZLog::LogLine(report.GetText());
+    }
+    StartupThrottlingDone = true;
+    OnStartupThrottlingComplete();
+}
+
+void ZBaseGame::AllocateTimingRings()
+{
+    FreeTimingRings();
+    const i32 rates = GetFrameTimeArraySize();
+    const i32 steps = GetStepNumArraySize();
+    if (rates > 0)
+        FrameRates = static_cast<f32*>(std::calloc(static_cast<size_t>(rates), sizeof(f32)));
+    if (steps > 0)
+        StepCounts = static_cast<f32*>(std::calloc(static_cast<size_t>(steps), sizeof(f32)));
+    FrameRateIndex = 0;
+    FrameRateSum = 0.0f;
+    StepCountIndex = 0;
+    StepCountSum = 0.0f;
+}
+
+void ZBaseGame::FreeTimingRings()
+{
+    std::free(FrameRates);
+    FrameRates = nullptr;
+    std::free(StepCounts);
+    StepCounts = nullptr;
+}
+
+void ZBaseGame::RecordFrameRate()
+{
+    const i32 size = GetFrameTimeArraySize();
+    if (!FrameRates || size <= 0 || !(TrueDelta > 0.0f))
+        return;
+    FrameRateSum -= FrameRates[FrameRateIndex];
+    FrameRates[FrameRateIndex] = 1.0f / TrueDelta;
+    FrameRateSum += FrameRates[FrameRateIndex];
+    FrameRateIndex = (FrameRateIndex + 1) % size;
+}
+
+void ZBaseGame::RecordStepCount()
+{
+    const i32 size = GetStepNumArraySize();
+    if (!StepCounts || size <= 0)
+        return;
+    StepCountSum -= StepCounts[StepCountIndex];
+    StepCounts[StepCountIndex] = static_cast<f32>(StepCount);
+    StepCountSum += StepCounts[StepCountIndex];
+    StepCountIndex = (StepCountIndex + 1) % size;
+}
+
+f32 ZBaseGame::GetAverageFrameRate()
+{
+    const i32 size = GetFrameTimeArraySize();
+    return size > 0 ? FrameRateSum / static_cast<f32>(size) : 0.0f;
+}
+
+f32 ZBaseGame::GetAverageStepCount()
+{
+    const i32 size = GetStepNumArraySize();
+    return size > 0 ? StepCountSum / static_cast<f32>(size) : 0.0f;
+}
+
+// ---- Per-frame and per-step work ------------------------------------------
+
+void ZBaseGame::Update()
+{
+    RecordFrameRate();
+    RecordStepCount();
+    // The global controls, status texts and the console's drawing need the
+    // window, input and fonts; with no window nothing has the focus.
+    if (Window && Window->HasFocus())
+        SuppressPauseOnce = false;
+}
+
+void ZBaseGame::StepGame()
+{
+    ZControlMap::GetInstance()->Update(StepLength, SteppedTime, 2);
+    ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFixed, StepLength);
+    ZCinematicMgr::GetInstance()->UpdateStep();
+
+    for (u32 i = 0; i < EntityList.Count();)
+    {
+        ZEntity* entity = EntityList[i];
+        ZDeleteComponent* del = entity ? entity->GetComponent<ZDeleteComponent>() : nullptr;
+        if (!del || !del->deletionPending)
+        {
+            ++i;
+            continue;
+        }
+        del->ProcessPendingDeletes();
+        if (EntityList[i])
+        {
+            EntityList[i] = nullptr;
+            DestroyEntity(entity);
+        }
+        EntityList.RemoveAt(i);
+    }
+
+    if (IsFreeCameraEnabled())
+        UpdateFreeCamera();
+}
+
+void ZBaseGame::LateUpdate()
+{
+    ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseLate, GameDelta);
+}
+
+void ZBaseGame::Render()
+{
+    if (EngineExiting)
+        return;
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    if (renderer->IsDeviceLostAndCannotRender())
+    {
+        ZLog::LogLine("### Resetting due to inability to render due to lost device");
+        // The device reset with its full-screen fallback comes with the
+        // renderer.
+        return;
+    }
+    // Without a device there is nothing to draw or present.
+    if (renderer->initialised)
+    {
+        if (DelayPresentation)
+            renderer->present();
+        if (!renderer->sceneOpen && renderer->sceneBeginPending)
+            renderer->BeginScene();
+        renderer->render(ZHashedString());
+        if (renderer->sceneOpen)
+            renderer->EndScene();
+        if (!DelayPresentation)
+            renderer->present();
+    }
+    if (ScreenshotRequested)
+    {
+        // Screenshots need the renderer's back buffer; the request is
+        // consumed so it does not pile up.
+        ClearScreenshotRequest();
+    }
+}

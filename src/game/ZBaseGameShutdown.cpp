@@ -1,0 +1,194 @@
+// Shut-down: closing the game, writing the player's files, waiting for the
+// worker threads and deleting the engine's singletons in a fixed order.
+#include <cstdio>
+
+#include "core/ZDataFileCache.h"
+#include "core/ZFileUtil.h"
+#include "core/ZHandle.h"
+#include "core/ZHashedString.h"
+#include "core/ZLog.h"
+#include "core/ZStreamMgr.h"
+#include "core/ZTempString.h"
+#include "core/ZThreadTagger.h"
+#include "entity/ZTickManager.h"
+#include "game/ZBaseGame.h"
+#include "game/ZBaseGameShutdown.h"
+#include "game/ZConfigVars.h"
+#include "game/ZConsoleWindow.h"
+#include "game/ZWorkerThreadWait.h"
+#include "game/standins/EntityStandIn.h"
+#include "game/standins/InputAudioStandIn.h"
+#include "game/standins/PhysicsStandIn.h"
+#include "game/standins/RendererStandIn.h"
+#include "game/standins/UIStandIn.h"
+#include "game/standins/WindowStandIn.h"
+#include "platform/ZPlatform.h"
+
+namespace
+{
+template <class T>
+bool StandInExists()
+{
+    return T::GetExisting() != nullptr;
+}
+
+template <class T>
+void DestroyStandIn()
+{
+    T::DestroyInstance();
+}
+
+bool HandleTableExists() { return ZHandleTable::GetExisting() != nullptr; }
+void DestroyHandleTable() { ZHandleTable::ShutDown(); }
+
+bool TickManagerExists() { return ZTickManager::GetExisting() != nullptr; }
+void DestroyTickManager() { ZTickManager::DestroyInstance(); }
+
+bool TempStringPoolExists() { return true; }
+void DestroyTempStringPool() { ZTempString::DestroyPool(); }
+
+bool HashedStringTableExists() { return true; }
+void DestroyHashedStringTable() { ZHashedStringTable::GetInstance()->Destroy(); }
+
+bool DataFileCacheExists() { return true; }
+void DestroyDataFileCache() { ZDataFileCache::DestroyInstance(); }
+
+bool StreamMgrExists() { return true; }
+void DestroyStreamMgr() { ZStreamMgr::DestroyInstance(); }
+
+bool LogExists() { return true; }
+void DestroyLog() { ZLog::DestroyInstance(); }
+
+bool LocMgrExists() { return ZLocMgr::GetExisting() != nullptr; }
+void DestroyLocMgr()
+{
+    if (ZLocMgr* loc = ZLocMgr::GetExisting())
+        loc->Shutdown();
+    ZLocMgr::DestroyInstance();
+}
+
+bool ConsoleWindowExists() { return ZConsoleWindow::GetExisting() != nullptr; }
+void StopConsoleWindow() { ZConsoleWindow::Stop(); }
+
+bool ThreadTaggerExists() { return ZThreadTagger::Exists(); }
+void DestroyThreadTagger() { ZThreadTagger::DestroyInstance(); }
+
+const ZShutdownStep kEngineShutdownSteps[] = {
+    {"save data", &StandInExists<ZSaveData>, &DestroyStandIn<ZSaveData>},
+    {"data-definition cache", &DataFileCacheExists, &DestroyDataFileCache},
+    {"menu manager", &StandInExists<ZMenuMgr>, &DestroyStandIn<ZMenuMgr>},
+    {"collision world", &StandInExists<ZCollisionWorld>, &DestroyStandIn<ZCollisionWorld>},
+    {"handle table", &HandleTableExists, &DestroyHandleTable},
+    {"renderer", &StandInExists<ZRenderer>, &DestroyStandIn<ZRenderer>},
+    {"audio manager", &StandInExists<ZAudioMgr>, &DestroyStandIn<ZAudioMgr>},
+    {"temporary-string pool", &TempStringPoolExists, &DestroyTempStringPool},
+    {"input replay", &StandInExists<ZInputReplay>, &DestroyStandIn<ZInputReplay>},
+    {"tick manager", &TickManagerExists, &DestroyTickManager},
+    {"hashed-string table", &HashedStringTableExists, &DestroyHashedStringTable},
+    {"control map", &StandInExists<ZControlMap>, &DestroyStandIn<ZControlMap>},
+    {"input handler", &StandInExists<ZInputHandler>, &DestroyStandIn<ZInputHandler>},
+    {"texture manager", &StandInExists<ZTextureMgr>, &DestroyStandIn<ZTextureMgr>},
+    {"effect manager", &StandInExists<ZShaderMgr>, &DestroyStandIn<ZShaderMgr>},
+    {"stream manager", &StreamMgrExists, &DestroyStreamMgr},
+    {"cinematic manager", &StandInExists<ZCinematicMgr>, &DestroyStandIn<ZCinematicMgr>},
+    {"head-mounted display", &StandInExists<ZHmd>, &DestroyStandIn<ZHmd>},
+    {"log", &LogExists, &DestroyLog},
+    {"localization manager", &LocMgrExists, &DestroyLocMgr},
+    {"language-change listeners", &StandInExists<ZLanguageChangeListeners>,
+     &DestroyStandIn<ZLanguageChangeListeners>},
+    {"operating-system console window", &ConsoleWindowExists, &StopConsoleWindow},
+    {"thread tagger", &ThreadTaggerExists, &DestroyThreadTagger},
+};
+
+template <class T>
+void DeleteAndClear(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+// An object that holds a shader has the shader deleted first.
+template <class T>
+void DeleteDrawable(T*& object)
+{
+    if (!object)
+        return;
+    delete object->GetShader();
+    object->shader = nullptr;
+    DeleteAndClear(object);
+}
+}  // namespace
+
+const ZShutdownStep* GetEngineShutdownSteps(u32& count)
+{
+    count = sizeof(kEngineShutdownSteps) / sizeof(kEngineShutdownSteps[0]);
+    return kEngineShutdownSteps;
+}
+
+void ZBaseGame::ReleaseEngineAssets()
+{
+    DeleteAndClear(PreHUDRenderTarget);
+    DeleteDrawable(PreHUDQuad);
+    DeleteAndClear(FinalRenderTarget);
+    DeleteDrawable(FinalQuad);
+    DeleteDrawable(HUDFont);
+    DeleteDrawable(MenuFont);
+    for (u32 i = 0; i < kGlyphSetCount; ++i)
+        DeleteDrawable(GlyphSets[i]);
+    DeleteDrawable(ConsoleFont);
+    DeleteAndClear(ScreenCamera);
+}
+
+void ZBaseGame::ShutDownEngineSubsystems()
+{
+    u32 count = 0;
+    const ZShutdownStep* steps = GetEngineShutdownSteps(count);
+    for (u32 i = 0; i < count; ++i)
+        if (steps[i].exists())
+            steps[i].destroy();
+}
+
+bool ZBaseGame::WaitForWorkerThreads()
+{
+    ZWorkerThreadWait wait;
+    return wait.Run(DeadlockCheckTime, GetGameName());
+}
+
+void ZBaseGame::Shutdown()
+{
+    ZMenuMgr::GetInstance()->Clear();
+    ZShaderMgr::GetInstance()->ResetAllEffects();
+    DestroyAllEntities(false);
+    DestroyMappedEntities(false);
+    ReleaseEngineAssets();
+    FreeTimingRings();
+
+    Controller = ZInputHandler::GetInstance()->GetSelectedControllerId().GetValue();
+
+    // The player's files are written before anything can hold shut-down up.
+    char path[ZFileUtil::kMaxPath];
+    if (GetConfigFilePath(GetConfigFileName(), path, sizeof(path)))
+        ZConfigVars::Save(path);
+    if (GetConfigFilePath(GetControlBindingsFileName(), path, sizeof(path)))
+        ZControlMap::GetInstance()->SaveBindings(path);
+    if (GetConfigFilePath(GetConsoleMemoryFileName(), path, sizeof(path)))
+        Console.SaveHistory(path);
+
+    ZAudioMgr::GetInstance()->StopMusicThread();
+    ZConsoleWindow::Stop();
+
+    if (!WaitForWorkerThreads())
+    {
+        // A worker that never ends would keep the process alive for ever.
+        // Its thread may still use the log, the tagger and any other
+        // singleton, so nothing is torn down: the process ends here, with
+        // the player's files already written.
+        ZLog::LogLine("Worker threads are still running; ending the process without tearing down.");
+        ZPlatform::TerminateProcess(kStuckWorkerExitCode);
+    }
+
+    ShutDownEngineSubsystems();
+
+    DeleteAndClear(Window);
+    ZPlatform::ShutdownEvents();
+}

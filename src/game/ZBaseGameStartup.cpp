@@ -1,0 +1,239 @@
+// Start-up: preinit, init, initSubSystems and postinit.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/ZFileUtil.h"
+#include "core/ZLog.h"
+#include "core/ZStreamMgr.h"
+#include "core/ZStringUtil.h"
+#include "core/ZTempString.h"
+#include "core/ZTimer.h"
+#include "core/ZTokenizer.h"
+#include "game/ZBaseGame.h"
+#include "game/ZConfigVars.h"
+#include "game/ZLanguageSetting.h"
+#include "game/standins/EntityStandIn.h"
+#include "game/standins/InputAudioStandIn.h"
+#include "game/standins/RendererStandIn.h"
+#include "game/standins/UIStandIn.h"
+#include "platform/ZPlatform.h"
+
+namespace
+{
+void LogStep(const char* text)
+{
+    ZLog::LogLine(text);
+}
+
+// Modal boxes that cannot be shown (headless) end up in the log.
+void LogMessageBoxText(const char* text)
+{
+    ZLog::LogLine(text);
+}
+
+void ShowMissingContentBox(const char* message)
+{
+    ZPlatform::ShowMessageBox("Error", message, ZMessageBoxIcon::Error);
+}
+
+// The Language setting's effect on loading: nothing for the empty text,
+// placeholder mode for "xxx", otherwise the language's folder.
+void ApplyLanguageSetting(ZBaseGame* game, bool critical)
+{
+    const char* text = ZHashedString::FromValue(game->Language).GetString();
+    if (!text || !text[0] || game->Language == ZHashedString::kNullValue)
+        return;
+    ZLocMgr* loc = ZLocMgr::GetInstance();
+    if (ZString(text).EqualsNoCase("xxx"))
+    {
+        loc->placeholder = true;
+        return;
+    }
+    if (!ZLanguageSetting::IsFolderName(text))
+    {
+        ZLog::LogLine(ZTempString::Format("Language \"%s\" is not a single folder name; ignored.", text));
+        return;
+    }
+    loc->SetLocalizedPath(text, critical);
+}
+}  // namespace
+
+void ZBaseGame::SetWorkingDirectoryToProgramFolder()
+{
+    char folder[ZFileUtil::kMaxPath];
+    if (ZPlatform::GetProgramFolder(folder, sizeof(folder)))
+        ZPlatform::SetCurrentFolder(folder);
+    ZStreamMgr::GetInstance()->AddFolderSource("");
+    ZTimer::GetGlobalTimer().Init();
+}
+
+void ZBaseGame::addStreamSources()
+{
+    LogStep("ZBaseGame::addStreamSources");
+    char mods[ZFileUtil::kMaxPath];
+    if (GetUserFolderPath(GetModsFolder(), mods, sizeof(mods), GetProductName(), true))
+        ZStreamMgr::GetInstance()->AddFolderSource(mods);
+    ZStreamMgr::GetInstance()->AddPackageSource("Engine.zpk");
+}
+
+void ZBaseGame::preinit()
+{
+    SetWorkingDirectoryToProgramFolder();
+    LogStep("ZBaseGame::preinit");
+    OnPreInit();
+
+    // The platform's part of start-up: the event queue (quit requests and
+    // signals arrive through it) and where boxes go when none can be shown.
+    ZPlatform::SetLogSink(&LogMessageBoxText);
+    ZPlatform::InitEvents();
+    ZStreamMgr::SetErrorCallback(&ShowMissingContentBox);
+
+    LogStep("Caching primary monitor dimensions...");
+    i32 w = 0;
+    i32 h = 0;
+    if (ZPlatform::GetPrimaryDisplaySize(w, h))
+    {
+        PrimaryMonitorWidth = w;
+        PrimaryMonitorHeight = h;
+    }
+
+    addStreamSources();
+    registerConfigVars();
+
+    LogStep("#### Load version info.");
+    VersionInfo.LoadINIFile(GetVersionFileName(), false);
+    char version[260];
+    std::snprintf(version, sizeof(version), "%s (%s) %s (%s)", GetGameName(), GetVersionString(), GetEngineName(),
+                  GetEngineVersionString());
+    ZLog::LogLine(version);
+
+    LogStep("Loading config vars from file...");
+    char configPath[ZFileUtil::kMaxPath];
+    DoLogging = false;
+    if (GetConfigFilePath(GetConfigFileName(), configPath, sizeof(configPath)))
+        ZConfigVars::Load(configPath);
+
+    LogStep("Initializing localization... (CRITICAL)");
+    LogStep("Load table of contents...");
+    AddLocLanguages();
+    AddLocStringFiles();
+    LogStep("Set default path...");
+    ZLocMgr::GetInstance()->SetDefaultPath(true);
+    ApplyLanguageSetting(this, true);
+
+    LogStep("Registering console command callbacks...");
+    RegisterConsoleCommands();
+
+    LogStep("Running command line arguments (first pass)...");
+    RunCommandLine(CommandLine, 0);
+
+    // The display modes are read with the window's video subsystem.
+    LogStep("Get and parse screen modes...");
+
+    ZTokenizer::BuildOperatorTable();
+
+    EntityFactoryList().Add(&CreateEngineEntityByType);
+    ComponentFactoryList().Add(&CreateEngineComponentByName);
+    ScriptCommandList().Add(&RunEngineScriptCommand);
+    ScriptConditionList().Add(&EvaluateEngineScriptCondition);
+
+    BuildColorBlindMatrices();
+
+    LogStep("Initializing localization... (NON-CRITICAL)");
+    LogStep("Set default path...");
+    ZLocMgr::GetInstance()->SetDefaultPath(false);
+    ApplyLanguageSetting(this, false);
+}
+
+void ZBaseGame::init()
+{
+    LogStep("ZBaseGame::init");
+
+    RealTime = 0.0f;
+    FrameDelta = 0.0f;
+    GameTime = 0.0f;
+    GameDelta = 0.0f;
+    GameDeltaWork = 0.0f;
+    SteppedTime = 0.0f;
+    InterpolatedTime = 0.0f;
+    StepLength = 0.0f;
+    StepAccumulator = 0.0f;
+    InterpolationFraction = 0.0f;
+    StepCount = 0;
+    ScreenshotRequested = false;
+    GameTimeScale = 1.0f;
+    SlomoScale = 1.0f;
+
+    // The game area follows the window, which comes with the renderer.
+    LogStep("Set current screen res...");
+
+    LogStep("Date and time logging...");
+    char name[16];
+    machineName = ZPlatform::GetMachineName(name, sizeof(name)) ? ZString(name) : ZString();
+
+    LogStep("Setting up windows...");
+    LogStep("Window class registering");
+
+    LogStep("RNG seeding");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    LogStep("Initializing frame time array");
+    LogStep("Initializing step num array");
+    AllocateTimingRings();
+
+    ZHmd::GetInstance();
+
+    initSubSystems();
+
+    LogStep("Initialize console...");
+    Console.WriteBanner();
+    LogStep("Load console memory...");
+    char historyPath[ZFileUtil::kMaxPath];
+    if (GetConfigFilePath(GetConsoleMemoryFileName(), historyPath, sizeof(historyPath)))
+        Console.LoadHistory(historyPath);
+
+    CreateSoundGroups();
+}
+
+void ZBaseGame::initSubSystems()
+{
+    LogStep("ZBaseGame::initSubSystems");
+    LogStep(" -- Init renderer");
+    InitAchievements();
+    LogStep(" -- Init audio");
+    ZAudioMgr* audio = ZAudioMgr::GetInstance();
+    audio->SetMasterVolume(Mute ? 0.0f : MasterVolume);
+    audio->streamLength = StreamLength;
+    audio->streamUpdatePercent = StreamUpdatePercent;
+    audio->streamWriteDelay = StreamWriteDelay;
+    audio->muteWhenUnfocused = MuteWhenUnfocused;
+    audio->multiSynthExclusiveChannels = MultiSynthExclusiveChannels;
+    audio->musicVolume = MusicVolume;
+    audio->soundVolume = SoundVolume;
+}
+
+void ZBaseGame::postinit()
+{
+    LogStep("ZBaseGame::postinit");
+    WindowActive = true;
+    NewGame(false);
+
+    ZInputHandler* input = ZInputHandler::GetInstance();
+    ZControlMap* controls = ZControlMap::GetInstance();
+    input->PollDevices(0.0f, controls->GetActiveDeviceFamily());
+    input->PollDevices(0.0f, controls->GetActiveDeviceFamily());
+    controls->DetectActiveDevice();
+
+    ZTimer& timer = ZTimer::GetGlobalTimer();
+    timer.Update();
+    LogStep("####");
+    ZLog::LogLine(ZTempString::Format("#### Initialization took %f seconds. Resetting gTimer.",
+                                      timer.GetElapsedTime()));
+    LogStep("####");
+    timer.Init();
+
+    LogStep("Running command line arguments (second pass)...");
+    RunCommandLine(CommandLine, 1);
+}

@@ -1,0 +1,38 @@
+#include "game/standins/InputAudioStandIn.h"
+
+#include <cstring>
+
+void ZInputHandler::PollDevices(f32 frameDelta, i32 activeFamily)
+{
+    std::memcpy(previousKeys, keys, sizeof(keys));
+    ++pollCount;
+}
+
+void ZControlMap::Update(f32 dt, f32 time, i32 phase)
+{
+    if (phase == 1)
+        ++frameUpdates;
+    else
+        ++stepUpdates;
+}
+
+ZAudioMgr::~ZAudioMgr()
+{
+    groups.DeleteAll();
+}
+
+ZSoundGroup* ZAudioMgr::CreateSoundGroup(ZHashedString name)
+{
+    ZSoundGroup* existing = FindSoundGroup(name);
+    if (existing)
+        return existing;
+    ZSoundGroup* group = new ZSoundGroup();
+    group->name = name;
+    groups.Insert(name, group);
+    return group;
+}
+
+ZSoundGroup* ZAudioMgr::FindSoundGroup(ZHashedString name)
+{
+    return groups.Get(name);
+}

@@ -1,0 +1,223 @@
+#include "platform/ZPlatform.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <sched.h>
+#include <unistd.h>
+
+namespace
+{
+bool gEventsRunning = false;
+std::atomic<bool> gMessageBoxesEnabled{true};
+std::atomic<ZPlatform::LogSink> gLogSink{nullptr};
+
+bool EnvEquals(const char* name, const char* value)
+{
+    const char* v = std::getenv(name);
+    return v && std::strcmp(v, value) == 0;
+}
+
+bool EnvSet(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && v[0];
+}
+}  // namespace
+
+bool ZPlatform::InitEvents()
+{
+    if (gEventsRunning)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        return false;
+    gEventsRunning = true;
+    return true;
+}
+
+void ZPlatform::ShutdownEvents()
+{
+    if (!gEventsRunning)
+        return;
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    SDL_Quit();
+    gEventsRunning = false;
+}
+
+bool ZPlatform::AreEventsRunning()
+{
+    return gEventsRunning;
+}
+
+bool ZPlatform::PollEvent(ZPlatformEvent& out)
+{
+    out.type = ZPlatformEventType::None;
+    if (!gEventsRunning)
+        return false;
+    SDL_Event e;
+    if (!SDL_PollEvent(&e))
+        return false;
+    out.type = (e.type == SDL_QUIT) ? ZPlatformEventType::Quit : ZPlatformEventType::Other;
+    return true;
+}
+
+bool ZPlatform::PostQuit()
+{
+    if (!gEventsRunning)
+        return false;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = SDL_QUIT;
+    e.quit.timestamp = SDL_GetTicks();
+    return SDL_PushEvent(&e) == 1;
+}
+
+bool ZPlatform::IsWindowMinimized(void* window)
+{
+    if (!window)
+        return false;
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return false;
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
+bool ZPlatform::GetMachineName(char* out, u32 size)
+{
+    if (!out || size == 0)
+        return false;
+    char name[256];
+    if (gethostname(name, sizeof(name)) != 0)
+    {
+        out[0] = 0;
+        return false;
+    }
+    name[sizeof(name) - 1] = 0;
+    std::snprintf(out, size, "%s", name);
+    return true;
+}
+
+void ZPlatform::YieldThread()
+{
+    sched_yield();
+}
+
+bool ZPlatform::GetProgramFolder(char* out, u32 size)
+{
+    if (!out || size == 0)
+        return false;
+    out[0] = 0;
+    ssize_t n = readlink("/proc/self/exe", out, size);
+    if (n <= 0 || static_cast<u32>(n) >= size)
+    {
+        out[0] = 0;
+        return false;
+    }
+    out[n] = 0;
+    char* slash = std::strrchr(out, '/');
+    if (!slash)
+    {
+        out[0] = 0;
+        return false;
+    }
+    if (slash == out)
+        slash[1] = 0;  // the program lies in "/"
+    else
+        *slash = 0;
+    return true;
+}
+
+bool ZPlatform::SetCurrentFolder(const char* path)
+{
+    return path && path[0] && chdir(path) == 0;
+}
+
+bool ZPlatform::GetCurrentFolder(char* out, u32 size)
+{
+    if (!out || size == 0)
+        return false;
+    if (!getcwd(out, size))
+    {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void ZPlatform::UseClassicNumberFormat()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(std::locale::classic());
+}
+
+bool ZPlatform::IsHeadless()
+{
+    if (!gMessageBoxesEnabled.load())
+        return true;
+    if (EnvEquals("SDL_VIDEODRIVER", "offscreen") || EnvEquals("SDL_VIDEODRIVER", "dummy"))
+        return true;
+    return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+}
+
+void ZPlatform::SetMessageBoxesEnabled(bool enabled)
+{
+    gMessageBoxesEnabled.store(enabled);
+}
+
+void ZPlatform::SetLogSink(LogSink sink)
+{
+    gLogSink.store(sink);
+}
+
+bool ZPlatform::ShowMessageBox(const char* caption, const char* text, ZMessageBoxIcon icon)
+{
+    if (!caption)
+        caption = "";
+    if (!text)
+        text = "";
+    if (!IsHeadless())
+    {
+        Uint32 flags = SDL_MESSAGEBOX_ERROR;
+        if (icon == ZMessageBoxIcon::Warning)
+            flags = SDL_MESSAGEBOX_WARNING;
+        else if (icon == ZMessageBoxIcon::Information)
+            flags = SDL_MESSAGEBOX_INFORMATION;
+        if (SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0)
+            return true;
+        // No box could be shown after all: fall through and log it.
+    }
+
+    const size_t len = std::strlen(caption) + std::strlen(text) + 3;
+    char* line = static_cast<char*>(std::malloc(len));
+    if (!line)
+        return false;
+    std::snprintf(line, len, "%s: %s", caption, text);
+    LogSink sink = gLogSink.load();
+    if (sink)
+        sink(line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+    std::free(line);
+    return false;
+}
+
+void ZPlatform::TerminateProcess(i32 exitCode)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(exitCode);
+}

@@ -1,0 +1,89 @@
+// The thin layer between the engine and the operating system (SDL2 and
+// POSIX). Engine code outside this folder never calls SDL directly.
+#pragma once
+
+#include "core/ZTypes.h"
+
+// What the event pump hands back for one queued event.
+enum class ZPlatformEventType : i32
+{
+    None = 0,
+    Quit = 1,   // the application was asked to end (window closed, SIGTERM, SIGINT, RequestQuit)
+    Other = 2,  // anything the engine does not act on yet
+};
+
+struct ZPlatformEvent
+{
+    ZPlatformEventType type = ZPlatformEventType::None;
+};
+
+enum class ZMessageBoxIcon : i32
+{
+    Error = 0,
+    Warning = 1,  // the exclamation icon
+    Information = 2,
+};
+
+struct ZPlatform
+{
+    // Starts SDL's event subsystem only (no video, no audio), so the pump
+    // works headless. SDL turns SIGTERM and SIGINT into quit events from
+    // here on. Safe to call again; false when SDL could not start.
+    static bool InitEvents();
+    // Ends what InitEvents started; nothing when it never ran.
+    static void ShutdownEvents();
+    static bool AreEventsRunning();
+
+    // Takes one queued event off the queue without blocking; false when the
+    // queue is empty (or the event subsystem is not running).
+    static bool PollEvent(ZPlatformEvent& out);
+    // Queues a quit event; the next pump receives it.
+    static bool PostQuit();
+
+    // Window flags of an SDL window handle (null: no window yet, never
+    // minimised).
+    static bool IsWindowMinimized(void* window);
+
+    // Size of the primary display in pixels, once the video subsystem runs
+    // (with the window); false before that.
+    static bool GetPrimaryDisplaySize(i32& width, i32& height);
+
+    // The machine's name (at most size - 1 bytes); false when unknown.
+    static bool GetMachineName(char* out, u32 size);
+
+    // Gives up the rest of this thread's time slice once; never sleeps.
+    static void YieldThread();
+
+    // Folder of the running program (read from /proc/self/exe), without a
+    // trailing slash. False (and an empty text) when it cannot be read or
+    // does not fit.
+    static bool GetProgramFolder(char* out, u32 size);
+    static bool SetCurrentFolder(const char* path);
+    static bool GetCurrentFolder(char* out, u32 size);
+
+    // Numbers are read and written with "." whatever the user's locale:
+    // pins the C library's numeric locale and the C++ global locale to "C".
+    static void UseClassicNumberFormat();
+
+    // True when no modal box may be shown: no DISPLAY and no WAYLAND_DISPLAY,
+    // SDL_VIDEODRIVER set to "offscreen" or "dummy", or boxes switched off
+    // (tests, automation).
+    static bool IsHeadless();
+    // Tests and tools switch modal boxes off for the whole process.
+    static void SetMessageBoxesEnabled(bool enabled);
+
+    // The one modal message box of the engine. On a desktop it shows an SDL
+    // message box and returns once the player has closed it (answering
+    // true). Headless it only writes "caption: text" to the log sink (or to
+    // standard error when there is none) and answers false; it never blocks.
+    static bool ShowMessageBox(const char* caption, const char* text, ZMessageBoxIcon icon);
+
+    // Where ShowMessageBox writes when headless; the game installs its log.
+    typedef void (*LogSink)(const char* text);
+    static void SetLogSink(LogSink sink);
+
+    // Ends the process at once with the given exit code: no static
+    // destructors, no atexit handlers, nothing torn down that another thread
+    // may still be using. Standard output and error are flushed first.
+    [[noreturn]] static void TerminateProcess(i32 exitCode);
+};

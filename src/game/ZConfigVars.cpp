@@ -8,6 +8,9 @@
 #include <locale.h>
 
 #include "core/ZFileUtil.h"
+#include "core/ZINIFile.h"
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
 #include "core/ZStringUtil.h"
 
 // The one registry, in the order in which each section was first used.
@@ -571,6 +574,39 @@ ZString ZConfigVars::BuildFileText()
         }
     }
     return text;
+}
+
+bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
+{
+    const ZHashedString sectionId = section ? ZHashedString(section) : ZHashedString();
+    return SetFromText(value, sectionId, ZHashedString(key ? key : ""));
+}
+
+static void ApplyIniValue(const char* section, const char* key, const char* value, void* context)
+{
+    ZConfigVars::OnIniValue(section, key, value, context);
+}
+
+void ZConfigVars::Load(const char* path)
+{
+    FILE* file = ZFileUtil::OpenFile(path, "rb");
+    if (!file)
+    {
+        Save(path);
+        return;
+    }
+    char* text = nullptr;
+    const u32 size = ZFileUtil::ReadWholeFile(file, &text);
+    fclose(file);
+    if (!text)
+    {
+        // The file is there but could not be read: keep it as it is.
+        ZLog::LogLine(ZTempString::Format("Could not read the configuration file %s.", path));
+        return;
+    }
+    ZINIFileParser parser;
+    parser.ParseINIFileText(text, size, ApplyIniValue, nullptr);
+    free(text);
 }
 
 bool ZConfigVars::Save(const char* path)

@@ -142,6 +142,11 @@ public:
     static void ListSections(ZArray<ZString>& out);
     static void ListChanged(ZArray<ZString>& out);
 
+    // Reads the file and sets every variable it names, in file order, each
+    // with its callback; names that no record has are ignored. A file that
+    // is missing or cannot be opened is written from the current values.
+    static void Load(const char* path);
+
     // Writes every variable's current value (CR LF lines, no byte-order
     // mark). The file is replaced as a whole: the text goes to a temporary
     // file that is flushed and renamed over the old one, so a crash
@@ -150,6 +155,10 @@ public:
 
     // The text Save writes.
     static ZString BuildFileText();
+
+    // Per-value callback of the INI text parser used by Load: a null
+    // section is the top level. Answers SetFromText's result.
+    static bool OnIniValue(const char* section, const char* key, const char* value, void* context);
 
     static u32 GetSectionCount();
     static ZConfigSection* GetSection(u32 index);

@@ -1,6 +1,11 @@
 #include "game/ZConsole.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "core/ZHashedString.h"
+#include "core/ZINIFile.h"
+#include "game/ZBaseGame.h"
 
 ZConsole::ZConsole()
 {
@@ -63,6 +68,66 @@ void ZConsole::AddLine(const char* text)
             break;
         piece = end + 1;
     }
+}
+
+// Copies at most maxBytes bytes of the text, never cutting a character.
+static void CopyWhole(char* out, const char* text, i32 maxBytes)
+{
+    const i32 length = static_cast<i32>(strlen(text));
+    i32 taken = 0;
+    while (taken < length)
+    {
+        const i32 size = CharSize(text + taken, length - taken);
+        if (taken + size > maxBytes)
+            break;
+        taken += size;
+    }
+    memcpy(out, text, static_cast<size_t>(taken));
+    out[taken] = 0;
+}
+
+void ZConsole::WriteBanner()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return;
+    char banner[4][kLineBytes + 1];
+    snprintf(banner[0], sizeof(banner[0]), "%s %s", game->GetGameName(), game->GetVersionString());
+    snprintf(banner[1], sizeof(banner[1]), "%s %s", game->GetEngineName(), game->GetEngineVersionString());
+    snprintf(banner[2], sizeof(banner[2]), "%s %s", game->GetNoticeLine(), game->GetAuthorName());
+    snprintf(banner[3], sizeof(banner[3]), " ");
+    std::lock_guard<std::mutex> lock(linesMutex);
+    for (i32 i = 0; i < 4; ++i)
+        CopyWhole(lines[kLineCount - 4 + i], banner[i], kLineBytes);
+}
+
+static const char* HistoryKey(i32 index)
+{
+    static char key[24];
+    snprintf(key, sizeof(key), "MemoryLine%02d", index);
+    return key;
+}
+
+void ZConsole::LoadHistory(const char* path)
+{
+    ZINIFile file;
+    file.LoadINIFile(path, true);
+    for (i32 i = 0; i < kHistoryCount; ++i)
+    {
+        ZString value;
+        if (file.GetValue(ZHashedString(), ZHashedString(HistoryKey(i)), value))
+            CopyWhole(history[i], value.GetText(), kMaxLineChars);
+    }
+}
+
+bool ZConsole::SaveHistory(const char* path) const
+{
+    ZINIFile file;
+    i32 number = 0;
+    for (i32 i = 0; i < kHistoryCount; ++i)
+        if (history[i][0])
+            file.SetValue(ZHashedString(), ZHashedString(HistoryKey(number++)), history[i]);
+    return file.Write(path);
 }
 
 ZString ZConsole::GetLine(i32 index) const

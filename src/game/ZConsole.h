@@ -40,6 +40,20 @@ public:
     // window exists.
     void AddLine(const char* text);
 
+    // Overwrites display entries 20 to 23 (no scrolling) with the game's
+    // name and version, the engine's name and version, the notice and
+    // author lines, and a single space, as the game object answers them.
+    void WriteBanner();
+
+    // ConsoleMemory.txt: top-level INI keys "MemoryLine00" .. "MemoryLine23".
+    // Loading copies each key present into its entry (a value longer than
+    // an entry is cut between characters); entries whose key is missing keep
+    // their content, and a missing file changes nothing. Saving numbers the
+    // non-empty entries from 00 upward without gaps and replaces the file
+    // whole; false when it could not be written.
+    void LoadHistory(const char* path);
+    bool SaveHistory(const char* path) const;
+
     // Copy of display entry index (0 oldest .. 23 newest); empty out of
     // range.
     ZString GetLine(i32 index) const;

@@ -8,6 +8,15 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "core/ZFileUtil.h"
+#include "game/ZBaseGame.h"
+#include "game/ZConfigVars.h"
+#include "game/standins/GlyphSetRegistryStandIn.h"
+#include "game/standins/InputAudioStandIn.h"
+#include "game/standins/UIStandIn.h"
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents at the end of the scope.
 class TempFolder
@@ -100,4 +109,85 @@ private:
 
     TempFolder folder;
     bool active = false;
+};
+
+// A plain game object with the user folder in a temporary home, and every
+// process-wide registry and stand-in emptied again afterwards.
+class GameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZConfigVars::Clear();
+        SaveEnv("HOME", savedHome);
+        SaveEnv("XDG_CONFIG_HOME", savedConfigHome);
+        SaveEnv("XDG_DOCUMENTS_DIR", savedDocuments);
+        setenv("HOME", home.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.path + "/.config").c_str(), 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        game = ZBaseGame::GetInstance();
+        game->DoLogging = false;
+    }
+
+    void TearDown() override
+    {
+        ZCore::DestroyInstance();
+        ZConfigVars::Clear();
+        ZLocMgr::DestroyInstance();
+        ZAudioMgr::DestroyInstance();
+        ZInputReplay::DestroyInstance();
+        ZInputHandler::DestroyInstance();
+        ZGlyphSetRegistry::DestroyInstance();
+        RestoreEnv("HOME", savedHome);
+        RestoreEnv("XDG_CONFIG_HOME", savedConfigHome);
+        RestoreEnv("XDG_DOCUMENTS_DIR", savedDocuments);
+    }
+
+    // The engine's variables, as registered on a desktop of that size, with
+    // logging kept off.
+    void RegisterEngineVars(i32 desktopWidth = 1920, i32 desktopHeight = 1080)
+    {
+        game->PrimaryMonitorWidth = desktopWidth;
+        game->PrimaryMonitorHeight = desktopHeight;
+        game->registerConfigVars();
+        game->DoLogging = false;
+    }
+
+    std::string UserConfigFile(const char* name)
+    {
+        char path[ZFileUtil::kMaxPath];
+        EXPECT_TRUE(game->GetConfigFilePath(name, path, sizeof(path)));
+        char resolved[ZFileUtil::kMaxPath];
+        ZFileUtil::ResolvePath(path, resolved, sizeof(resolved));
+        return resolved;
+    }
+
+    std::string Newest(int back = 0)
+    {
+        return game->Console.GetLine(ZConsole::kLineCount - 1 - back).GetText();
+    }
+
+    TempFolder home;
+    ZBaseGame* game = nullptr;
+
+private:
+    struct SavedEnv
+    {
+        bool set = false;
+        std::string value;
+    };
+    static void SaveEnv(const char* name, SavedEnv& saved)
+    {
+        const char* value = std::getenv(name);
+        saved.set = value != nullptr;
+        saved.value = value ? value : "";
+    }
+    static void RestoreEnv(const char* name, const SavedEnv& saved)
+    {
+        if (saved.set)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    SavedEnv savedHome, savedConfigHome, savedDocuments;
 };

@@ -1,0 +1,307 @@
+// The engine's configuration variables and the change callbacks that put a
+// new value into effect.
+//
+// Every callback runs at registration too, while the engine is only partly
+// built: each one reaches the game object without creating it and skips
+// what does not exist yet (camera, sound groups, window).
+#include "core/ZLog.h"
+#include "core/ZMath.h"
+#include "core/ZString.h"
+#include "game/ZBaseGame.h"
+#include "game/ZConfigVars.h"
+#include "game/ZLanguageSetting.h"
+#include "game/standins/GlyphSetRegistryStandIn.h"
+#include "game/standins/InputAudioStandIn.h"
+#include "game/standins/RendererStandIn.h"
+
+namespace
+{
+const char* IdText(u32 id)
+{
+    const char* text = ZHashedString::FromValue(id).GetString();
+    return text ? text : "";
+}
+
+// The largest of 1024 x 768, 800 x 600, 640 x 480 that is strictly smaller
+// than the desktop in both directions; 320 x 240 otherwise, even when that
+// does not fit either.
+void DefaultWindowedSize(i32 desktopWidth, i32 desktopHeight, i32& width, i32& height)
+{
+    static const i32 candidates[4][2] = {{1024, 768}, {800, 600}, {640, 480}, {320, 240}};
+    for (const auto& c : candidates)
+    {
+        width = c[0];
+        height = c[1];
+        if (c[0] < desktopWidth && c[1] < desktopHeight)
+            return;
+    }
+}
+
+void SetRange(ZHashedString section, const char* name, f32 step, f32 minimum, f32 maximum)
+{
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(section, ZHashedString(name));
+    var->hasRange = true;
+    var->step = ZConfigValue::FromFloat(step);
+    var->minimum = ZConfigValue::FromFloat(minimum);
+    var->maximum = ZConfigValue::FromFloat(maximum);
+}
+} // namespace
+
+void ZBaseGame::registerConfigVars()
+{
+    ZLog::LogLine("ZBaseGame::registerConfigVars");
+
+    i32 windowedWidth = 0;
+    i32 windowedHeight = 0;
+    DefaultWindowedSize(PrimaryMonitorWidth, PrimaryMonitorHeight, windowedWidth, windowedHeight);
+
+    const ZHashedString top;
+    const ZHashedString video("Video");
+    const ZHashedString audio("Audio");
+    const ZHashedString input("Input");
+    const ZHashedString access("Accessibility");
+    const u32 empty = ZHashedString("").GetValue();
+
+    ZConfigVars::RegisterHashedString(top, ZHashedString("Language"), &Language, empty, OnLanguageChanged);
+    ZConfigVars::RegisterBool(top, ZHashedString("QuickStart"), &QuickStart, false);
+    ZConfigVars::RegisterBool(top, ZHashedString("StartInConsole"), &StartInConsole, false);
+    ZConfigVars::RegisterBool(top, ZHashedString("ShowInitWarnings"), &ShowInitWarnings, true);
+    ZConfigVars::RegisterFloat(top, ZHashedString("FixedEngineFPS"), &FixedEngineFPS, GetDefaultFixedEngineFPS(),
+                               OnFPSVarChanged);
+    ZConfigVars::RegisterFloat(top, ZHashedString("FixedGameFPS"), &FixedGameFPS, GetDefaultFixedGameFPS(),
+                               OnFPSVarChanged);
+    ZConfigVars::RegisterFloat(top, ZHashedString("MinGameFPS"), &MinGameFPS, GetDefaultMinGameFPS(),
+                               OnFPSVarChanged);
+    ZConfigVars::RegisterFloat(top, ZHashedString("RecGameFPS"), &RecGameFPS, GetDefaultRecGameFPS(),
+                               OnFPSVarChanged);
+    ZConfigVars::RegisterFloat(top, ZHashedString("FOV"), &FOV, GetDefaultFOV(), OnFOVChanged);
+    ZConfigVars::RegisterBool(top, ZHashedString("ShowFPS"), &ShowFPS, false);
+    ZConfigVars::RegisterBool(top, ZHashedString("DemoMode"), &DemoMode, false);
+    ZConfigVars::RegisterInt(top, ZHashedString("DemoModeHLD"), &DemoModeHLD, 2);
+    ZConfigVars::RegisterInt(top, ZHashedString("ScreenshotNumber"), &ScreenshotNumber, 0);
+    ZConfigVars::RegisterHashedString(top, ZHashedString("ScreenshotFormat"), &ScreenshotFormat,
+                                      ZHashedString("png").GetValue(), OnScreenshotFormatChanged);
+    ZConfigVars::RegisterFloat(top, ZHashedString("DeadlockCheckTime"), &DeadlockCheckTime, 10.0f);
+    ZConfigVars::RegisterBool(top, ZHashedString("DevMode"), &DevMode, false);
+    ZConfigVars::RegisterBool(top, ZHashedString("DoLogging"), &DoLogging, true, OnDoLoggingChanged);
+    ZConfigVars::RegisterBool(top, ZHashedString("OpaqueDialogBoxes"), &OpaqueDialogBoxes, false);
+
+    ZConfigVars::RegisterInt(video, ZHashedString("WidthWindowed"), &WidthWindowed, windowedWidth);
+    ZConfigVars::RegisterInt(video, ZHashedString("HeightWindowed"), &HeightWindowed, windowedHeight);
+    ZConfigVars::RegisterInt(video, ZHashedString("WidthFullscreen"), &WidthFullscreen, PrimaryMonitorWidth);
+    ZConfigVars::RegisterInt(video, ZHashedString("HeightFullscreen"), &HeightFullscreen, PrimaryMonitorHeight);
+    ZConfigVars::RegisterBool(video, ZHashedString("Fullscreen"), &Fullscreen, true, OnVideoVarChanged);
+    ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowed"), &FullscreenWindowed, true,
+                              OnVideoVarChanged);
+    ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowedStretch"), &FullscreenWindowedStretch, true,
+                              OnVideoVarChanged);
+    ZConfigVars::RegisterInt(video, ZHashedString("FXAA"), &FXAA, 0, OnVideoVarChanged);
+    ZConfigVars::RegisterBool(video, ZHashedString("VSync"), &VSync, true, OnVideoVarChanged);
+    ZConfigVars::RegisterBool(video, ZHashedString("DelayPresentation"), &DelayPresentation, false);
+    ZConfigVars::RegisterFloat(video, ZHashedString("Brightness"), &Brightness, 0.0f, OnBrightnessChanged);
+    ZConfigVars::RegisterInt(video, ZHashedString("Tate"), &Tate, 0, OnTateChanged);
+    ZConfigVars::RegisterFloat(video, ZHashedString("FixedAspectRatio"), &FixedAspectRatio,
+                               GetDefaultFixedAspectRatio(), OnVideoVarChanged);
+    ZConfigVars::RegisterFloat(video, ZHashedString("PixelSize"), &PixelSize, GetDefaultPixelSize(),
+                               OnPixelSizeChanged);
+    ZConfigVars::RegisterColor(video, ZHashedString("BackgroundColor"), BackgroundColor, 0.0f, 0.0f, 0.0f, 1.0f);
+
+    ZConfigVars::RegisterFloat(audio, ZHashedString("MasterVolume"), &MasterVolume, GetDefaultMasterVolume(),
+                               OnAudioVarChanged);
+    ZConfigVars::RegisterFloat(audio, ZHashedString("MusicVolume"), &MusicVolume, GetDefaultMusicVolume(),
+                               OnAudioVarChanged);
+    ZConfigVars::RegisterFloat(audio, ZHashedString("SoundVolume"), &SoundVolume, GetDefaultSoundVolume(),
+                               OnAudioVarChanged);
+    ZConfigVars::RegisterBool(audio, ZHashedString("Mute"), &Mute, false, OnAudioVarChanged);
+    ZConfigVars::RegisterFloat(audio, ZHashedString("StreamLength"), &StreamLength, 0.5f);
+    ZConfigVars::RegisterFloat(audio, ZHashedString("StreamUpdatePercent"), &StreamUpdatePercent, 0.25f);
+    ZConfigVars::RegisterFloat(audio, ZHashedString("StreamWriteDelay"), &StreamWriteDelay, 0.05f,
+                               OnAudioVarChanged);
+    ZConfigVars::RegisterBool(audio, ZHashedString("MuteWhenUnfocused"), &MuteWhenUnfocused, false);
+    ZConfigVars::RegisterBool(audio, ZHashedString("MultiSynthExclusiveChannels"), &MultiSynthExclusiveChannels,
+                              false, OnAudioVarChanged);
+
+    ZConfigVars::RegisterFloat(input, ZHashedString("MouseScalar"), &MouseScalar, 0.0f, OnMouseScalarChanged);
+    ZConfigVars::RegisterBool(input, ZHashedString("LockCursor"), &LockCursor, false, OnLockCursorChanged);
+    ZConfigVars::RegisterHashedString(input, ZHashedString("Controller"), &Controller, empty);
+    ZConfigVars::RegisterBool(input, ZHashedString("UsePreferredController"), &UsePreferredController, true);
+    ZConfigVars::RegisterHashedString(input, ZHashedString("GlyphSet"), &GlyphSet, empty, OnGlyphSetChanged);
+    ZConfigVars::RegisterBool(input, ZHashedString("ShowDeviceGUIDs"), &ShowDeviceGUIDs, false);
+
+    ZConfigVars::RegisterInt(access, ZHashedString("ColorBlindType"), &ColorBlindType, 0, OnColorBlindTypeChanged);
+    ZConfigVars::RegisterFloat(access, ZHashedString("ColorBlindCorrection"), &ColorBlindCorrection, 0.0f);
+    ZConfigVars::RegisterFloat(access, ZHashedString("ColorBlindSimulation"), &ColorBlindSimulation, 0.0f);
+
+    SetRange(video, "Brightness", 0.05f, -1.0f, 1.0f);
+    SetRange(audio, "MasterVolume", 0.05f, 0.0f, 1.0f);
+    SetRange(audio, "MusicVolume", 0.05f, 0.0f, 1.0f);
+    SetRange(audio, "SoundVolume", 0.05f, 0.0f, 1.0f);
+    SetRange(input, "MouseScalar", 0.25f, -5.0f, 5.0f);
+    SetRange(access, "ColorBlindCorrection", 0.05f, 0.0f, 1.0f);
+    SetRange(access, "ColorBlindSimulation", 0.05f, 0.0f, 1.0f);
+}
+
+// ---- Change callbacks -----------------------------------------------------
+
+void ZBaseGame::OnFPSVarChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    game->FixedFrameTime = 0.0f;
+    game->FixedStepLength = 0.0f;
+    game->MaxFrameTime = 0.0f;
+    game->RecStepLength = 0.0f;
+    if (game->FixedEngineFPS > 0.0f)
+        game->FixedFrameTime = 1.0f / game->FixedEngineFPS;
+    if (game->FixedGameFPS > 0.0f)
+        game->FixedStepLength = 1.0f / game->FixedGameFPS;
+    if (game->MinGameFPS > 0.0f)
+        game->MaxFrameTime = 1.0f / game->MinGameFPS;
+    if (game->RecGameFPS > 0.0f)
+    {
+        game->RecStepLength = 1.0f / game->RecGameFPS;
+        ZInputReplay::GetInstance()->stepLength = game->RecStepLength;
+    }
+}
+
+void ZBaseGame::OnFOVChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    ZCamera* camera = game->GetCamera();
+    if (!camera)
+        return;
+    camera->SetFieldOfView(game->FOV);
+    game->SetUpCameraProjection();
+}
+
+void ZBaseGame::OnMouseScalarChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    const f32 s = game->MouseScalar;
+    ZInputHandler::GetInstance()->mouseSensitivity = s >= 0.0f ? 1.0f + s : 1.0f / (1.0f - s);
+}
+
+void ZBaseGame::OnLockCursorChanged()
+{
+    // Confining the cursor needs the window, which does not exist yet; the
+    // setting is kept for it.
+}
+
+void ZBaseGame::OnVideoVarChanged()
+{
+    // The video options are applied to the window and the renderer, which
+    // do not exist yet; the settings are kept for them.
+}
+
+void ZBaseGame::OnBrightnessChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    game->BrightnessFactor = ZMath::Pow(2.0f, -game->Brightness);
+}
+
+void ZBaseGame::OnTateChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    if (game->Tate < 0 || game->Tate > 3)
+        game->Tate = 0;
+    OnVideoVarChanged();
+}
+
+void ZBaseGame::OnPixelSizeChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    if (game->PixelSize < 1.0f) // a NaN stays
+        game->PixelSize = 1.0f;
+    OnVideoVarChanged();
+}
+
+void ZBaseGame::OnAudioVarChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    ZAudioMgr* audioMgr = ZAudioMgr::GetInstance();
+    audioMgr->SetMasterVolume(game->MasterVolume * (game->Mute ? 0.0f : 1.0f));
+
+    ZHashedString name;
+    game->GetSFXSoundGroupName(name);
+    if (ZSoundGroup* effects = audioMgr->FindSoundGroup(name))
+        effects->volume = game->SoundVolume;
+    game->GetBGMSoundGroupName(name);
+    if (ZSoundGroup* music = audioMgr->FindSoundGroup(name))
+        music->volume = game->MusicVolume;
+
+    audioMgr->multiSynthExclusiveChannels = game->MultiSynthExclusiveChannels;
+    audioMgr->streamWriteDelay = game->StreamWriteDelay;
+    audioMgr->musicVolume = game->MusicVolume;
+    audioMgr->soundVolume = game->SoundVolume;
+}
+
+void ZBaseGame::OnScreenshotFormatChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    const ZString format = ZString::ToLower(ZString::KeepIdentifierChars(ZString(IdText(game->ScreenshotFormat))));
+    const char* canonical = nullptr;
+    if (format.EqualsText("bmp"))
+        canonical = "bmp";
+    else if (format.EqualsText("jpg") || format.EqualsText("jpeg"))
+        canonical = "jpg";
+    else if (format.EqualsText("png"))
+        canonical = "png";
+    else if (format.EqualsText("dds"))
+        canonical = "dds";
+    if (canonical)
+        game->ScreenshotFormat = ZHashedString(canonical).GetValue();
+}
+
+void ZBaseGame::OnLanguageChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    ZLanguageSetting::Apply(IdText(game->Language));
+}
+
+void ZBaseGame::OnGlyphSetChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    ZMap<ZHashedString, ZHashedString>& overrides = ZGlyphSetRegistry::GetInstance()->aliasOverrides;
+    const ZHashedString families[3] = {ZHashedString("xbox"), ZHashedString("gen"), ZHashedString("ps")};
+    const ZHashedString chosen = ZHashedString::FromValue(game->GlyphSet);
+    if (chosen.IsNull() || chosen == ZHashedString(""))
+    {
+        for (const ZHashedString& family : families)
+            overrides.Erase(family);
+        return;
+    }
+    for (const ZHashedString& family : families)
+        overrides.FindOrInsert(family) = chosen;
+}
+
+void ZBaseGame::OnColorBlindTypeChanged()
+{
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    // Wraps into 0..4 (5 becomes 0, -1 becomes 4).
+    game->ColorBlindType = ((game->ColorBlindType % 5) + 5) % 5;
+}
+
+void ZBaseGame::OnDoLoggingChanged()
+{
+}

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "game/GameTestUtil.h"
+#include "game/ZConfigVars.h"
+#include "game/standins/RendererStandIn.h"
+
+namespace
+{
+const char kFirstRunConfig[] =
+    "Language: \r\n"
+    "QuickStart: false\r\n"
+    "StartInConsole: false\r\n"
+    "ShowInitWarnings: true\r\n"
+    "FixedEngineFPS: 0.000000\r\n"
+    "FixedGameFPS: 0.000000\r\n"
+    "MinGameFPS: 10.000000\r\n"
+    "RecGameFPS: 60.000000\r\n"
+    "FOV: 75.000000\r\n"
+    "ShowFPS: false\r\n"
+    "DemoMode: false\r\n"
+    "DemoModeHLD: 2\r\n"
+    "ScreenshotNumber: 0\r\n"
+    "ScreenshotFormat: png\r\n"
+    "DeadlockCheckTime: 10.000000\r\n"
+    "DevMode: false\r\n"
+    "DoLogging: false\r\n"
+    "OpaqueDialogBoxes: false\r\n"
+    "\r\n"
+    "[Video]\r\n"
+    "WidthWindowed: 1024\r\n"
+    "HeightWindowed: 768\r\n"
+    "WidthFullscreen: 1920\r\n"
+    "HeightFullscreen: 1080\r\n"
+    "Fullscreen: true\r\n"
+    "FullscreenWindowed: true\r\n"
+    "FullscreenWindowedStretch: true\r\n"
+    "FXAA: 0\r\n"
+    "VSync: true\r\n"
+    "DelayPresentation: false\r\n"
+    "Brightness: 0.000000\r\n"
+    "Tate: 0\r\n"
+    "FixedAspectRatio: 0.000000\r\n"
+    "PixelSize: 1.000000\r\n"
+    "BackgroundColor: 0.000000, 0.000000, 0.000000, 1.000000\r\n"
+    "\r\n"
+    "[Audio]\r\n"
+    "MasterVolume: 0.700000\r\n"
+    "MusicVolume: 0.300000\r\n"
+    "SoundVolume: 0.700000\r\n"
+    "Mute: false\r\n"
+    "StreamLength: 0.500000\r\n"
+    "StreamUpdatePercent: 0.250000\r\n"
+    "StreamWriteDelay: 0.050000\r\n"
+    "MuteWhenUnfocused: false\r\n"
+    "MultiSynthExclusiveChannels: false\r\n"
+    "\r\n"
+    "[Input]\r\n"
+    "MouseScalar: 0.000000\r\n"
+    "LockCursor: false\r\n"
+    "Controller: \r\n"
+    "UsePreferredController: true\r\n"
+    "GlyphSet: \r\n"
+    "ShowDeviceGUIDs: false\r\n"
+    "\r\n"
+    "[Accessibility]\r\n"
+    "ColorBlindType: 0\r\n"
+    "ColorBlindCorrection: 0.000000\r\n"
+    "ColorBlindSimulation: 0.000000\r\n";
+
+class EngineConfigTest : public GameTest
+{
+protected:
+    void Set(const char* section, const char* name, const char* text)
+    {
+        const ZHashedString id = section ? ZHashedString(section) : ZHashedString();
+        ASSERT_TRUE(ZConfigVars::SetFromText(text, id, ZHashedString(name))) << name;
+    }
+};
+} // namespace
+
+TEST_F(EngineConfigTest, FirstRunWritesTheDefaultsWithLoggingOff)
+{
+    RegisterEngineVars(1920, 1080);
+    game->DoLogging = false; // as start-up does right before loading the file
+    const std::string path = UserConfigFile("Config.ini");
+    ZConfigVars::Load(path.c_str());
+    EXPECT_EQ(ReadFileBytes(path), kFirstRunConfig);
+
+    // Read back, the file changes nothing.
+    ZConfigVars::Load(path.c_str());
+    EXPECT_FALSE(game->DoLogging);
+    EXPECT_EQ(game->WidthWindowed, 1024);
+}
+
+TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithSevenRanges)
+{
+    RegisterEngineVars();
+    u32 count = 0, ranged = 0;
+    for (u32 i = 0; i < ZConfigVars::GetSectionCount(); ++i)
+        for (const ZConfigVar& var : ZConfigVars::GetSection(i)->vars)
+        {
+            ++count;
+            ranged += var.hasRange ? 1 : 0;
+        }
+    EXPECT_EQ(count, 51u);
+    EXPECT_EQ(ranged, 7u);
+
+    const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));
+    EXPECT_TRUE(mouse->hasRange);
+    EXPECT_EQ(mouse->step.GetFloat(), 0.25f);
+    EXPECT_EQ(mouse->minimum.GetFloat(), -5.0f);
+    EXPECT_EQ(mouse->maximum.GetFloat(), 5.0f);
+    const ZConfigVar* brightness = ZConfigVars::FindOrAddVar(ZHashedString("Video"), ZHashedString("Brightness"));
+    EXPECT_EQ(brightness->minimum.GetFloat(), -1.0f);
+    EXPECT_EQ(brightness->step.GetFloat(), 0.05f);
+}
+
+TEST_F(EngineConfigTest, WindowedDefaultIsTheLargestCandidateStrictlyInsideTheDesktop)
+{
+    const struct
+    {
+        i32 desktopWidth, desktopHeight, width, height;
+    } cases[] = {
+        {1920, 1080, 1024, 768}, {1024, 768, 800, 600}, {640, 480, 320, 240},
+        {300, 200, 320, 240},    {1025, 700, 800, 600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.desktopWidth) + "x" + std::to_string(c.desktopHeight));
+        ZConfigVars::Clear();
+        RegisterEngineVars(c.desktopWidth, c.desktopHeight);
+        EXPECT_EQ(game->WidthWindowed, c.width);
+        EXPECT_EQ(game->HeightWindowed, c.height);
+        EXPECT_EQ(game->WidthFullscreen, c.desktopWidth);
+    }
+}
+
+TEST_F(EngineConfigTest, FrameRateVariablesSetTheFrameAndStepLengths)
+{
+    RegisterEngineVars();
+    EXPECT_FLOAT_EQ(game->MaxFrameTime, 0.1f);
+    EXPECT_FLOAT_EQ(game->RecStepLength, 1.0f / 60.0f);
+    EXPECT_EQ(game->FixedFrameTime, 0.0f);
+    EXPECT_EQ(game->FixedStepLength, 0.0f);
+    EXPECT_FLOAT_EQ(ZInputReplay::GetInstance()->stepLength, 1.0f / 60.0f);
+
+    Set(nullptr, "FixedGameFPS", "50");
+    Set(nullptr, "FixedEngineFPS", "25");
+    EXPECT_FLOAT_EQ(game->FixedStepLength, 0.02f);
+    EXPECT_FLOAT_EQ(game->FixedFrameTime, 0.04f);
+
+    // RecGameFPS 0: no recorded step length, the replay keeps its own.
+    Set(nullptr, "RecGameFPS", "0");
+    EXPECT_EQ(game->RecStepLength, 0.0f);
+    EXPECT_FLOAT_EQ(ZInputReplay::GetInstance()->stepLength, 1.0f / 60.0f);
+}
+
+TEST_F(EngineConfigTest, CallbacksCorrectTheirOwnVariables)
+{
+    RegisterEngineVars();
+    const struct
+    {
+        const char* section;
+        const char* name;
+        const char* text;
+        i32* intMember;
+        f32* floatMember;
+        f32 expected;
+    } cases[] = {
+        {"Video", "Tate", "4", &game->Tate, nullptr, 0},
+        {"Video", "Tate", "-1", &game->Tate, nullptr, 0},
+        {"Video", "Tate", "3", &game->Tate, nullptr, 3},
+        {"Accessibility", "ColorBlindType", "7", &game->ColorBlindType, nullptr, 2},
+        {"Accessibility", "ColorBlindType", "-3", &game->ColorBlindType, nullptr, 2},
+        {"Accessibility", "ColorBlindType", "5", &game->ColorBlindType, nullptr, 0},
+        {"Accessibility", "ColorBlindType", "-1", &game->ColorBlindType, nullptr, 4},
+        {"Video", "PixelSize", "0.5", nullptr, &game->PixelSize, 1.0f},
+        {"Video", "PixelSize", "2.5", nullptr, &game->PixelSize, 2.5f},
+        {"Video", "Brightness", "-1", nullptr, &game->BrightnessFactor, 2.0f},
+        {"Video", "Brightness", "1", nullptr, &game->BrightnessFactor, 0.5f},
+        {"Video", "Brightness", "0", nullptr, &game->BrightnessFactor, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " <- " + c.text);
+        Set(c.section, c.name, c.text);
+        if (c.intMember)
+            EXPECT_EQ(*c.intMember, static_cast<i32>(c.expected));
+        else
+            EXPECT_FLOAT_EQ(*c.floatMember, c.expected);
+    }
+    Set("Video", "PixelSize", "nan");
+    EXPECT_TRUE(std::isnan(game->PixelSize)); // a NaN stays
+}
+
+TEST_F(EngineConfigTest, MouseScalarSpansSensitivitiesAroundOne)
+{
+    RegisterEngineVars();
+    const struct
+    {
+        const char* text;
+        f32 sensitivity;
+    } cases[] = {{"-1", 0.5f}, {"0", 1.0f}, {"1", 2.0f}, {"-5", 1.0f / 6.0f}, {"5", 6.0f}};
+    for (const auto& c : cases)
+    {
+        Set("Input", "MouseScalar", c.text);
+        EXPECT_FLOAT_EQ(ZInputHandler::GetInstance()->mouseSensitivity, c.sensitivity) << c.text;
+    }
+}
+
+TEST_F(EngineConfigTest, ScreenshotFormatKeepsOnlyKnownFormats)
+{
+    RegisterEngineVars();
+    const struct
+    {
+        const char* text;
+        const char* stored;
+    } cases[] = {{".JPEG", "jpg"}, {"Bmp", "bmp"}, {"dds", "dds"}, {"jpg", "jpg"}, {"gif", "gif"}};
+    for (const auto& c : cases)
+    {
+        Set(nullptr, "ScreenshotFormat", c.text);
+        EXPECT_EQ(game->ScreenshotFormat, ZHashedString(c.stored).GetValue()) << c.text;
+    }
+}
+
+TEST_F(EngineConfigTest, LanguageIsASingleFolderName)
+{
+    RegisterEngineVars();
+    ZLocMgr* loc = ZLocMgr::GetInstance();
+    const struct
+    {
+        const char* text;
+        const char* path;
+        bool placeholder;
+    } cases[] = {
+        {"French", "French", false}, {"XXX", "", true},     {"", "", false},        {"../../etc", "", false},
+        {"a/b", "", false},          {"a\\b", "", false},   {"..", "", false},      {"/abs", "", false},
+        {"Deutsch", "Deutsch", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        loc->placeholder = !c.placeholder;
+        Set(nullptr, "Language", c.text);
+        EXPECT_STREQ(loc->localizedPath.GetText(), c.path);
+        EXPECT_EQ(loc->placeholder, c.placeholder);
+    }
+}
+
+TEST_F(EngineConfigTest, GlyphSetOverridesEveryControllerFamily)
+{
+    RegisterEngineVars();
+    auto& overrides = ZGlyphSetRegistry::GetInstance()->aliasOverrides;
+    EXPECT_EQ(overrides.Count(), 0u);
+    Set("Input", "GlyphSet", "ps");
+    ASSERT_EQ(overrides.Count(), 3u);
+    for (const char* family : {"xbox", "gen", "ps"})
+        EXPECT_EQ(overrides.Get(ZHashedString(family)), ZHashedString("ps")) << family;
+    Set("Input", "GlyphSet", "");
+    EXPECT_EQ(overrides.Count(), 0u);
+}
+
+TEST_F(EngineConfigTest, AudioSettingsReachTheAudioManagerAndItsGroups)
+{
+    RegisterEngineVars();
+    game->CreateSoundGroups();
+    ZAudioMgr* audio = ZAudioMgr::GetInstance();
+    ZSoundGroup* effects = audio->FindSoundGroup(ZHashedString("__ZOLT_AudioGroup_SFX"));
+    ZSoundGroup* music = audio->FindSoundGroup(ZHashedString("__ZOLT_AudioGroup_BGM"));
+    ASSERT_TRUE(effects && music);
+    EXPECT_FLOAT_EQ(effects->volume, 0.7f);
+    EXPECT_FLOAT_EQ(music->volume, 0.3f);
+    EXPECT_FLOAT_EQ(audio->masterVolume, 0.7f);
+
+    Set("Audio", "Mute", "true");
+    EXPECT_EQ(audio->masterVolume, 0.0f);
+    Set("Audio", "SoundVolume", "0.25");
+    Set("Audio", "StreamWriteDelay", "0.125");
+    EXPECT_FLOAT_EQ(effects->volume, 0.25f);
+    EXPECT_FLOAT_EQ(audio->soundVolume, 0.25f);
+    EXPECT_FLOAT_EQ(audio->streamWriteDelay, 0.125f);
+}
+
+TEST_F(EngineConfigTest, FieldOfViewGoesToTheCameraWhenThereIsOne)
+{
+    RegisterEngineVars(); // no camera yet: skipped
+    ZScreenCamera camera;
+    game->ScreenCamera = &camera;
+    Set(nullptr, "FOV", "60");
+    EXPECT_EQ(camera.fieldOfView, 60.0f);
+    game->ScreenCamera = nullptr;
+}
+
+TEST_F(EngineConfigTest, FileValuesApplyInOrderWithTheirCallbacks)
+{
+    RegisterEngineVars();
+    const std::string path = UserConfigFile("Config.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "\xEF\xBB\xBF"
+                                     "; a comment\r\n"
+                                     "DoLogging: true\n"
+                                     "[Video]\n"
+                                     "Tate = 9\n"
+                                     "VSync: false\n"
+                                     "[null]\n"
+                                     "DevMode: yes\n"
+                                     "[Audio]\n"
+                                     "MasterVolume: 0.5\n"
+                                     "MasterVolume: default\n"
+                                     "[Extra]\n"
+                                     "Unknown: 1\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_TRUE(game->DoLogging);
+    EXPECT_EQ(game->Tate, 0);
+    EXPECT_FALSE(game->VSync);
+    EXPECT_TRUE(game->DevMode);
+    EXPECT_FLOAT_EQ(game->MasterVolume, 0.7f);
+    game->DoLogging = false;
+
+    // The unknown section is kept as an empty section at the end.
+    ASSERT_TRUE(game->SaveConfig());
+    const std::string written = ReadFileBytes(path);
+    EXPECT_NE(written.find("\r\n[Accessibility]\r\n"), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 11), "\r\n[Extra]\r\n");
+    EXPECT_EQ(written.find("Unknown"), std::string::npos);
+}
+
+TEST_F(EngineConfigTest, UnreadableFileIsNeitherAppliedNorReplaced)
+{
+    RegisterEngineVars();
+    const std::string path = UserConfigFile("Config.ini");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0); // a folder where the file should be
+    ZConfigVars::Load(path.c_str());
+    EXPECT_TRUE(game->VSync);
+}

@@ -1,0 +1,76 @@
+// A temporary home folder for tests that touch the user's folders: HOME
+// points at a fresh folder (and the XDG variables are cleared) for the
+// fixture's life, so the real documents folder is never touched.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class ZTempHome
+{
+public:
+    ZTempHome()
+    {
+        Save("HOME", savedHome, hadHome);
+        Save("XDG_CONFIG_HOME", savedConfig, hadConfig);
+        Save("XDG_DOCUMENTS_DIR", savedDocuments, hadDocuments);
+        char pattern[] = "/tmp/zolt-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        path = made ? made : "/tmp";
+        setenv("HOME", path.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
+
+    ~ZTempHome()
+    {
+        Restore("HOME", savedHome, hadHome);
+        Restore("XDG_CONFIG_HOME", savedConfig, hadConfig);
+        Restore("XDG_DOCUMENTS_DIR", savedDocuments, hadDocuments);
+        std::error_code ignored;
+        if (path != "/tmp")
+            std::filesystem::remove_all(path, ignored);
+    }
+
+    const std::string& Path() const { return path; }
+
+    // Writes a file below the home folder (folders created), returns its path.
+    std::string WriteFile(const std::string& relative, const std::string& bytes) const
+    {
+        const std::filesystem::path full = std::filesystem::path(path) / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full, std::ios::binary) << bytes;
+        return full.string();
+    }
+
+    static std::string ReadFile(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    static void Save(const char* name, std::string& value, bool& had)
+    {
+        const char* v = std::getenv(name);
+        had = v != nullptr;
+        value = v ? v : "";
+    }
+    static void Restore(const char* name, const std::string& value, bool had)
+    {
+        if (had)
+            setenv(name, value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    std::string path;
+    std::string savedHome, savedConfig, savedDocuments;
+    bool hadHome = false, hadConfig = false, hadDocuments = false;
+};

@@ -35,7 +35,7 @@ struct ZMapKeyOrder
     static i32 Compare(const K& a, const K& b)
     {
         const std::less<K> less;
-        return static_cast<i32>(less(b, a)) - static_cast<i32>(less(a, b));
+        return less(a, b) ? -1 : (less(b, a) ? 1 : 0);
     }
 };
 

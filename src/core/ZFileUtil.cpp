@@ -144,6 +144,9 @@ bool MatchComponentNoCase(PathBuilder& path, u32 componentStart)
 // Creates the folder and every missing folder above it.
 void CreateFolderTree(const char* path)
 {
+    struct stat st;
+    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return;
     char work[ZFileUtil::kMaxPath];
     const size_t n = std::strlen(path);
     if (n >= sizeof(work))
@@ -438,9 +441,11 @@ bool ZFileUtil::CreateFolder(const char* path)
     size_t n = std::strlen(resolved);
     while (n > 1 && resolved[n - 1] == '/')
         resolved[--n] = 0;
+    struct stat st;
+    if (stat(resolved, &st) == 0)
+        return S_ISDIR(st.st_mode);
     if (mkdir(resolved, 0777) == 0)
         return true;
-    struct stat st;
     return stat(resolved, &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -150,8 +150,11 @@ void ZBaseGame::ShutDownEngineSubsystems()
 
 bool ZBaseGame::WaitForWorkerThreads()
 {
+    // After the report the wait goes on as long again (or the default grace
+    // time when the check is disabled), then gives up.
     ZWorkerThreadWait wait;
-    return wait.Run(DeadlockCheckTime, GetGameName());
+    const f32 grace = DeadlockCheckTime > 0.0f ? DeadlockCheckTime : ZWorkerThreadWait::kGraceSeconds;
+    return wait.Run(DeadlockCheckTime, GetGameName(), grace);
 }
 
 void ZBaseGame::Shutdown()

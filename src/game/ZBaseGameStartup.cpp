@@ -27,12 +27,6 @@ void LogStep(const char* text)
     ZLog::LogLine(text);
 }
 
-// Modal boxes that cannot be shown (headless) end up in the log.
-void LogMessageBoxText(const char* text)
-{
-    ZLog::LogLine(text);
-}
-
 void ShowMissingContentBox(const char* message)
 {
     ZPlatform::ShowMessageBox("Error", message, ZMessageBoxIcon::Error);
@@ -85,8 +79,7 @@ void ZBaseGame::preinit()
     OnPreInit();
 
     // The platform's part of start-up: the event queue (quit requests and
-    // signals arrive through it) and where boxes go when none can be shown.
-    ZPlatform::SetLogSink(&LogMessageBoxText);
+    // signals arrive through it).
     ZPlatform::InitEvents();
     ZStreamMgr::SetErrorCallback(&ShowMissingContentBox);
 

@@ -18,13 +18,15 @@
 class ZWorkerThreadWait
 {
 public:
-    // How long the wait goes on after its report before it gives up.
+    // How long the wait goes on before it gives up when there is no report.
     static constexpr f32 kGraceSeconds = 10.0f;
 
     virtual ~ZWorkerThreadWait() = default;
 
     // deadlockCheckTime: seconds before the report (0 or less: no report).
     // caption: the report's caption (null: the report is only logged).
+    // graceSeconds: how long the wait goes on after the report (or from its
+    // start when there is no report) before it gives up.
     // True when every worker ended; false when the wait gave up.
     bool Run(f32 deadlockCheckTime, const char* caption, f32 graceSeconds = kGraceSeconds);
 

@@ -11,11 +11,12 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "core/ZLog.h"
+
 namespace
 {
 bool gEventsRunning = false;
 std::atomic<bool> gMessageBoxesEnabled{true};
-std::atomic<ZPlatform::LogSink> gLogSink{nullptr};
 
 bool EnvEquals(const char* name, const char* value)
 {
@@ -178,11 +179,6 @@ void ZPlatform::SetMessageBoxesEnabled(bool enabled)
     gMessageBoxesEnabled.store(enabled);
 }
 
-void ZPlatform::SetLogSink(LogSink sink)
-{
-    gLogSink.store(sink);
-}
-
 bool ZPlatform::ShowMessageBox(const char* caption, const char* text, ZMessageBoxIcon icon)
 {
     if (!caption)
@@ -206,11 +202,8 @@ bool ZPlatform::ShowMessageBox(const char* caption, const char* text, ZMessageBo
     if (!line)
         return false;
     std::snprintf(line, len, "%s: %s", caption, text);
-    LogSink sink = gLogSink.load();
-    if (sink)
-        sink(line);
-    else
-        std::fprintf(stderr, "%s\n", line);
+    ZLog::LogLine(line);
+    std::fprintf(stderr, "%s\n", line);
     std::free(line);
     return false;
 }

@@ -74,13 +74,10 @@ struct ZPlatform
 
     // The one modal message box of the engine. On a desktop it shows an SDL
     // message box and returns once the player has closed it (answering
-    // true). Headless it only writes "caption: text" to the log sink (or to
-    // standard error when there is none) and answers false; it never blocks.
+    // true). Headless (or when no box can be shown) it only writes
+    // "caption: text" to the log and to standard error and answers false;
+    // it never blocks.
     static bool ShowMessageBox(const char* caption, const char* text, ZMessageBoxIcon icon);
-
-    // Where ShowMessageBox writes when headless; the game installs its log.
-    typedef void (*LogSink)(const char* text);
-    static void SetLogSink(LogSink sink);
 
     // Ends the process at once with the given exit code: no static
     // destructors, no atexit handlers, nothing torn down that another thread

@@ -1,0 +1,168 @@
+// The platform layer: event pump and quit requests, the program's folder,
+// message boxes that never block headless, number format, process end.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "game/GameTestUtil.h"
+#include "platform/ZPlatform.h"
+
+namespace
+{
+// Sets or removes environment variables for the scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : name(name)
+    {
+        const char* old = std::getenv(name);
+        hadOld = old != nullptr;
+        oldValue = old ? old : "";
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (hadOld)
+            setenv(name.c_str(), oldValue.c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::string name;
+    bool hadOld = false;
+    std::string oldValue;
+};
+
+TEST(PlatformEventsTest, PostedQuitArrivesOnceAndTheQueueEmpties)
+{
+    ASSERT_TRUE(ZPlatform::InitEvents());
+    ZPlatformEvent e;
+    while (ZPlatform::PollEvent(e))
+    {
+    }
+    ASSERT_TRUE(ZPlatform::PostQuit());
+    ASSERT_TRUE(ZPlatform::PollEvent(e));
+    EXPECT_EQ(e.type, ZPlatformEventType::Quit);
+    EXPECT_FALSE(ZPlatform::PollEvent(e));
+    ZPlatform::ShutdownEvents();
+    EXPECT_FALSE(ZPlatform::PollEvent(e));
+    EXPECT_FALSE(ZPlatform::PostQuit());
+}
+
+TEST(PlatformEventsDeathTest, TermAndInterruptSignalsBecomeQuitEvents)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        EXPECT_EXIT(
+            {
+                if (!ZPlatform::InitEvents())
+                    std::_Exit(2);
+                std::raise(signal);
+                ZPlatformEvent e;
+                bool quit = false;
+                while (ZPlatform::PollEvent(e))
+                    quit |= e.type == ZPlatformEventType::Quit;
+                std::_Exit(quit ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(PlatformWindowTest, NoWindowIsNeverMinimised)
+{
+    EXPECT_FALSE(ZPlatform::IsWindowMinimized(nullptr));
+}
+
+TEST(PlatformFolderTest, ProgramFolderHoldsTheProgram)
+{
+    char folder[4096];
+    ASSERT_TRUE(ZPlatform::GetProgramFolder(folder, sizeof(folder)));
+    struct stat info;
+    EXPECT_EQ(stat((std::string(folder) + "/platform_tests").c_str(), &info), 0) << folder;
+
+    char tiny[4];
+    EXPECT_FALSE(ZPlatform::GetProgramFolder(tiny, sizeof(tiny)));
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST(PlatformFolderTest, CurrentFolderCanBeChangedAndRead)
+{
+    char before[4096];
+    ASSERT_TRUE(ZPlatform::GetCurrentFolder(before, sizeof(before)));
+    TempFolder temp;
+    ASSERT_TRUE(ZPlatform::SetCurrentFolder(temp.path.c_str()));
+    char now[4096];
+    ASSERT_TRUE(ZPlatform::GetCurrentFolder(now, sizeof(now)));
+    EXPECT_EQ(std::string(now), temp.path);
+    EXPECT_FALSE(ZPlatform::SetCurrentFolder((temp.path + "/missing").c_str()));
+    EXPECT_FALSE(ZPlatform::SetCurrentFolder(""));
+    ASSERT_TRUE(ZPlatform::SetCurrentFolder(before));
+}
+
+TEST(PlatformMessageBoxTest, HeadlessDetection)
+{
+    struct Case
+    {
+        const char* display;
+        const char* wayland;
+        const char* driver;
+        bool enabled;
+        bool headless;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, true, true},   // no display server
+        {":0", nullptr, nullptr, true, false},     // X11 desktop
+        {nullptr, "wayland-0", "", true, false},   // Wayland desktop
+        {":0", nullptr, "offscreen", true, true},  // offscreen rendering
+        {":0", nullptr, "dummy", true, true},
+        {":0", nullptr, nullptr, false, true},     // boxes switched off
+    };
+    for (const Case& c : cases)
+    {
+        ScopedEnv display("DISPLAY", c.display);
+        ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+        ZPlatform::SetMessageBoxesEnabled(c.enabled);
+        EXPECT_EQ(ZPlatform::IsHeadless(), c.headless)
+            << (c.display ? c.display : "-") << " " << (c.driver ? c.driver : "-") << " " << c.enabled;
+    }
+    ZPlatform::SetMessageBoxesEnabled(true);
+}
+
+TEST(PlatformMessageBoxTest, HeadlessBoxOnlyReportsTheText)
+{
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ZPlatform::ShowMessageBox("Warning", "Header\n\n100% done", ZMessageBoxIcon::Warning));
+    EXPECT_FALSE(ZPlatform::ShowMessageBox(nullptr, nullptr, ZMessageBoxIcon::Error));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Warning: Header\n\n100% done\n"), std::string::npos);
+}
+
+TEST(PlatformNumberTest, NumbersUseAFullStopWhateverTheLocale)
+{
+    CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    ZPlatform::UseClassicNumberFormat();
+    char text[16];
+    std::snprintf(text, sizeof(text), "%.2f", 2.5);
+    EXPECT_STREQ(text, "2.50");
+    EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+}
+
+TEST(PlatformProcessDeathTest, TerminateEndsAtOnceWithTheCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ZPlatform::TerminateProcess(7), ::testing::ExitedWithCode(7), "");
+}
+}  // namespace

@@ -360,14 +360,17 @@ bool EZNode::ReadFromMemory(const void* data, u64 size, u64* used)
     return false;
 }
 
-bool EZNode::LoadFromMemory(const void* data, u64 size, const char* nameForLog)
+bool EZNode::LoadFromMemory(const void* data, u64 size, const char* nameForLog, ZString* errorText)
 {
     Clear();
     const char* shown = nameForLog ? nameForLog : "(memory)";
     if (!data || size < kHeaderSize)
     {
-        ZLog::LogLine(ZTempString::Format("EZNode::LoadFile: %s is damaged: shorter than its %u-byte header", shown,
-                                          kHeaderSize));
+        const char* line =
+            ZTempString::Format("EZNode::LoadFile: %s is damaged: shorter than its %u-byte header", shown, kHeaderSize);
+        ZLog::LogLine(line);
+        if (errorText)
+            *errorText = line;
         return false;
     }
 
@@ -390,8 +393,11 @@ bool EZNode::LoadFromMemory(const void* data, u64 size, const char* nameForLog)
 
     if (!error)
         return true;
-    ZLog::LogLine(ZTempString::Format("EZNode::LoadFile: %s is damaged: %s (byte %llu)", shown, error,
-                                      static_cast<unsigned long long>(kHeaderSize + position)));
+    const char* line = ZTempString::Format("EZNode::LoadFile: %s is damaged: %s (byte %llu)", shown, error,
+                                           static_cast<unsigned long long>(kHeaderSize + position));
+    ZLog::LogLine(line);
+    if (errorText)
+        *errorText = line;
     Clear();
     name = oldName;
     return false;

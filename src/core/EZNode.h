@@ -102,8 +102,9 @@ public:
 
     // A whole .zdd image (header and root record, nothing after it) into
     // this node, as LoadFile does with a file's bytes. The name is only
-    // used in the log line of a damaged file.
-    bool LoadFromMemory(const void* data, u64 size, const char* nameForLog);
+    // used in the log line of a damaged file; the reason also goes to
+    // *error when given.
+    bool LoadFromMemory(const void* data, u64 size, const char* nameForLog, ZString* error = nullptr);
 
     // For each element in order: a child built by FillFromXMLElement,
     // appended to the children. The elements stay the caller's.

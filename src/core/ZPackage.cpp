@@ -104,6 +104,7 @@ bool ZPackage::ReadAt(u64 offset, void* dst, u32 size)
 
 bool ZPackage::Refuse(const char* reason)
 {
+    refusal = reason;
     ZLog::LogLine(ZTempString::Format("ZPackage::Open: %s is refused, it is damaged: %s", path ? path : "(null)", reason));
     Close();
     entries.Clear();
@@ -112,6 +113,7 @@ bool ZPackage::Refuse(const char* reason)
 
 bool ZPackage::ReadDirectory()
 {
+    refusal = ZString();
     u8 header[kHeaderSize];
     if (!ReadAt(0, header, 4))
         return Refuse("shorter than its header");

@@ -86,6 +86,8 @@ public:
     u32 GetDirectoryOffset() const { return directoryOffset; }
     u32 GetDirectorySize() const { return directorySize; }
     const ZArray<ZPackageEntry>& GetEntries() const { return entries; }
+    // Why the last Open refused the package (empty when it did not).
+    const ZString& GetRefusal() const { return refusal; }
 
     // Index of the first entry whose name equals the argument without
     // regard to the case of A-Z, or -1 (always -1 when closed).
@@ -138,6 +140,7 @@ private:
     u32 directoryOffset = 0;
     u32 directorySize = 0;
     ZArray<ZPackageEntry> entries;
+    ZString refusal;
 
     // Set for a package served from a buffer.
     const u8* memory = nullptr;

@@ -210,6 +210,23 @@ ZCamera* ZBaseGame::GetCameraForView(ZHashedString view)
     return ScreenCamera;
 }
 
+void ZBaseGame::OnEntityIdReleased(u32 id, u32 guid)
+{
+    if (!ZHandleTable::IsShutDown())
+        ZHandleTable::GetInstance();
+}
+
+ZHandle ZBaseGame::GetPlayerHandle()
+{
+    ZHandleTable::GetInstance();
+    return ZHandle();
+}
+
+ZCinematic* ZBaseGame::CreateIntroSplash(ZHashedString name, i32 index)
+{
+    return new ZIntroCinematic(name, index);
+}
+
 void ZBaseGame::UpdateFreeCamera()
 {
     if (!Window || !Window->HasFocus() || IsPaused())

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/ZArray.h"
+#include "core/ZHandle.h"
 #include "core/ZHashedString.h"
 #include "core/ZINIFile.h"
 #include "core/ZMap.h"
@@ -24,6 +25,7 @@
 #include "game/ZCore.h"
 
 class ZCamera;
+class ZCinematic;
 class ZScreenCamera;
 class ZScreenRenderTarget;
 class ZScreenQuad;
@@ -214,6 +216,8 @@ public:
     virtual i32 GetIconResourceId() { return 0; }
     virtual bool WantsFreeCursor() { return false; }
     virtual bool AllowConsoleInDemoMode() { return false; }
+    // The intro splash cinematic that postinit starts.
+    virtual ZCinematic* CreateIntroSplash(ZHashedString name, i32 index);
 
     // ---- Entity bookkeeping ----------------------------------------------
     // deferred false destroys at once; deferred true marks entities whose
@@ -238,6 +242,8 @@ public:
     virtual const char* GetCalibrationTextureName() { return "default_calibration.dds"; }
     virtual f32 GetCalibrationScale() { return 0.45f; }
     virtual f32 GetCalibrationVerticalOffset() { return 0.3f; }
+    // When true the engine's assets include the depth-backdrop entity.
+    virtual bool UsesDepthBackdrop() { return true; }
     virtual bool IsFreeCameraEnabled() { return false; }
     // The developer camera, once per fixed step while enabled.
     virtual void UpdateFreeCamera();
@@ -250,6 +256,10 @@ public:
     }
     virtual void OnEntitySpawned(ZEntity* entity) {}
     virtual void OnEntityRemoved(ZEntity* entity) {}
+    // Only makes sure the handle table exists (unless it is shutting down).
+    virtual void OnEntityIdReleased(u32 id, u32 guid);
+    // The null handle; the handle table is created when missing.
+    virtual ZHandle GetPlayerHandle();
     virtual ZString GetLastSaveText() { return ZString(); }
     virtual f32 GetDefaultMasterVolume() { return 0.7f; }
     virtual f32 GetDefaultMusicVolume() { return 0.3f; }

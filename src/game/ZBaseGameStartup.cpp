@@ -227,6 +227,8 @@ void ZBaseGame::postinit()
     LogStep("####");
     timer.Init();
 
+    ZCinematicMgr::GetInstance()->Push(CreateIntroSplash(ZHashedString(), -1));
+
     LogStep("Running command line arguments (second pass)...");
     RunCommandLine(CommandLine, 1);
 }

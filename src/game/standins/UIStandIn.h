@@ -29,16 +29,51 @@ public:
     u32 updates = 0;
 };
 
+// A running cinematic or screen transition.
+class ZCinematic
+{
+public:
+    virtual ~ZCinematic() = default;
+};
+
+// The intro splash that postinit starts.
+class ZIntroCinematic : public ZCinematic
+{
+public:
+    ZIntroCinematic(ZHashedString name, i32 index) : name(name), index(index) {}
+    ZHashedString name;
+    i32 index;
+};
+
 class ZCinematicMgr : public ZStandInSingleton<ZCinematicMgr>
 {
 public:
+    ~ZCinematicMgr() { DeleteAll(); }
+
+    // Takes ownership of the cinematic and runs it.
+    void Push(ZCinematic* cinematic)
+    {
+        if (cinematic)
+            running.Add(cinematic);
+    }
     void Update() { ++frameUpdates; }
     void UpdateStep() { ++stepUpdates; }
     // Ends and deletes every running cinematic and transition.
-    void Clear() { ++clears; }
-    void DeleteAll() {}
+    void Clear()
+    {
+        ++clears;
+        DeleteAll();
+    }
+    void DeleteAll()
+    {
+        for (u32 i = 0; i < running.Count(); ++i)
+            delete running[i];
+        running.Clear();
+    }
+    u32 GetRunningCount() const { return running.Count(); }
     bool IsBlockingInput() const { return false; }
 
+    ZArray<ZCinematic*> running;
     u32 frameUpdates = 0;
     u32 stepUpdates = 0;
     u32 clears = 0;

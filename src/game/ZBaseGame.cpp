@@ -39,6 +39,7 @@ bool LogFolderQuery(char* out, u32 outSize)
 
 ZBaseGame::ZBaseGame()
 {
+    // The log asks the game object whether to log and where.
     EngineExiting = false;
     ZLog::SetEnabledQuery(&LogEnabledQuery);
     ZLog::SetFolderQuery(&LogFolderQuery);
@@ -54,12 +55,8 @@ ZBaseGame::~ZBaseGame()
     ResizeListeners.Clear();
     Commands.Clear();
     FreeTimingRings();
-    if (ZCore::GetExisting() == this)
-    {
-        // Nothing may log through a game object that is going away.
-        ZLog::SetEnabledQuery(nullptr);
-        ZLog::SetFolderQuery(nullptr);
-    }
+    // The log's hooks read the game-object pointer, which no longer holds
+    // this object, so nothing logs through it from here on.
 }
 
 ZBaseGame* ZBaseGame::GetInstance()

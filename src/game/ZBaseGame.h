@@ -463,6 +463,7 @@ public:
     f32 ScreenFadeOut = 1.0f;
 
 private:
-    // The engine's part of Exit that a quit event triggers.
+    // Marks an entity whose delete component allows it for the deletion
+    // pass of the next fixed step, and hides it.
     void MarkDeferredDeletion(ZEntity* entity);
 };

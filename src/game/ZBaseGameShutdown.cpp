@@ -17,6 +17,7 @@
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
 #include "game/standins/EntityStandIn.h"
+#include "game/standins/GlyphSetRegistryStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/PhysicsStandIn.h"
 #include "game/standins/RendererStandIn.h"
@@ -78,6 +79,7 @@ const ZShutdownStep kEngineShutdownSteps[] = {
     {"data-definition cache", &DataFileCacheExists, &DestroyDataFileCache},
     {"menu manager", &StandInExists<ZMenuMgr>, &DestroyStandIn<ZMenuMgr>},
     {"collision world", &StandInExists<ZCollisionWorld>, &DestroyStandIn<ZCollisionWorld>},
+    {"glyph-set registry", &StandInExists<ZGlyphSetRegistry>, &DestroyStandIn<ZGlyphSetRegistry>},
     {"handle table", &HandleTableExists, &DestroyHandleTable},
     {"renderer", &StandInExists<ZRenderer>, &DestroyStandIn<ZRenderer>},
     {"audio manager", &StandInExists<ZAudioMgr>, &DestroyStandIn<ZAudioMgr>},

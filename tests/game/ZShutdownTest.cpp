@@ -17,6 +17,7 @@
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
 #include "game/standins/EntityStandIn.h"
+#include "game/standins/GlyphSetRegistryStandIn.h"
 #include "game/standins/PhysicsStandIn.h"
 #include "platform/ZPlatform.h"
 
@@ -30,7 +31,8 @@ TEST(ShutdownOrderTest, SingletonsGoInTheFixedOrder)
     for (u32 i = 0; i < count; ++i)
         names.push_back(steps[i].name);
     EXPECT_EQ(names, (std::vector<std::string>{
-                         "save data", "data-definition cache", "menu manager", "collision world", "handle table",
+                         "save data", "data-definition cache", "menu manager", "collision world",
+                         "glyph-set registry", "handle table",
                          "renderer", "audio manager", "temporary-string pool", "input replay", "tick manager",
                          "hashed-string table", "control map", "input handler", "texture manager", "effect manager",
                          "stream manager", "cinematic manager", "head-mounted display", "log",
@@ -49,6 +51,7 @@ TEST(ShutdownOrderDeathTest, EveryExistingSingletonIsDestroyed)
             ZSaveData::GetInstance();
             ZMenuMgr::GetInstance();
             ZCollisionWorld::GetInstance();
+            ZGlyphSetRegistry::GetInstance();
             ZHandleTable::GetInstance();
             ZRenderer::GetInstance();
             ZAudioMgr::GetInstance();

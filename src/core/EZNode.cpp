@@ -150,7 +150,11 @@ template <class Source>
 class EZNodeRecordReader
 {
 public:
-    explicit EZNodeRecordReader(Source& source) : source(source) {}
+    explicit EZNodeRecordReader(Source& source) : source(source)
+    {
+        for (NameSlot& slot : names)
+            slot.length = kNoName;
+    }
 
     bool Read(EZNode& node, i32 depth)
     {
@@ -163,7 +167,7 @@ public:
         const char* text = source.ReadText(length);
         if (!text)
             return Fail("a node name runs past the end");
-        node.name = ZHashedString(text);
+        node.name = Intern(text, length);
 
         u32 valueCount = 0;
         u32 childCount = 0;
@@ -179,7 +183,7 @@ public:
         {
             if (!source.ReadU32(length) || !(text = source.ReadText(length)))
                 return Fail("a key runs past the end");
-            ZString& value = node.values.FindOrInsert(ZHashedString(text));
+            ZString& value = node.values.FindOrInsert(Intern(text, length));
             if (!source.ReadU32(length) || !(text = source.ReadText(length)))
                 return Fail("a value runs past the end");
             // Taken up to its first zero byte; a key read twice keeps the
@@ -202,6 +206,36 @@ public:
     u64 GetErrorPosition() const { return errorPosition; }
 
 private:
+    // Names and keys repeat throughout a file, so the reader keeps the
+    // identifiers of short texts it has interned; the same bytes always
+    // intern to the same identifier, so this only saves the table's lock
+    // and chain walk.
+    static constexpr u32 kNoName = 0xFFFFFFFF;
+    static constexpr u32 kSlotText = 28;
+    struct NameSlot
+    {
+        u32 length;
+        u32 id;
+        char text[kSlotText];
+    };
+
+    ZHashedString Intern(const char* text, u32 length)
+    {
+        if (length >= kSlotText)
+            return ZHashedString(text);
+        u32 h = 2166136261u;
+        for (u32 i = 0; i < length; ++i)
+            h = (h ^ static_cast<u8>(text[i])) * 16777619u;
+        NameSlot& slot = names[(h ^ (h >> 16)) & 255];
+        if (slot.length == length && std::memcmp(slot.text, text, length) == 0)
+            return ZHashedString::FromValue(slot.id);
+        const ZHashedString id(text);
+        slot.length = length;
+        slot.id = id.GetValue();
+        std::memcpy(slot.text, text, length);
+        return id;
+    }
+
     bool Fail(const char* reason)
     {
         if (!error)
@@ -215,6 +249,7 @@ private:
     Source& source;
     const char* error = nullptr;
     u64 errorPosition = 0;
+    NameSlot names[256];
 };
 
 // ---------------------------------------------------------------------------

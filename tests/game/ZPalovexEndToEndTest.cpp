@@ -174,8 +174,13 @@ TEST_F(PalovexEndToEndTest, RunsFramesAndWritesItsFilesOnQuit)
 
     const std::string log = ReadFileBytes(Log());
     for (const char* line : {"ZBaseGame::preinit", "ZBaseGame::init", "ZBaseGame::postinit",
-                             "Running command line arguments (first pass)...", "Exiting"})
+                             "Running command line arguments (first pass)...", "#### Initialization took ",
+                             "Running command line arguments (second pass)...", "Exiting"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    // Started from "/", the program still found the engine package and the
+    // version file in it, next to itself.
+    EXPECT_NE(log.find("ZOLT Base Game (1.00.0000) ZOLT Game Engine (1.08."), std::string::npos);
+    EXPECT_EQ(log.find("No stream source was found"), std::string::npos);
 
     const std::string config = ReadFileBytes(Config());
     EXPECT_EQ(config.rfind("Language: \r\n", 0), 0u) << config.substr(0, 200);

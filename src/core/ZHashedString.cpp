@@ -44,12 +44,13 @@ ZHashedStringTable::ZHashedStringTable()
     Intern("NULL", ZHashedString::kNullValue, false);
 }
 
-ZHashedStringTable::Node* ZHashedStringTable::NewNode(const char* text, u32 length)
+ZHashedStringTable::Node* ZHashedStringTable::NewNode(const char* text, u32 length, u32 hash)
 {
     Node* node = static_cast<Node*>(std::malloc(sizeof(Node) + length));
     if (!node)
         return nullptr;
     node->next = nullptr;
+    node->hash = hash;
     node->length = length;
     std::memcpy(node->text, text, length);
     node->text[length] = 0;
@@ -58,17 +59,35 @@ ZHashedStringTable::Node* ZHashedStringTable::NewNode(const char* text, u32 leng
 
 u32 ZHashedStringTable::Intern(const char* text, u32 bucket, bool caseSensitive)
 {
+    const u32 hash = ZHashText(text);
+    if ((hash & (kBuckets - 1)) == (bucket & (kBuckets - 1)))
+        return InternHashed(text, hash, caseSensitive);
+    // A bucket other than the text's own: no shortcut by hash.
     bucket &= kBuckets - 1;
     std::lock_guard<std::mutex> lock(mutex);
+    return InternLocked(text, bucket, hash, caseSensitive, false);
+}
+
+u32 ZHashedStringTable::InternHashed(const char* text, u32 hash, bool caseSensitive)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return InternLocked(text, hash & (kBuckets - 1), hash, caseSensitive, true);
+}
+
+u32 ZHashedStringTable::InternLocked(const char* text, u32 bucket, u32 hash, bool caseSensitive, bool byHash)
+{
     u32 position = 0;
     for (Node* n = buckets[bucket]; n; n = n->next, ++position)
     {
+        // Equal texts (with or without case) always have equal hashes.
+        if (byHash && n->hash != hash)
+            continue;
         if (caseSensitive ? std::strcmp(n->text, text) == 0 : EqualsNoCase(n->text, text))
             return position;
     }
     // The whole text is stored, so a long text is found again when interned
     // a second time.
-    Node* node = NewNode(text, static_cast<u32>(std::strlen(text)));
+    Node* node = NewNode(text, static_cast<u32>(std::strlen(text)), hash);
     if (node)
     {
         if (tails[bucket])
@@ -144,9 +163,9 @@ ZHashedString::ZHashedString(const char* text, bool caseSensitive)
         value = kNullValue;
         return;
     }
-    const u32 bucket = Hash(text) & 0x3FF;
-    const u32 position = ZHashedStringTable::GetInstance()->Intern(text, bucket, caseSensitive);
-    value = (position << 10) ^ bucket;
+    const u32 hash = Hash(text);
+    const u32 position = ZHashedStringTable::GetInstance()->InternHashed(text, hash, caseSensitive);
+    value = (position << 10) ^ (hash & 0x3FF);
 }
 
 const char* ZHashedString::GetString() const

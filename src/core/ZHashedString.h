@@ -88,6 +88,9 @@ public:
 
     // Position of the text in the bucket's chain, appending it when missing.
     u32 Intern(const char* text, u32 bucket, bool caseSensitive);
+    // The same with the text's full hash known: entries whose hash differs
+    // are passed over without comparing texts.
+    u32 InternHashed(const char* text, u32 hash, bool caseSensitive);
 
     // Text at the position of the bucket's chain, or null past its end.
     const char* Lookup(u32 bucket, u32 position);
@@ -105,11 +108,13 @@ private:
     struct Node
     {
         Node* next;
+        u32 hash;
         u32 length;
         char text[1]; // length + 1 bytes follow
     };
 
-    static Node* NewNode(const char* text, u32 length);
+    static Node* NewNode(const char* text, u32 length, u32 hash);
+    u32 InternLocked(const char* text, u32 bucket, u32 hash, bool caseSensitive, bool byHash);
 
     std::mutex mutex;
     Node* buckets[kBuckets];

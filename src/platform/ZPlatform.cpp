@@ -88,7 +88,12 @@ bool ZPlatform::IsWindowMinimized(void* window)
 bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return false;
+    {
+        // Headless there is no display to ask; on a desktop the video
+        // subsystem starts here (the window needs it later anyway).
+        if (IsHeadless() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return false;

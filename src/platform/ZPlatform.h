@@ -44,8 +44,9 @@ struct ZPlatform
     // minimised).
     static bool IsWindowMinimized(void* window);
 
-    // Size of the primary display in pixels, once the video subsystem runs
-    // (with the window); false before that.
+    // Size of the primary display in pixels. On a desktop this starts SDL's
+    // video subsystem if it is not running; headless (see IsHeadless) there
+    // is no display and the answer is false.
     static bool GetPrimaryDisplaySize(i32& width, i32& height);
 
     // The machine's name (at most size - 1 bytes); false when unknown.

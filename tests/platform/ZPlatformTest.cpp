@@ -82,6 +82,16 @@ TEST(PlatformWindowTest, NoWindowIsNeverMinimised)
     EXPECT_FALSE(ZPlatform::IsWindowMinimized(nullptr));
 }
 
+TEST(PlatformWindowTest, HeadlessHasNoDisplayToMeasure)
+{
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    i32 width = -1;
+    i32 height = -1;
+    EXPECT_FALSE(ZPlatform::GetPrimaryDisplaySize(width, height));
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+}
+
 TEST(PlatformFolderTest, ProgramFolderHoldsTheProgram)
 {
     char folder[4096];

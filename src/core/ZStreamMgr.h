@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "core/ZArray.h"
+#include "core/ZFileUtil.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
 
@@ -109,5 +110,7 @@ private:
     void ReportMissing(const char* name);
 
     ZArray<Source> sources;
-    char pathBuffer[4096] = {};
+    // Folder path + name of the latest folder lookup; the read or open that
+    // follows a lookup opens it.
+    char pathBuffer[ZFileUtil::kMaxPath] = {};
 };

@@ -1,3 +1,4 @@
+#include "core/ZStringUtil.h"
 #include "core/ZFileUtil.h"
 
 #include <algorithm>
@@ -17,28 +18,13 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-char FoldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-        if (*a == 0)
-            return true;
-    }
-}
 
 i32 CompareNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b)
     {
-        const u8 x = static_cast<u8>(FoldCase(*a));
-        const u8 y = static_cast<u8>(FoldCase(*b));
+        const u8 x = static_cast<u8>(ZStringUtil::FoldCase(*a));
+        const u8 y = static_cast<u8>(ZStringUtil::FoldCase(*b));
         if (x != y || x == 0)
             return static_cast<i32>(x) - static_cast<i32>(y);
     }
@@ -126,7 +112,7 @@ bool MatchComponentNoCase(PathBuilder& path, u32 componentStart)
     bool found = false;
     while (dirent* entry = readdir(dir))
     {
-        if (!EqualsNoCase(entry->d_name, wanted) || std::strlen(entry->d_name) >= sizeof(best))
+        if (!ZStringUtil::EqualsNoCase(entry->d_name, wanted) || std::strlen(entry->d_name) >= sizeof(best))
             continue;
         if (!found || std::strcmp(entry->d_name, best) < 0)
         {
@@ -635,7 +621,7 @@ bool ZFileUtil::MatchesPattern(const char* name, const char* pattern)
             starPattern = ++pattern;
             starName = name;
         }
-        else if (*pattern && (*pattern == '?' || FoldCase(*pattern) == FoldCase(*name)))
+        else if (*pattern && (*pattern == '?' || ZStringUtil::FoldCase(*pattern) == ZStringUtil::FoldCase(*name)))
         {
             ++pattern;
             ++name;

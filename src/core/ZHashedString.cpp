@@ -1,27 +1,11 @@
 #include "core/ZHashedString.h"
 
+#include "core/ZStringUtil.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-namespace
-{
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 32;
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 32;
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-} // namespace
 
 ZHashedStringTable* ZHashedStringTable::GetInstance()
 {
@@ -82,7 +66,7 @@ u32 ZHashedStringTable::InternLocked(const char* text, u32 bucket, u32 hash, boo
         // Equal texts (with or without case) always have equal hashes.
         if (byHash && n->hash != hash)
             continue;
-        if (caseSensitive ? std::strcmp(n->text, text) == 0 : EqualsNoCase(n->text, text))
+        if (caseSensitive ? std::strcmp(n->text, text) == 0 : ZStringUtil::EqualsNoCase(n->text, text))
             return position;
     }
     // The whole text is stored, so a long text is found again when interned

@@ -11,21 +11,6 @@
 
 namespace
 {
-char FoldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-        if (*a == 0)
-            return true;
-    }
-}
 
 u32 ReadLE32(const u8* p)
 {
@@ -189,7 +174,7 @@ i32 ZPackage::FindEntry(const char* name) const
         return -1;
     for (u32 i = 0; i < entries.Count(); ++i)
     {
-        if (EqualsNoCase(entries[i].name, name))
+        if (ZStringUtil::EqualsNoCase(entries[i].name, name))
             return static_cast<i32>(i);
     }
     return -1;
@@ -273,7 +258,7 @@ void ZPackage::FindFiles(ZArray<ZString>& out, const char* pattern) const
         if (bySuffix)
         {
             const size_t n = std::strlen(e.name);
-            if (n < suffixLength || !EqualsNoCase(e.name + n - suffixLength, suffix))
+            if (n < suffixLength || !ZStringUtil::EqualsNoCase(e.name + n - suffixLength, suffix))
                 continue;
         }
         out.Add(ZString(e.name));

@@ -6,22 +6,6 @@
 
 static char s_scratch[ZStringUtil::kScratchSize];
 
-static u8 FoldLower(u8 c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + 32) : c;
-}
-
-static bool EqualsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        const u8 ca = FoldLower(static_cast<u8>(*a));
-        if (ca != FoldLower(static_cast<u8>(*b)))
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 char* ZStringUtil::DupText(const char* text, i32 n)
 {
@@ -313,7 +297,7 @@ char* ZStringUtil::FindNoCaseInScratch(const char* pattern)
     {
         size_t k = 0;
         while (k < patternLength &&
-               FoldLower(static_cast<u8>(s_scratch[start + k])) == FoldLower(static_cast<u8>(pattern[k])))
+               FoldCase(s_scratch[start + k]) == FoldCase(pattern[k]))
             ++k;
         if (k == patternLength)
             return s_scratch + start;

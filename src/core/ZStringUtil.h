@@ -9,6 +9,21 @@
 
 struct ZStringUtil
 {
+
+    // "A"-"Z" lowered; every other byte unchanged.
+    static char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+    // Equal when "A"-"Z" and "a"-"z" are not told apart.
+    static bool EqualsNoCase(const char* a, const char* b)
+    {
+        for (;; ++a, ++b)
+        {
+            if (FoldCase(*a) != FoldCase(*b))
+                return false;
+            if (*a == 0)
+                return true;
+        }
+    }
+
     // Size of the console's scratch text (a command name fits in it).
     static constexpr u32 kScratchSize = 256;
 

@@ -5,22 +5,6 @@
 #include "core/ZStringUtil.h"
 #include "core/ZTempString.h"
 
-static u8 FoldLower(u8 c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<u8>(c + 32) : c;
-}
-
-static bool EqualsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        const u8 ca = FoldLower(static_cast<u8>(*a));
-        if (ca != FoldLower(static_cast<u8>(*b)))
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
 
 void ZConsoleCommands::Register(ZConsoleCommandTable& table, ZHashedString name, ZConsoleCommandHandler handler,
                                 const ZString& help, bool developer)
@@ -73,7 +57,7 @@ i32 ZConsoleCommands::GetCompletions(const ZConsoleCommandTable& table, const ch
         u32 offset = 0;
         if (endedBySpace)
         {
-            if (!EqualsNoCase(name, typed))
+            if (!ZStringUtil::EqualsNoCase(name, typed))
                 continue;
         }
         else

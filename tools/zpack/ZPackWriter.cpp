@@ -5,26 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ZStringUtil.h"
 #include "core/ZFileUtil.h"
 #include "core/ZPackage.h"
 
 namespace
 {
-char FoldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-        if (*a == 0)
-            return true;
-    }
-}
 
 void SetError(ZString* error, const char* text)
 {
@@ -105,7 +91,7 @@ bool ZPackWriter::CheckName(const char* name, ZString* error) const
     }
     for (const Item* item : items)
     {
-        if (EqualsNoCase(item->name.GetText(), name))
+        if (ZStringUtil::EqualsNoCase(item->name.GetText(), name))
         {
             SetError(error, (ZString("names differ only in letter case: ") + item->name + " and " + name).GetText());
             return false;

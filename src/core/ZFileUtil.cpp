@@ -344,22 +344,6 @@ void ListEntries(const char* baseFolder, const char* pattern, ZArray<ZString>& o
     closedir(dir);
 }
 
-bool WriteAll(int fd, const u8* data, u32 size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<u32>(n);
-    }
-    return true;
-}
 } // namespace
 
 bool ZFileUtil::ResolvePath(const char* path, char* out, u32 outSize)
@@ -668,7 +652,7 @@ bool ZFileUtil::WriteAtomically(const char* path, const void* data, u32 size)
     struct stat old;
     const mode_t mode = stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644;
     fchmod(fd, mode); // a mode that cannot be set is no reason to fail
-    bool ok = WriteAll(fd, static_cast<const u8*>(data), size) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     if (ok)
         ok = rename(temp, target) == 0;
@@ -691,6 +675,24 @@ bool ZFileUtil::WriteAtomically(const char* path, const void* data, u32 size)
     {
         fsync(dirFd);
         close(dirFd);
+    }
+    return true;
+}
+
+bool ZFileUtil::WriteAll(int fd, const void* data, size_t size)
+{
+    const u8* bytes = static_cast<const u8*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
     }
     return true;
 }

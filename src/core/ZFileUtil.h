@@ -98,4 +98,7 @@ public:
     // folder, which is flushed to disk and then renamed over the old file.
     // False (the old file untouched) on any failure.
     static bool WriteAtomically(const char* path, const void* data, u32 size);
+
+    // Writes all bytes to a file descriptor, retrying interrupted writes.
+    static bool WriteAll(int fd, const void* data, size_t size);
 };

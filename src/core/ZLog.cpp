@@ -25,23 +25,6 @@ bool DefaultLogsFolder(char* out, u32 outSize)
     return ZFileUtil::GetUserFolderPath("Logs\\", out, outSize, "ZOLT Core", true);
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // stamp + text + CR LF in one buffer, so that a line reaches the file in
 // one write.
 char* BuildLine(const char* stamp, const char* text, size_t& length, char* small, size_t smallSize)
@@ -155,7 +138,7 @@ bool ZLog::Print(const char* text)
     char* line = BuildLine(stamp, text, length, small, sizeof(small));
     if (line)
     {
-        WriteAll(fd, line, length);
+        ZFileUtil::WriteAll(fd, line, length);
         if (line != small)
             std::free(line);
     }

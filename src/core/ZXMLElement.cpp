@@ -6,32 +6,6 @@
 #include "core/ZTempString.h"
 #include "core/ZXMLParser.h"
 
-// A position in the text and its end (the first zero byte or the byte limit,
-// whichever comes first). At() reads 0 at the end.
-struct ZXMLElement::Cursor
-{
-    const char* p;
-    const char* end;
-
-    char At() const { return p < end ? *p : 0; }
-
-    void SkipWhitespace() { p = ZXMLParser::SkipWhitespace(p, end); }
-
-    // Moves just past the next ">", or to the end.
-    void SkipPastClose()
-    {
-        while (p < end && *p != '>')
-            ++p;
-        if (p < end)
-            ++p;
-    }
-};
-
-static bool IsWhite(char c)
-{
-    return ZXMLParser::IsWhitespace(c);
-}
-
 ZXMLElement::ZXMLElement() = default;
 
 ZXMLElement::ZXMLElement(const ZString& elementName) : name(elementName) {}
@@ -92,7 +66,7 @@ void ZXMLElement::ParseContentAt(ZArray<ZXMLElement*>& list, const char* source,
         if (owner)
         {
             const char* last = c.p;
-            while (last > start && IsWhite(last[-1]))
+            while (last > start && ZXMLParser::IsWhitespace(last[-1]))
                 --last;
             if (last > start)
                 owner->text.Add(ZString(start, static_cast<i32>(last - start)));
@@ -109,7 +83,7 @@ void ZXMLElement::ParseElement(ZArray<ZXMLElement*>& list, Cursor& c, i32 depth)
         return;
     }
 
-    const ZString elementName = ParseName(c);
+    const ZString elementName = c.ReadName();
     c.SkipWhitespace();
     if (elementName.IsEmpty())
         return;
@@ -141,49 +115,12 @@ void ZXMLElement::ParseElement(ZArray<ZXMLElement*>& list, Cursor& c, i32 depth)
     ParseContentAt(element->children, contentStart, contentEnd, element, depth + 1);
 }
 
-ZString ZXMLElement::ParseName(Cursor& c)
-{
-    const char* start = c.p;
-    while (c.At() != 0 && !IsWhite(c.At()) && c.At() != '>' && c.At() != '/')
-        ++c.p;
-    return ZString(start, static_cast<i32>(c.p - start));
-}
-
-ZString ZXMLElement::ParseAttributeName(Cursor& c)
-{
-    const char* start = c.p;
-    while (c.At() != 0 && !IsWhite(c.At()) && c.At() != '=' && c.At() != '>' && c.At() != '/')
-        ++c.p;
-    return ZString(start, static_cast<i32>(c.p - start));
-}
-
-ZString ZXMLElement::ParseAttributeValue(Cursor& c)
-{
-    c.SkipWhitespace();
-    const char open = c.At();
-    if (open == '"' || open == '\'')
-    {
-        ++c.p;
-        const char* start = c.p;
-        while (c.At() != 0 && c.At() != open)
-            ++c.p;
-        ZString value(start, static_cast<i32>(c.p - start));
-        if (c.At() == open)
-            ++c.p;
-        return value;
-    }
-    const char* start = c.p;
-    while (c.At() != 0 && !IsWhite(c.At()) && c.At() != '>' && c.At() != '/')
-        ++c.p;
-    return ZString(start, static_cast<i32>(c.p - start));
-}
-
 // An attribute needs only a name; without "=" or with an empty value it is
 // kept with an empty value.
 bool ZXMLElement::ParseAttribute(ZXMLElement* element, Cursor& c)
 {
     c.SkipWhitespace();
-    const ZString attributeName = ParseAttributeName(c);
+    const ZString attributeName = c.ReadAttributeName();
     if (attributeName.IsEmpty())
         return false;
     c.SkipWhitespace();
@@ -192,7 +129,7 @@ bool ZXMLElement::ParseAttribute(ZXMLElement* element, Cursor& c)
     if (c.At() == '=')
     {
         ++c.p;
-        record->value = ParseAttributeValue(c);
+        record->value = c.ReadAttributeValue();
     }
     element->attributes.Add(record);
     return true;
@@ -220,7 +157,7 @@ bool ZXMLElement::FindCloseTag(const ZString& elementName, Cursor& c, const char
         {
             ++c.p;
             --depth;
-            const ZString closing = ParseName(c);
+            const ZString closing = c.ReadName();
             if (depth == 0 && closing.Length() == elementName.Length() &&
                 memcmp(closing.GetText(), elementName.GetText(), static_cast<size_t>(closing.Length())) == 0)
             {

@@ -15,6 +15,7 @@
 #include "core/ZArray.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
+#include "core/ZXMLParser.h"
 
 struct ZXMLAttribute
 {
@@ -54,14 +55,11 @@ public:
     static void DeleteAll(ZArray<ZXMLElement*>& list);
 
 private:
-    struct Cursor;
+    using Cursor = ZXMLCursor;
     static void ParseContentAt(ZArray<ZXMLElement*>& list, const char* text, const char* end, ZXMLElement* owner,
                                i32 depth);
     static void ParseElement(ZArray<ZXMLElement*>& list, Cursor& c, i32 depth);
-    static ZString ParseName(Cursor& c);
     static bool ParseAttribute(ZXMLElement* element, Cursor& c);
-    static ZString ParseAttributeName(Cursor& c);
-    static ZString ParseAttributeValue(Cursor& c);
     static bool FindCloseTag(const ZString& elementName, Cursor& c, const char** contentEnd);
 
     ZString name;

@@ -56,25 +56,6 @@ void ZXMLNode::Reset()
 // ---------------------------------------------------------------------------
 // ZXMLParser
 
-// A position in the text and the end of the text: the first zero byte or the
-// end of the buffer, whichever comes first. At() reads 0 at the end.
-struct ZXMLParser::Cursor
-{
-    const char* p;
-    const char* end;
-
-    char At() const { return p < end ? *p : 0; }
-
-    // Moves just past the next ">", or to the end.
-    void SkipPastClose()
-    {
-        while (p < end && *p != '>')
-            ++p;
-        if (p < end)
-            ++p;
-    }
-};
-
 bool ZXMLParser::IsWhitespace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -85,6 +66,59 @@ const char* ZXMLParser::SkipWhitespace(const char* p, const char* end)
     while (p < end && IsWhitespace(*p))
         ++p;
     return p;
+}
+
+void ZXMLCursor::SkipWhitespace()
+{
+    p = ZXMLParser::SkipWhitespace(p, end);
+}
+
+void ZXMLCursor::SkipPastClose()
+{
+    while (p < end && *p != '>')
+        ++p;
+    if (p < end)
+        ++p;
+}
+
+namespace
+{
+// Reads up to the end, white space or any of the stop bytes.
+ZString ReadUntil(ZXMLCursor& c, const char* stops)
+{
+    const char* start = c.p;
+    while (c.At() != 0 && !ZXMLParser::IsWhitespace(c.At()) && !std::strchr(stops, c.At()))
+        ++c.p;
+    return ZString(start, static_cast<i32>(c.p - start));
+}
+} // namespace
+
+ZString ZXMLCursor::ReadName()
+{
+    return ReadUntil(*this, ">/");
+}
+
+ZString ZXMLCursor::ReadAttributeName()
+{
+    return ReadUntil(*this, "=>/");
+}
+
+ZString ZXMLCursor::ReadAttributeValue()
+{
+    SkipWhitespace();
+    const char open = At();
+    if (open == '"' || open == '\'')
+    {
+        ++p;
+        const char* start = p;
+        while (At() != 0 && At() != open)
+            ++p;
+        ZString value(start, static_cast<i32>(p - start));
+        if (At() == open)
+            ++p;
+        return value;
+    }
+    return ReadUntil(*this, ">/");
 }
 
 bool ZXMLParser::Parse(ZXMLNode& node, const char** cursor, bool stopAtText)
@@ -147,9 +181,9 @@ void ZXMLParser::ParseContent(ZXMLNode& node, Cursor& c, bool stopAtText, i32 de
 
 void ZXMLParser::ParseElement(ZXMLNode& parent, Cursor& c, i32 depth)
 {
-    c.p = SkipWhitespace(c.p, c.end);
-    const ZString name = ParseName(c);
-    c.p = SkipWhitespace(c.p, c.end);
+    c.SkipWhitespace();
+    const ZString name = c.ReadName();
+    c.SkipWhitespace();
     if (name.IsEmpty())
         return;
 
@@ -184,52 +218,15 @@ void ZXMLParser::ParseElement(ZXMLNode& parent, Cursor& c, i32 depth)
         ParseContent(child, c, false, depth + 1);
 }
 
-ZString ZXMLParser::ParseName(Cursor& c)
-{
-    const char* start = c.p;
-    while (c.At() != 0 && !IsWhitespace(c.At()) && c.At() != '>' && c.At() != '/')
-        ++c.p;
-    return ZString(start, static_cast<i32>(c.p - start));
-}
-
-ZString ZXMLParser::ParseAttributeName(Cursor& c)
-{
-    const char* start = c.p;
-    while (c.At() != 0 && !IsWhitespace(c.At()) && c.At() != '=' && c.At() != '>' && c.At() != '/')
-        ++c.p;
-    return ZString(start, static_cast<i32>(c.p - start));
-}
-
-ZString ZXMLParser::ParseAttributeValue(Cursor& c)
-{
-    c.p = SkipWhitespace(c.p, c.end);
-    const char open = c.At();
-    if (open == '"' || open == '\'')
-    {
-        ++c.p;
-        const char* start = c.p;
-        while (c.At() != 0 && c.At() != open)
-            ++c.p;
-        ZString value(start, static_cast<i32>(c.p - start));
-        if (c.At() == open)
-            ++c.p;
-        return value;
-    }
-    const char* start = c.p;
-    while (c.At() != 0 && !IsWhitespace(c.At()) && c.At() != '>' && c.At() != '/')
-        ++c.p;
-    return ZString(start, static_cast<i32>(c.p - start));
-}
-
 bool ZXMLParser::ParseAttribute(ZXMLNode& node, Cursor& c)
 {
-    c.p = SkipWhitespace(c.p, c.end);
-    const ZString name = ParseAttributeName(c);
-    c.p = SkipWhitespace(c.p, c.end);
+    c.SkipWhitespace();
+    const ZString name = c.ReadAttributeName();
+    c.SkipWhitespace();
     if (c.At() != '=')
         return false;
     ++c.p;
-    const ZString value = ParseAttributeValue(c);
+    const ZString value = c.ReadAttributeValue();
     if (name.IsEmpty() || value.IsEmpty())
         return false;
     node.GetAttributes().Insert(name, value);
@@ -238,7 +235,7 @@ bool ZXMLParser::ParseAttribute(ZXMLNode& node, Cursor& c)
 
 void ZXMLParser::ParseText(ZXMLNode& node, Cursor& c)
 {
-    c.p = SkipWhitespace(c.p, c.end);
+    c.SkipWhitespace();
     const char* start = c.p;
     while (c.At() != 0 && c.At() != '<')
         ++c.p;

@@ -47,6 +47,31 @@ private:
     ZString text;
 };
 
+// A position in a text and the text's end (the first zero byte or the byte
+// limit, whichever comes first), with the scanning both XML parsers share.
+// At() reads 0 at the end.
+struct ZXMLCursor
+{
+    const char* p;
+    const char* end;
+
+    char At() const { return p < end ? *p : 0; }
+
+    void SkipWhitespace();
+
+    // Moves just past the next ">", or to the end.
+    void SkipPastClose();
+
+    // A tag name: up to white space, ">" or "/".
+    ZString ReadName();
+    // An attribute name: up to white space, "=", ">" or "/".
+    ZString ReadAttributeName();
+    // After optional white space, a quoted value (either quote, the closing
+    // quote consumed when present) or a bare one up to white space, ">" or
+    // "/".
+    ZString ReadAttributeValue();
+};
+
 class ZXMLParser
 {
 public:
@@ -71,12 +96,9 @@ public:
     static const char* SkipWhitespace(const char* p, const char* end);
 
 private:
-    struct Cursor;
+    using Cursor = ZXMLCursor;
     static void ParseContent(ZXMLNode& node, Cursor& c, bool stopAtText, i32 depth);
     static void ParseElement(ZXMLNode& parent, Cursor& c, i32 depth);
-    static ZString ParseName(Cursor& c);
     static bool ParseAttribute(ZXMLNode& node, Cursor& c);
-    static ZString ParseAttributeName(Cursor& c);
-    static ZString ParseAttributeValue(Cursor& c);
     static void ParseText(ZXMLNode& node, Cursor& c);
 };

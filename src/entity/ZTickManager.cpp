@@ -224,7 +224,8 @@ void ZTickManager::SortGroups(u8 phase)
     }
 }
 
-void ZTickManager::RunTick(f32 dt, u8 phase)
+template <bool post>
+void ZTickManager::RunObjects(f32 dt, u8 phase)
 {
     for (auto& node : groups)
     {
@@ -237,26 +238,22 @@ void ZTickManager::RunTick(f32 dt, u8 phase)
             if (!object || object->IsTickPaused())
                 continue;
             // The pause test may have changed the list; read the slot again.
-            if ((object = objects[i]))
+            if (!(object = objects[i]))
+                continue;
+            if constexpr (post)
+                object->PostTick(dt, phase);
+            else
                 object->Tick(dt, phase);
         }
     }
 }
 
+void ZTickManager::RunTick(f32 dt, u8 phase)
+{
+    RunObjects<false>(dt, phase);
+}
+
 void ZTickManager::RunPostTick(f32 dt, u8 phase)
 {
-    for (auto& node : groups)
-    {
-        if (!(node.key & phase))
-            continue;
-        ZArray<ZTickable*>& objects = node.value->objects;
-        for (u32 i = 0; i < objects.Count(); ++i)
-        {
-            ZTickable* object = objects[i];
-            if (!object || object->IsTickPaused())
-                continue;
-            if ((object = objects[i]))
-                object->PostTick(dt, phase);
-        }
-    }
+    RunObjects<true>(dt, phase);
 }

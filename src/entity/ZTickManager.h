@@ -124,6 +124,10 @@ private:
     ZTickManager(const ZTickManager&) = delete;
     ZTickManager& operator=(const ZTickManager&) = delete;
 
+    // Calls Tick (or PostTick) of every unpaused object of the phase's groups.
+    template <bool post>
+    void RunObjects(f32 dt, u8 phase);
+
     static ZTickManager* instance;
 
     ZMap<u32, ZTickGroup*> groups; // phase bit -> group, owned

@@ -295,12 +295,12 @@ bool MatchesAnyType(ZEntity* entity, const ZArray<ZHashedString>& types)
 }
 }  // namespace
 
-void ZBaseGame::DestroyEntitiesOfTypes(ZArray<ZHashedString> types, bool deferred)
+void ZBaseGame::DestroyEntitiesByType(const ZArray<ZHashedString>& types, bool matching, bool deferred)
 {
     for (u32 i = 0; i < EntityList.Count();)
     {
         ZEntity* entity = EntityList[i];
-        if (!entity || !MatchesAnyType(entity, types))
+        if (!entity || MatchesAnyType(entity, types) != matching)
         {
             ++i;
             continue;
@@ -317,26 +317,14 @@ void ZBaseGame::DestroyEntitiesOfTypes(ZArray<ZHashedString> types, bool deferre
     }
 }
 
+void ZBaseGame::DestroyEntitiesOfTypes(ZArray<ZHashedString> types, bool deferred)
+{
+    DestroyEntitiesByType(types, true, deferred);
+}
+
 void ZBaseGame::DestroyEntitiesExceptTypes(ZArray<ZHashedString> types, bool deferred)
 {
-    for (u32 i = 0; i < EntityList.Count();)
-    {
-        ZEntity* entity = EntityList[i];
-        if (!entity || MatchesAnyType(entity, types))
-        {
-            ++i;
-            continue;
-        }
-        if (deferred)
-        {
-            MarkDeferredDeletion(entity);
-            ++i;
-            continue;
-        }
-        EntityList[i] = nullptr;
-        DestroyEntity(entity);
-        EntityList.RemoveAt(i);
-    }
+    DestroyEntitiesByType(types, false, deferred);
 }
 
 void ZBaseGame::SetEntitiesVisible(bool visible)

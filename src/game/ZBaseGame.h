@@ -466,4 +466,7 @@ private:
     // Marks an entity whose delete component allows it for the deletion
     // pass of the next fixed step, and hides it.
     void MarkDeferredDeletion(ZEntity* entity);
+    // Destroys (or marks) the entities that are (matching) or are not
+    // (!matching) of one of the types.
+    void DestroyEntitiesByType(const ZArray<ZHashedString>& types, bool matching, bool deferred);
 };

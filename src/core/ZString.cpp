@@ -296,25 +296,25 @@ bool ZString::EqualsNoCase(const char* other) const
 
 // --- pieces -----------------------------------------------------------------
 
-ZString ZString::Left(i32 n) const
+namespace
+{
+// Left/Right byte count: below 0 counts from the length; clamped to 0..length.
+i32 PieceLength(i32 n, i32 length)
 {
     if (n < 0)
         n += length;
-    if (n < 0)
-        n = 0;
-    if (n > length)
-        n = length;
-    return Piece(text, n);
+    return n < 0 ? 0 : (n > length ? length : n);
+}
+} // namespace
+
+ZString ZString::Left(i32 n) const
+{
+    return Piece(text, PieceLength(n, length));
 }
 
 ZString ZString::Right(i32 n) const
 {
-    if (n < 0)
-        n += length;
-    if (n < 0)
-        n = 0;
-    if (n > length)
-        n = length;
+    n = PieceLength(n, length);
     return Piece(text + length - n, n);
 }
 

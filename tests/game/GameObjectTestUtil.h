@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "GameTestUtil.h"
+#include "core/ZTempHome.h"
 
 #include "entity/ZTickManager.h"
 #include "game/ZBaseGame.h"
@@ -33,54 +33,11 @@ inline void ResetGameSingletons()
 
 // Points the user's folders (documents, and so "My Games") into a temporary
 // folder for the scope, so tests never write into the real home folder.
-class ScopedHome
+class ScopedHome : public ZTempHome
 {
 public:
-    ScopedHome()
-    {
-        Save("HOME", home);
-        Save("XDG_CONFIG_HOME", configHome);
-        Save("XDG_DOCUMENTS_DIR", documents);
-        setenv("HOME", folder.path.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DOCUMENTS_DIR");
-    }
-    ~ScopedHome()
-    {
-        Restore("HOME", home);
-        Restore("XDG_CONFIG_HOME", configHome);
-        Restore("XDG_DOCUMENTS_DIR", documents);
-    }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
     // The product's folder of the base game class under this home.
-    std::string ProductFolder() const { return folder.path + "/Documents/My Games/ZOLT Base Game"; }
-
-    TempFolder folder;
-
-private:
-    struct Saved
-    {
-        bool set = false;
-        std::string value;
-    };
-    static void Save(const char* name, Saved& saved)
-    {
-        const char* v = std::getenv(name);
-        saved.set = v != nullptr;
-        saved.value = v ? v : "";
-    }
-    static void Restore(const char* name, const Saved& saved)
-    {
-        if (saved.set)
-            setenv(name, saved.value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    Saved home;
-    Saved configHome;
-    Saved documents;
+    std::string ProductFolder() const { return Path() + "/Documents/My Games/ZOLT Base Game"; }
 };
 
 // The game object with its timing rings, throttling already over, and a

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZFileUtil.h"
+#include "core/ZTempHome.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/standins/GlyphSetRegistryStandIn.h"
@@ -119,12 +120,6 @@ protected:
     void SetUp() override
     {
         ZConfigVars::Clear();
-        SaveEnv("HOME", savedHome);
-        SaveEnv("XDG_CONFIG_HOME", savedConfigHome);
-        SaveEnv("XDG_DOCUMENTS_DIR", savedDocuments);
-        setenv("HOME", home.path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home.path + "/.config").c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
         game = ZBaseGame::GetInstance();
         game->DoLogging = false;
     }
@@ -138,9 +133,6 @@ protected:
         ZInputReplay::DestroyInstance();
         ZInputHandler::DestroyInstance();
         ZGlyphSetRegistry::DestroyInstance();
-        RestoreEnv("HOME", savedHome);
-        RestoreEnv("XDG_CONFIG_HOME", savedConfigHome);
-        RestoreEnv("XDG_DOCUMENTS_DIR", savedDocuments);
     }
 
     // The engine's variables, as registered on a desktop of that size, with
@@ -167,27 +159,6 @@ protected:
         return game->Console.GetLine(ZConsole::kLineCount - 1 - back).GetText();
     }
 
-    TempFolder home;
+    ZTempHome home; // the user's folders, for the test's life
     ZBaseGame* game = nullptr;
-
-private:
-    struct SavedEnv
-    {
-        bool set = false;
-        std::string value;
-    };
-    static void SaveEnv(const char* name, SavedEnv& saved)
-    {
-        const char* value = std::getenv(name);
-        saved.set = value != nullptr;
-        saved.value = value ? value : "";
-    }
-    static void RestoreEnv(const char* name, const SavedEnv& saved)
-    {
-        if (saved.set)
-            setenv(name, saved.value.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    SavedEnv savedHome, savedConfigHome, savedDocuments;
 };

@@ -23,3 +23,15 @@ void ZEntity::DeleteComponents()
     }
     components.Clear();
 }
+
+ZEntity* ZEntity::FindByGUID(u32 guid)
+{
+    if (guid == 0xFFFFFFFFu)
+        return nullptr;
+    for (const auto& entry : LiveEntities)
+    {
+        if (entry.value == guid)
+            return entry.key;
+    }
+    return nullptr;
+}

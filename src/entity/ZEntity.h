@@ -59,6 +59,10 @@ public:
     // Every live entity made from a definition, with its GUID (-1 for none).
     static ZMap<ZEntity*, u32> LiveEntities;
 
+    // A live entity entered with the GUID (the first in map order when
+    // several carry it), or null; -1 finds nothing.
+    static ZEntity* FindByGUID(u32 guid);
+
 protected:
     ComponentMap components;
     ZHashedString nameId;

@@ -13,6 +13,7 @@
 
 #include <type_traits>
 
+#include "core/ZHandle.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
@@ -62,6 +63,26 @@ public:
     // A live entity entered with the GUID (the first in map order when
     // several carry it), or null; -1 finds nothing.
     static ZEntity* FindByGUID(u32 guid);
+
+    // Creation and destruction of entities from their definitions (see
+    // entity/ZEntityCreation.h; CreateEntity<T> is the way in).
+    static ZEntity* Create(u32 nameId, u32 classId, ZHandle context, u32 guid);
+    static bool ShouldCreate(u32 guid, u32 nameId);
+    static u32 ResolveGUID(u32 guid, u32 nameId);
+    static void CreateComponents(ZEntity* entity, u32 nameId);
+    static void FinishLoad(ZEntity* entity, u32 nameId, ZHandle context);
+    static bool ShouldStoreState(ZEntity* entity);
+    static void StoreSavedState(ZEntity* entity);
+    static void Destroy(ZEntity* entity);
+
+    void SetNameId(ZHashedString id) { nameId = id; }
+
+    // Enters a component under a type identifier (the last step of adding
+    // one; see AddComponent<T>). The entity owns it from then on.
+    void EnterComponent(u32 typeId, ZComponent* component)
+    {
+        components.Insert(static_cast<i32>(typeId), component);
+    }
 
 protected:
     ComponentMap components;

@@ -1,0 +1,152 @@
+#include "game/world/GameEntities.h"
+
+#include "components/ZGameplayComponents.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZEntityHost.h"
+#include "game/world/WorldServices.h"
+#include "physics/ZPhysicsComponents.h"
+
+namespace
+{
+template <class T>
+bool Is(u32 classId)
+{
+    u32 id;
+    return *T::StaticTypeId(&id) == classId;
+}
+
+f32 Clamp1(f32 v)
+{
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+} // namespace
+
+ZEntity* CreateGameEntity(u32 classId)
+{
+    ZEntity* made = nullptr;
+    if (Is<OstrelEntity>(classId))
+        made = new OstrelEntity();
+    if (Is<MapPlayer>(classId))
+        made = new MapPlayer();
+    if (Is<Player>(classId))
+        made = new Player();
+    if (Is<GroupManager>(classId))
+        made = new GroupManager();
+    if (Is<CRTRef>(classId))
+        made = new CRTRef();
+    if (Is<WorldEntity>(classId))
+        made = new WorldEntity();
+    if (Is<DynWorldEntity>(classId))
+        made = new DynWorldEntity();
+    return made;
+}
+
+void OstrelEntity::Tick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed)
+        return;
+    ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>();
+    if (!physics)
+        return;
+    physics->UpdateJumpHold(false);
+    ZVector3 move;
+    bool jump = false;
+    if (ZAIComponent* ai = ComponentCast<ZAIComponent>(this))
+    {
+        move = ai->moveAttempt;
+        jump = ai->jumpAttempt;
+        ZHealthComponent* health = GetComponent<ZHealthComponent>();
+        if (health && health->remainingStunTime > 0.0f)
+        {
+            move = ZVector3();
+            jump = false;
+        }
+        physics->ApplyMoveInput(&move, jump, jump, false, dt, false);
+    }
+    else
+    {
+        physics->UpdateBounceResponse();
+    }
+    physics->UpdateJump(&move, jump, false);
+}
+
+void OstrelEntity::PostTick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed)
+        return;
+    if (ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>())
+    {
+        physics->UpdateJumpAscent(dt);
+        if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
+            if (ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr))
+                resolved->UpdateKnockback(dt);
+        physics->StepMovement(dt);
+        physics->ClampFallSpeed();
+        physics->UpdateTimers(dt);
+        return;
+    }
+    if (ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>())
+        spatial->Move(dt);
+}
+
+bool MapPlayer::IsInputBlocked()
+{
+    return IsRoomTransitionActive() || IsIntroSplashActive() || ZEntityHost::Get()->IsMenuOpen();
+}
+
+void MapPlayer::Update()
+{
+    if (ZCameraComponent* camera = GetComponent<ZCameraComponent>())
+        camera->SetCamera(ZEntityHost::Get()->GetGameCamera());
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    if (spatial)
+    {
+        spatial->current.position.z = 0.0f;
+        for (ZTransformState& state : spatial->history)
+            state = spatial->current;
+        spatial->tileContact = &ForwardTileContactToPlayer;
+    }
+    if (ZAnimComponent* anim = GetComponent<ZAnimComponent>())
+    {
+        static const ZHashedString idle("Idle");
+        anim->StopAllSequences(true);
+        anim->PlaySequence(idle, false, -1.0f);
+    }
+    if (ZCollisionComponent* collision = GetComponent<ZCollisionComponent>())
+    {
+        static const ZHashedString frobSweep("FrobSweep");
+        ZCollisionPoint* point = new ZCollisionPoint();
+        collision->AddShape(frobSweep, point);
+        point->SetOwner(spatial);
+        point->SetFilter(0);
+    }
+}
+
+void MapPlayer::Tick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed || IsInputBlocked())
+        return;
+    ZControllerComponent* controller = ComponentCast<ZControllerComponent>(this);
+    if (!controller)
+        return;
+    static const ZHashedString group("Overworld");
+    static const ZHashedString west("MoveWest");
+    static const ZHashedString east("MoveEast");
+    static const ZHashedString north("MoveNorth");
+    static const ZHashedString south("MoveSouth");
+    const f32 x = controller->GetActionValue(group, east) - controller->GetActionValue(group, west);
+    const f32 y = Clamp1(controller->GetActionValue(group, south) - controller->GetActionValue(group, north));
+    if (OverworldComponent* overworld = GetComponent<OverworldComponent>())
+        overworld->Move(dt, Clamp1(x), y);
+}
+
+bool Player::IsInputBlocked()
+{
+    if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
+    {
+        ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr);
+        if (resolved && resolved->health <= 0 && resolved->deadState == 2)
+            return true;
+    }
+    return IsRoomTransitionActive() || IsIntroSplashActive() || ZEntityHost::Get()->IsMenuOpen();
+}

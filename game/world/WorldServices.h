@@ -1,0 +1,49 @@
+// Services of the game world that the players and the entity factories use
+// before the world's own subsystem is built: the state queries of
+// transitions and of the intro splash, the players' tile-contact callback,
+// the overworld component and the game's component factory. The game
+// installs the two queries; without them nothing is running.
+#pragma once
+
+#include "core/ZHashedString.h"
+#include "core/ZTypes.h"
+#include "entity/ZSerialComponent.h"
+#include "physics/ZPhysicsComponents.h"
+
+class ZComponent;
+class ZEntity;
+
+typedef bool (*WorldStateQuery)();
+
+// True while a "Room Transition", "Door Transition" or "Instant
+// Transition" sequence runs.
+bool IsRoomTransitionActive();
+// True while the intro splash cinematic runs.
+bool IsIntroSplashActive();
+void SetRoomTransitionQuery(WorldStateQuery query);
+void SetIntroSplashQuery(WorldStateQuery query);
+
+// The players' tile-contact callback, installed in their spatial component.
+void ForwardTileContactToPlayer(ZSpatialComponent* spatial, void* contact);
+
+// Walks the overworld figure (the walking itself comes with the world);
+// keeps the latest request.
+class OverworldComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(OverworldComponent, ZSerialComponent)
+
+public:
+    Z_STATELESS_COMPONENT("Overworld")
+
+    // x east, y south, each in [-1, 1].
+    void Move(f32 dt, f32 x, f32 y);
+
+    u32 moveCalls = 0;
+    f32 lastDt = 0.0f;
+    f32 lastX = 0.0f;
+    f32 lastY = 0.0f;
+};
+
+// The game's component factory (appended after the engine's): no game
+// component names are known yet, so every name gives null.
+ZComponent* CreateGameComponent(ZEntity* entity, u32 dataNameId);

@@ -1,0 +1,82 @@
+#include "entity/ZActorEntity.h"
+
+#include <cstdio>
+
+#include "components/ZGameplayComponents.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZComponentFactory.h"
+#include "entity/ZEntityHost.h"
+#include "physics/ZPhysicsComponents.h"
+#include "render/ZCamera.h"
+
+namespace
+{
+u32 plainTargetCounter = 0;
+}
+
+ZPlainEntity::ZPlainEntity()
+{
+    AddComponent<ZRenderableComponent>(this);
+    ZCameraComponent* camera = AddComponent<ZCameraComponent>(this);
+    AddComponent<ZSpatialComponent>(this);
+    camera->SetCamera(ZEntityHost::Get()->GetCamera());
+}
+
+ZPlainEntity::~ZPlainEntity()
+{
+    if (ZRenderableComponent* renderable = GetComponent<ZRenderableComponent>())
+        renderable->DetachDrawables();
+}
+
+ZHashedString ZPlainEntity::AddPlainTarget(ZShaderBase* shader, ZPlainEntity* entity, ZDrawable* drawable,
+                                           ZHashedString groupName)
+{
+    if (!entity)
+        return ZHashedString();
+    entity->renderGroup = groupName;
+    char name[32];
+    std::snprintf(name, sizeof(name), "__PLAIN_%u", plainTargetCounter);
+    ++plainTargetCounter;
+    const ZHashedString id(name);
+    if (ZRenderableComponent* renderable = entity->GetComponent<ZRenderableComponent>())
+        renderable->AddDrawable(id, drawable);
+    return id;
+}
+
+u32 ZPlainEntity::GetPlainTargetCounter()
+{
+    return plainTargetCounter;
+}
+
+void ZPlainEntity::ResetPlainTargetCounter()
+{
+    plainTargetCounter = 0;
+}
+
+void ZPlainEntity::PostTick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed)
+        return;
+    if (ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>())
+        spatial->Move(dt);
+}
+
+bool ZPlainEntity::SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix)
+{
+    static const ZHashedString wvp("wvpMat");
+    static const ZHashedString world("worldMat");
+    if (parameter != wvp && parameter != world)
+        return false;
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    const ZMatrix4 worldMatrix = spatial ? spatial->GetWorldMatrix() : ZMatrix4::Identity();
+    ZMatrix4 result = worldMatrix;
+    if (parameter == wvp)
+    {
+        ZCamera* camera = ZEntityHost::Get()->GetCameraValue(passName);
+        const ZMatrix4 viewProjection = camera ? camera->GetViewProjection() : ZMatrix4::Identity();
+        result = ZMatrix4::Multiply(worldMatrix, viewProjection);
+    }
+    if (matrix)
+        *matrix = result;
+    return true;
+}

@@ -1,0 +1,24 @@
+#include "entity/ZEntityHost.h"
+
+#include "core/ZFileUtil.h"
+
+namespace
+{
+ZEntityHost defaultHost;
+ZEntityHost* installed = nullptr;
+} // namespace
+
+ZEntityHost* ZEntityHost::Get()
+{
+    return installed ? installed : &defaultHost;
+}
+
+void ZEntityHost::Set(ZEntityHost* host)
+{
+    installed = host;
+}
+
+bool ZEntityHost::GetSavesFolder(char* out, u32 outSize)
+{
+    return ZFileUtil::GetUserFolderPath("Saves\\", out, outSize, "ZOLT Core", true);
+}

@@ -1,0 +1,63 @@
+// What the entity framework asks of the game object.
+//
+// The framework sits below the application layer, so it reaches the one game
+// object through this interface rather than through the game class: the
+// game installs a host that forwards each question to its game object, and
+// until one is installed (tools, tests) the defaults below answer.
+//
+// Main thread only.
+#pragma once
+
+#include "core/ZHandle.h"
+#include "core/ZHashedString.h"
+#include "core/ZTypes.h"
+
+class ZCamera;
+class ZEntity;
+
+class ZEntityHost
+{
+public:
+    virtual ~ZEntityHost() = default;
+
+    // The installed host, or the default one when none is installed.
+    static ZEntityHost* Get();
+    // Installs a host (null puts the default back). Not owned.
+    static void Set(ZEntityHost* host);
+
+    // Last step of loading an entity / called before a destroyed entity's
+    // state is stored and the entity deleted.
+    virtual void OnEntitySpawned(ZEntity* entity) {}
+    virtual void OnEntityRemoved(ZEntity* entity) {}
+
+    // The game object's camera; the game's own camera; the camera of one
+    // pass (the pass name is not used by the engine's game object).
+    virtual ZCamera* GetCamera() { return nullptr; }
+    virtual ZCamera* GetGameCamera() { return nullptr; }
+    virtual ZCamera* GetCameraValue(ZHashedString passName) { return GetCamera(); }
+
+    // The player entity's handle (null when there is none).
+    virtual ZHandle GetPlayerHandle() { return ZHandle(); }
+
+    // Change numbers of the running program (written into save files).
+    virtual u32 GetEngineChangeList() { return 0; }
+    virtual u32 GetProjectChangeList() { return 0; }
+
+    // The user's saves folder, ending in a separator, created when missing;
+    // false (out empty) when there is none. The default is the "Saves\"
+    // folder of the engine's own product folder.
+    virtual bool GetSavesFolder(char* out, u32 outSize);
+
+    // The game's running time in seconds (camera shake).
+    virtual f32 GetGameTime() { return 0.0f; }
+
+    // Told by the "initdialog" script command (value 0).
+    virtual void OnDialogEvent(i32 value) {}
+
+    // Plays a named sound of the audio manager once at the volume (the
+    // "initdialog" command's "Throw").
+    virtual void PlaySound(ZHashedString name, f32 volume) {}
+
+    // Whether the menu manager has any menu open.
+    virtual bool IsMenuOpen() { return false; }
+};

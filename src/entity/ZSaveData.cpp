@@ -1,0 +1,374 @@
+#include "entity/ZSaveData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ZFileUtil.h"
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
+#include "entity/ZEntityHost.h"
+
+ZSaveData* ZSaveData::instance = nullptr;
+
+namespace
+{
+const char kMagic[4] = {'.', 'z', 's', 'd'};
+const char kFileName[] = "autosave.zsd";
+
+// Bounds-checked little-endian reads over the file's bytes.
+class SaveReader
+{
+public:
+    SaveReader(const u8* data, u64 size) : data(data), size(size) {}
+
+    bool ReadU16(u16& out)
+    {
+        if (Left() < 2)
+            return false;
+        out = static_cast<u16>(data[pos] | (data[pos + 1] << 8));
+        pos += 2;
+        return true;
+    }
+    bool ReadU32(u32& out)
+    {
+        if (Left() < 4)
+            return false;
+        out = static_cast<u32>(data[pos]) | (static_cast<u32>(data[pos + 1]) << 8) |
+              (static_cast<u32>(data[pos + 2]) << 16) | (static_cast<u32>(data[pos + 3]) << 24);
+        pos += 4;
+        return true;
+    }
+    bool Skip(u64 n)
+    {
+        if (Left() < n)
+            return false;
+        pos += n;
+        return true;
+    }
+    bool ReadNode(EZNode& node)
+    {
+        u64 used = 0;
+        if (!node.ReadFromMemory(data + pos, Left(), &used))
+            return false;
+        pos += used;
+        return true;
+    }
+    u64 Left() const { return size - pos; }
+
+private:
+    const u8* data;
+    u64 size;
+    u64 pos = 0;
+};
+
+bool HasContent(const EZNode& node)
+{
+    return node.GetValues().Count() > 0 || node.GetChildren().Count() > 0;
+}
+
+void LogRefused(const char* name, const char* reason)
+{
+    ZLog::LogLine(ZTempString::Format("Save file %s is damaged (%s); starting without it.", name, reason));
+}
+
+bool PutU16(FILE* file, u16 v)
+{
+    const u8 b[2] = {static_cast<u8>(v), static_cast<u8>(v >> 8)};
+    return std::fwrite(b, 1, 2, file) == 2;
+}
+
+bool PutU32(FILE* file, u32 v)
+{
+    const u8 b[4] = {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16), static_cast<u8>(v >> 24)};
+    return std::fwrite(b, 1, 4, file) == 4;
+}
+} // namespace
+
+ZSaveData* ZSaveData::GetInstance()
+{
+    if (!instance)
+        instance = new ZSaveData();
+    return instance;
+}
+
+void ZSaveData::DestroyInstance()
+{
+    ZSaveData* doomed = instance;
+    instance = nullptr;
+    delete doomed;
+}
+
+ZSaveData::~ZSaveData()
+{
+    states.Clear();
+}
+
+const EZNode& ZSaveData::GetNullValue()
+{
+    static const EZNode empty;
+    return empty;
+}
+
+bool ZSaveData::LoadSlot(i32 slot)
+{
+    char path[ZFileUtil::kMaxPath];
+    if (!GetPath(path, sizeof(path), slot))
+    {
+        Clear();
+        return false;
+    }
+    return Load(path);
+}
+
+bool ZSaveData::SaveSlot(i32 slot)
+{
+    char path[ZFileUtil::kMaxPath];
+    if (!GetPath(path, sizeof(path), slot))
+    {
+        ZLog::LogLine("Unable to save: no saves folder.");
+        return false;
+    }
+    return Save(path);
+}
+
+void ZSaveData::Delete(i32 slot)
+{
+    Clear();
+    char path[ZFileUtil::kMaxPath];
+    if (GetPath(path, sizeof(path), slot) && ZFileUtil::FileExists(path))
+    {
+        char resolved[ZFileUtil::kMaxPath];
+        if (ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+            std::remove(resolved);
+    }
+}
+
+bool ZSaveData::GetPath(char* out, u32 outSize, i32 slot)
+{
+    if (!out || outSize == 0)
+        return false;
+    char folder[ZFileUtil::kMaxPath];
+    if (!ZEntityHost::Get()->GetSavesFolder(folder, sizeof(folder)))
+    {
+        out[0] = 0;
+        return false;
+    }
+    const int n = std::snprintf(out, outSize, "%s%s", folder, kFileName);
+    if (n < 0 || static_cast<u32>(n) >= outSize)
+    {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void ZSaveData::Clear()
+{
+    states.Clear();
+}
+
+bool ZSaveData::Load(const char* path)
+{
+    Clear();
+    FILE* file = ZFileUtil::OpenFile(path, "rb");
+    if (!file)
+        return true;
+    char* bytes = nullptr;
+    const u32 size = ZFileUtil::ReadWholeFile(file, &bytes);
+    std::fclose(file);
+    if (!bytes)
+    {
+        LogRefused(path, "unreadable");
+        return false;
+    }
+    const bool ok = LoadFromMemory(bytes, size, path);
+    std::free(bytes);
+    return ok;
+}
+
+bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLog)
+{
+    Clear();
+    const char* name = nameForLog ? nameForLog : "(memory)";
+    SaveReader in(static_cast<const u8*>(data), data ? size : 0);
+
+    u16 upper = 0;
+    u16 lower = 0;
+    if (!in.Skip(sizeof(kMagic)) || !in.ReadU16(upper) || !in.ReadU16(lower))
+    {
+        LogRefused(name, "truncated header");
+        return false;
+    }
+    const i16 major = static_cast<i16>(upper);
+    const i16 minor = static_cast<i16>(lower);
+
+    if (major > 1 || (major == 1 && minor >= 3))
+    {
+        u32 engine = 0;
+        u32 project = 0;
+        if (!in.ReadU32(engine) || !in.ReadU32(project))
+        {
+            LogRefused(name, "truncated header");
+            return false;
+        }
+        ZEntityHost* host = ZEntityHost::Get();
+        const u32 runningEngine = host->GetEngineChangeList();
+        const u32 runningProject = host->GetProjectChangeList();
+        if (engine != runningEngine || project != runningProject)
+            ZLog::LogLine(ZTempString::Format("CLs differ in '%s' (Eng.: %d / %d, Proj.: %d / %d)", name,
+                                              static_cast<i32>(engine), static_cast<i32>(runningEngine),
+                                              static_cast<i32>(project), static_cast<i32>(runningProject)));
+    }
+
+    u32 counter = nextGUID;
+    if (major > 1 || (major == 1 && minor >= 2))
+    {
+        if (!in.ReadU32(counter))
+        {
+            LogRefused(name, "truncated header");
+            return false;
+        }
+    }
+
+    u32 count = 0;
+    if (!in.ReadU32(count))
+    {
+        LogRefused(name, "truncated header");
+        return false;
+    }
+
+    const bool nodes = major > 1 || (major == 1 && minor >= 1);
+    const bool pairs = major == 1 && minor < 1;
+    for (u32 i = 0; i < count; ++i)
+    {
+        u32 guid = 0;
+        if (!in.ReadU32(guid))
+        {
+            Clear();
+            LogRefused(name, "fewer entries than counted");
+            return false;
+        }
+        if (nodes)
+        {
+            EZNode& node = states.FindOrInsert(guid);
+            node.Clear();
+            if (!in.ReadNode(node))
+            {
+                Clear();
+                LogRefused(name, "damaged entry");
+                return false;
+            }
+        }
+        else if (pairs)
+        {
+            u32 pairCount = 0;
+            bool ok = in.ReadU32(pairCount);
+            for (u32 p = 0; ok && p < pairCount * 2ull; ++p)
+            {
+                u32 length = 0;
+                ok = in.ReadU32(length) && in.Skip(length);
+            }
+            if (!ok)
+            {
+                Clear();
+                LogRefused(name, "damaged entry");
+                return false;
+            }
+        }
+    }
+    if (in.Left() != 0)
+    {
+        Clear();
+        LogRefused(name, "bytes after the last entry");
+        return false;
+    }
+    nextGUID = counter;
+    return true;
+}
+
+bool ZSaveData::WriteToMemory(char** bytes, size_t* size) const
+{
+    *bytes = nullptr;
+    *size = 0;
+    FILE* memory = open_memstream(bytes, size);
+    if (!memory)
+        return false;
+    ZEntityHost* host = ZEntityHost::Get();
+    bool ok = std::fwrite(kMagic, 1, sizeof(kMagic), memory) == sizeof(kMagic) && PutU16(memory, kVersionUpper) &&
+              PutU16(memory, kVersionLower) && PutU32(memory, host->GetEngineChangeList()) &&
+              PutU32(memory, host->GetProjectChangeList()) && PutU32(memory, nextGUID);
+    u32 count = 0;
+    for (const auto& entry : states)
+        if (HasContent(entry.value))
+            ++count;
+    ok = ok && PutU32(memory, count);
+    for (const auto& entry : states)
+    {
+        if (!ok)
+            break;
+        if (HasContent(entry.value))
+            ok = PutU32(memory, entry.key) && entry.value.Write(memory);
+    }
+    ok = std::fclose(memory) == 0 && ok;
+    if (!ok)
+    {
+        std::free(*bytes);
+        *bytes = nullptr;
+        *size = 0;
+    }
+    return ok;
+}
+
+bool ZSaveData::Save(const char* path)
+{
+    char* bytes = nullptr;
+    size_t size = 0;
+    bool ok = WriteToMemory(&bytes, &size) && size <= 0xFFFFFFFFu;
+    ok = ok && ZFileUtil::WriteAtomically(path, bytes, static_cast<u32>(size));
+    std::free(bytes);
+    if (!ok)
+        ZLog::LogLine(ZTempString::Format("Unable to write the save file %s; the previous save is kept.",
+                                          path ? path : "(null)"));
+    return ok;
+}
+
+const EZNode& ZSaveData::GetEntityState(u32 guid, bool* found) const
+{
+    const StateMap::Node* node = states.FindNode(guid);
+    if (found)
+        *found = node != nullptr;
+    return node ? node->value : GetNullValue();
+}
+
+EZNode& ZSaveData::FindOrAddEntityState(u32 guid)
+{
+    return states.FindOrInsert(guid);
+}
+
+void ZSaveData::RemoveEntityState(u32 guid)
+{
+    states.Erase(guid);
+}
+
+u32 ZSaveData::AllocateGUID()
+{
+    // A counter outside the range (a value from an odd file) starts the
+    // range again rather than hand out -1 or a designer's GUID.
+    u32 candidate = nextGUID;
+    if (candidate == kNoGUID || candidate < kFirstAssignedGUID)
+        candidate = kFirstAssignedGUID;
+    // The range holds 2^30 - 1 GUIDs; a full store is not reachable in
+    // practice, but the walk stops after one round all the same.
+    for (u32 tries = 0; states.Contains(candidate) && tries < 0x40000000u; ++tries)
+    {
+        ++candidate;
+        if (candidate == kNoGUID)
+            candidate = kFirstAssignedGUID;
+    }
+    u32 next = candidate + 1;
+    if (next == kNoGUID)
+        next = kFirstAssignedGUID;
+    nextGUID = next;
+    return candidate;
+}

@@ -1,0 +1,105 @@
+// The store of entity state, and the save file.
+//
+// One data-node tree per entity GUID, holding what the entity's components
+// stored when the entity was destroyed or a save was forced. Entity creation
+// reads it (whether an entity may exist, and the state laid over its
+// definition), the GUID component draws run-time GUIDs from its counter,
+// and the game loads, saves and deletes the one save file "autosave.zsd" in
+// the user's saves folder (every slot names that file).
+//
+// Save file (little-endian), written as version 1.3:
+//   ".zsd", u16 upper version 1, u16 lower version 3,
+//   u32 engine change number, u32 project change number   (from 1.3)
+//   u32 next GUID                                          (from 1.2)
+//   u32 entry count, then the entries in ascending GUID order:
+//     1.1 and later: u32 GUID, the state node's binary record;
+//     1.0: u32 GUID, u32 pair count, pairs of (u32 length, bytes) texts.
+// Empty state nodes are not written. The magic is not checked; different
+// change numbers are logged and the file is read all the same. A file that
+// is truncated or damaged (a count or length running past the end, a
+// record that does not read, bytes after the last entry) is refused with a
+// log line and leaves the store empty. Saving writes the whole file to a
+// temporary file and renames it over the old one, so an interrupted save
+// keeps the previous file.
+//
+// Main thread only.
+#pragma once
+
+#include "core/EZNode.h"
+#include "core/ZMap.h"
+#include "core/ZString.h"
+#include "core/ZTypes.h"
+
+class ZSaveData
+{
+public:
+    typedef ZMap<u32, EZNode> StateMap;
+
+    static constexpr u32 kNoGUID = 0xFFFFFFFFu;
+    // Run-time GUIDs lie from here up to kNoGUID - 1.
+    static constexpr u32 kFirstAssignedGUID = 0xC0000000u;
+    static constexpr u16 kVersionUpper = 1;
+    static constexpr u16 kVersionLower = 3;
+
+    // The store, created empty on first use.
+    static ZSaveData* GetInstance();
+    static ZSaveData* GetExisting() { return instance; }
+    // Deletes the store (first among the engine singletons at shut-down).
+    static void DestroyInstance();
+
+    virtual ~ZSaveData();
+
+    // Load / Save of GetPath of the slot.
+    virtual bool LoadSlot(i32 slot);
+    virtual bool SaveSlot(i32 slot);
+    // Clears the store and deletes the slot's file when there is one.
+    virtual void Delete(i32 slot);
+    // The save file's path: the saves folder followed by "autosave.zsd";
+    // the slot takes no part. False (out empty) when there is no folder.
+    virtual bool GetPath(char* out, u32 outSize, i32 slot);
+    // Clears the store, then reads the file. A missing file leaves the
+    // store empty and answers true; a damaged one is refused (logged, store
+    // empty, counter unchanged) and answers false.
+    virtual bool Load(const char* path);
+    // Writes every non-empty state. False (logged, the old file kept) when
+    // the file cannot be written.
+    virtual bool Save(const char* path);
+    // Empties the store; the GUID counter keeps its value.
+    virtual void Clear();
+
+    // The file's bytes for the current store / the same reading as Load on
+    // bytes in memory (nameForLog names them in log lines).
+    bool WriteToMemory(char** bytes, size_t* size) const;
+    bool LoadFromMemory(const void* data, u64 size, const char* nameForLog);
+
+    bool HasEntityState(u32 guid) const { return states.Contains(guid); }
+    // The GUID's state, or the shared empty node (found false).
+    const EZNode& GetEntityState(u32 guid, bool* found = nullptr) const;
+    // The GUID's state, an empty node added when there is none.
+    EZNode& FindOrAddEntityState(u32 guid);
+    void RemoveEntityState(u32 guid);
+
+    // A GUID from the counter that has no stored state (see the file
+    // comment for the range); the counter moves past it.
+    u32 AllocateGUID();
+
+    u32 GetNextGUID() const { return nextGUID; }
+    void SetNextGUID(u32 guid) { nextGUID = guid; }
+
+    // Every stored state by GUID (the game's record store reads it).
+    const StateMap& GetEntityStates() const { return states; }
+    u32 GetStateCount() const { return states.Count(); }
+
+    // The shared empty node answered for GUIDs without state.
+    static const EZNode& GetNullValue();
+
+private:
+    ZSaveData() = default;
+    ZSaveData(const ZSaveData&) = delete;
+    ZSaveData& operator=(const ZSaveData&) = delete;
+
+    static ZSaveData* instance;
+
+    StateMap states;
+    u32 nextGUID = kFirstAssignedGUID;
+};

@@ -76,7 +76,8 @@ bool EvaluateCondition(const EZNode& node, ZHandle context, ZHandle other);
 bool ParseExpressionTree(const EZNode& condition, ZHandle context, ZHandle other);
 // One condition line.
 bool EvaluateConditionText(const ZString& text, ZHandle context, ZHandle other);
-// Words 0 to 2 as left operand, operator, right operand.
+// Words 0 to 2 as left operand, operator, right operand; false for a line
+// of fewer than three words.
 bool EvaluateComparison(const ZArray<ZString>& words, ZHandle context, ZHandle other);
 // The operator code of a word (kCompareNone for none).
 i32 ParseComparisonOperator(const ZString& word);

@@ -5,6 +5,7 @@
 #include "core/ZColor.h"
 
 #include "entity/ZEntity.h"
+#include "entity/ZGUIDComponent.h"
 #include "entity/ZScriptLogic.h"
 
 namespace
@@ -17,15 +18,11 @@ ZHashedString ValuesName()
     return name;
 }
 
-// The GUID of the object's entity, or -1.
+// The GUID of the object's entity's GUID component, or -1.
 u32 GUIDOfObject(ZRTTIBase* object)
 {
-    ZEntity* entity = ComponentCast<ZEntity>(object);
-    if (!entity)
-        return kNoGUID;
-    if (const auto* node = ZEntity::LiveEntities.FindNode(entity))
-        return node->value;
-    return kNoGUID;
+    const ZGUIDComponent* guid = ComponentCast<ZGUIDComponent>(object);
+    return guid ? guid->GetGUID() : kNoGUID;
 }
 
 void SetText(EZNode& node, ZHashedString key, const char* text)

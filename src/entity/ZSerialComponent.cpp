@@ -33,8 +33,8 @@ void SetText(EZNode& node, ZHashedString key, const char* text)
 
 bool ZSerialComponent::MatchesGUID(u32 guid)
 {
-    const u32 own = GUIDOfObject(GetOwner());
-    return own != kNoGUID && own == guid;
+    const ZGUIDComponent* own = ComponentCast<ZGUIDComponent>(GetOwner());
+    return own && own->GetGUID() == guid;
 }
 
 void ZSerialComponent::StoreState(EZNode& entityState)

@@ -1,0 +1,215 @@
+// The save store and autosave.zsd: writing, reading every version, refusing
+// damaged files, and drawing GUIDs.
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "entity/EntityWorld.h"
+
+namespace
+{
+// Little-endian byte builders for hand-made save files.
+std::string U16(u16 v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+std::string U32(u32 v)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string Text(const std::string& t)
+{
+    return U32(static_cast<u32>(t.size())) + t;
+}
+// A node record with one value and no children.
+std::string NodeRecord(const std::string& name, const std::string& key, const std::string& value)
+{
+    return Text(name) + U32(1) + U32(0) + Text(key) + Text(value);
+}
+std::string Header(u16 upper, u16 lower)
+{
+    return ".zsd" + U16(upper) + U16(lower);
+}
+
+class SaveDataTest : public EntityWorld
+{
+protected:
+    ZSaveData* Save() { return ZSaveData::GetInstance(); }
+    bool LoadBytes(const std::string& bytes) { return Save()->LoadFromMemory(bytes.data(), bytes.size(), "test"); }
+    std::string Path()
+    {
+        char path[4096];
+        EXPECT_TRUE(Save()->GetPath(path, sizeof(path), 0));
+        return path;
+    }
+    static std::string ValueOf(const EZNode& node, const char* key)
+    {
+        const ZString* text = node.FindValue(ZHashedString(key));
+        return text ? text->GetText() : "<none>";
+    }
+};
+} // namespace
+
+TEST_F(SaveDataTest, WritesVersion13AndReadsItBack)
+{
+    host.engineChange = 7;
+    host.projectChange = 9;
+    Save()->FindOrAddEntityState(0x20).SetValue(ZHashedString("K"), "v");
+    Save()->FindOrAddEntityState(0x10); // empty: not written
+    Save()->SetNextGUID(0xC0000005u);
+    ASSERT_TRUE(Save()->SaveSlot(0));
+
+    FILE* file = std::fopen(Path().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char head[24];
+    ASSERT_EQ(std::fread(head, 1, sizeof(head), file), sizeof(head));
+    std::fclose(file);
+    EXPECT_EQ(std::string(head, 24), Header(1, 3) + U32(7) + U32(9) + U32(0xC0000005u) + U32(1));
+    EXPECT_NE(Path().find("autosave.zsd"), std::string::npos);
+
+    Save()->SetNextGUID(0xC0000000u);
+    ASSERT_TRUE(Save()->LoadSlot(5)); // every slot names the one file
+    EXPECT_EQ(Save()->GetStateCount(), 1u);
+    EXPECT_EQ(ValueOf(Save()->GetEntityState(0x20), "K"), "v");
+    EXPECT_FALSE(Save()->HasEntityState(0x10));
+    EXPECT_EQ(Save()->GetNextGUID(), 0xC0000005u);
+}
+
+TEST_F(SaveDataTest, ReadsOlderVersions)
+{
+    const std::string entry = U32(0x42) + NodeRecord("S", "K", "old");
+    const std::string pairs = U32(0x42) + U32(1) + Text("Key") + Text("Value");
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        u32 states;
+        u32 counter;
+    } cases[] = {
+        {"1.3, other change numbers", Header(1, 3) + U32(111) + U32(222) + U32(0xC0000010u) + U32(1) + entry, 1,
+         0xC0000010u},
+        {"1.2 reads the counter", Header(1, 2) + U32(0xC0000020u) + U32(1) + entry, 1, 0xC0000020u},
+        {"1.1 keeps the counter", Header(1, 1) + U32(1) + entry, 1, 0xC0000000u},
+        {"1.0 loads as empty", Header(1, 0) + U32(1) + pairs, 0, 0xC0000000u},
+        {"0.9 reads GUIDs only", Header(0, 9) + U32(2) + U32(1) + U32(2), 0, 0xC0000000u},
+        {"duplicate GUIDs keep the second",
+         Header(1, 1) + U32(2) + U32(0x42) + NodeRecord("S", "K", "first") + entry, 1, 0xC0000000u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Save()->SetNextGUID(0xC0000000u);
+        EXPECT_TRUE(LoadBytes(c.bytes));
+        EXPECT_EQ(Save()->GetStateCount(), c.states);
+        EXPECT_EQ(Save()->GetNextGUID(), c.counter);
+        if (c.states)
+            EXPECT_EQ(ValueOf(Save()->GetEntityState(0x42), "K"), "old");
+    }
+}
+
+TEST_F(SaveDataTest, RefusesDamagedFilesAndStartsEmpty)
+{
+    const std::string good = Header(1, 3) + U32(0) + U32(0) + U32(0xC0000009u) + U32(2) + U32(1) +
+                             NodeRecord("A", "K", "1") + U32(2) + NodeRecord("B", "K", "2");
+    ASSERT_TRUE(LoadBytes(good));
+    ASSERT_EQ(Save()->GetStateCount(), 2u);
+
+    // Every truncation of a good file, stray bytes after it, and counts and
+    // lengths that run past its end.
+    for (size_t n = 0; n < good.size(); ++n)
+    {
+        SCOPED_TRACE(n);
+        Save()->SetNextGUID(0xC0000001u);
+        EXPECT_FALSE(LoadBytes(good.substr(0, n)));
+        EXPECT_EQ(Save()->GetStateCount(), 0u);
+        EXPECT_EQ(Save()->GetNextGUID(), 0xC0000001u);
+    }
+    const std::string damaged[] = {
+        good + "x",
+        Header(1, 2) + U32(0xC0000000u) + U32(0xFFFFFFFFu) + U32(1) + NodeRecord("A", "K", "1"),
+        Header(1, 0) + U32(1) + U32(7) + U32(0x40000000u) + Text("a"),
+        Header(1, 1) + U32(1) + U32(1) + Text("A") + U32(0xFFFFFFF0u) + U32(0),
+    };
+    for (const std::string& bytes : damaged)
+    {
+        EXPECT_FALSE(LoadBytes(bytes));
+        EXPECT_EQ(Save()->GetStateCount(), 0u);
+    }
+
+    // Through the file: the game starts without it.
+    FILE* file = std::fopen(Path().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(good.data(), 1, good.size() - 3, file);
+    std::fclose(file);
+    EXPECT_FALSE(Save()->LoadSlot(0));
+    EXPECT_EQ(Save()->GetStateCount(), 0u);
+}
+
+TEST_F(SaveDataTest, MissingFileLoadsEmptyAndDeleteRemovesTheFile)
+{
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "v");
+    EXPECT_TRUE(Save()->LoadSlot(0));
+    EXPECT_EQ(Save()->GetStateCount(), 0u);
+
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "v");
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    Save()->Delete(0);
+    EXPECT_EQ(Save()->GetStateCount(), 0u);
+    EXPECT_FALSE(ZFileUtil::FileExists(Path().c_str()));
+}
+
+TEST_F(SaveDataTest, AFailedSaveKeepsThePreviousFile)
+{
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "first");
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    const std::string path = Path();
+    EXPECT_FALSE(Save()->Save((folder + "/no/such/folder/autosave.zsd").c_str()));
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root ignores folder permissions";
+
+    // The folder refuses new files: the temporary file cannot be made.
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "second");
+    const bool saved = Save()->SaveSlot(0);
+    chmod(folder.c_str(), 0700);
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(Save()->Load(path.c_str()));
+    EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "first");
+}
+
+TEST_F(SaveDataTest, AllocateGUIDSkipsStoredStatesAndWraps)
+{
+    const struct
+    {
+        const char* what;
+        u32 counter;
+        u32 stored[2];
+        u32 expected;
+        u32 nextCounter;
+    } cases[] = {
+        {"skips stored", 0xC0000000u, {0xC0000000u, 0xC0000001u}, 0xC0000002u, 0xC0000003u},
+        {"last of the range", 0xFFFFFFFEu, {0, 0}, 0xFFFFFFFEu, 0xC0000000u},
+        {"wraps past stored", 0xFFFFFFFEu, {0xFFFFFFFEu, 0}, 0xC0000000u, 0xC0000001u},
+        {"never -1", 0xFFFFFFFFu, {0, 0}, 0xC0000000u, 0xC0000001u},
+        {"never below the range", 0x00001234u, {0, 0}, 0xC0000000u, 0xC0000001u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Save()->Clear();
+        for (u32 guid : c.stored)
+            if (guid)
+                Save()->FindOrAddEntityState(guid);
+        Save()->SetNextGUID(c.counter);
+        EXPECT_EQ(Save()->AllocateGUID(), c.expected);
+        EXPECT_EQ(Save()->GetNextGUID(), c.nextCounter);
+    }
+    // Clear keeps the counter.
+    Save()->SetNextGUID(0xC0000100u);
+    Save()->Clear();
+    EXPECT_EQ(Save()->AllocateGUID(), 0xC0000100u);
+}

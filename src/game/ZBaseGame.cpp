@@ -10,6 +10,7 @@
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "game/ZConfigVars.h"
+#include "audio/ZAudioMgr.h"
 #include "game/standins/EntityStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"

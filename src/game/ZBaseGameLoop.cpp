@@ -8,6 +8,7 @@
 #include "core/ZTimer.h"
 #include "entity/ZTickManager.h"
 #include "game/ZBaseGame.h"
+#include "audio/ZAudioMgr.h"
 #include "game/standins/EntityStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"

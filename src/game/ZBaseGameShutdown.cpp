@@ -16,6 +16,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
+#include "audio/ZAudioMgr.h"
 #include "game/standins/EntityStandIn.h"
 #include "game/standins/GlyphSetRegistryStandIn.h"
 #include "game/standins/InputAudioStandIn.h"

@@ -14,6 +14,7 @@
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
+#include "audio/ZAudioMgr.h"
 #include "game/standins/EntityStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
@@ -197,6 +198,9 @@ void ZBaseGame::initSubSystems()
     InitAchievements();
     LogStep(" -- Init audio");
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
+    // Returns holding the music mutex: the music thread waits for the
+    // settings below.
+    audio->Init(Window);
     audio->SetMasterVolume(Mute ? 0.0f : MasterVolume);
     audio->streamLength = StreamLength;
     audio->streamUpdatePercent = StreamUpdatePercent;
@@ -205,6 +209,7 @@ void ZBaseGame::initSubSystems()
     audio->multiSynthExclusiveChannels = MultiSynthExclusiveChannels;
     audio->musicVolume = MusicVolume;
     audio->soundVolume = SoundVolume;
+    audio->ReleaseMusicMutex();
 }
 
 void ZBaseGame::postinit()

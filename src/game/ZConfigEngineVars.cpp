@@ -11,6 +11,8 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "game/standins/GlyphSetRegistryStandIn.h"
+#include "audio/ZAudioMgr.h"
+#include "audio/ZSound.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
 
@@ -236,11 +238,19 @@ void ZBaseGame::OnAudioVarChanged()
 
     ZHashedString name;
     game->GetSFXSoundGroupName(name);
-    if (ZSoundGroup* effects = audioMgr->FindSoundGroup(name))
+    if (ZSoundGroup* effects = audioMgr->FindSoundGroup(name.GetValue()))
+    {
         effects->volume = game->SoundVolume;
+        for (ZVoice* voice : effects->voices)
+            voice->ApplyVolume();
+    }
     game->GetBGMSoundGroupName(name);
-    if (ZSoundGroup* music = audioMgr->FindSoundGroup(name))
+    if (ZSoundGroup* music = audioMgr->FindSoundGroup(name.GetValue()))
+    {
         music->volume = game->MusicVolume;
+        for (ZVoice* voice : music->voices)
+            voice->ApplyVolume();
+    }
 
     audioMgr->multiSynthExclusiveChannels = game->MultiSynthExclusiveChannels;
     audioMgr->streamWriteDelay = game->StreamWriteDelay;

@@ -6,8 +6,8 @@
 #include "core/ZLog.h"
 #include "core/ZMap.h"
 #include "core/ZStreamMgr.h"
+#include "audio/ZAudioMgr.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/InputAudioStandIn.h"
 #include "game/standins/UIStandIn.h"
 
 void ZBaseGame::CreateSoundGroups()
@@ -16,9 +16,9 @@ void ZBaseGame::CreateSoundGroups()
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
     ZHashedString name;
     GetSFXSoundGroupName(name);
-    audio->CreateSoundGroup(name);
+    audio->CreateSoundGroup(name.GetValue());
     GetBGMSoundGroupName(name);
-    audio->CreateSoundGroup(name);
+    audio->CreateSoundGroup(name.GetValue());
     OnAudioVarChanged();
 }
 

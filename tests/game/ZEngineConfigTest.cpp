@@ -270,8 +270,8 @@ TEST_F(EngineConfigTest, AudioSettingsReachTheAudioManagerAndItsGroups)
     RegisterEngineVars();
     game->CreateSoundGroups();
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
-    ZSoundGroup* effects = audio->FindSoundGroup(ZHashedString("__ZOLT_AudioGroup_SFX"));
-    ZSoundGroup* music = audio->FindSoundGroup(ZHashedString("__ZOLT_AudioGroup_BGM"));
+    ZSoundGroup* effects = audio->FindSoundGroup(ZHashedString("__ZOLT_AudioGroup_SFX").GetValue());
+    ZSoundGroup* music = audio->FindSoundGroup(ZHashedString("__ZOLT_AudioGroup_BGM").GetValue());
     ASSERT_TRUE(effects && music);
     EXPECT_FLOAT_EQ(effects->volume, 0.7f);
     EXPECT_FLOAT_EQ(music->volume, 0.3f);

@@ -162,7 +162,6 @@ TEST_F(FrameTimingTest, PerFrameServicesRunWithTheRealDeltaWhilePaused)
     EXPECT_EQ(ticker.lateDt, 0.0f); // the late phase gets game time
     EXPECT_EQ(ZControlMap::GetInstance()->frameUpdates, 1u);
     EXPECT_EQ(ZInputHandler::GetInstance()->pollCount, 1u);
-    EXPECT_EQ(ZAudioMgr::GetInstance()->soundUpdates, 1u);
     EXPECT_EQ(ZCinematicMgr::GetInstance()->frameUpdates, 1u);
     EXPECT_FLOAT_EQ(ZMenuMgr::GetInstance()->lastUpdateTime, game->RealTime);
 }

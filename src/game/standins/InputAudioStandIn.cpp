@@ -15,24 +15,3 @@ void ZControlMap::Update(f32 dt, f32 time, i32 phase)
     else
         ++stepUpdates;
 }
-
-ZAudioMgr::~ZAudioMgr()
-{
-    groups.DeleteAll();
-}
-
-ZSoundGroup* ZAudioMgr::CreateSoundGroup(ZHashedString name)
-{
-    ZSoundGroup* existing = FindSoundGroup(name);
-    if (existing)
-        return existing;
-    ZSoundGroup* group = new ZSoundGroup();
-    group->name = name;
-    groups.Insert(name, group);
-    return group;
-}
-
-ZSoundGroup* ZAudioMgr::FindSoundGroup(ZHashedString name)
-{
-    return groups.Get(name);
-}

@@ -1,5 +1,5 @@
-// Stand-ins for the input handler, the control map, the input recorder and
-// the audio manager (the input and audio subsystem is not built yet). Only
+// Stand-ins for the input handler, the control map and the input recorder
+// (the input subsystem is not built yet). Only
 // what the application framework calls is here; none of them touches a
 // device.
 #pragma once
@@ -8,6 +8,9 @@
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
 #include "game/standins/ZStandInSingleton.h"
+
+// The audio manager is the real one now.
+#include "audio/ZAudioMgr.h"
 
 class ZInputHandler : public ZStandInSingleton<ZInputHandler>
 {
@@ -54,40 +57,4 @@ public:
 
     i32 mode = kModeOff;
     f32 stepLength = 0.0f;
-};
-
-struct ZSoundGroup
-{
-    ZHashedString name;
-    f32 volume = 1.0f;
-};
-
-class ZAudioMgr : public ZStandInSingleton<ZAudioMgr>
-{
-public:
-    ~ZAudioMgr();
-
-    void UpdateSounds() { ++soundUpdates; }
-    void StopAllSounds() {}
-    void ReleaseAllSounds() {}
-    // No music thread runs yet: nothing to wait for.
-    void StopMusicThread() { musicThreadStopped = true; }
-    void SetMasterVolume(f32 volume) { masterVolume = volume; }
-
-    ZSoundGroup* CreateSoundGroup(ZHashedString name);
-    ZSoundGroup* FindSoundGroup(ZHashedString name);
-
-    f32 masterVolume = 1.0f;
-    f32 streamLength = 0.5f;
-    f32 streamUpdatePercent = 0.25f;
-    f32 streamWriteDelay = 0.05f;
-    bool muteWhenUnfocused = false;
-    bool multiSynthExclusiveChannels = false;
-    f32 musicVolume = 1.0f;
-    f32 soundVolume = 1.0f;
-    bool musicThreadStopped = false;
-    u32 soundUpdates = 0;
-
-private:
-    ZMap<ZHashedString, ZSoundGroup*> groups;
 };

@@ -1,0 +1,145 @@
+// Plain entities (drawable names, matrices, movement) and the camera
+// component.
+#include "components/ZGameplayComponents.h"
+#include "entity/EntityWorld.h"
+#include "entity/ZActorEntity.h"
+#include "entity/ZCameraComponent.h"
+#include "physics/ZPhysicsComponents.h"
+#include "render/ZCamera.h"
+
+#include <cmath>
+
+namespace
+{
+class ActorEntityTest : public EntityWorld
+{
+protected:
+    void SetUp() override
+    {
+        EntityWorld::SetUp();
+        ZPlainEntity::ResetPlainTargetCounter();
+        ZCameraShake::Get() = ZCameraShake();
+    }
+};
+
+void ExpectMatrixEq(const ZMatrix4& a, const ZMatrix4& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << r << "," << c;
+}
+
+ZDrawable* FakeDrawable(uintptr_t n)
+{
+    return reinterpret_cast<ZDrawable*>(n);
+}
+} // namespace
+
+TEST_F(ActorEntityTest, PlainTargetsAreNamedByOneSharedCounter)
+{
+    ZCamera camera(60.0f, 1.0f, 1.0f, 100.0f);
+    host.camera = &camera;
+    ZPlainEntity* first = Make<ZPlainEntity>(nullptr);
+    ZPlainEntity* second = Make<ZPlainEntity>(nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->GetComponent<ZRenderableComponent>(), nullptr);
+    EXPECT_NE(first->GetComponent<ZSpatialComponent>(), nullptr);
+    EXPECT_EQ(first->GetComponent<ZCameraComponent>()->GetCamera(), &camera);
+
+    const ZHashedString group("Screen");
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, first, FakeDrawable(8), group), ZHashedString("__PLAIN_0"));
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, second, FakeDrawable(16), group), ZHashedString("__PLAIN_1"));
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, first, FakeDrawable(8), group), ZHashedString("__PLAIN_2"));
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, second, FakeDrawable(24), group), ZHashedString("__PLAIN_3"));
+    EXPECT_EQ(first->GetComponent<ZRenderableComponent>()->GetDrawables().Count(), 2u);
+    EXPECT_EQ(first->GetRenderGroup(), group);
+}
+
+TEST_F(ActorEntityTest, WorldAndWorldViewProjectionMatrices)
+{
+    ZCamera camera(60.0f, 1.5f, 1.0f, 100.0f);
+    camera.SetPosition(ZVector3(3.0f, 1.0f, -10.0f));
+    host.camera = &camera;
+    ZPlainEntity* entity = Make<ZPlainEntity>(nullptr);
+    ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
+    spatial->current.position = ZVector3(5.0f, -2.0f, 1.0f);
+    spatial->current.scale = ZVector3(2.0f, 2.0f, 2.0f);
+
+    ZMatrix4 world;
+    ZMatrix4 wvp;
+    EXPECT_TRUE(entity->SetShaderConstants(ZHashedString("worldMat"), ZHashedString(), &world));
+    EXPECT_TRUE(entity->SetShaderConstants(ZHashedString("WVPMAT"), ZHashedString(), &wvp));
+    ExpectMatrixEq(world, spatial->GetWorldMatrix());
+    EXPECT_NEAR(world.m[3][0], 5.0f, 1e-6f);
+    EXPECT_NEAR(world.m[0][0], 2.0f, 1e-6f);
+    ExpectMatrixEq(wvp, ZMatrix4::Multiply(spatial->GetWorldMatrix(), camera.GetViewProjection()));
+    ZMatrix4 untouched = ZMatrix4::Identity();
+    EXPECT_FALSE(entity->SetShaderConstants(ZHashedString("Tint"), ZHashedString(), &untouched));
+    ExpectMatrixEq(untouched, ZMatrix4::Identity());
+}
+
+TEST_F(ActorEntityTest, PlainEntityMovesInFixedStepsOnly)
+{
+    ZPlainEntity* entity = Make<ZPlainEntity>(nullptr);
+    ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
+    spatial->current.velocity = ZVector3(2.0f, 0.0f, 0.0f);
+    ZTickManager* ticks = ZTickManager::GetInstance();
+    ticks->RunPhase(ZTickable::kPhaseFrame, 0.5f);
+    ticks->RunPhase(ZTickable::kPhaseLate, 0.5f);
+    EXPECT_EQ(spatial->current.position.x, 0.0f);
+    ticks->RunPhase(ZTickable::kPhaseFixed, 0.5f);
+    EXPECT_FLOAT_EQ(spatial->current.position.x, 1.0f);
+}
+
+TEST_F(ActorEntityTest, CameraComponent)
+{
+    Define("Cam.zdd", R"(<E><Cam/><Camera/></E>)");
+    ZCamera gameCamera(60.0f, 1.0f, 1.0f, 100.0f);
+    host.gameCamera = &gameCamera;
+    ZEntity* entity = Make<ZEntity>("Cam.zdd");
+    ZCameraComponent* camera = entity->GetComponent<ZCameraComponent>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetCamera(), &gameCamera);
+    ZHashedString name;
+    camera->GetDataName(name);
+    EXPECT_EQ(name, ZHashedString("Camera"));
+
+    // Without a camera: the identity. Small shakes are no shake.
+    ZMatrix4 out;
+    ZCameraComponent::GetViewProjection(nullptr, out);
+    ExpectMatrixEq(out, ZMatrix4::Identity());
+    ZCameraShake::Get().magnitude = 0.4f;
+    ZCameraComponent::GetViewProjection(camera, out);
+    ExpectMatrixEq(out, gameCamera.GetViewProjection());
+
+    // A shake shifts the view by (-dx * m, dy * m) before the projection.
+    ZCameraShake& shake = ZCameraShake::Get();
+    shake.magnitude = 2.0f;
+    shake.direction[0] = 1.0f;
+    shake.direction[1] = 0.0f;
+    ZCameraComponent::GetViewProjection(camera, out);
+    const ZMatrix4 shift = ZMatrix4::MakeTranslation(ZVector3(-2.0f, 0.0f, 0.0f));
+    ExpectMatrixEq(out, ZMatrix4::Multiply(ZMatrix4::Multiply(gameCamera.GetView(), shift),
+                                           gameCamera.GetProjection()));
+
+    // The post-tick decays the shake in fixed steps only, once the interval
+    // has passed.
+    shake.lastUpdateTime = 0.0f;
+    shake.magnitude = 4.0f;
+    shake.decayRate = 3.0f;
+    host.gameTime = 0.1f;
+    camera->PostTick(0.1f, ZTickable::kPhaseLate);
+    EXPECT_FLOAT_EQ(shake.magnitude, 4.0f);
+    camera->PostTick(0.1f, ZTickable::kPhaseFixed);
+    EXPECT_NEAR(shake.magnitude, 4.0f * 0.7f, 1e-5f);
+    EXPECT_NEAR(shake.direction[0] * shake.direction[0] + shake.direction[1] * shake.direction[1], 1.0f, 1e-3f);
+    host.gameTime = 1.0f;
+    camera->PostTick(0.1f, ZTickable::kPhaseFixed);
+    EXPECT_EQ(shake.magnitude, 0.0f);
+}
+
+TEST_F(ActorEntityTest, TableSineFollowsTheSine)
+{
+    for (f32 t : {0.0f, 0.1f, 0.25f, 0.6f, 0.99f})
+        EXPECT_NEAR(ZCameraComponent::TableSine(t), std::sin(6.2831853f * t), 1e-3f) << t;
+}

@@ -1,0 +1,248 @@
+// The game's entity factory, the general actor's tick order and the
+// overworld player's set-up, movement and blocking.
+#include "components/ZGameplayComponents.h"
+#include "entity/EntityWorld.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZComponentFactory.h"
+#include "game/world/GameEntities.h"
+#include "game/world/WorldServices.h"
+#include "physics/ZPhysicsComponents.h"
+#include "render/ZCamera.h"
+
+namespace
+{
+class GameEntitiesTest : public EntityWorld
+{
+protected:
+    void SetUp() override
+    {
+        EntityWorld::SetUp();
+        ZEntityFactoryList().Add(&CreateGameEntity);
+        ZComponentFactoryList().Add(&CreateGameComponent);
+        values.Clear();
+        ZPlayerControllerComponent::SetActionQuery(&ActionValue);
+    }
+    void TearDown() override
+    {
+        ZPlayerControllerComponent::SetActionQuery(nullptr);
+        SetRoomTransitionQuery(nullptr);
+        SetIntroSplashQuery(nullptr);
+        EntityWorld::TearDown();
+    }
+
+    static f32 ActionValue(ZHashedString group, ZHashedString action)
+    {
+        if (group != ZHashedString("Overworld"))
+            return 0.0f;
+        const auto* node = values.FindNode(action);
+        return node ? node->value : 0.0f;
+    }
+    static void SetAction(const char* action, f32 value) { values.Insert(ZHashedString(action), value); }
+
+    static inline ZMap<ZHashedString, f32> values;
+};
+
+bool Yes()
+{
+    return true;
+}
+} // namespace
+
+TEST_F(GameEntitiesTest, FactoryMakesTheSevenClasses)
+{
+    const struct
+    {
+        const char* name;
+        u32 type;
+    } classes[] = {
+        {"OstrelEntity", TypeId<OstrelEntity>()},   {"MapPlayer", TypeId<MapPlayer>()},
+        {"Player", TypeId<Player>()},               {"GroupManager", TypeId<GroupManager>()},
+        {"CRTRef", TypeId<CRTRef>()},               {"WorldEntity", TypeId<WorldEntity>()},
+        {"DynWorldEntity", TypeId<DynWorldEntity>()},
+    };
+    for (const auto& c : classes)
+    {
+        ZEntity* made = CreateGameEntity(Id(c.name));
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_TRUE(made->IsA(c.type));
+        delete made;
+    }
+    EXPECT_EQ(CreateGameEntity(TypeId<ZPlainEntity>()), nullptr);
+    EXPECT_EQ(CreateGameEntity(Id("Entity")), nullptr);
+
+    ZEntity* dyn = CreateGameEntity(TypeId<DynWorldEntity>());
+    EXPECT_FALSE(dyn->IsA(TypeId<WorldEntity>()));
+    delete dyn;
+
+    // Through the lists, the engine's first: a player by its definition.
+    Define("Map.zdd", R"(<E><Class Name="MapPlayer"/></E>)");
+    MapPlayer* player = Make<MapPlayer>("Map.zdd");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetTickPriority(), 50);
+    EXPECT_TRUE(player->IsA(TypeId<PlayerBase>()));
+    EXPECT_TRUE(player->IsA(TypeId<ZActorEntity>()));
+}
+
+TEST_F(GameEntitiesTest, ActorTickOrder)
+{
+    struct Case
+    {
+        const char* what;
+        bool ai;
+        f32 stun;
+        bool spatialOnly;
+        u8 phase;
+        bool moveApplied;
+        f32 moveX;
+        bool jump;
+        u32 bounces;
+        f32 x; // position after the post-tick
+    };
+    const Case cases[] = {
+        {"AI steers", true, 0.0f, false, 2, true, 3.0f, true, 0, 1.0f},
+        {"stunned: no move, no jump", true, 0.25f, false, 2, true, 0.0f, false, 0, 1.0f},
+        {"no AI: bounce response, zero move", false, 0.0f, false, 2, false, 0.0f, false, 1, 1.0f},
+        {"late phase changes nothing", true, 0.0f, false, 4, false, 0.0f, false, 0, 0.0f},
+        {"spatial alone moves", false, 0.0f, true, 2, false, 0.0f, false, 0, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OstrelEntity* actor = Make<OstrelEntity>(nullptr);
+        ASSERT_NE(actor, nullptr);
+        ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(actor);
+        spatial->current.velocity = ZVector3(2.0f, 0.0f, 0.0f);
+        ZPhysicsComponent* physics = c.spatialOnly ? nullptr : AddComponent<ZPhysicsComponent>(actor);
+        if (c.ai)
+            AddComponent<ZAIComponent>(actor)->SetMoveAttempt(ZVector3(3.0f, 0.0f, 0.0f), true);
+        AddComponent<ZHealthComponent>(actor)->remainingStunTime = c.stun;
+
+        actor->Tick(0.5f, c.phase);
+        actor->PostTick(0.5f, c.phase);
+        if (physics)
+        {
+            EXPECT_EQ(physics->moveInputApplied, c.moveApplied);
+            EXPECT_EQ(physics->moveInput.x, c.moveX);
+            EXPECT_EQ(physics->jumpRequested, c.jump);
+            EXPECT_EQ(physics->bounceUpdates, c.bounces);
+        }
+        EXPECT_FLOAT_EQ(spatial->current.position.x, c.x);
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(GameEntitiesTest, MapPlayerSetUp)
+{
+    Define("MapPlayer.zdd", R"(<E><Class Name="MapPlayer"/><PlayerController/><Anim/><Spatial/>
+        <Collision/><Camera/></E>)");
+    ZCamera gameCamera(60.0f, 1.0f, 1.0f, 10.0f);
+    host.gameCamera = nullptr;
+    MapPlayer* player = Make<MapPlayer>("MapPlayer.zdd");
+    ASSERT_NE(player, nullptr);
+    ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
+    spatial->current.position = ZVector3(4.0f, 5.0f, 6.0f);
+    player->GetComponent<ZAnimComponent>()->PlaySequence(ZHashedString("Run"), false, 1.0f);
+
+    host.gameCamera = &gameCamera;
+    player->Update();
+    EXPECT_EQ(player->GetComponent<ZCameraComponent>()->GetCamera(), &gameCamera);
+    EXPECT_EQ(spatial->current.position.z, 0.0f);
+    for (const ZTransformState& state : spatial->history)
+        EXPECT_EQ(state.position.x, 4.0f);
+    EXPECT_EQ(spatial->tileContact, &ForwardTileContactToPlayer);
+    ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
+    EXPECT_TRUE(anim->IsPlaying(ZHashedString("Idle")));
+    EXPECT_FALSE(anim->IsPlaying(ZHashedString("Run")));
+    ZCollisionInstance* sweep = player->GetComponent<ZCollisionComponent>()->FindShape(ZHashedString("FrobSweep"));
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->GetOwner(), spatial);
+    EXPECT_EQ(sweep->GetFilter(), 0u);
+}
+
+TEST_F(GameEntitiesTest, MapPlayerMovement)
+{
+    const struct
+    {
+        const char* what;
+        f32 west, east, north, south;
+        f32 x, y;
+    } cases[] = {
+        {"east and west cancel", 1, 1, 0, 0, 0, 0},
+        {"north with half east", 0, 0.5f, 1, 0, 0.5f, -1},
+        {"scaled controls are clamped", 0, 2, 0, 2, 1, 1},
+        {"south-west diagonal keeps both", 1, 0, 0, 1, -1, 1},
+    };
+    MapPlayer* player = Make<MapPlayer>(nullptr);
+    ASSERT_NE(player, nullptr);
+    AddComponent<ZPlayerControllerComponent>(player);
+    OverworldComponent* overworld = AddComponent<OverworldComponent>(player);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetAction("MoveWest", c.west);
+        SetAction("MoveEast", c.east);
+        SetAction("MoveNorth", c.north);
+        SetAction("MoveSouth", c.south);
+        const u32 calls = overworld->moveCalls;
+        player->Tick(0.25f, ZTickable::kPhaseFixed);
+        ASSERT_EQ(overworld->moveCalls, calls + 1);
+        EXPECT_FLOAT_EQ(overworld->lastX, c.x);
+        EXPECT_FLOAT_EQ(overworld->lastY, c.y);
+        EXPECT_FLOAT_EQ(overworld->lastDt, 0.25f);
+    }
+    // Other phases do not move it.
+    const u32 calls = overworld->moveCalls;
+    player->Tick(0.25f, ZTickable::kPhaseFrame);
+    player->Tick(0.25f, ZTickable::kPhaseLate);
+    EXPECT_EQ(overworld->moveCalls, calls);
+}
+
+TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
+{
+    MapPlayer* player = Make<MapPlayer>(nullptr);
+    AddComponent<ZPlayerControllerComponent>(player);
+    OverworldComponent* overworld = AddComponent<OverworldComponent>(player);
+    SetAction("MoveEast", 1.0f);
+    const struct
+    {
+        const char* what;
+        bool menu;
+        WorldStateQuery transition;
+        WorldStateQuery intro;
+    } cases[] = {
+        {"menu open", true, nullptr, nullptr},
+        {"door transition", false, &Yes, nullptr},
+        {"intro splash", false, nullptr, &Yes},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.menuOpen = c.menu;
+        SetRoomTransitionQuery(c.transition);
+        SetIntroSplashQuery(c.intro);
+        EXPECT_TRUE(player->IsInputBlocked());
+        player->Tick(0.25f, ZTickable::kPhaseFixed);
+        EXPECT_EQ(overworld->moveCalls, 0u);
+    }
+    host.menuOpen = false;
+    SetRoomTransitionQuery(nullptr);
+    SetIntroSplashQuery(nullptr);
+    EXPECT_FALSE(player->IsInputBlocked());
+
+    // Without a controller nothing moves.
+    MapPlayer* bare = Make<MapPlayer>(nullptr);
+    OverworldComponent* bareOverworld = AddComponent<OverworldComponent>(bare);
+    bare->Tick(0.25f, ZTickable::kPhaseFixed);
+    EXPECT_EQ(bareOverworld->moveCalls, 0u);
+}
+
+TEST_F(GameEntitiesTest, SideViewPlayerBlockedWhileDead)
+{
+    Player* player = Make<Player>(nullptr);
+    ZHealthComponent* health = AddComponent<ZHealthComponent>(player);
+    health->health = 0;
+    health->deadState = 2;
+    EXPECT_TRUE(player->IsInputBlocked());
+    health->deadState = 1;
+    EXPECT_FALSE(player->IsInputBlocked());
+}

@@ -506,6 +506,11 @@ void ZStaticWaveVoice::Update()
 void ZStaticWaveVoice::SetVolume(f32 value)
 {
     volume = value;
+    ApplyVolume();
+}
+
+void ZStaticWaveVoice::ApplyVolume()
+{
     for (ZWaveInstance* instance : instances)
         instance->ApplyVolume();
 }
@@ -513,6 +518,11 @@ void ZStaticWaveVoice::SetVolume(f32 value)
 void ZStaticWaveVoice::SetPan(f32 value)
 {
     pan = value;
+    ApplyPan();
+}
+
+void ZStaticWaveVoice::ApplyPan()
+{
     for (ZWaveInstance* instance : instances)
         instance->ApplyPan();
 }

@@ -208,7 +208,10 @@ public:
     void Stop() override;
     void Update() override;
     void SetVolume(f32 volume) override;
+    // Every instance re-applies (a group or master volume changed).
+    void ApplyVolume() override;
     void SetPan(f32 pan) override;
+    void ApplyPan() override;
     void SendCommand(u32 word) override;
 
     // True, and the last start time set to now, when now is more than

@@ -11,7 +11,9 @@
 #include "core/ZTempString.h"
 #include "game/ZConfigVars.h"
 #include "audio/ZAudioMgr.h"
-#include "game/standins/EntityStandIn.h"
+#include "components/ZGameplayComponents.h"
+#include "entity/ZDeleteComponent.h"
+#include "game/ZGameEntityHost.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
@@ -44,6 +46,8 @@ ZBaseGame::ZBaseGame()
     EngineExiting = false;
     ZLog::SetEnabledQuery(&LogEnabledQuery);
     ZLog::SetFolderQuery(&LogFolderQuery);
+    // The entity framework asks the game object through its host.
+    ZGameEntityHost::Install();
 }
 
 ZBaseGame::~ZBaseGame()
@@ -257,13 +261,8 @@ void ZBaseGame::MarkDeferredDeletion(ZEntity* entity)
 {
     if (!entity)
         return;
-    ZDeleteComponent* del = entity->GetComponent<ZDeleteComponent>();
-    if (!del || !del->deletable)
-        return;
-    del->deletionPending = true;
-    del->thirdMark = false;
-    if (ZRenderableComponent* renderable = entity->GetComponent<ZRenderableComponent>())
-        renderable->SetVisible(false);
+    if (ZDeleteComponent* del = entity->GetComponent<ZDeleteComponent>())
+        del->RequestDelete(false);
 }
 
 void ZBaseGame::DestroyAllEntities(bool deferred)
@@ -280,7 +279,7 @@ void ZBaseGame::DestroyAllEntities(bool deferred)
         if (!entity)
             continue;
         EntityList[i] = nullptr;
-        DestroyEntity(entity);
+        ZEntity::Destroy(entity);
     }
     EntityList.Reset();
 }
@@ -313,7 +312,7 @@ void ZBaseGame::DestroyEntitiesByType(const ZArray<ZHashedString>& types, bool m
             continue;
         }
         EntityList[i] = nullptr;
-        DestroyEntity(entity);
+        ZEntity::Destroy(entity);
         EntityList.RemoveAt(i);
     }
 }
@@ -353,7 +352,7 @@ void ZBaseGame::DestroyMappedEntities(bool deferred)
             continue;
         }
         it.Value() = nullptr;
-        DestroyEntity(entity);
+        ZEntity::Destroy(entity);
     }
     if (!deferred)
         EntityMap.Clear();

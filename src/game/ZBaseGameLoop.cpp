@@ -9,7 +9,7 @@
 #include "entity/ZTickManager.h"
 #include "game/ZBaseGame.h"
 #include "audio/ZAudioMgr.h"
-#include "game/standins/EntityStandIn.h"
+#include "entity/ZDeleteComponent.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
@@ -283,23 +283,7 @@ void ZBaseGame::StepGame()
     ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFixed, StepLength);
     ZCinematicMgr::GetInstance()->UpdateStep();
 
-    for (u32 i = 0; i < EntityList.Count();)
-    {
-        ZEntity* entity = EntityList[i];
-        ZDeleteComponent* del = entity ? entity->GetComponent<ZDeleteComponent>() : nullptr;
-        if (!del || !del->deletionPending)
-        {
-            ++i;
-            continue;
-        }
-        del->ProcessPendingDeletes();
-        if (EntityList[i])
-        {
-            EntityList[i] = nullptr;
-            DestroyEntity(entity);
-        }
-        EntityList.RemoveAt(i);
-    }
+    ZDeleteComponent::ProcessPendingDeletes(EntityList);
 
     if (IsFreeCameraEnabled())
         UpdateFreeCamera();

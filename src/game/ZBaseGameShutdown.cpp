@@ -17,7 +17,7 @@
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
 #include "audio/ZAudioMgr.h"
-#include "game/standins/EntityStandIn.h"
+#include "entity/ZSaveData.h"
 #include "game/standins/GlyphSetRegistryStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/PhysicsStandIn.h"
@@ -39,6 +39,9 @@ void DestroyStandIn()
 {
     T::DestroyInstance();
 }
+
+bool SaveDataExists() { return ZSaveData::GetExisting() != nullptr; }
+void DestroySaveData() { ZSaveData::DestroyInstance(); }
 
 bool HandleTableExists() { return ZHandleTable::GetExisting() != nullptr; }
 void DestroyHandleTable() { ZHandleTable::ShutDown(); }
@@ -76,7 +79,7 @@ bool ThreadTaggerExists() { return ZThreadTagger::Exists(); }
 void DestroyThreadTagger() { ZThreadTagger::DestroyInstance(); }
 
 const ZShutdownStep kEngineShutdownSteps[] = {
-    {"save data", &StandInExists<ZSaveData>, &DestroyStandIn<ZSaveData>},
+    {"save data", &SaveDataExists, &DestroySaveData},
     {"data-definition cache", &DataFileCacheExists, &DestroyDataFileCache},
     {"menu manager", &StandInExists<ZMenuMgr>, &DestroyStandIn<ZMenuMgr>},
     {"collision world", &StandInExists<ZCollisionWorld>, &DestroyStandIn<ZCollisionWorld>},

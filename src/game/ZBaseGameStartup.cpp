@@ -15,6 +15,8 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "audio/ZAudioMgr.h"
+#include "entity/ZComponentFactory.h"
+#include "entity/ZEntityFactories.h"
 #include "game/standins/EntityStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
@@ -128,8 +130,8 @@ void ZBaseGame::preinit()
 
     ZTokenizer::BuildOperatorTable();
 
-    EntityFactoryList().Add(&CreateEngineEntityByType);
-    ComponentFactoryList().Add(&CreateEngineComponentByName);
+    ZEntityFactoryList().Add(&CreateEngineEntityByType);
+    ZComponentFactoryList().Add(&CreateEngineComponentByName);
     ScriptCommandList().Add(&RunEngineScriptCommand);
     ScriptConditionList().Add(&EvaluateEngineScriptCondition);
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "GameObjectTestUtil.h"
-#include "game/standins/EntityStandIn.h"
+#include "components/ZGameplayComponents.h"
+#include "entity/ZDeleteComponent.h"
 #include "platform/ZPlatform.h"
 
 namespace
@@ -231,12 +232,11 @@ public:
 class EntityBookkeepingTest : public GameObjectTest
 {
 protected:
-    CountedEntity* Add(bool deletable)
+    CountedEntity* Add(bool withDeleteComponent)
     {
         CountedEntity* e = new CountedEntity(&deaths);
-        ZDeleteComponent* del = new ZDeleteComponent();
-        del->deletable = deletable;
-        e->Attach(del);
+        if (withDeleteComponent)
+            e->Attach(new ZDeleteComponent());
         e->Attach(new ZRenderableComponent());
         game->EntityList.Add(e);
         return e;
@@ -275,10 +275,10 @@ TEST_F(EntityBookkeepingTest, DeferredDeletionMarksAndTheNextStepDestroys)
     CountedEntity* marked = Add(true);
     game->DestroyAllEntities(true);
     EXPECT_EQ(deaths, 0);
-    EXPECT_TRUE(marked->GetComponent<ZDeleteComponent>()->deletionPending);
-    EXPECT_FALSE(marked->GetComponent<ZRenderableComponent>()->visible);
-    EXPECT_FALSE(kept->GetComponent<ZDeleteComponent>()->deletionPending);
-    EXPECT_TRUE(kept->GetComponent<ZRenderableComponent>()->visible);
+    EXPECT_TRUE(marked->GetComponent<ZDeleteComponent>()->IsDead());
+    EXPECT_FALSE(marked->GetComponent<ZDeleteComponent>()->IsPermanent());
+    EXPECT_FALSE(marked->GetComponent<ZRenderableComponent>()->IsVisible());
+    EXPECT_TRUE(kept->GetComponent<ZRenderableComponent>()->IsVisible());
 
     game->StepGame();
     EXPECT_EQ(deaths, 1);

@@ -16,7 +16,7 @@
 #include "game/ZBaseGameShutdown.h"
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
-#include "game/standins/EntityStandIn.h"
+#include "entity/ZSaveData.h"
 #include "game/standins/GlyphSetRegistryStandIn.h"
 #include "game/standins/PhysicsStandIn.h"
 #include "platform/ZPlatform.h"

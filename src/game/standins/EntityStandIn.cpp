@@ -1,28 +1,5 @@
 #include "game/standins/EntityStandIn.h"
 
-#include "game/ZBaseGame.h"
-
-void DestroyEntity(ZEntity* entity)
-{
-    if (!entity)
-        return;
-    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-        game->OnEntityRemoved(entity);
-    delete entity;
-}
-
-ZArray<ZEntityFactoryFn>& EntityFactoryList()
-{
-    static ZArray<ZEntityFactoryFn> list;
-    return list;
-}
-
-ZArray<ZComponentFactoryFn>& ComponentFactoryList()
-{
-    static ZArray<ZComponentFactoryFn> list;
-    return list;
-}
-
 ZArray<ZScriptCommandFn>& ScriptCommandList()
 {
     static ZArray<ZScriptCommandFn> list;
@@ -33,16 +10,6 @@ ZArray<ZScriptConditionFn>& ScriptConditionList()
 {
     static ZArray<ZScriptConditionFn> list;
     return list;
-}
-
-ZEntity* CreateEngineEntityByType(ZHashedString typeId)
-{
-    return nullptr;
-}
-
-ZComponent* CreateEngineComponentByName(ZHashedString name)
-{
-    return nullptr;
 }
 
 bool RunEngineScriptCommand(const char* line)

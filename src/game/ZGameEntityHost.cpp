@@ -1,0 +1,88 @@
+#include "game/ZGameEntityHost.h"
+
+#include "audio/ZAudioMgr.h"
+#include "audio/ZSound.h"
+#include "game/ZBaseGame.h"
+#include "game/standins/UIStandIn.h"
+
+void ZGameEntityHost::Install()
+{
+    static ZGameEntityHost host;
+    ZEntityHost::Set(&host);
+}
+
+void ZGameEntityHost::OnEntitySpawned(ZEntity* entity)
+{
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->OnEntitySpawned(entity);
+}
+
+void ZGameEntityHost::OnEntityRemoved(ZEntity* entity)
+{
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->OnEntityRemoved(entity);
+}
+
+ZCamera* ZGameEntityHost::GetCamera()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetCamera() : nullptr;
+}
+
+ZCamera* ZGameEntityHost::GetGameCamera()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetGameCamera() : nullptr;
+}
+
+ZCamera* ZGameEntityHost::GetCameraValue(ZHashedString passName)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetCameraForView(passName) : nullptr;
+}
+
+ZHandle ZGameEntityHost::GetPlayerHandle()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetPlayerHandle() : ZHandle();
+}
+
+u32 ZGameEntityHost::GetEngineChangeList()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? static_cast<u32>(game->GetEngineChangeList()) : 0u;
+}
+
+u32 ZGameEntityHost::GetProjectChangeList()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? static_cast<u32>(game->GetProjectChangeList()) : 0u;
+}
+
+bool ZGameEntityHost::GetSavesFolder(char* out, u32 outSize)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return ZEntityHost::GetSavesFolder(out, outSize);
+    return game->GetUserFolderPath("Saves\\", out, outSize, game->GetProductName(), true);
+}
+
+f32 ZGameEntityHost::GetGameTime()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GameTime : 0.0f;
+}
+
+void ZGameEntityHost::PlaySound(ZHashedString name, f32 volume)
+{
+    ZAudioMgr* audio = ZAudioMgr::GetExisting();
+    ZVoice* sound = audio ? audio->FindSound(name.GetValue()) : nullptr;
+    if (ZVoice* playing = sound ? sound->Play(false) : nullptr)
+        playing->SetVolume(volume);
+}
+
+bool ZGameEntityHost::IsMenuOpen()
+{
+    ZMenuMgr* menus = ZMenuMgr::GetExisting();
+    return menus && menus->GetStackCount() > 0;
+}

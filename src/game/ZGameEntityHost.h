@@ -1,0 +1,28 @@
+// The game object as the entity framework's host: forwards the framework's
+// questions (entity hooks, cameras, the player, change numbers, the saves
+// folder, game time, menus, sounds) to the current game object. Installed
+// by the game object's constructor; with no game object the framework's
+// defaults answer.
+#pragma once
+
+#include "entity/ZEntityHost.h"
+
+class ZGameEntityHost : public ZEntityHost
+{
+public:
+    // Installs the one forwarding host (once per process is enough).
+    static void Install();
+
+    void OnEntitySpawned(ZEntity* entity) override;
+    void OnEntityRemoved(ZEntity* entity) override;
+    ZCamera* GetCamera() override;
+    ZCamera* GetGameCamera() override;
+    ZCamera* GetCameraValue(ZHashedString passName) override;
+    ZHandle GetPlayerHandle() override;
+    u32 GetEngineChangeList() override;
+    u32 GetProjectChangeList() override;
+    bool GetSavesFolder(char* out, u32 outSize) override;
+    f32 GetGameTime() override;
+    void PlaySound(ZHashedString name, f32 volume) override;
+    bool IsMenuOpen() override;
+};

@@ -46,6 +46,7 @@ fuzz: build-fuzz
 bench: build
 	$(BUILD)/bin/core_bench
 	$(BUILD)/bin/frame_bench
+	$(BUILD)/bin/synth_bench
 	$(BUILD)/bin/audio_bench
 
 clean:

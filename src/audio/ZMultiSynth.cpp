@@ -14,6 +14,7 @@ constexpr f32 kSampleStep = 1.0f / 44100.0f;
 constexpr f32 kSlewLimit = 0.004535147f;  // 200 / 44100: 0 to 1 in 5 ms
 constexpr f32 kSemitone = 1.0594631f;
 constexpr f32 kGoldenRatio = 1.6180340051651f;
+constexpr u32 kBlock = 256;  // samples mixed and passed through the reverb at once
 
 // Little-endian fields from a byte range; a read past the end fails and
 // leaves the value alone.
@@ -323,20 +324,31 @@ void ZMultiSynth::SetReverb(u32 highDelayMs, u32 lowDelayMs, f32 dry, f32 wet, f
     } while (d >= low);
 }
 
-f32 ZMultiSynth::PassReverb(ZReverbLine* const* lines, u32 count, f32 x, bool preview)
+void ZMultiSynth::PassReverb(f32* x, u32 count, bool preview)
 {
-    for (u32 i = 0; i < count; ++i)
+    // Line after line over the whole block: each line sees its inputs in
+    // sample order, so the result is that of passing every sample through
+    // the chain in turn.
+    for (ZReverbLine* line : reverbLines)
     {
-        ZReverbLine& line = *lines[i];
-        f32* buffer = preview ? line.preview : line.committed;
-        u32& index = preview ? line.previewIndex : line.committedIndex;
-        const f32 y = buffer[index];
-        const f32 out = line.dry * x + line.wet * y / (1.0f + line.attenuation * std::fabs(y - x));
-        buffer[index] = out;
-        index = index + 1 == line.length ? 0 : index + 1;
-        x = out;
+        f32* buffer = preview ? line->preview : line->committed;
+        u32 index = preview ? line->previewIndex : line->committedIndex;
+        const u32 length = line->length;
+        const f32 dry = line->dry;
+        const f32 wet = line->wet;
+        const f32 attenuation = line->attenuation;
+        for (u32 k = 0; k < count; ++k)
+        {
+            const f32 in = x[k];
+            const f32 y = buffer[index];
+            const f32 out = dry * in + wet * y / (1.0f + attenuation * std::fabs(y - in));
+            buffer[index] = out;
+            x[k] = out;
+            if (++index == length)
+                index = 0;
+        }
+        (preview ? line->previewIndex : line->committedIndex) = index;
     }
-    return x;
 }
 
 i16 ZMultiSynth::ToSample(f32 r)
@@ -437,77 +449,147 @@ void ZMultiSynth::ApplyEvents(ZTuneInstance& instance)
 
 void ZMultiSynth::StepInstance(ZTuneInstance& instance, ZMixRecord& record, u32 muteMask)
 {
-    ApplyEvents(instance);
-    instance.time += kSampleStep;
+    StepRun(instance, &record, 1, muteMask);
+}
 
+void ZMultiSynth::StepRun(ZTuneInstance& instance, ZMixRecord* record, u32 count, u32 muteMask)
+{
+    // The channel state lives in locals over the run (the records cannot
+    // alias it then) and goes back to the instance around event changes and
+    // at the end; every value is computed exactly as one step at a time.
     const ZMultiSynthTune& tune = instance.tune;
+    const i32 eventCount = static_cast<i32>(tune.events.Count());
+    const i32 priority = tune.priority;
+    const u32 enabled = tune.channelMask & ~muteMask & 0xFu;
+    const bool exclusive = settings.exclusiveChannels;
     f32 classVolume = 1.0f;
     if (instance.volumeClass == 1)
         classVolume = settings.musicVolume;
     else if (instance.volumeClass == 2)
         classVolume = settings.soundVolume;
+    f32 duty[2];
+    for (u32 c = 0; c < 2; ++c)
+    {
+        switch (tune.channelDuty[c])
+        {
+        case 0: duty[c] = 0.125f; break;
+        case 1: duty[c] = 0.25f; break;
+        case 3: duty[c] = 0.75f; break;
+        default: duty[c] = 0.5f; break;
+        }
+    }
 
+    f32 time = instance.time;
+    u16 noise = noiseRegister;
+    f32 phase[4], amplitude[4], target[4], increment[4], step[4];
     for (u32 c = 0; c < 4; ++c)
     {
-        if ((record.owner[c] != 0xFF && tune.priority <= static_cast<i32>(record.owner[c])) ||
-            !(tune.channelMask & (1u << c)) || (muteMask & (1u << c)))
+        phase[c] = instance.phase[c];
+        amplitude[c] = instance.amplitude[c];
+        target[c] = instance.targetAmplitude[c];
+        increment[c] = instance.increment[c];
+        step[c] = instance.increment[c] * instance.bendFactor[c];
+    }
+
+    // With every enabled channel silent at rest (and the exclusive setting
+    // off) a sample only moves the tune's time on.
+    auto allIdle = [&]() {
+        if (exclusive)
+            return false;
+        for (u32 c = 0; c < 4; ++c)
+        {
+            if ((enabled & (1u << c)) && (increment[c] != 0.0f || amplitude[c] != 0.0f || target[c] != 0.0f))
+                return false;
+        }
+        return true;
+    };
+    bool idle = allIdle();
+
+    for (u32 k = 0; k < count; ++k)
+    {
+        const i32 next = instance.nextEvent;
+        if (next < eventCount && tune.events[next].time <= time)
+        {
+            instance.time = time;
+            ApplyEvents(instance);
+            time = instance.time;
+            for (u32 c = 0; c < 4; ++c)
+            {
+                target[c] = instance.targetAmplitude[c];
+                increment[c] = instance.increment[c];
+                step[c] = instance.increment[c] * instance.bendFactor[c];
+            }
+            idle = allIdle();
+        }
+        time += kSampleStep;
+        if (idle)
             continue;
 
-        f32& phase = instance.phase[c];
-        phase += instance.increment[c] * instance.bendFactor[c];
-        while (phase >= 1.0f)
+        ZMixRecord& mix = record[k];
+        for (u32 c = 0; c < 4; ++c)
         {
-            phase -= 1.0f;
-            if (c == 3)
+            if (!(enabled & (1u << c)) || (mix.owner[c] != 0xFF && priority <= static_cast<i32>(mix.owner[c])))
+                continue;
+            // A silent channel at rest adds nothing and its phase stays;
+            // only the exclusive setting makes it write (and own) the record.
+            if (increment[c] == 0.0f && amplitude[c] == 0.0f && target[c] == 0.0f && !exclusive)
+                continue;
+
+            phase[c] += step[c];
+            while (phase[c] >= 1.0f)
             {
-                const u16 bit = (noiseRegister ^ (noiseRegister >> 1)) & 1;
-                noiseRegister = static_cast<u16>((noiseRegister >> 1) | (bit << 14));
+                phase[c] -= 1.0f;
+                if (c == 3)
+                {
+                    const u16 bit = (noise ^ (noise >> 1)) & 1;
+                    noise = static_cast<u16>((noise >> 1) | (bit << 14));
+                }
+            }
+
+            f32 w;
+            if (c < 2)
+            {
+                w = phase[c] < duty[c] ? -0.15f : 0.15f;
+            }
+            else if (c == 2)
+            {
+                f32 level = 32.0f * std::fabs(phase[c] - 0.5f);
+                if (level > 15.999f)
+                    level = 15.999f;
+                // level is in [0, 16): the conversion truncates like trunc.
+                w = static_cast<f32>(static_cast<i32>(level)) / 16.0f - 0.46875f;
+            }
+            else
+            {
+                w = (noise & 0x4000) ? 0.2f : -0.2f;
+            }
+
+            f32 delta = target[c] - amplitude[c];
+            if (delta > kSlewLimit)
+                delta = kSlewLimit;
+            else if (delta < -kSlewLimit)
+                delta = -kSlewLimit;
+            amplitude[c] += delta;
+
+            const f32 value = amplitude[c] * w * 0.8f * classVolume;
+            if (exclusive)
+            {
+                mix.value[c] = value;
+                mix.owner[c] = static_cast<u8>(priority & 0xFF);
+            }
+            else
+            {
+                mix.value[c] += value;
             }
         }
+    }
 
-        f32 w;
-        const f32 f = phase;
-        if (c < 2)
-        {
-            f32 duty = 0.5f;
-            switch (tune.channelDuty[c])
-            {
-            case 0: duty = 0.125f; break;
-            case 1: duty = 0.25f; break;
-            case 3: duty = 0.75f; break;
-            default: break;
-            }
-            w = f < duty ? -0.15f : 0.15f;
-        }
-        else if (c == 2)
-        {
-            f32 level = 32.0f * std::fabs(f - 0.5f);
-            if (level > 15.999f)
-                level = 15.999f;
-            w = std::trunc(level) / 16.0f - 0.46875f;
-        }
-        else
-        {
-            w = (noiseRegister & 0x4000) ? 0.2f : -0.2f;
-        }
-
-        f32 delta = instance.targetAmplitude[c] - instance.amplitude[c];
-        if (delta > kSlewLimit)
-            delta = kSlewLimit;
-        else if (delta < -kSlewLimit)
-            delta = -kSlewLimit;
-        instance.amplitude[c] += delta;
-
-        const f32 s = instance.amplitude[c] * w * 0.8f * classVolume;
-        if (settings.exclusiveChannels)
-        {
-            record.value[c] = s;
-            record.owner[c] = static_cast<u8>(tune.priority & 0xFF);
-        }
-        else
-        {
-            record.value[c] += s;
-        }
+    instance.time = time;
+    noiseRegister = noise;
+    for (u32 c = 0; c < 4; ++c)
+    {
+        instance.phase[c] = phase[c];
+        instance.amplitude[c] = amplitude[c];
     }
 }
 
@@ -540,12 +622,17 @@ void ZMultiSynth::RenderTunes(u32 playCursor, u32 writeCursor, u32 n)
         if (instance.renderPosition < 0)
             instance.renderPosition = static_cast<i32>((writeCursor + d) % bytes);
         u32 pos = static_cast<u32>(instance.renderPosition);
+        // Up to the play cursor or the end of the region, in runs that stop
+        // at the end of the ring.
         while (pos != playCursor && pos != end)
         {
-            StepInstance(instance, records[pos / 2], mute);
-            pos += 2;
-            if (pos >= bytes)
-                pos = 0;
+            u32 stop = bytes;
+            if (playCursor > pos && playCursor < stop)
+                stop = playCursor;
+            if (end > pos && end < stop)
+                stop = end;
+            StepRun(instance, records + pos / 2, (stop - pos) / 2, mute);
+            pos = stop >= bytes ? 0 : stop;
         }
         instance.renderPosition = static_cast<i32>(pos);
     }
@@ -575,17 +662,27 @@ bool ZMultiSynth::UpdatePass(u32 playCursor, u32 writeCursor, u32 writePosition,
 
     // Commit the samples that can no longer change.
     const u32 writeSample = write / 2;
-    const u32 lineCount = reverbLines.Count();
-    ZReverbLine* const* lines = reverbLines.Data();
-    for (u32 s = committedPosition; s != writeSample; s = s + 1 == samples ? 0 : s + 1)
+    f32 mix[kBlock];
+    u32 s = committedPosition;
+    u32 toCommit = (writeSample + samples - committedPosition) % samples;
+    while (toCommit > 0)
     {
-        ZMixRecord& record = records[s];
-        PassReverb(lines, lineCount, record.value[0] + record.value[1] + record.value[2] + record.value[3], false);
-        for (u32 c = 0; c < 4; ++c)
+        u32 run = samples - s < toCommit ? samples - s : toCommit;
+        if (run > kBlock)
+            run = kBlock;
+        ZMixRecord* record = records + s;
+        for (u32 k = 0; k < run; ++k)
         {
-            record.value[c] = 0.0f;
-            record.owner[c] = 0xFF;
+            mix[k] = record[k].value[0] + record[k].value[1] + record[k].value[2] + record[k].value[3];
+            for (u32 c = 0; c < 4; ++c)
+            {
+                record[k].value[c] = 0.0f;
+                record[k].owner[c] = 0xFF;
+            }
         }
+        PassReverb(mix, run, false);
+        s = s + run == samples ? 0 : s + run;
+        toCommit -= run;
     }
     for (ZReverbLine* line : reverbLines)
     {
@@ -595,14 +692,21 @@ bool ZMultiSynth::UpdatePass(u32 playCursor, u32 writeCursor, u32 writePosition,
 
     RenderTunes(play, write, n);
 
-    u32 s = writeSample;
-    for (u32 k = 0; k < n / 2; ++k)
+    s = writeSample;
+    u32 toConvert = n / 2;
+    while (toConvert > 0)
     {
-        const ZMixRecord& record = records[s];
-        const f32 r = PassReverb(lines, lineCount,
-                                 record.value[0] + record.value[1] + record.value[2] + record.value[3], true);
-        ring[s] = ToSample(r);
-        s = s + 1 == samples ? 0 : s + 1;
+        u32 run = samples - s < toConvert ? samples - s : toConvert;
+        if (run > kBlock)
+            run = kBlock;
+        const ZMixRecord* record = records + s;
+        for (u32 k = 0; k < run; ++k)
+            mix[k] = record[k].value[0] + record[k].value[1] + record[k].value[2] + record[k].value[3];
+        PassReverb(mix, run, true);
+        for (u32 k = 0; k < run; ++k)
+            ring[s + k] = ToSample(mix[k]);
+        s = s + run == samples ? 0 : s + run;
+        toConvert -= run;
     }
     committedPosition = writeSample;
     *start = write;
@@ -613,10 +717,7 @@ bool ZMultiSynth::UpdatePass(u32 playCursor, u32 writeCursor, u32 writePosition,
 void ZMultiSynth::Render(i16* out, u32 count)
 {
     RemoveWhere(instances, [](const ZTuneInstance& instance) { return instance.ended; });
-    constexpr u32 kBlock = 256;
     ZMixRecord block[kBlock];
-    const u32 lineCount = reverbLines.Count();
-    ZReverbLine* const* lines = reverbLines.Data();
     while (count > 0)
     {
         const u32 todo = count < kBlock ? count : kBlock;
@@ -630,17 +731,14 @@ void ZMultiSynth::Render(i16* out, u32 count)
         }
         for (u32 i = 0; i < instances.Count(); ++i)
         {
-            const u32 mute = MuteMaskFor(i);
-            for (u32 k = 0; k < todo; ++k)
-                StepInstance(instances[i], block[k], mute);
+            StepRun(instances[i], block, todo, MuteMaskFor(i));
         }
+        f32 mix[kBlock];
         for (u32 k = 0; k < todo; ++k)
-        {
-            const ZMixRecord& record = block[k];
-            out[k] = ToSample(PassReverb(lines, lineCount,
-                                         record.value[0] + record.value[1] + record.value[2] + record.value[3],
-                                         false));
-        }
+            mix[k] = block[k].value[0] + block[k].value[1] + block[k].value[2] + block[k].value[3];
+        PassReverb(mix, todo, false);
+        for (u32 k = 0; k < todo; ++k)
+            out[k] = ToSample(mix[k]);
         out += todo;
         count -= todo;
     }

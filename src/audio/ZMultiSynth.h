@@ -158,6 +158,8 @@ public:
 
     // One sample of one tune into a mixing record.
     void StepInstance(ZTuneInstance& instance, ZMixRecord& record, u32 muteMask);
+    // StepInstance over count consecutive records.
+    void StepRun(ZTuneInstance& instance, ZMixRecord* records, u32 count, u32 muteMask);
     // Every tune's samples from its render position up to the play cursor or
     // writeCursor + n.
     void RenderTunes(u32 playCursor, u32 writeCursor, u32 n);
@@ -179,7 +181,9 @@ private:
     u32 MuteMaskFor(u32 index) const;
     void ApplyEvents(ZTuneInstance& instance);
     void ClearReverb();
-    static f32 PassReverb(ZReverbLine* const* lines, u32 count, f32 x, bool preview);
+    // Passes the block of mix values through the reverb lines in place,
+    // with the committed or the preview state.
+    void PassReverb(f32* x, u32 count, bool preview);
 
     ZArray<ZTuneInstance> instances;
     f32 pitch[216];

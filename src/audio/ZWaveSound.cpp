@@ -97,6 +97,33 @@ bool ZWaveSound::ReadHeader(FILE* source, u32 size)
     return true;
 }
 
+bool ZWaveSound::ReadLayout(FILE* source, const char* fileName)
+{
+    const bool headerRead = ReadHeader(source, entrySize);
+    const bool formatKnown = headerRead && (header.bitsPerSample == 8 || header.bitsPerSample == 16) &&
+                             (header.channels == 1 || header.channels == 2) &&
+                             header.samplesPerSec >= ZSoundDevice::kFrequencyMin &&
+                             header.samplesPerSec <= ZSoundDevice::kFrequencyMax;
+    if (!formatKnown)
+    {
+        ZLog::LogLine(ZTempString::Format(headerRead ? "Sound file %s: unsupported wave format."
+                                                     : "Sound file %s is damaged: its wave header cannot be read.",
+                                          fileName));
+        return false;
+    }
+    const long position = std::ftell(source);
+    if (position < static_cast<long>(entryOffset) || position > static_cast<long>(entryOffset + entrySize))
+        return false;
+    dataStart = static_cast<u32>(position);
+    // The data chunk ends at its size or at the source's end, whichever comes
+    // first: chunks after it are not samples.
+    const u32 available = entryOffset + entrySize - dataStart;
+    dataBytes = header.dataSize < available ? header.dataSize : available;
+    const u32 frame = header.channels * header.bitsPerSample / 8;
+    dataBytes -= dataBytes % frame;
+    return true;
+}
+
 bool ZWaveSound::Load(const char* fileName)
 {
     if (!fileName || !LocateFile(fileName))
@@ -107,28 +134,12 @@ bool ZWaveSound::Load(const char* fileName)
         file = nullptr;
         return false;
     }
-    const bool headerRead = ReadHeader(file, entrySize);
-    const bool formatKnown = headerRead && (header.bitsPerSample == 8 || header.bitsPerSample == 16) &&
-                             (header.channels == 1 || header.channels == 2) &&
-                             header.samplesPerSec >= ZSoundDevice::kFrequencyMin &&
-                             header.samplesPerSec <= ZSoundDevice::kFrequencyMax;
-    if (!formatKnown)
+    if (!ReadLayout(file, fileName))
     {
-        ZLog::LogLine(ZTempString::Format(headerRead ? "Sound file %s: unsupported wave format."
-                                                     : "Sound file %s is damaged: its wave header cannot be read.",
-                                          fileName));
         std::fclose(file);
         file = nullptr;
         return false;
     }
-    const long position = std::ftell(file);
-    dataStart = static_cast<u32>(position);
-    // The data chunk ends at its size or at the file's end, whichever comes
-    // first: chunks after it are not samples.
-    const u32 available = entryOffset + entrySize - dataStart;
-    dataBytes = header.dataSize < available ? header.dataSize : available;
-    const u32 frame = header.channels * header.bitsPerSample / 8;
-    dataBytes -= dataBytes % frame;
     waveFormat.channels = header.channels;
     waveFormat.samplesPerSec = header.samplesPerSec;
     waveFormat.bitsPerSample = header.bitsPerSample;

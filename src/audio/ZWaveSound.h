@@ -51,6 +51,10 @@ public:
     // holding `size` bytes; false when it is damaged. On success the stream
     // stands at the first sample.
     bool ReadHeader(FILE* source, u32 size);
+    // Reads the header from the stream positioned at the entry (entry offset
+    // and size set), checks the format and finds the data; false with a log
+    // line naming the file when it cannot be played.
+    bool ReadLayout(FILE* source, const char* fileName);
 
     FILE* file = nullptr;
     u32 dataStart = 0;

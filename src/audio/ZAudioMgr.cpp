@@ -2,22 +2,15 @@
 
 #include <cstring>
 
+#include "audio/ZMultiSynthSound.h"
 #include "audio/ZOggSound.h"
+#include "audio/ZPCSpeakerSound.h"
 #include "audio/ZSound.h"
 #include "audio/ZWaveSound.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "platform/ZPlatform.h"
-
-#if __has_include("audio/ZPCSpeakerSound.h")
-#include "audio/ZPCSpeakerSound.h"
-#define Z_HAS_PCSPEAKER 1
-#endif
-#if __has_include("audio/ZMultiSynthSound.h")
-#include "audio/ZMultiSynthSound.h"
-#define Z_HAS_MULTISYNTH 1
-#endif
 
 namespace
 {
@@ -185,14 +178,10 @@ ZVoice* ZAudioMgr::CreateSound(const char* fileName, u32 name, u32 group, bool s
         else if (EndsWith(fileName, ".ogg"))
             sound = new ZOggSound();
     }
-#ifdef Z_HAS_PCSPEAKER
     else if (name == ZHashedString("PCSpeaker").GetValue())
         sound = new ZPCSpeakerSound();
-#endif
-#ifdef Z_HAS_MULTISYNTH
     else if (name == ZHashedString("MultiSynth").GetValue())
         sound = new ZMultiSynthSound();
-#endif
     if (!sound)
     {
         ZLog::LogLine(ZTempString::Format("No sound class plays %s.", label));

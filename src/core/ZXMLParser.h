@@ -15,6 +15,8 @@
 #include "core/ZString.h"
 #include "core/ZTypes.h"
 
+class ZConsole;
+
 class ZXMLNode
 {
 public:
@@ -40,6 +42,12 @@ public:
 
     // Empties children, attributes and text.
     void Reset();
+
+    // Prints the tree as console lines indented by 4 spaces per depth
+    // level: "%s: %s" per attribute (name order), the text when not empty,
+    // then "[%s]" per child (name order) followed by the child's lines one
+    // level deeper. Defined with the console, in the game library.
+    static void PrintToConsole(ZConsole& console, const ZXMLNode& node, i32 depth);
 
 private:
     ZMap<ZString, ZXMLNode> children;

@@ -46,12 +46,15 @@ ZBaseGame::ZBaseGame()
     EngineExiting = false;
     ZLog::SetEnabledQuery(&LogEnabledQuery);
     ZLog::SetFolderQuery(&LogFolderQuery);
+    AttachWebClient();
     // The entity framework asks the game object through its host.
     ZGameEntityHost::Install();
 }
 
 ZBaseGame::~ZBaseGame()
 {
+    // Web replies that arrive from now on find no game object.
+    DetachWebClient();
     // Entities and engine assets are gone by now (Shutdown); the containers
     // only free their own storage.
     EntityMap.Clear();

@@ -133,6 +133,8 @@ void ZBaseGame::registerConfigVars()
     ZConfigVars::RegisterInt(access, ZHashedString("ColorBlindType"), &ColorBlindType, 0, OnColorBlindTypeChanged);
     ZConfigVars::RegisterFloat(access, ZHashedString("ColorBlindCorrection"), &ColorBlindCorrection, 0.0f);
     ZConfigVars::RegisterFloat(access, ZHashedString("ColorBlindSimulation"), &ColorBlindSimulation, 0.0f);
+    // The web service's host ("name" or "name:port"); no built-in value.
+    ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("KestrinHost"), &KestrinHost, empty);
 
     SetRange(video, "Brightness", 0.05f, -1.0f, 1.0f);
     SetRange(audio, "MasterVolume", 0.05f, 0.0f, 1.0f);

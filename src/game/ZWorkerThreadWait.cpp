@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/ZHTTP.h"
 #include "core/ZLog.h"
 #include "core/ZThreadTagger.h"
 #include "platform/ZPlatform.h"
@@ -52,9 +53,7 @@ ZString ZWorkerThreadWait::BuildReport(i32 httpThreads, const char* threadList)
 
 i32 ZWorkerThreadWait::CountHttpThreads()
 {
-    // No HTTP request threads exist yet; every worker is counted through the
-    // thread tagger.
-    return 0;
+    return ZHTTPManager::GetThreadCount();
 }
 
 i32 ZWorkerThreadWait::CountTaggedThreads()

@@ -106,7 +106,7 @@ TEST_F(EngineCommandsTest, ShowAndListingLines)
     EXPECT_EQ(Run("listconfigdeltas"), (Lines{"Config deltas are:", "NULL.DoLogging: false* (default: true)",
                                               "Video.VSync: false* (default: true)"}));
     EXPECT_EQ(Run("listconfigsections"), (Lines{"Config sections are:", "    NULL", "    Video", "    Audio",
-                                                "    Input", "    Accessibility"}));
+                                                "    Input", "    Accessibility", "    Web"}));
     const Lines top = Run("listconfig");
     ASSERT_EQ(top.size(), 19u); // the header and every top-level variable
     EXPECT_EQ(top[0], "Variables in config section [NULL] are:");

@@ -70,7 +70,10 @@ const char kFirstRunConfig[] =
     "[Accessibility]\r\n"
     "ColorBlindType: 0\r\n"
     "ColorBlindCorrection: 0.000000\r\n"
-    "ColorBlindSimulation: 0.000000\r\n";
+    "ColorBlindSimulation: 0.000000\r\n"
+    "\r\n"
+    "[Web]\r\n"
+    "KestrinHost: \r\n";
 
 class EngineConfigTest : public GameTest
 {
@@ -107,7 +110,7 @@ TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithSevenRanges)
             ++count;
             ranged += var.hasRange ? 1 : 0;
         }
-    EXPECT_EQ(count, 51u);
+    EXPECT_EQ(count, 52u); // the 51 engine settings and the web service's host
     EXPECT_EQ(ranged, 7u);
 
     const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));

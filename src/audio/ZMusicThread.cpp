@@ -10,6 +10,7 @@
 
 #include "audio/ZAudioMgr.h"
 #include "audio/ZSound.h"
+#include "core/ZTempString.h"
 #include "core/ZThreadTagger.h"
 #include "core/ZTimer.h"
 #include "platform/ZPlatform.h"
@@ -145,6 +146,8 @@ u32 ZAudioMgr::MusicThreadProc(void* parameter)
     for (;;)
     {
         manager->ServeVoices();
+        // Texts formatted during the pass (stream logging) are done with.
+        ZTempString::FreeAll();
 
         bool stopNow;
         {

@@ -222,15 +222,18 @@ u32 MipCount(u32 w, u32 h)
     return n;
 }
 
+// Objects are released only when this device made them (a stale pointer
+// from a device destroyed since is ignored).
 template <class T>
-void RemoveItem(ZArray<T*>& list, T* item)
+bool RemoveItem(ZArray<T*>& list, T* item)
 {
     for (u32 i = 0; i < list.Count(); ++i)
         if (list[i] == item)
         {
             list.RemoveAt(i);
-            return;
+            return true;
         }
+    return false;
 }
 
 ZGraphicsDevice* gDevice = nullptr;
@@ -597,6 +600,11 @@ bool ZGraphicsDevice::HasDisplayMode(i32 width, i32 height, i32 bitsPerPixel)
     return false;
 }
 
+bool ZGraphicsDevice::HasKeyboardFocus(void* window)
+{
+    return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() == static_cast<SDL_Window*>(window);
+}
+
 // --- frame -----------------------------------------------------------------
 
 void ZGraphicsDevice::Present()
@@ -728,7 +736,7 @@ ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
 
 void ZGraphicsDevice::ReleaseTexture(ZGfxTexture* texture)
 {
-    if (!texture)
+    if (!texture || !RemoveItem(state->textures, texture))
         return;
     for (u32 i = 0; i < 4; ++i)
         if (colorTargets[i] == texture)
@@ -741,7 +749,6 @@ void ZGraphicsDevice::ReleaseTexture(ZGfxTexture* texture)
     if (context)
         glDeleteTextures(1, &texture->name);
     state->fboDirty = true;
-    RemoveItem(state->textures, texture);
     --liveObjects;
     delete texture;
 }
@@ -824,14 +831,13 @@ ZGfxDepthStencil* ZGraphicsDevice::CreateDepthStencil(u32 width, u32 height)
 
 void ZGraphicsDevice::ReleaseDepthStencil(ZGfxDepthStencil* surface)
 {
-    if (!surface)
+    if (!surface || !RemoveItem(state->depths, surface))
         return;
     if (boundDepth == surface)
         boundDepth = nullptr;
     if (context)
         glDeleteRenderbuffers(1, &surface->name);
     state->fboDirty = true;
-    RemoveItem(state->depths, surface);
     --liveObjects;
     delete surface;
 }
@@ -1174,7 +1180,7 @@ ZGfxBuffer* ZGraphicsDevice::CreateIndexBuffer(u32 indexCount, const u16* indice
 
 void ZGraphicsDevice::ReleaseBuffer(ZGfxBuffer* buffer)
 {
-    if (!buffer)
+    if (!buffer || !RemoveItem(state->buffers, buffer))
         return;
     for (auto& s : state->streams)
         if (s.buffer == buffer)
@@ -1197,7 +1203,6 @@ void ZGraphicsDevice::ReleaseBuffer(ZGfxBuffer* buffer)
         }
         glDeleteBuffers(1, &buffer->name);
     }
-    RemoveItem(state->buffers, buffer);
     --liveObjects;
     delete buffer;
 }
@@ -1249,16 +1254,22 @@ ZGfxVertexLayout* ZGraphicsDevice::CreateVertexLayout(const ZGfxVertexElement* e
     return l;
 }
 
+u32 ZGraphicsDevice::GetVertexLayoutElements(const ZGfxVertexLayout* layout, const ZGfxVertexElement** out)
+{
+    if (out)
+        *out = layout ? layout->elements : nullptr;
+    return layout ? layout->count : 0;
+}
+
 void ZGraphicsDevice::ReleaseVertexLayout(ZGfxVertexLayout* layout)
 {
-    if (!layout)
+    if (!layout || !RemoveItem(state->layouts, layout))
         return;
     if (state->layout == layout)
     {
         state->layout = nullptr;
         state->vertexDirty = true;
     }
-    RemoveItem(state->layouts, layout);
     --liveObjects;
     delete layout;
 }
@@ -1528,7 +1539,7 @@ ZGfxProgram* ZGraphicsDevice::CreateProgram(const char* vertexSource, const char
 
 void ZGraphicsDevice::ReleaseProgram(ZGfxProgram* program)
 {
-    if (!program)
+    if (!program || !RemoveItem(state->programs, program))
         return;
     if (boundProgram == program)
     {
@@ -1538,7 +1549,6 @@ void ZGraphicsDevice::ReleaseProgram(ZGfxProgram* program)
     }
     if (context)
         glDeleteProgram(program->name);
-    RemoveItem(state->programs, program);
     --liveObjects;
     delete program;
 }

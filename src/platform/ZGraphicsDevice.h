@@ -158,6 +158,8 @@ public:
     // True when a full-screen mode of that size and colour depth exists on
     // the primary display (none headless).
     static bool HasDisplayMode(i32 width, i32 height, i32 bitsPerPixel);
+    // True when the SDL window (non-null) has the keyboard focus.
+    static bool HasKeyboardFocus(void* window);
 
     // --- frame ---
     // Copies the back buffer to the window (flipped to the window's own
@@ -241,6 +243,8 @@ public:
     void UnmapBuffer(ZGfxBuffer* buffer);
     static u32 GetBufferSize(const ZGfxBuffer* buffer);
     ZGfxVertexLayout* CreateVertexLayout(const ZGfxVertexElement* elements, u32 count);
+    // The elements of a layout (count returned, elements through out).
+    static u32 GetVertexLayoutElements(const ZGfxVertexLayout* layout, const ZGfxVertexElement** out);
     void ReleaseVertexLayout(ZGfxVertexLayout* layout);
     void SetVertexLayout(ZGfxVertexLayout* layout);
     // Stream slots 0..15.

@@ -120,7 +120,7 @@ ZMultiSynth::ZMultiSynth(u32 bufferBytes) : samples(bufferBytes / 2)
     }
     records = new ZMixRecord[samples > 0 ? samples : 1]();
     ring = new i16[samples > 0 ? samples : 1]();
-    PlayTune(ZMultiSynthTune(), ZHashedString(), 0, false);
+    PlayTune(ZMultiSynthTune(), EmptyName(), 0, false);
 }
 
 ZMultiSynth::~ZMultiSynth()
@@ -247,7 +247,7 @@ void ZMultiSynth::SortInstances()
 
 void ZMultiSynth::PlayTune(const ZMultiSynthTune& tune, ZHashedString name, u32 volumeClass, bool exclusive)
 {
-    if (!name.IsNull() && IsTunePlaying(name))
+    if (!IsEmptyName(name) && IsTunePlaying(name))
         return;
     ZTuneInstance instance;
     instance.tune = tune;
@@ -256,6 +256,17 @@ void ZMultiSynth::PlayTune(const ZMultiSynthTune& tune, ZHashedString name, u32 
     instance.exclusive = exclusive;
     instances.Add(instance);
     SortInstances();
+}
+
+ZHashedString ZMultiSynth::EmptyName()
+{
+    static const ZHashedString empty("");
+    return empty;
+}
+
+bool ZMultiSynth::IsEmptyName(ZHashedString name)
+{
+    return name.IsNull() || name == EmptyName();
 }
 
 void ZMultiSynth::StopTune(ZHashedString name)
@@ -276,7 +287,7 @@ bool ZMultiSynth::IsTunePlaying(ZHashedString name) const
 void ZMultiSynth::StopAllTunes()
 {
     instances.Clear();
-    PlayTune(ZMultiSynthTune(), ZHashedString(), 0, false);
+    PlayTune(ZMultiSynthTune(), EmptyName(), 0, false);
 }
 
 void ZMultiSynth::GetPlayingTunes(ZArray<ZTuneInstance>& out) const

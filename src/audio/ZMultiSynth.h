@@ -126,7 +126,12 @@ public:
     static bool ReadTune(ZMultiSynthTune& tune, const u8* data, u32 size, i32 priority, u8 defaultMask,
                          const char* name);
 
-    // When the name is not null and a tune of that name plays, nothing;
+    // The engine's empty hashed string (of ""): the name of the empty tune.
+    static ZHashedString EmptyName();
+    // The empty hashed string or the null one: a tune without a name.
+    static bool IsEmptyName(ZHashedString name);
+
+    // When the name is not empty and a tune of that name plays, nothing;
     // otherwise starts a copy of the tune.
     void PlayTune(const ZMultiSynthTune& tune, ZHashedString name, u32 volumeClass, bool exclusive);
     void StopTune(ZHashedString name);

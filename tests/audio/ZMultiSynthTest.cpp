@@ -323,20 +323,27 @@ TEST(ZMultiSynth, PlayStopAndRestartByName)
     synth.PlayTune(Tune({kA440}), name, 1, false);
     synth.PlayTune(Tune({kA440}), name, 1, false);
     EXPECT_EQ(synth.GetTuneCount(), 2u);  // the empty tune and one BGMusicTune
+    // Tunes without a name can play more than once.
+    synth.PlayTune(Tune({}), ZMultiSynth::EmptyName(), 0, false);
+    synth.PlayTune(Tune({}), ZHashedString(), 0, false);
+    EXPECT_EQ(synth.GetTuneCount(), 4u);
+    synth.StopTune(ZMultiSynth::EmptyName());  // the player's own empty tune too
+    synth.StopTune(ZHashedString());
+    ASSERT_EQ(synth.GetTuneCount(), 1u);
     Render(synth, 100);
-    EXPECT_GT(synth.GetTune(1).time, 0.0f);
+    EXPECT_GT(synth.GetTune(0).time, 0.0f);
 
     synth.StopTune(name);
     EXPECT_FALSE(synth.IsTunePlaying(name));
     synth.PlayTune(Tune({kA440}), name, 1, false);
     ASSERT_TRUE(synth.IsTunePlaying(name));
-    EXPECT_EQ(synth.GetTune(1).time, 0.0f);
+    EXPECT_EQ(synth.GetTune(0).time, 0.0f);
 
     synth.StopAllTunes();
     ZArray<ZTuneInstance> playing;
     synth.GetPlayingTunes(playing);
     ASSERT_EQ(playing.Count(), 1u);
-    EXPECT_TRUE(playing[0].name.IsNull());
+    EXPECT_EQ(playing[0].name, ZMultiSynth::EmptyName());
     EXPECT_EQ(playing[0].tune.events.Count(), 0u);
 }
 

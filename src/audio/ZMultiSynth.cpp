@@ -134,11 +134,15 @@ ZMultiSynthTune& ZMultiSynth::LoadTune(ZMultiSynthTune& tune, const char* fileNa
 {
     char* buffer = nullptr;
     i32 size = -1;
-    ZStreamMgr::GetInstance()->ReadFile(fileName, &buffer, &size);
+    if (fileName)
+        ZStreamMgr::GetInstance()->ReadFile(fileName, &buffer, &size);
     if (!buffer || size < 0)
     {
         std::free(buffer);
-        Refuse(tune, priority, defaultMask, fileName, "the file cannot be read");
+        char line[512];
+        std::snprintf(line, sizeof(line), "ZMultiSynth: cannot read tune %s", fileName ? fileName : "(null)");
+        ZLog::LogLine(line);
+        EmptyTune(tune, priority, defaultMask);
         return tune;
     }
     ReadTune(tune, reinterpret_cast<const u8*>(buffer), static_cast<u32>(size), priority, defaultMask, fileName);

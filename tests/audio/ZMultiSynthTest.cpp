@@ -4,14 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/SynthStreamHarness.h"
 #include "audio/ZMultiSynth.h"
+#include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
+#include "core/ZTempHome.h"
 
 namespace
 {
@@ -590,27 +593,45 @@ TEST(ZMultiSynthTune, DamagedFilesAreRefused)
     }
 }
 
-TEST(ZMultiSynthTune, LoadTuneThroughTheStreamManager)
+namespace
 {
-    char folder[] = "/tmp/zms_test_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/theme.zms";
-    const std::vector<u8> bytes = Zms(1, 1, {1, 0, 1, 0});
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+bool LoggingOn()
+{
+    return true;
+}
+} // namespace
 
-    ZStreamMgr::GetInstance()->AddFolderSource((std::string(folder) + "/").c_str());
+TEST(ZMultiSynthTune, LoadTuneThroughTheStreamManagerAndLogRefusals)
+{
+    ZTempHome home;
+    ZLog::DestroyInstance();
+    ZLog::SetEnabledQuery(LoggingOn);
+    const std::string folder = home.Path() + "/content/";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const std::vector<u8>& bytes) {
+        std::ofstream(folder + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              static_cast<std::streamsize>(bytes.size()));
+    };
+    write("theme.zms", Zms(1, 1, {1, 0, 1, 0}));
+    const std::vector<u8> good = Zms(1, 1);
+    write("broken.zms", std::vector<u8>(good.begin(), good.begin() + 10));
+    ZStreamMgr::GetInstance()->AddFolderSource(folder.c_str());
+
     ZMultiSynthTune tune;
     EXPECT_EQ(&ZMultiSynth::LoadTune(tune, "theme.zms", 100, 0xFF), &tune);
     EXPECT_EQ(tune.events.Count(), 2u);
     EXPECT_EQ(tune.channelMask, 5);
-
+    ZMultiSynth::LoadTune(tune, "broken.zms", 100, 0xFF);
+    ExpectEmpty(tune);
     ZMultiSynth::LoadTune(tune, "missing.zms", 100, 0xFF);
     ExpectEmpty(tune);
 
+    const std::string log = ZTempHome::ReadFile(home.Path() + "/Documents/My Games/ZOLT Core/Logs/Log.txt");
+    EXPECT_NE(log.find("ZMultiSynth: refused damaged tune broken.zms: the header is cut short"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ZMultiSynth: cannot read tune missing.zms"), std::string::npos) << log;
+
     ZStreamMgr::DestroyInstance();
-    std::remove(path.c_str());
-    rmdir(folder);
+    ZLog::SetEnabledQuery(nullptr);
+    ZLog::DestroyInstance();
 }

@@ -254,7 +254,13 @@ bool ZAudioMgr::PlaySound(u32 name)
 void ZAudioMgr::DeleteVoice(ZVoice* voice)
 {
     if (ZDSoundVoice* streaming = voice->AsDSoundVoice())
+    {
+        // The music thread deletes it; the groups belong to this thread, so
+        // the voice leaves its group here.
+        if (streaming->group)
+            ZSoundGroup::RemoveVoice(this, streaming->group->GetNameId(), streaming);
         QueueVoiceDelete(streaming);
+    }
     else
         delete voice;
 }

@@ -409,32 +409,38 @@ void ZMultiSynth::ApplyEvents(ZTuneInstance& instance)
         }
         if ((event.note & 0x80) && (event.velocity & 0x80))
         {
+            // Products and quotients in the order written: v / 127 x volume / 15.
             const u32 n = event.note & 0x7F;
-            const f32 velocity = static_cast<f32>(event.velocity & 0x7F) / 127.0f;
-            const f32 volume = static_cast<f32>(tune.channelVolume[channel]) / 15.0f;
-            if (channel < 3)
+            const f32 v = static_cast<f32>(event.velocity & 0x7F);
+            const f32 volume = static_cast<f32>(tune.channelVolume[channel]);
+            if (channel < 2)
             {
                 instance.increment[channel] = pitch[n];
-                instance.targetAmplitude[channel] = channel < 2 ? velocity * volume : velocity;
+                instance.targetAmplitude[channel] = v / 127.0f * volume / 15.0f;
+            }
+            else if (channel == 2)
+            {
+                instance.increment[2] = pitch[n];
+                instance.targetAmplitude[2] = v / 127.0f;
             }
             else if (!pitchedNoise)
             {
+                f32 target = 0.0f;
                 if (n >= 35 && n <= 81)
                 {
                     instance.increment[3] = drumRate[n - 35] / 44100.0f;
-                    instance.targetAmplitude[3] = drumLevel[n - 35] * velocity;
+                    target = drumLevel[n - 35] * v / 127.0f;
                 }
                 else
                 {
                     instance.increment[3] = 0.0f;
-                    instance.targetAmplitude[3] = 0.0f;
                 }
-                instance.targetAmplitude[3] *= volume;
+                instance.targetAmplitude[3] = target * volume / 15.0f;
             }
             else
             {
                 instance.increment[3] = pitch[n + 60];
-                instance.targetAmplitude[3] = velocity * volume;
+                instance.targetAmplitude[3] = v / 127.0f * volume / 15.0f;
             }
         }
         if (event.endMarker & 0x80)

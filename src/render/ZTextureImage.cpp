@@ -209,14 +209,22 @@ bool ZLoadBMP(const u8* bytes, u32 size, ZTextureImage& out, const char* nameFor
     ZBitmap bitmap;
     if (!bitmap.LoadFromMemory(bytes, size, nameForLog))
         return false; // the bitmap reader has logged why
+    return ZTextureImageFromBitmap(bitmap, out, nameForLog);
+}
+
+bool ZTextureImageFromBitmap(const ZBitmap& bitmap, ZTextureImage& out, const char* nameForLog)
+{
+    out = ZTextureImage();
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.bits.Count() == 0)
+        return Refuse(out, "bitmap", nameForLog, "is empty");
     if (bitmap.bytesPerPixel == 2)
-        return Refuse(out, "BMP", nameForLog, "16-bit pixels have no texture colours");
+        return Refuse(out, "bitmap", nameForLog, "has 16-bit pixels, which give no texture colours");
 
     const u32 w = static_cast<u32>(bitmap.width);
     const u32 hgt = static_cast<u32>(bitmap.height);
     const u64 outBytes = static_cast<u64>(w) * hgt * 4;
     if (outBytes > 0xFFFFFFFFull)
-        return Refuse(out, "BMP", nameForLog, "image is too large");
+        return Refuse(out, "bitmap", nameForLog, "is too large");
 
     out.format = ZPixelFormat::BGRA8;
     out.width = w;

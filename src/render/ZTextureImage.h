@@ -10,6 +10,8 @@
 #include "core/ZArray.h"
 #include "core/ZTypes.h"
 
+class ZBitmap;
+
 enum class ZPixelFormat : u8 { BGRA8, BGRX8, DXT1, DXT3, DXT5, A8, L8, R5G6B5, A1R5G5B5, A4R4G4B4 };
 
 struct ZTextureLevel { u32 width, height, offset, size; };  // offset/size into data
@@ -26,3 +28,7 @@ struct ZTextureImage {
 // refused with a log line naming nameForLog; out is then left empty.
 bool ZLoadDDS(const u8* bytes, u32 size, ZTextureImage& out, const char* nameForLog);
 bool ZLoadBMP(const u8* bytes, u32 size, ZTextureImage& out, const char* nameForLog);
+// The one-level BGRA8 image of a bitmap: each pixel as ZBitmap::GetPixel
+// reads it, rows from the top. Bitmaps of 2-byte pixels have no colours to
+// give and are refused with a log line, as is an empty bitmap.
+bool ZTextureImageFromBitmap(const ZBitmap& bitmap, ZTextureImage& out, const char* nameForLog);

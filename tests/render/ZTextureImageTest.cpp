@@ -1,5 +1,7 @@
 #include "render/ZTextureImage.h"
 
+#include "render/ZBitmap.h"
+
 #include <gtest/gtest.h>
 
 #include "ImageBytes.h"
@@ -231,7 +233,7 @@ TEST_F(TextureImageTest, BmpBecomesTopDownBgraAsTheBitmapReadsIt)
     }
 }
 
-TEST_F(TextureImageTest, BmpWithoutTextureColoursIsRefused)
+TEST_F(TextureImageTest, BitmapsWithoutTextureColoursAreRefused)
 {
     BmpSpec high;
     high.bits = 16;
@@ -239,5 +241,9 @@ TEST_F(TextureImageTest, BmpWithoutTextureColoursIsRefused)
     ZTextureImage image;
     EXPECT_FALSE(ZLoadBMP(Bytes(file), Size(file), image, "high.bmp"));
     EXPECT_EQ(image.data.Count(), 0u);
-    EXPECT_NE(LogText().find("Texture 'high.bmp' not loaded"), std::string::npos);
+    EXPECT_NE(LogText().find("Texture 'high.bmp' not loaded: bitmap has 16-bit pixels"), std::string::npos);
+
+    ZBitmap empty;
+    EXPECT_FALSE(ZTextureImageFromBitmap(empty, image, "empty"));
+    EXPECT_NE(LogText().find("Texture 'empty' not loaded: bitmap is empty"), std::string::npos);
 }

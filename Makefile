@@ -48,6 +48,7 @@ bench: build
 	$(BUILD)/bin/frame_bench
 	$(BUILD)/bin/synth_bench
 	$(BUILD)/bin/audio_bench
+	$(BUILD)/bin/entity_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

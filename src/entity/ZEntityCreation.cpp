@@ -129,9 +129,11 @@ bool DataFileHasEntry(u32 nameId, u32 childNameId)
     return false;
 }
 
-u32 ZEntity::ResolveGUID(u32 guid, u32 nameId)
+namespace
 {
-    for (const EZNode& child : LoadEntityDefinition(nameId).GetChildren())
+u32 ResolveGUIDIn(const EZNode& root, u32 guid)
+{
+    for (const EZNode& child : root.GetChildren())
     {
         if (child.GetName() != GUIDKey())
             continue;
@@ -142,9 +144,9 @@ u32 ZEntity::ResolveGUID(u32 guid, u32 nameId)
     return guid;
 }
 
-bool ZEntity::ShouldCreate(u32 guid, u32 nameId)
+bool ShouldCreateFrom(const EZNode& root, u32 guid)
 {
-    const u32 resolved = ResolveGUID(guid, nameId);
+    const u32 resolved = ResolveGUIDIn(root, guid);
     if (resolved == ZGUIDComponent::kNoGUID)
         return true;
     static const ZHashedString deleteName("Delete");
@@ -161,9 +163,39 @@ bool ZEntity::ShouldCreate(u32 guid, u32 nameId)
     return true;
 }
 
+// Both passes over the definition's children: every component made, then
+// every component defined from its child in order.
+void CreateComponentsFrom(ZEntity* entity, const EZNode& root)
+{
+    const ZArray<EZNode>& children = root.GetChildren();
+    for (const EZNode& child : children)
+        RunComponentFactories(entity, child.GetName().GetValue());
+    u32 definedId;
+    ZDefinedComponent::StaticTypeId(&definedId);
+    for (const EZNode& child : children)
+    {
+        ZComponent* component = RunComponentFactories(entity, child.GetName().GetValue());
+        if (component && component->IsA(definedId))
+            static_cast<ZDefinedComponent*>(component)->Define(child, false);
+    }
+}
+} // namespace
+
+u32 ZEntity::ResolveGUID(u32 guid, u32 nameId)
+{
+    return ResolveGUIDIn(LoadEntityDefinition(nameId), guid);
+}
+
+bool ZEntity::ShouldCreate(u32 guid, u32 nameId)
+{
+    return ShouldCreateFrom(LoadEntityDefinition(nameId), guid);
+}
+
 ZEntity* ZEntity::Create(u32 nameId, u32 classId, ZHandle context, u32 guidIn)
 {
-    if (!ShouldCreate(guidIn, nameId))
+    // The definition is looked up once; the cached tree stays valid.
+    const EZNode& root = LoadEntityDefinition(nameId);
+    if (!ShouldCreateFrom(root, guidIn))
         return nullptr;
     static const ZHashedString entityClass("Entity");
     if (ZHashedString::FromValue(classId).IsNull())
@@ -178,13 +210,13 @@ ZEntity* ZEntity::Create(u32 nameId, u32 classId, ZHandle context, u32 guidIn)
                                           className ? className : "?", defName ? defName : "?"));
         return nullptr;
     }
-    const u32 guid = ResolveGUID(guidIn, nameId);
+    const u32 guid = ResolveGUIDIn(root, guidIn);
     if (guid != ZGUIDComponent::kNoGUID)
         ZHandleTable::GetInstance()->RegisterGUID(entity, guid);
     entity->SetNameId(ZHashedString::FromValue(nameId));
     if (guidIn != ZGUIDComponent::kNoGUID)
         AddComponent<ZGUIDComponent>(entity)->SetGUID(guidIn);
-    CreateComponents(entity, nameId);
+    CreateComponentsFrom(entity, root);
     FinishLoad(entity, nameId, context);
     LiveEntities.Insert(entity, GUIDOf(entity));
     return entity;
@@ -192,20 +224,8 @@ ZEntity* ZEntity::Create(u32 nameId, u32 classId, ZHandle context, u32 guidIn)
 
 void ZEntity::CreateComponents(ZEntity* entity, u32 nameId)
 {
-    if (!entity)
-        return;
-    const EZNode& root = LoadEntityDefinition(nameId);
-    const ZArray<EZNode>& children = root.GetChildren();
-    for (const EZNode& child : children)
-        RunComponentFactories(entity, child.GetName().GetValue());
-    for (const EZNode& child : children)
-    {
-        ZComponent* component = RunComponentFactories(entity, child.GetName().GetValue());
-        u32 definedId;
-        ZDefinedComponent::StaticTypeId(&definedId);
-        if (component && component->IsA(definedId))
-            static_cast<ZDefinedComponent*>(component)->Define(child, false);
-    }
+    if (entity)
+        CreateComponentsFrom(entity, LoadEntityDefinition(nameId));
 }
 
 void ZEntity::FinishLoad(ZEntity* entity, u32 nameId, ZHandle context)

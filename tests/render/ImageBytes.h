@@ -73,7 +73,7 @@ inline std::string Dds(const DdsHeader& h, uint32_t dataSize)
 
 // A BMP file: 14 + 40 header bytes, a 256-entry colour table for 8 bits,
 // then rows of the given bytes (each row padded to 4 with padByte).
-struct BmpLayout
+struct BmpSpec
 {
     int32_t width = 1, height = 1;
     uint16_t bits = 24;
@@ -83,7 +83,7 @@ struct BmpLayout
     char type0 = 'B', type1 = 'M';
 };
 
-inline std::string Bmp(const BmpLayout& s, const std::vector<std::string>& rowsBottomUp,
+inline std::string Bmp(const BmpSpec& s, const std::vector<std::string>& rowsBottomUp,
                        const std::vector<uint32_t>& table = {}, char padByte = '\0')
 {
     std::string pixels;

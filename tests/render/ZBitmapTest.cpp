@@ -27,17 +27,17 @@ uint32_t Packed(const ZColor32& c)
 
 TEST_F(BitmapTest, FilesLoadAndSaveByteForByte)
 {
-    BmpLayout rgb; // 3 pixels: 9 bytes padded to 12
+    BmpSpec rgb; // 3 pixels: 9 bytes padded to 12
     rgb.width = 3;
     rgb.height = 2;
-    BmpLayout indexed; // 5 pixels padded to 8, with its colour table
+    BmpSpec indexed; // 5 pixels padded to 8, with its colour table
     indexed.width = 5;
     indexed.height = 2;
     indexed.bits = 8;
-    BmpLayout high; // 16-bit pixels are kept as they are
+    BmpSpec high; // 16-bit pixels are kept as they are
     high.width = 3;
     high.bits = 16;
-    BmpLayout alpha;
+    BmpSpec alpha;
     alpha.width = 2;
     alpha.bits = 32;
     struct Case
@@ -66,7 +66,7 @@ TEST_F(BitmapTest, FilesLoadAndSaveByteForByte)
 
 TEST_F(BitmapTest, FileThroughTheStreamManagerSavesToTheSameBytes)
 {
-    BmpLayout rgb;
+    BmpSpec rgb;
     rgb.width = 3;
     rgb.height = 3;
     const std::string file = Bmp(rgb, {"abcdefghi", "jklmnopqr", "stuvwxyz!"});
@@ -82,11 +82,11 @@ TEST_F(BitmapTest, FileThroughTheStreamManagerSavesToTheSameBytes)
 
 TEST_F(BitmapTest, UnreadableFilesAreRefusedAndLeaveTheBitmapAsItWas)
 {
-    BmpLayout base;
+    BmpSpec base;
     base.width = 2;
     base.height = 2;
     auto variant = [&](auto change) {
-        BmpLayout s = base;
+        BmpSpec s = base;
         change(s);
         return s;
     };
@@ -98,19 +98,19 @@ TEST_F(BitmapTest, UnreadableFilesAreRefusedAndLeaveTheBitmapAsItWas)
         std::string file;
     };
     const Case cases[] = {
-        {"4-bit", Bmp(variant([](BmpLayout& s) { s.bits = 4; }), {"a", "b"})},
-        {"run-length compressed", Bmp(variant([](BmpLayout& s) { s.compression = 1; }), rows)},
-        {"larger info header", Bmp(variant([](BmpLayout& s) { s.infoSize = 108; }), rows)},
-        {"two planes", Bmp(variant([](BmpLayout& s) { s.planes = 2; }), rows)},
-        {"top-down rows", Bmp(variant([](BmpLayout& s) { s.height = -2; }), rows)},
-        {"zero width", Bmp(variant([](BmpLayout& s) { s.width = 0; }), rows)},
-        {"not a BMP", Bmp(variant([](BmpLayout& s) { s.type0 = 'R'; }), rows)},
+        {"4-bit", Bmp(variant([](BmpSpec& s) { s.bits = 4; }), {"a", "b"})},
+        {"run-length compressed", Bmp(variant([](BmpSpec& s) { s.compression = 1; }), rows)},
+        {"larger info header", Bmp(variant([](BmpSpec& s) { s.infoSize = 108; }), rows)},
+        {"two planes", Bmp(variant([](BmpSpec& s) { s.planes = 2; }), rows)},
+        {"top-down rows", Bmp(variant([](BmpSpec& s) { s.height = -2; }), rows)},
+        {"zero width", Bmp(variant([](BmpSpec& s) { s.width = 0; }), rows)},
+        {"not a BMP", Bmp(variant([](BmpSpec& s) { s.type0 = 'R'; }), rows)},
         {"rows cut short", good.substr(0, good.size() - 1)},
         {"headers cut short", good.substr(0, 53)},
-        {"huge size in a small file", Bmp(variant([](BmpLayout& s) { s.width = s.height = 0x7FFFFFFF; }), rows)},
-        {"8-bit without its colour table", Bmp(variant([](BmpLayout& s) { s.bits = 8; }), rows).substr(0, 54 + 8)},
+        {"huge size in a small file", Bmp(variant([](BmpSpec& s) { s.width = s.height = 0x7FFFFFFF; }), rows)},
+        {"8-bit without its colour table", Bmp(variant([](BmpSpec& s) { s.bits = 8; }), rows).substr(0, 54 + 8)},
     };
-    BmpLayout one;
+    BmpSpec one;
     const std::string kept = Bmp(one, {"xyz"});
     for (const Case& c : cases)
     {
@@ -167,7 +167,7 @@ TEST_F(BitmapTest, CreateGivesStridePaletteAndFileHeaders)
 
 TEST_F(BitmapTest, PixelsAreAddressedFromTheTop)
 {
-    BmpLayout rgb;
+    BmpSpec rgb;
     rgb.width = 2;
     rgb.height = 2;
     // Bottom row first in the file: the top-left pixel is the last row's first.

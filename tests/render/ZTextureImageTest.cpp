@@ -194,16 +194,16 @@ TEST_F(TextureImageTest, BmpBecomesTopDownBgraAsTheBitmapReadsIt)
 {
     // 3 x 2 24-bit (rows padded to 12 bytes), an 8-bit one through its
     // colour table, and a 32-bit one keeping its alpha.
-    BmpLayout rgb;
+    BmpSpec rgb;
     rgb.width = 3;
     rgb.height = 2;
     const std::string rgbFile = Bmp(rgb, {"\x01\x02\x03\x04\x05\x06\x07\x08\x09", "\x11\x12\x13\x14\x15\x16\x17\x18\x19"},
                                     {}, '\x7E');
-    BmpLayout indexed;
+    BmpSpec indexed;
     indexed.width = 2;
     indexed.bits = 8;
     const std::string indexedFile = Bmp(indexed, {std::string("\x01\x00", 2)}, {0x00AABBCC, 0xFF102030});
-    BmpLayout alpha;
+    BmpSpec alpha;
     alpha.bits = 32;
     const std::string alphaFile = Bmp(alpha, {"\x01\x02\x03\x80"});
     struct Case
@@ -235,7 +235,7 @@ TEST_F(TextureImageTest, BmpBecomesTopDownBgraAsTheBitmapReadsIt)
 
 TEST_F(TextureImageTest, BitmapsWithoutTextureColoursAreRefused)
 {
-    BmpLayout high;
+    BmpSpec high;
     high.bits = 16;
     const std::string file = Bmp(high, {"\x01\x02"});
     ZTextureImage image;

@@ -15,6 +15,9 @@
 #include "entity/ZDeleteComponent.h"
 #include "game/ZGameEntityHost.h"
 #include "game/standins/InputAudioStandIn.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "game/standins/WindowStandIn.h"
@@ -49,6 +52,7 @@ ZBaseGame::ZBaseGame()
     AttachWebClient();
     // The entity framework asks the game object through its host.
     ZGameEntityHost::Install();
+    InstallInputHost();
 }
 
 ZBaseGame::~ZBaseGame()
@@ -170,10 +174,7 @@ void ZBaseGame::PushPause(bool on)
 void ZBaseGame::SetPaused(bool paused)
 {
     ZLog::LogToFile(paused ? "Pausing" : "Unpausing");
-    ZInputHandler* input = ZInputHandler::GetInstance();
-    if (input->selectedXInputPad >= 0 && input->vibrationActive)
-        input->vibrationActive = false;
-    input->paused = paused;
+    ZInputHandler::GetInstance()->SetPaused(paused);
     // The cursor follows the pause state once a window exists.
 }
 
@@ -245,7 +246,7 @@ void ZBaseGame::UpdateFreeCamera()
         kKeyQ = 0x10, kKeyW = 0x11, kKeyE = 0x12, kKeyA = 0x1E, kKeyS = 0x1F, kKeyD = 0x20,
         kKeyLeftCtrl = 0x1D, kKeySpace = 0x39,
     };
-    const u8* keys = ZInputHandler::GetInstance()->keys;
+    const u8* keys = ZInputHandler::GetInstance()->current.keys;
     const f32 unit = StepLength;
     if (keys[kKeyW]) camera->MoveRight(3.0f * unit);
     if (keys[kKeyS]) camera->MoveRight(-3.0f * unit);

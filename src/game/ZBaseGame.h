@@ -108,6 +108,22 @@ public:
     // ---- Shut-down -------------------------------------------------------
     virtual void Shutdown();
 
+    // ---- Controls and input -----------------------------------------------
+    // The engine's control groups and controls; the bindings file over the
+    // defaults; the default bindings (the control map calls it).
+    virtual void CreateControls();
+    virtual void LoadControlBindings();
+    virtual void SetUpDefaultControlBindings();
+    // Shows the cursor while paused with the keyboard and mouse in use,
+    // hides it otherwise (the control map calls it when the family changes).
+    virtual void RefreshCursorCapture();
+    // Starts the input handler and chooses the controller; DeinitInput
+    // deletes the handler. The pair re-detects the devices.
+    void InitInput();
+    void DeinitInput();
+    // Makes this game object answer the input subsystem's questions.
+    static void InstallInputHost();
+
     // ---- Sound groups, string files and languages ------------------------
     virtual void CreateSoundGroups();
     virtual void AddLocStringFiles();

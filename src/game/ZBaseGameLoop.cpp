@@ -11,6 +11,9 @@
 #include "audio/ZAudioMgr.h"
 #include "entity/ZDeleteComponent.h"
 #include "game/standins/InputAudioStandIn.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "game/standins/WindowStandIn.h"
@@ -83,6 +86,12 @@ bool ZBaseGame::PumpMessages()
         {
             Exit();
             result = false;
+        }
+        else if (event.type == ZPlatformEventType::DeviceChange && !EngineExiting)
+        {
+            // A controller was plugged in or out: find the devices again.
+            DeinitInput();
+            InitInput();
         }
     }
     return result;

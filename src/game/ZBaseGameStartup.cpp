@@ -19,6 +19,9 @@
 #include "entity/ZEntityFactories.h"
 #include "game/standins/EntityStandIn.h"
 #include "game/standins/InputAudioStandIn.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "platform/ZPlatform.h"
@@ -191,11 +194,14 @@ void ZBaseGame::init()
         Console.LoadHistory(historyPath);
 
     CreateSoundGroups();
+    CreateControls();
+    LoadControlBindings();
 }
 
 void ZBaseGame::initSubSystems()
 {
     LogStep("ZBaseGame::initSubSystems");
+    InitInput();
     LogStep(" -- Init renderer");
     InitAchievements();
     LogStep(" -- Init audio");

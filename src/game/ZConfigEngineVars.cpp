@@ -14,6 +14,9 @@
 #include "audio/ZAudioMgr.h"
 #include "audio/ZSound.h"
 #include "game/standins/InputAudioStandIn.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 
 namespace
@@ -187,7 +190,7 @@ void ZBaseGame::OnMouseScalarChanged()
     if (!game)
         return;
     const f32 s = game->MouseScalar;
-    ZInputHandler::GetInstance()->mouseSensitivity = s >= 0.0f ? 1.0f + s : 1.0f / (1.0f - s);
+    ZInputHandler::GetInstance()->mouseScale = s >= 0.0f ? 1.0f + s : 1.0f / (1.0f - s);
 }
 
 void ZBaseGame::OnLockCursorChanged()

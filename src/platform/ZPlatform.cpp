@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/ZLog.h"
+#include "platform/ZInputDevices.h"
 
 namespace
 {
@@ -63,7 +64,10 @@ bool ZPlatform::PollEvent(ZPlatformEvent& out)
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return false;
-    out.type = (e.type == SDL_QUIT) ? ZPlatformEventType::Quit : ZPlatformEventType::Other;
+    if (e.type == SDL_QUIT)
+        out.type = ZPlatformEventType::Quit;
+    else
+        out.type = ZInputDevices::HandleEvent(&e) ? ZPlatformEventType::DeviceChange : ZPlatformEventType::Other;
     return true;
 }
 

@@ -10,6 +10,7 @@ enum class ZPlatformEventType : i32
     None = 0,
     Quit = 1,   // the application was asked to end (window closed, SIGTERM, SIGINT, RequestQuit)
     Other = 2,  // anything the engine does not act on yet
+    DeviceChange = 3,  // a game controller was plugged in or out
 };
 
 struct ZPlatformEvent

@@ -212,7 +212,7 @@ TEST_F(EngineConfigTest, MouseScalarSpansSensitivitiesAroundOne)
     for (const auto& c : cases)
     {
         Set("Input", "MouseScalar", c.text);
-        EXPECT_FLOAT_EQ(ZInputHandler::GetInstance()->mouseSensitivity, c.sensitivity) << c.text;
+        EXPECT_FLOAT_EQ(ZInputHandler::GetInstance()->mouseScale, c.sensitivity) << c.text;
     }
 }
 

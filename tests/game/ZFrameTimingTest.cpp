@@ -153,6 +153,9 @@ public:
 TEST_F(FrameTimingTest, PerFrameServicesRunWithTheRealDeltaWhilePaused)
 {
     FrameTicker ticker;
+    ZControlMap::GetInstance()->AddGroup(ZHashedString("Frame"), false, false, true, false);
+    ZControl* control = ZControlMap::GetInstance()->AddControl(ZHashedString("Frame"), ZHashedString("C"), false);
+    control->repeatTimer = 1.0f;
     ZMenuMgr::GetInstance()->stackCount = 1;
     Frame(0.025f);
     game->RunFrameServices();
@@ -160,8 +163,8 @@ TEST_F(FrameTimingTest, PerFrameServicesRunWithTheRealDeltaWhilePaused)
 
     EXPECT_FLOAT_EQ(ticker.frameDt, 0.025f);
     EXPECT_EQ(ticker.lateDt, 0.0f); // the late phase gets game time
-    EXPECT_EQ(ZControlMap::GetInstance()->frameUpdates, 1u);
-    EXPECT_EQ(ZInputHandler::GetInstance()->pollCount, 1u);
+    EXPECT_FLOAT_EQ(control->repeatTimer, 0.975f); // the per-frame controls were updated
+    EXPECT_FLOAT_EQ(ZInputHandler::GetInstance()->frameTime, 0.025f); // after a poll
     EXPECT_EQ(ZCinematicMgr::GetInstance()->frameUpdates, 1u);
     EXPECT_FLOAT_EQ(ZMenuMgr::GetInstance()->lastUpdateTime, game->RealTime);
 }

@@ -127,10 +127,13 @@ TEST_F(GameLoopTest, MinimisedPassRunsTimingOnlyAndDropsItsSteps)
     game->StartupThrottlingDone = true;
     game->minimized = true;
     game->FixedStepLength = 0.01f;
+    ZControlMap::GetInstance()->AddGroup(ZHashedString("Frame"), false, false, true, false);
+    ZControl* control = ZControlMap::GetInstance()->AddControl(ZHashedString("Frame"), ZHashedString("C"), false);
+    control->repeatTimer = 1.0f;
     game->RunLoopPass();
     EXPECT_TRUE(game->calls.empty());
     EXPECT_EQ(game->SteppedTime, 0.0f);
-    EXPECT_EQ(ZControlMap::GetInstance()->frameUpdates, 1u); // per-frame services ran
+    EXPECT_EQ(control->repeatTimer, 1.0f - game->FrameDelta); // per-frame services ran
 }
 
 TEST_F(GameLoopTest, AccessorsFollowThePointerAndTheExitFlag)

@@ -1,0 +1,201 @@
+// Controller families, selection, new-binding detection and vibration.
+#include "InputTestUtil.h"
+
+using InputHandlerTest = InputTest;
+
+TEST_F(InputHandlerTest, FamiliesGlyphSetsAndIdentifiers)
+{
+    struct Case
+    {
+        u16 vendor;
+        u16 product;
+        bool pad;
+        const char* family;
+        const char* glyphs;
+        const char* identifier;
+    };
+    // Pads number 0, 1, 2 ... in order; other joysticks are ff.
+    const Case cases[] = {
+        {0x045E, 0x028E, true, "Xbox360", "xbox", "045e028e_00"},
+        {0x045E, 0x028F, true, "Xbox360", "xbox", "045e028f_01"},
+        {0x054C, 0x05C4, false, "DualShock4", "ps", "054c05c4_ff"},
+        {0x045E, 0x02D1, true, "XboxOne", "xbox", "045e02d1_02"},
+        {0x0000, 0x0000, true, "XboxUnk", "xbox", "045e0000_03"},
+        {0x045E, 0x0719, false, "", "gen", "045e0719_ff"},
+        {0x054C, 0x0268, true, "DualShock3", "ps", "054c0268_04"},
+        {0x054C, 0x1234, false, "", "ps", "054c1234_ff"},
+        {0x0000, 0x0000, false, "", "gen", "00000000_ff"},
+        {0x28DE, 0x1142, true, "", "gen", "28de1142_05"},
+    };
+    ZInputHandler* input = ZInputHandler::GetInstance();
+    for (const Case& c : cases)
+    {
+        ZJoystickInfo record;
+        record.instance.isGameController = c.pad;
+        input->GetControllerFamily(c.vendor, c.product, record);
+        EXPECT_STREQ(record.identifier.GetString(), c.identifier);
+        EXPECT_EQ(record.family, ZHashedString(c.family)) << c.identifier;
+        EXPECT_EQ(record.glyphSet, ZHashedString(c.glyphs)) << c.identifier;
+    }
+}
+
+TEST_F(InputHandlerTest, PreferredIsTheFirstGameControllerElseTheFirstJoystick)
+{
+    VirtualDevice stick(false, 0x1111, 0x2222);
+    {
+        ZInputHandler* input = StartHandler();
+        EXPECT_STREQ(input->GetSelectedControllerId().GetString(), "11112222_ff");
+        EXPECT_TRUE(input->HasJoystick());
+    }
+    VirtualDevice pad(true, 0x045E, 0x028E);
+    ZInputHandler* input = StartHandler();
+    ASSERT_EQ(input->controllers.Count(), 2u);
+    EXPECT_STREQ(input->GetSelectedControllerId().GetString(), "045e028e_00");
+    EXPECT_EQ(input->selectedPad, 0);
+    EXPECT_FALSE(input->HasJoystick());
+
+    ZHashedString alias("XBOX");
+    input->ResolveGlyphSet(alias);
+    EXPECT_EQ(alias, ZHashedString("xbox"));
+    ZHashedString other("ui");
+    input->ResolveGlyphSet(other);
+    EXPECT_EQ(other, ZHashedString("ui"));
+}
+
+TEST_F(InputHandlerTest, SelectionByNameIgnoresCaseAndFallsBackToPreference)
+{
+    VirtualDevice pad(true, 0x045E, 0x028E);
+    VirtualDevice stick(false, 0x054C, 0x05C4);
+    PumpEvents();
+    ZInputHandler* input = ZInputHandler::GetInstance();
+    input->InitInputDevices(nullptr, nullptr);
+
+    bool usePreferred = false;
+    input->SelectControllerByName("054C05C4_FF", nullptr, usePreferred);
+    EXPECT_STREQ(input->GetSelectedControllerId().GetString(), "054c05c4_ff");
+    EXPECT_FALSE(usePreferred);
+    EXPECT_EQ(input->selectedPad, -1);
+
+    input->SelectControllerByName("", nullptr, usePreferred);
+    EXPECT_FALSE(usePreferred);
+    input->SelectControllerByName("deadbeef_00", nullptr, usePreferred);
+    EXPECT_TRUE(usePreferred);
+
+    input->SelectController(99, nullptr);
+    EXPECT_TRUE(input->GetSelectedControllerId().IsNull());
+    EXPECT_EQ(input->selectedPad, -1);
+}
+
+TEST_F(InputHandlerTest, NewBindingIsTheFirstInputThatWentActive)
+{
+    VirtualDevice pad(true, 0x045E, 0x028E);
+    ZInputHandler* input = StartHandler();
+    ZInputBinding found;
+
+    struct Step
+    {
+        void (*act)(VirtualDevice&);
+        bool expectFound;
+        ZInputBinding expected;
+    };
+    const Step steps[] = {
+        {[](VirtualDevice&) {}, false, {}},
+        {[](VirtualDevice& p) { p.Trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 100); }, true,
+         ZInputBinding::Axis(ZInputBinding::kAxisXboxRT, 1.0f)},
+        {[](VirtualDevice&) {}, false, {}},  // held: nothing new
+        {[](VirtualDevice& p) { p.Axis(SDL_CONTROLLER_AXIS_LEFTY, 20000); }, true,
+         ZInputBinding::Axis(ZInputBinding::kAxisXboxLSY, -1.0f)},  // down
+        {[](VirtualDevice& p) { p.Button(SDL_CONTROLLER_BUTTON_B, true); }, true,
+         ZInputBinding::Button(ZInputBinding::kDeviceXInput, 0x2000)},
+        {[](VirtualDevice&) { InjectKey(SDL_SCANCODE_SPACE, true); }, true,
+         ZInputBinding::Button(ZInputBinding::kDeviceKey, 0x39)},
+    };
+    for (const Step& s : steps)
+    {
+        s.act(pad);
+        Poll();
+        EXPECT_EQ(input->DetectNewBinding(found), s.expectFound);
+        if (s.expectFound)
+        {
+            EXPECT_FALSE(ZInputBinding::Differs(found, s.expected)) << found.kind << " " << found.source;
+        }
+    }
+
+    // Mouse motion beyond 10 counts wins over a key pressed in the same frame.
+    InjectKey(SDL_SCANCODE_SPACE, false);
+    Poll();
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.yrel = -11;
+    SDL_PushEvent(&e);
+    InjectKey(SDL_SCANCODE_SPACE, true);
+    Poll();
+    ASSERT_TRUE(input->DetectNewBinding(found));
+    EXPECT_FALSE(ZInputBinding::Differs(found, ZInputBinding::Axis(ZInputBinding::kAxisMouseY, -1.0f)));
+}
+
+TEST_F(InputHandlerTest, JoystickHatBindingIsDetectedByItsNewDirection)
+{
+    VirtualDevice stick(false, 0x1111, 0x2222);
+    ZInputHandler* input = StartHandler();
+    ZInputBinding found;
+    stick.Hat(SDL_HAT_LEFT);
+    Poll();
+    ASSERT_TRUE(input->DetectNewBinding(found));
+    EXPECT_FALSE(ZInputBinding::Differs(found, ZInputBinding::Axis(ZInputBinding::kAxisJoyHatX, -1.0f)));
+    stick.Hat(SDL_HAT_LEFTUP);  // Y joins
+    Poll();
+    ASSERT_TRUE(input->DetectNewBinding(found));
+    EXPECT_FALSE(ZInputBinding::Differs(found, ZInputBinding::Axis(ZInputBinding::kAxisJoyHatY, 1.0f)));
+    stick.Button(12, true);
+    Poll();
+    ASSERT_TRUE(input->DetectNewBinding(found));
+    EXPECT_FALSE(ZInputBinding::Differs(found, ZInputBinding::Button(ZInputBinding::kDeviceJoystick, 12)));
+}
+
+TEST_F(InputHandlerTest, VibrationMixesEnvelopesOnAClockThatStopsWhilePaused)
+{
+    VirtualDevice pad(true, 0x045E, 0x028E);
+    ZInputHandler* input = StartHandler();
+    ZRumbleEnvelope e;
+    e.start = 0.0f;
+    e.lowStrength = 1.0f;
+    e.lowAttackEnd = 1.0f;
+    e.lowHoldEnd = 2.0f;
+    e.lowReleaseEnd = 3.0f;
+    input->timedEnvelopes.Add(e);
+
+    Poll(0.5f, kInputFamilyXInput);  // clock 0.5: half way up
+    EXPECT_EQ(input->lastRumbleLow, 32767);
+    EXPECT_EQ(pad.rumbleLow, 32767);
+    EXPECT_EQ(pad.rumbleHigh, 0);
+
+    input->SetPaused(true);  // silences the motors and holds the clock
+    EXPECT_EQ(pad.rumbleLow, 0);
+    Poll(1.0f, kInputFamilyXInput);
+    EXPECT_EQ(input->vibrationClock, 0.5f);
+    input->SetPaused(false);
+
+    Poll(3.0f, kInputFamilyXInput);  // clock 3.5: expired and removed
+    EXPECT_EQ(input->lastRumbleLow, 0);
+    EXPECT_EQ(input->timedEnvelopes.Count(), 0u);
+}
+
+TEST_F(InputHandlerTest, KeyCharactersFollowShiftAndCapsLock)
+{
+    ZInputHandler* input = ZInputHandler::GetInstance();
+    input->BuildKeyCharTable();
+    struct Case
+    {
+        u8 key;
+        const char chars[5];
+    };
+    const Case cases[] = {
+        {0x1E, "aAAa"}, {0x02, "1!1!"}, {0x0C, "-_-_"}, {0x39, "    "}, {0x29, "`~`~"},
+    };
+    for (const Case& c : cases)
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(input->keyChars[c.key][m], static_cast<u8>(c.chars[m])) << int(c.key) << " " << m;
+    EXPECT_EQ(input->keyChars[0xC8][0], 0);  // the up arrow types nothing
+}

@@ -17,7 +17,9 @@
 #include "audio/ZAudioMgr.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntityFactories.h"
-#include "game/standins/EntityStandIn.h"
+#include "entity/ZEngineScriptCommands.h"
+#include "entity/ZScriptConditions.h"
+#include "entity/ZScriptHandlers.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
@@ -135,8 +137,8 @@ void ZBaseGame::preinit()
 
     ZEntityFactoryList().Add(&CreateEngineEntityByType);
     ZComponentFactoryList().Add(&CreateEngineComponentByName);
-    ScriptCommandList().Add(&RunEngineScriptCommand);
-    ScriptConditionList().Add(&EvaluateEngineScriptCondition);
+    RegisterScriptCommandHandler(&RunEngineScriptCommand);
+    RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 
     BuildColorBlindMatrices();
 

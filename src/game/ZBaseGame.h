@@ -133,6 +133,23 @@ public:
     virtual void ThrottleStartup(f32& frameDelta);
     virtual void OnStartupThrottlingComplete() {}
     virtual void InitAchievements() {}
+    // Renderer hooks, run before and after a device reset and when the
+    // device is lost; the base forms only log. The Static forms are the
+    // plain functions the renderer holds in its callback lists.
+    virtual void OnPreResetRenderer();
+    virtual void OnPostResetRenderer();
+    virtual void OnLostDevice();
+    static void StaticOnPreResetRenderer();
+    static void StaticOnPostResetRenderer();
+    static void StaticOnLostDevice();
+    // Resets the renderer for the current mode (nothing before it is
+    // initialised); exclusive full screen that is refused becomes windowed.
+    void ApplyFullscreenFallback();
+    // Starts the renderer on the game window, registers the reset and
+    // lost-device callbacks and presents a blank scene.
+    void InitRenderer();
+    // The display wrapper's question whether the game wants a display.
+    static bool StaticIsHMDEnabled();
 
     // ---- Names of the engine's passes, groups and sound groups -----------
     virtual void GetPreHUDRTSetterName(ZHashedString& out) { out = ZHashedString("__ZOLT_PreHUD_RT_Setter"); }

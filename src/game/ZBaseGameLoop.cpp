@@ -311,20 +311,17 @@ void ZBaseGame::Render()
     if (renderer->IsDeviceLostAndCannotRender())
     {
         ZLog::LogLine("### Resetting due to inability to render due to lost device");
-        // The device reset with its full-screen fallback comes with the
-        // renderer.
+        ApplyFullscreenFallback();
         return;
     }
     // Without a device there is nothing to draw or present.
-    if (renderer->initialised)
+    if (renderer->IsInitialised())
     {
         if (DelayPresentation)
             renderer->present();
-        if (!renderer->sceneOpen && renderer->sceneBeginPending)
-            renderer->BeginScene();
+        renderer->BeginScene();
         renderer->render(ZHashedString());
-        if (renderer->sceneOpen)
-            renderer->EndScene();
+        renderer->EndScene();
         if (!DelayPresentation)
             renderer->present();
     }

@@ -78,6 +78,13 @@ void DestroyLocMgr()
 bool ConsoleWindowExists() { return ZConsoleWindow::GetExisting() != nullptr; }
 void StopConsoleWindow() { ZConsoleWindow::Stop(); }
 
+bool RendererExists() { return ZRenderer::GetExisting() != nullptr; }
+void DestroyRenderer() { ZRenderer::DestroyInstance(); }
+bool TextureMgrExists() { return ZTextureMgr::GetExisting() != nullptr; }
+void DestroyTextureMgr() { ZTextureMgr::DestroyInstance(); }
+bool HmdExists() { return ZHmd::GetExisting() != nullptr; }
+void DestroyHmd() { ZHmd::DestroyInstance(); }
+
 bool ThreadTaggerExists() { return ZThreadTagger::Exists(); }
 void DestroyThreadTagger() { ZThreadTagger::DestroyInstance(); }
 
@@ -88,7 +95,7 @@ const ZShutdownStep kEngineShutdownSteps[] = {
     {"collision world", &StandInExists<ZCollisionWorld>, &DestroyStandIn<ZCollisionWorld>},
     {"glyph-set registry", &StandInExists<ZGlyphSetRegistry>, &DestroyStandIn<ZGlyphSetRegistry>},
     {"handle table", &HandleTableExists, &DestroyHandleTable},
-    {"renderer", &StandInExists<ZRenderer>, &DestroyStandIn<ZRenderer>},
+    {"renderer", &RendererExists, &DestroyRenderer},
     {"audio manager", &StandInExists<ZAudioMgr>, &DestroyStandIn<ZAudioMgr>},
     {"temporary-string pool", &TempStringPoolExists, &DestroyTempStringPool},
     {"input replay", &StandInExists<ZInputReplay>, &DestroyStandIn<ZInputReplay>},
@@ -96,11 +103,11 @@ const ZShutdownStep kEngineShutdownSteps[] = {
     {"hashed-string table", &HashedStringTableExists, &DestroyHashedStringTable},
     {"control map", &StandInExists<ZControlMap>, &DestroyStandIn<ZControlMap>},
     {"input handler", &StandInExists<ZInputHandler>, &DestroyStandIn<ZInputHandler>},
-    {"texture manager", &StandInExists<ZTextureMgr>, &DestroyStandIn<ZTextureMgr>},
+    {"texture manager", &TextureMgrExists, &DestroyTextureMgr},
     {"effect manager", &StandInExists<ZShaderMgr>, &DestroyStandIn<ZShaderMgr>},
     {"stream manager", &StreamMgrExists, &DestroyStreamMgr},
     {"cinematic manager", &StandInExists<ZCinematicMgr>, &DestroyStandIn<ZCinematicMgr>},
-    {"head-mounted display", &StandInExists<ZHmd>, &DestroyStandIn<ZHmd>},
+    {"head-mounted display", &HmdExists, &DestroyHmd},
     {"log", &LogExists, &DestroyLog},
     {"localization manager", &LocMgrExists, &DestroyLocMgr},
     {"language-change listeners", &StandInExists<ZLanguageChangeListeners>,

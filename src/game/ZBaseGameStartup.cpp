@@ -15,6 +15,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "audio/ZAudioMgr.h"
+#include "components/ZGameplayComponents.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEngineScriptCommands.h"
@@ -137,6 +138,7 @@ void ZBaseGame::preinit()
 
     ZEntityFactoryList().Add(&CreateEngineEntityByType);
     ZComponentFactoryList().Add(&CreateEngineComponentByName);
+    InstallGameplayScriptHooks();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 
@@ -184,7 +186,8 @@ void ZBaseGame::init()
     LogStep("Initializing step num array");
     AllocateTimingRings();
 
-    ZHmd::GetInstance();
+    ZHmd::SetEnabledQuery(&StaticIsHMDEnabled);
+    ZHmd::GetInstance()->IsActive();
 
     initSubSystems();
 
@@ -206,6 +209,7 @@ void ZBaseGame::initSubSystems()
     InitInput();
     LogStep(" -- Init renderer");
     InitAchievements();
+    InitRenderer();
     LogStep(" -- Init audio");
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
     // Returns holding the music mutex: the music thread waits for the

@@ -504,6 +504,15 @@ void ZGraphicsDevice::DeleteAllObjects()
 
 void ZGraphicsDevice::Destroy()
 {
+    if (context && !SDL_WasInit(SDL_INIT_VIDEO))
+    {
+        // SDL was shut down under the device: its window and GL library are
+        // gone, so only the records are dropped.
+        context = nullptr;
+        ownWindow = false;
+        videoStarted = false;
+        DeleteAllObjects();
+    }
     if (context)
     {
         DeleteAllObjects();

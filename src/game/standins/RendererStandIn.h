@@ -1,31 +1,15 @@
-// Stand-ins for the renderer, the effect and texture managers, the
-// head-mounted display wrapper, cameras and the engine's drawable assets
-// (the renderer subsystem is not built yet). Nothing here touches a device:
-// the renderer never becomes initialised, so frames draw nothing.
+// Stand-ins for the effect manager, cameras and the engine's drawable
+// assets (not built yet). The renderer, the texture manager and the
+// head-mounted display wrapper are the real ones, included here for the
+// files that include this header.
 #pragma once
 
 #include "core/ZHashedString.h"
 #include "core/ZTypes.h"
 #include "game/standins/ZStandInSingleton.h"
-
-class ZRenderer : public ZStandInSingleton<ZRenderer>
-{
-public:
-    // True when the device is lost and cannot render until it is reset.
-    bool IsDeviceLostAndCannotRender() const { return initialised && deviceLost; }
-    void BeginScene() { sceneOpen = true; sceneBeginPending = false; }
-    void EndScene() { sceneOpen = false; }
-    // Draws every render pass once per view (the hashed "NULL": all views).
-    void render(ZHashedString view) { ++renders; }
-    void present() { ++presents; }
-
-    bool initialised = false;
-    bool deviceLost = false;
-    bool sceneOpen = false;
-    bool sceneBeginPending = false;
-    u32 renders = 0;
-    u32 presents = 0;
-};
+#include "render/ZHmd.h"
+#include "render/ZRenderer.h"
+#include "render/ZTextureMgr.h"
 
 class ZShaderMgr : public ZStandInSingleton<ZShaderMgr>
 {
@@ -33,17 +17,6 @@ public:
     // Resets the parameters of every loaded effect; none are loaded yet.
     void ResetAllEffects() { ++resets; }
     u32 resets = 0;
-};
-
-class ZTextureMgr : public ZStandInSingleton<ZTextureMgr>
-{
-};
-
-class ZHmd : public ZStandInSingleton<ZHmd>
-{
-public:
-    virtual ~ZHmd() = default;
-    bool IsActive() const { return false; }
 };
 
 // Fills the final pass's colour-blind correction and simulation matrices;

@@ -1,0 +1,89 @@
+// The game object's side of the renderer: start-up on the game window, the
+// reset and lost-device hooks, and the reset with its full-screen fallback.
+#include "core/ZLog.h"
+#include "game/ZBaseGame.h"
+#include "game/ZCore.h"
+#include "game/standins/RendererStandIn.h"
+#include "game/standins/WindowStandIn.h"
+
+void ZBaseGame::InitRenderer()
+{
+    // The window computes the back-buffer size once it exists; until then
+    // the windowed size stands in for it.
+    if (BackBufferWidth <= 0 || BackBufferHeight <= 0)
+    {
+        BackBufferWidth = WidthWindowed;
+        BackBufferHeight = HeightWindowed;
+    }
+    if (BackBufferWidth <= 0 || BackBufferHeight <= 0)
+        return;
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    ZArray<ZHashedString> warnings;
+    bool fullscreen = Fullscreen && !FullscreenWindowed;
+    renderer->init(Window ? Window->GetHandle() : nullptr, &BackBufferWidth, &BackBufferHeight, &VSync,
+                   &fullscreen, warnings);
+    renderer->AddPreResetCallback(&StaticOnPreResetRenderer);
+    renderer->AddPostResetCallback(&StaticOnPostResetRenderer);
+    renderer->AddLostDeviceCallback(&StaticOnLostDevice);
+    if (!renderer->IsInitialised())
+        return;
+    ZLog::LogLine("Presenting a blank scene");
+    renderer->BeginScene();
+    renderer->Clear(true, false, 0xFF000000u, 1.0f);
+    renderer->EndScene();
+    renderer->present();
+}
+
+void ZBaseGame::ApplyFullscreenFallback()
+{
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    if (!renderer->IsInitialised())
+        return;
+    const bool exclusive = Fullscreen && !FullscreenWindowed;
+    bool granted = exclusive;
+    renderer->reset(Window ? Window->GetHandle() : nullptr, &BackBufferWidth, &BackBufferHeight, &VSync, &granted);
+    if (exclusive && !granted)
+    {
+        Fullscreen = false;
+        ZLog::LogLine("Exclusive fullscreen was rejected. Reverting to logical windowed.");
+    }
+}
+
+void ZBaseGame::OnPreResetRenderer()
+{
+    ZLog::LogLine("#### ZBaseGame::OnPreResetRenderer");
+}
+
+void ZBaseGame::OnPostResetRenderer()
+{
+    ZLog::LogLine("#### ZBaseGame::OnPostResetRenderer");
+}
+
+void ZBaseGame::OnLostDevice()
+{
+    ZLog::LogLine("#### ZBaseGame::OnLostDevice");
+}
+
+void ZBaseGame::StaticOnPreResetRenderer()
+{
+    if (ZBaseGame* game = GetInstance())
+        game->OnPreResetRenderer();
+}
+
+void ZBaseGame::StaticOnPostResetRenderer()
+{
+    if (ZBaseGame* game = GetInstance())
+        game->OnPostResetRenderer();
+}
+
+void ZBaseGame::StaticOnLostDevice()
+{
+    if (ZBaseGame* game = GetInstance())
+        game->OnLostDevice();
+}
+
+bool ZBaseGame::StaticIsHMDEnabled()
+{
+    ZCore* core = ZCore::GetInstance();
+    return core && core->IsHMDEnabled();
+}

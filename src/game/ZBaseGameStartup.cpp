@@ -15,16 +15,12 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "audio/ZAudioMgr.h"
-#include "components/ZGameplayComponents.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptHandlers.h"
 #include "game/standins/InputAudioStandIn.h"
-#include "input/ZControlMap.h"
-#include "input/ZInputHandler.h"
-#include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "platform/ZPlatform.h"
@@ -138,7 +134,6 @@ void ZBaseGame::preinit()
 
     ZEntityFactoryList().Add(&CreateEngineEntityByType);
     ZComponentFactoryList().Add(&CreateEngineComponentByName);
-    InstallGameplayScriptHooks();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 
@@ -186,8 +181,7 @@ void ZBaseGame::init()
     LogStep("Initializing step num array");
     AllocateTimingRings();
 
-    ZHmd::SetEnabledQuery(&StaticIsHMDEnabled);
-    ZHmd::GetInstance()->IsActive();
+    ZHmd::GetInstance();
 
     initSubSystems();
 
@@ -199,17 +193,13 @@ void ZBaseGame::init()
         Console.LoadHistory(historyPath);
 
     CreateSoundGroups();
-    CreateControls();
-    LoadControlBindings();
 }
 
 void ZBaseGame::initSubSystems()
 {
     LogStep("ZBaseGame::initSubSystems");
-    InitInput();
     LogStep(" -- Init renderer");
     InitAchievements();
-    InitRenderer();
     LogStep(" -- Init audio");
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
     // Returns holding the music mutex: the music thread waits for the

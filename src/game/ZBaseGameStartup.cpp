@@ -15,12 +15,16 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "audio/ZAudioMgr.h"
+#include "components/ZGameplayComponents.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptHandlers.h"
 #include "game/standins/InputAudioStandIn.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "platform/ZPlatform.h"
@@ -134,6 +138,7 @@ void ZBaseGame::preinit()
 
     ZEntityFactoryList().Add(&CreateEngineEntityByType);
     ZComponentFactoryList().Add(&CreateEngineComponentByName);
+    InstallGameplayScriptHooks();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 
@@ -181,7 +186,8 @@ void ZBaseGame::init()
     LogStep("Initializing step num array");
     AllocateTimingRings();
 
-    ZHmd::GetInstance();
+    ZHmd::SetEnabledQuery(&StaticIsHMDEnabled);
+    ZHmd::GetInstance()->IsActive();
 
     initSubSystems();
 
@@ -193,13 +199,17 @@ void ZBaseGame::init()
         Console.LoadHistory(historyPath);
 
     CreateSoundGroups();
+    CreateControls();
+    LoadControlBindings();
 }
 
 void ZBaseGame::initSubSystems()
 {
     LogStep("ZBaseGame::initSubSystems");
+    InitInput();
     LogStep(" -- Init renderer");
     InitAchievements();
+    InitRenderer();
     LogStep(" -- Init audio");
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
     // Returns holding the music mutex: the music thread waits for the

@@ -678,11 +678,11 @@ bool ZGraphicsDevice::WaitFrameFence()
 
 ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
 {
-    if (!context || descIn.width == 0 || descIn.height == 0 || descIn.format == ZGfxFormat::None)
-        return nullptr;
     ZGfxTextureDesc desc = descIn;
     if (desc.type == ZGfxTextureType::Cube)
         desc.height = desc.width;
+    if (!context || desc.width == 0 || desc.height == 0 || desc.format == ZGfxFormat::None)
+        return nullptr;
     if (desc.renderTarget && (!ZGfxIsRenderableFormat(desc.format) || desc.type != ZGfxTextureType::Texture2D))
         return nullptr;
     GLint maxSize = 0;

@@ -101,3 +101,171 @@ TEST_F(GraphicsDeviceTest, CompileErrorLogNamesTheSourcesOwnLine)
     EXPECT_NE(std::strstr(log.GetText(), "vertex"), nullptr) << log.GetText();
     EXPECT_NE(std::strstr(log.GetText(), ":3("), nullptr) << log.GetText();
 }
+
+namespace
+{
+const char* kQuadVS =
+    "layout(location = Z_LOC_POSITION) in vec3 pos;\n"
+    "uniform mat4 world;\n"
+    "out vec2 vuv;\n"
+    "void main() { gl_Position = mul(vec4(pos, 1.0), world); vuv = pos.xy * vec2(0.5, -0.5) + 0.5; }\n";
+const char* kSampleFS =
+    "uniform sampler2D tex;\n"
+    "in vec2 vuv; out vec4 o;\n"
+    "void main() { o = texture(tex, vuv); }\n";
+const char* kCubeFS =
+    "uniform samplerCube cube;\n"
+    "uniform vec3 dir;\n"
+    "out vec4 o;\n"
+    "void main() { o = texture(cube, dir); }\n";
+
+// Draws the full-target quad, transformed by the row-major matrix.
+void DrawQuad(ZGraphicsDevice* dev, ZGfxProgram* p, const f32* rowMajor)
+{
+    static const f32 quad[18] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0};
+    ZGfxBuffer* vb = dev->CreateVertexBuffer(sizeof(quad), false, quad);
+    ZGfxVertexElement el = {0, ZGfxAttribType::Float3, 0, 0};
+    ZGfxVertexLayout* layout = dev->CreateVertexLayout(&el, 1);
+    dev->UseProgram(p);
+    dev->SetUniformMatrices(ZGraphicsDevice::GetUniformLocation(p, "world"), rowMajor, 1);
+    dev->SetVertexLayout(layout);
+    dev->SetStreamSource(0, vb, 0, 12);
+    dev->SetCullMode(ZGfxCull::None);
+    dev->Draw(ZGfxPrimitive::TriangleList, 0, 2);
+    dev->ReleaseBuffer(vb);
+    dev->ReleaseVertexLayout(layout);
+}
+
+const f32 kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}  // namespace
+
+TEST_F(GraphicsDeviceTest, RowMajorMatricesMultiplyRowVectors)
+{
+    ZGfxProgram* p = MakeProgram(kQuadVS, kSampleFS);
+    ZGfxTextureDesc desc;
+    desc.width = desc.height = 1;
+    ZGfxTexture* white = dev->CreateTexture(desc);
+    const u32 texel = 0xFFFFFFFFu;
+    ASSERT_TRUE(dev->UploadTextureLevel(white, 0, 0, &texel, 4));
+    dev->SetTexture(0, white);
+    dev->SetDepthTest(false);
+    dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
+    // Scale by a half and move right by a half (translation in the fourth
+    // row): x from 0 to 1 covers pixels 4..7 of 8.
+    const f32 m[16] = {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    DrawQuad(dev, p, m);
+    for (u32 x = 0; x < 8; ++x)
+        EXPECT_EQ(Pixel(dev->GetBackBuffer(), x, 2), x >= 4 ? 0xFFFFFFFFu : 0xFF000000u) << x;
+}
+
+TEST_F(GraphicsDeviceTest, CompressedAndPackedFormatsSample)
+{
+    ZGfxProgram* p = MakeProgram(kQuadVS, kSampleFS);
+    dev->SetDepthTest(false);
+    // DXT1 block: colour 0 pure red (565), every index 0. DXT5: alpha
+    // endpoints 0x80, indices 0, same colour block.
+    const u8 dxt1[8] = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    const u8 dxt5[16] = {0x80, 0x80, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
+    const u16 r5g6b5[16] = {0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0,
+                            0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0, 0x07E0};
+    const u8 bgrx[64] = {};
+    struct Case
+    {
+        ZGfxFormat format;
+        const void* data;
+        u32 size;
+        u32 expected;  // read from a BGRA8 target
+    };
+    const Case cases[] = {
+        {ZGfxFormat::DXT1, dxt1, 8, 0xFFFF0000u},
+        {ZGfxFormat::DXT5, dxt5, 16, 0x80FF0000u},
+        {ZGfxFormat::R5G6B5, r5g6b5, 32, 0xFF00FF00u},
+        {ZGfxFormat::BGRX8, bgrx, 64, 0xFF000000u},  // alpha byte 0 in the data, read as 1
+    };
+    ZGfxTextureDesc rt;
+    rt.width = 8;
+    rt.height = 4;
+    rt.renderTarget = true;
+    ZGfxTexture* target = dev->CreateTexture(rt);
+    ASSERT_TRUE(dev->SetColorTarget(0, target));
+    for (const Case& c : cases)
+    {
+        ZGfxTextureDesc desc;
+        desc.format = c.format;
+        desc.width = desc.height = 4;
+        ZGfxTexture* tex = dev->CreateTexture(desc);
+        ASSERT_NE(tex, nullptr);
+        ASSERT_TRUE(dev->UploadTextureLevel(tex, 0, 0, c.data, c.size));
+        EXPECT_FALSE(dev->UploadTextureLevel(tex, 0, 0, c.data, c.size - 1));  // wrong size refused
+        dev->SetTexture(0, tex);
+        dev->Clear(true, false, 0x12345678u, 1.0f, 0);
+        DrawQuad(dev, p, kIdentity);
+        EXPECT_EQ(Pixel(target, 4, 2), c.expected) << int(c.format);
+        dev->ReleaseTexture(tex);
+    }
+}
+
+TEST_F(GraphicsDeviceTest, CubeFacesSampleByDirection)
+{
+    ZGfxProgram* p = MakeProgram(kQuadVS, kCubeFS);
+    ZGfxTextureDesc desc;
+    desc.type = ZGfxTextureType::Cube;
+    desc.width = 1;
+    ZGfxTexture* cube = dev->CreateTexture(desc);
+    ASSERT_NE(cube, nullptr);
+    const u32 faces[6] = {0xFF110000u, 0xFF220000u, 0xFF330000u, 0xFF440000u, 0xFF550000u, 0xFF660000u};
+    for (u32 f = 0; f < 6; ++f)
+        ASSERT_TRUE(dev->UploadTextureLevel(cube, f, 0, &faces[f], 4));
+    EXPECT_FALSE(dev->UploadTextureLevel(cube, 6, 0, &faces[0], 4));
+    dev->SetTexture(0, cube);
+    dev->SetDepthTest(false);
+    const f32 dirs[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    dev->UseProgram(p);
+    for (u32 f = 0; f < 6; ++f)
+    {
+        dev->UseProgram(p);
+        dev->SetUniformFloats(ZGraphicsDevice::GetUniformLocation(p, "dir"), dirs[f], 1, 3);
+        DrawQuad(dev, p, kIdentity);
+        EXPECT_EQ(Pixel(dev->GetBackBuffer(), 1, 1), faces[f]) << f;
+    }
+}
+
+TEST_F(GraphicsDeviceTest, SimulatedLossAnswersLostThenNotResetUntilReset)
+{
+    EXPECT_EQ(dev->TestCooperativeLevel(), ZGfxDeviceState::Ok);
+    dev->IssueFrameFence();
+    EXPECT_TRUE(dev->WaitFrameFence());
+    dev->SimulateDeviceLoss(true);
+    EXPECT_FALSE(dev->WaitFrameFence());
+    EXPECT_EQ(dev->TestCooperativeLevel(), ZGfxDeviceState::Lost);
+    EXPECT_EQ(dev->Reset(8, 4, false, false), ZGfxDeviceState::Lost);
+    dev->SimulateDeviceLoss(false);
+    EXPECT_EQ(dev->TestCooperativeLevel(), ZGfxDeviceState::NotReset);
+    EXPECT_EQ(dev->Reset(16, 8, false, false), ZGfxDeviceState::Ok);
+    EXPECT_EQ(dev->TestCooperativeLevel(), ZGfxDeviceState::Ok);
+    EXPECT_EQ(ZGraphicsDevice::GetTextureDesc(dev->GetBackBuffer()).width, 16u);
+}
+
+TEST_F(GraphicsDeviceTest, UniformsAreListedByBaseName)
+{
+    ZGfxProgram* p = MakeProgram(
+        "layout(location = Z_LOC_POSITION) in vec3 pos;\n"
+        "uniform mat4 world; uniform vec4 tints[3];\n"
+        "void main() { gl_Position = mul(vec4(pos, 1.0), world) + tints[2]; }\n",
+        kSampleFS);
+    bool sawTints = false, sawFixup = false;
+    for (u32 i = 0; i < ZGraphicsDevice::GetUniformCount(p); ++i)
+    {
+        const ZGraphicsDevice::UniformInfo* u = ZGraphicsDevice::GetUniform(p, i);
+        if (std::strcmp(u->name.GetText(), "tints") == 0)
+        {
+            sawTints = true;
+            EXPECT_EQ(u->type, ZGraphicsDevice::UniformType::Vec4);
+            EXPECT_EQ(u->arraySize, 3);
+        }
+        sawFixup = sawFixup || std::strcmp(u->name.GetText(), "zPixelFixup") == 0;
+    }
+    EXPECT_TRUE(sawTints);
+    EXPECT_FALSE(sawFixup);  // the device's own uniform is not listed
+    EXPECT_EQ(ZGraphicsDevice::GetUniformLocation(p, "missing"), -1);
+}

@@ -1,5 +1,9 @@
 #include "components/ZGameplayComponents.h"
 
+#include "entity/ZEntityHost.h"
+#include "entity/ZScriptConditions.h"
+#include "entity/ZScriptLogic.h"
+
 namespace
 {
 ZCheckpointComponent::Hook checkpointHook = nullptr;
@@ -96,4 +100,68 @@ void ZDialogProviderComponent::Bind(ZDialogProviderComponent* provider, ZDialogC
         return;
     provider->consumer = ZHandle::FromObject(consumer);
     consumer->provider = ZHandle::FromObject(provider);
+}
+
+namespace
+{
+ZRTTIBase* Resolve(ZHandle handle)
+{
+    return ZHandleTable::GetInstance()->Resolve(handle);
+}
+
+bool SpatialPosition(ZEntity* entity, ZVector3& out)
+{
+    ZSpatialComponent* spatial = entity ? entity->GetComponent<ZSpatialComponent>() : nullptr;
+    if (!spatial)
+        return false;
+    out = spatial->current.position;
+    return true;
+}
+
+bool Allegiance(ZRTTIBase* object, i32& out)
+{
+    ZAllegianceComponent* allegiance = ComponentCast<ZAllegianceComponent>(object);
+    if (!allegiance)
+        return false;
+    out = allegiance->allegiance;
+    return true;
+}
+
+bool CanSpawn(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZSpawnComponent* spawn = ComponentCast<ZSpawnComponent>(Resolve(context));
+    return spawn && !(spawn->countdown > 0.0f) && static_cast<i32>(spawn->spawned.Count()) < spawn->maxSpawn;
+}
+
+bool CanMove(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZPhysicsComponent* physics = ComponentCast<ZPhysicsComponent>(Resolve(context));
+    return physics && !physics->suppressed;
+}
+
+bool FacingPlayer(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZAIComponent* ai = ComponentCast<ZAIComponent>(Resolve(context));
+    return ai && IsFacingPlayer(ai);
+}
+} // namespace
+
+bool IsFacingPlayer(ZAIComponent* ai)
+{
+    if (!ai)
+        return false;
+    ZFacingComponent* facing = ComponentCast<ZFacingComponent>(ai);
+    const ZVector3 direction = facing ? facing->GetDirection() : ZVector3();
+    ZVector3 position;
+    ZVector3 playerPosition;
+    SpatialPosition(ai->GetOwner(), position);
+    SpatialPosition(ComponentCast<ZEntity>(Resolve(ZEntityHost::Get()->GetPlayerHandle())), playerPosition);
+    return ZVector3::Dot(direction, playerPosition - position) >= 0.0f;
+}
+
+void InstallGameplayScriptHooks()
+{
+    SetScriptPositionQuery(&SpatialPosition);
+    SetScriptAllegianceQuery(&Allegiance);
+    ZScriptConditions::SetComponentTests(&CanSpawn, &CanMove, &FacingPlayer);
 }

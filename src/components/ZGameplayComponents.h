@@ -436,3 +436,12 @@ class ZPopupBackdrop : public ZEntity
 {
     Z_DECLARE_TYPE(ZPopupBackdrop, ZEntity)
 };
+
+// True when the dot product of the entity's facing direction with the
+// vector from its position to the player's is 0 or more.
+bool IsFacingPlayer(ZAIComponent* ai);
+
+// Installs what the script logic and the engine's script conditions ask of
+// these components (positions, allegiances, "canspawn", "canmove",
+// "facingplayer"). Called once at start-up.
+void InstallGameplayScriptHooks();

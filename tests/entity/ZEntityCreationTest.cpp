@@ -306,3 +306,19 @@ TEST_F(EntityCreationTest, RespawnRebuildsTheSameEntity)
     EXPECT_EQ(blob->GetComponent<ZRespawnComponent>()->definitionName, ZHashedString("Blob.zdd"));
     EXPECT_EQ(ZEntity::LiveEntities.Count(), 1u);
 }
+
+TEST_F(EntityCreationTest, ForcedSaveStoresEveryLiveEntityAndEntriesAreFound)
+{
+    Define("Chest.zdd", R"(<E><GUID GUID="31"/><Data><Datum Name="Coins" Type="Int" Value="4"/></Data></E>)");
+    EXPECT_TRUE(DataFileHasEntry(Id("Chest.zdd"), Id("data")));
+    EXPECT_FALSE(DataFileHasEntry(Id("Chest.zdd"), Id("Health")));
+    EXPECT_FALSE(DataFileHasEntry(Id("Missing.zdd"), Id("Data")));
+
+    ZEntity* chest = Make<ZEntity>("Chest.zdd");
+    ASSERT_NE(chest, nullptr);
+    EXPECT_FALSE(ZSaveData::GetInstance()->HasEntityState(0x31));
+    StoreAllLiveEntityStates();
+    const EZNode& state = ZSaveData::GetInstance()->GetEntityState(0x31);
+    EXPECT_FALSE(state.FindChild(0, ZHashedString("Data")).IsNull());
+    EXPECT_EQ(ZEntity::LiveEntities.Count(), 1u);
+}

@@ -182,6 +182,7 @@ void ZBaseGame::RunFrameServices()
     ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFrame, FrameDelta);
     ZCinematicMgr::GetInstance()->Update();
     ZMenuMgr::GetInstance()->Update(RealTime);
+    ApplyWebClipboard();
 }
 
 ZString ZBaseGame::BuildThrottleReport(f32 trueDelta, f32 timeSinceStart, f32 averageFps)

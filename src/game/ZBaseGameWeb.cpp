@@ -9,7 +9,8 @@
 // the game object as their data; they act only while that object is the
 // live one (a lock held across each callback keeps the destructor from
 // running under it), so a reply that arrives late never touches a deleted
-// game object.
+// game object. The clipboard belongs to the main thread: a link from a
+// reply waits there until the frame services put it on the clipboard.
 #include <cstdio>
 #include <mutex>
 
@@ -18,6 +19,7 @@
 #include "core/ZStringUtil.h"
 #include "core/ZXMLParser.h"
 #include "game/ZBaseGame.h"
+#include "game/ZClipboard.h"
 
 namespace
 {
@@ -213,5 +215,22 @@ void ZBaseGame::OnKestrinEventReply(ZXMLNode& reply, ZBaseGame* game)
 
 void ZBaseGame::PutTextOnClipboard(const ZString& text)
 {
-    ZLog::LogLine(" -- No clipboard on this platform; the link is not copied");
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pendingClipboard = text;
+    hasPendingClipboard = true;
+}
+
+void ZBaseGame::ApplyWebClipboard()
+{
+    ZString text;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        if (!hasPendingClipboard)
+            return;
+        text = pendingClipboard;
+        pendingClipboard = ZString();
+        hasPendingClipboard = false;
+    }
+    // The platform's clipboard needs no window.
+    ZClipboard::SetString(nullptr, text);
 }

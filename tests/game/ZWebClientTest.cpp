@@ -13,6 +13,7 @@
 #include "core/ZStringUtil.h"
 #include "core/ZXMLParser.h"
 #include "game/ZBaseGame.h"
+#include "game/ZClipboard.h"
 #include "game/ZConfigVars.h"
 
 namespace
@@ -256,6 +257,25 @@ TEST_F(WebClientTest, ReplyArrivingAfterTheGameIsGoneIsDropped)
     server.Stop();
     ASSERT_TRUE(WaitFor([] { return ZHTTPManager::GetThreadCount() == 0; }));
     EXPECT_EQ(gReplies.load(), 0);
+}
+
+TEST(WebClipboardTest, LinkFromAnHttpThreadReachesTheClipboardOnTheMainThread)
+{
+    ZCore::DestroyInstance();
+    ZBaseGame* game = ZBaseGame::GetInstance();
+    game->DoLogging = false;
+    ZClipboard::SetText(nullptr, ZString("before"));
+    // A reply's link is set on another thread; the clipboard is untouched
+    // until the main thread applies it.
+    std::thread([game] { game->PutTextOnClipboard(ZString("http://e.example/9")); }).join();
+    EXPECT_STREQ(ZClipboard::GetText(nullptr).GetText(), "before");
+    game->ApplyWebClipboard();
+    EXPECT_STREQ(ZClipboard::GetText(nullptr).GetText(), "http://e.example/9");
+    // Applied once only.
+    ZClipboard::SetText(nullptr, ZString("after"));
+    game->ApplyWebClipboard();
+    EXPECT_STREQ(ZClipboard::GetText(nullptr).GetText(), "after");
+    ZCore::DestroyInstance();
 }
 
 TEST(XMLPrintToConsoleTest, IndentsAttributesTextAndChildrenInNameOrder)

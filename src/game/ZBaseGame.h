@@ -325,33 +325,6 @@ public:
     // The console command's reply callback: prints the reply and puts a
     // returned event link on the clipboard.
     static void OnKestrinEventReply(ZXMLNode& reply, ZBaseGame* game);
-    // Puts a text on the clipboard. The engine has no clipboard service on
-    // this platform yet, so the base form only logs that it has none.
-    virtual void PutTextOnClipboard(const ZString& text);
-    // Called by the constructor and destructor: web replies reach this
-    // object only while it lives.
-    void AttachWebClient();
-    void DetachWebClient();
-
-    // ---- Web-service client (ZBaseGameWeb.cpp) ---------------------------
-    // "0x%08x" of the ELF hash of the debug machine name when set, else of
-    // the machine name.
-    ZString GetClientId();
-    // Starts an exchange with the event and code service at the host of the
-    // KestrinHost setting: the handshake, then (from its reply) the second
-    // request with the given fields, whose reply goes to the callback. Only
-    // one exchange is tracked: a new one replaces the pending one.
-    virtual void KestrinHandshake(ZMap<ZString, ZString> fields, ZKestrinReplyFn reply);
-    // The second request of an exchange, with the handshake's key.
-    virtual void LyremRequest(ZString key);
-    // Reply and failure callbacks, on the request's HTTP thread; data is
-    // the game object (ignored once it is gone).
-    static void OnKestrinHandshakeReply(const char* body, i32 expectedTotal, void* game);
-    static void OnLyremReply(const char* body, i32 expectedTotal, void* game);
-    static void OnKestrinFailed(void* game);
-    // The console command's reply callback: prints the reply and puts a
-    // returned event link on the clipboard.
-    static void OnKestrinEventReply(ZXMLNode& reply, ZBaseGame* game);
     // Puts a text on the clipboard. The clipboard belongs to the main
     // thread, so the base form, called on an HTTP thread, leaves the text
     // for ApplyWebClipboard, which the frame services run.
@@ -566,15 +539,6 @@ public:
     ZString pendingClientId;
     ZString pendingClipboard;
     bool hasPendingClipboard = false;
-    std::mutex pendingMutex;
-    // The web service's host, a hashed-string setting ([Web] KestrinHost).
-    u32 KestrinHost = ZHashedString::kNullValue;
-    // The pending exchange of the web client, guarded by pendingMutex: the
-    // main thread writes it, HTTP threads read and clear it.
-    ZMap<ZString, ZString> pendingFields;
-    ZKestrinReplyFn pendingReply = nullptr;
-    ZString pendingHost;
-    ZString pendingClientId;
     std::mutex pendingMutex;
     f32 ScreenFadeOut = 1.0f;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -51,6 +52,65 @@ ZSocket::Result ZSocket::Wait(short events, f64 deadline)
     }
 }
 
+ZSocket::Result ZSocket::Resolve(const char* host, const addrinfo& hints, f64 deadline, addrinfo*& found)
+{
+    found = nullptr;
+    // A numeric address needs no resolver.
+    in_addr numeric;
+    if (inet_pton(AF_INET, host, &numeric) == 1)
+        return getaddrinfo(host, nullptr, &hints, &found) == 0 && found ? kOk : kFailed;
+
+    // A name is looked up in the background so that the deadline holds even
+    // when the resolver does not answer. A lookup that cannot be cancelled
+    // keeps its record (a few bytes), which the resolver may still write.
+    struct Lookup
+    {
+        gaicb request;
+        addrinfo hints;
+        char name[256];
+    };
+    if (std::strlen(host) >= sizeof(Lookup::name))
+        return kFailed;
+    Lookup* lookup = new Lookup();
+    std::strcpy(lookup->name, host);
+    lookup->hints = hints;
+    lookup->request.ar_name = lookup->name;
+    lookup->request.ar_request = &lookup->hints;
+    gaicb* list[1] = {&lookup->request};
+    if (getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0)
+    {
+        delete lookup;
+        return kFailed;
+    }
+    for (;;)
+    {
+        const int state = gai_error(&lookup->request);
+        if (state != EAI_INPROGRESS)
+        {
+            found = lookup->request.ar_result;
+            delete lookup;
+            return state == 0 && found ? kOk : kFailed;
+        }
+        const f64 left = deadline - Now();
+        if (left <= 0.0)
+            break;
+        timespec wait;
+        wait.tv_sec = static_cast<time_t>(left);
+        wait.tv_nsec = static_cast<long>((left - static_cast<f64>(wait.tv_sec)) * 1e9);
+        const gaicb* waiting[1] = {&lookup->request};
+        gai_suspend(waiting, 1, &wait);
+    }
+    if (gai_cancel(&lookup->request) == EAI_CANCELED)
+        delete lookup;
+    else if (gai_error(&lookup->request) != EAI_INPROGRESS)
+    {
+        if (lookup->request.ar_result)
+            freeaddrinfo(lookup->request.ar_result);
+        delete lookup;
+    }
+    return kTimedOut;
+}
+
 ZSocket::Result ZSocket::Connect(const char* host, u16 port, f64 deadline)
 {
     Close();
@@ -63,8 +123,9 @@ ZSocket::Result ZSocket::Connect(const char* host, u16 port, f64 deadline)
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
-        return kFailed;
+    const Result resolved = Resolve(host, hints, deadline, found);
+    if (resolved != kOk)
+        return resolved;
     sockaddr_in address;
     std::memcpy(&address, found->ai_addr, sizeof(address));
     freeaddrinfo(found);

@@ -6,6 +6,8 @@
 
 #include "core/ZTypes.h"
 
+struct addrinfo;
+
 class ZSocket
 {
 public:
@@ -25,7 +27,8 @@ public:
     // Seconds on the monotonic clock.
     static f64 Now();
 
-    // Resolves the host (IPv4, the first address) and connects to the port.
+    // Resolves the host (IPv4, the first address) and connects to the port,
+    // both within the deadline.
     Result Connect(const char* host, u16 port, f64 deadline);
     // Sends every byte (never raising SIGPIPE).
     Result SendAll(const void* bytes, i32 count, f64 deadline);
@@ -34,6 +37,8 @@ public:
     void Close();
 
 private:
+    // Looks the host up (IPv4) within the deadline; the caller frees found.
+    static Result Resolve(const char* host, const addrinfo& hints, f64 deadline, addrinfo*& found);
     // Waits until the socket is ready for the events or the deadline.
     Result Wait(short events, f64 deadline);
 

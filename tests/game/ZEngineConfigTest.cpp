@@ -295,7 +295,7 @@ TEST_F(EngineConfigTest, FieldOfViewGoesToTheCameraWhenThereIsOne)
     ZScreenCamera camera;
     game->ScreenCamera = &camera;
     Set(nullptr, "FOV", "60");
-    EXPECT_EQ(camera.fieldOfView, 60.0f);
+    EXPECT_FLOAT_EQ(camera.GetFieldOfView(), 60.0f * ZCamera::kRadiansPerDegree);
     game->ScreenCamera = nullptr;
 }
 

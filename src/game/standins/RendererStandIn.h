@@ -1,4 +1,4 @@
-// Stand-ins for the effect manager, cameras and the engine's drawable
+// Stand-ins for the effect manager, the screen camera and the engine's drawable
 // assets (not built yet). The renderer, the texture manager and the
 // head-mounted display wrapper are the real ones, included here for the
 // files that include this header.
@@ -7,6 +7,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZTypes.h"
 #include "game/standins/ZStandInSingleton.h"
+#include "render/ZCamera.h"
 #include "render/ZHmd.h"
 #include "render/ZRenderer.h"
 #include "render/ZTextureMgr.h"
@@ -37,22 +38,16 @@ public:
     ZShaderBase* shader = nullptr;
 };
 
-class ZCamera
-{
-public:
-    virtual ~ZCamera() = default;
-    void MoveRight(f32 amount) {}
-    void MoveUp(f32 amount) {}
-    void MoveForward(f32 amount) {}
-    void Pitch(f32 amount) {}
-    void Roll(f32 amount) {}
-    void Yaw(f32 amount) {}
-    void SetFieldOfView(f32 degrees) { fieldOfView = degrees; }
-    f32 fieldOfView = 75.0f;
-};
-
+// The screen camera over the real camera; it does not follow the screen
+// size yet.
 class ZScreenCamera : public ZCamera
 {
+public:
+    ZScreenCamera(f32 fieldOfViewDegrees = 75.0f, f32 aspectRatio = 16.0f / 9.0f, f32 nearPlane = 0.1f,
+                  f32 farPlane = 1000.0f)
+        : ZCamera(fieldOfViewDegrees, aspectRatio, nearPlane, farPlane)
+    {
+    }
 };
 
 class ZScreenRenderTarget

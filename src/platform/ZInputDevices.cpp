@@ -148,7 +148,8 @@ bool EnsureVideo()
 
 bool ZInputDevices::Start()
 {
-    if (gStarted)
+    // After SDL_Quit (the platform's shut-down) the subsystems start anew.
+    if (IsStarted())
         return true;
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
         return false;

@@ -106,11 +106,10 @@ const EZNode& LoadEntityDefinition(u32 nameId)
     return root ? *root : EZNode::GetNullNode();
 }
 
-u32 ResolveEntityClass(u32 nameId, u32 classId)
+namespace
 {
-    const EZNode& root = LoadEntityDefinition(nameId);
-    if (root.IsNull())
-        return classId;
+u32 ResolveClassIn(const EZNode& root, u32 classId)
+{
     for (const EZNode& child : root.GetChildren())
     {
         if (child.GetName() != ClassKey())
@@ -119,6 +118,20 @@ u32 ResolveEntityClass(u32 nameId, u32 classId)
             classId = ZHashedString(text->GetText()).GetValue();
     }
     return classId;
+}
+
+ZEntity* CreateFrom(const EZNode& root, u32 nameId, u32 classId, ZHandle context, u32 guidIn);
+} // namespace
+
+u32 ResolveEntityClass(u32 nameId, u32 classId)
+{
+    return ResolveClassIn(LoadEntityDefinition(nameId), classId);
+}
+
+ZEntity* CreateEntityOfClass(u32 nameId, u32 classId, ZHandle context, u32 guid)
+{
+    const EZNode& root = LoadEntityDefinition(nameId);
+    return CreateFrom(root, nameId, ResolveClassIn(root, classId), context, guid);
 }
 
 bool DataFileHasEntry(u32 nameId, u32 childNameId)
@@ -194,7 +207,13 @@ bool ZEntity::ShouldCreate(u32 guid, u32 nameId)
 ZEntity* ZEntity::Create(u32 nameId, u32 classId, ZHandle context, u32 guidIn)
 {
     // The definition is looked up once; the cached tree stays valid.
-    const EZNode& root = LoadEntityDefinition(nameId);
+    return CreateFrom(LoadEntityDefinition(nameId), nameId, classId, context, guidIn);
+}
+
+namespace
+{
+ZEntity* CreateFrom(const EZNode& root, u32 nameId, u32 classId, ZHandle context, u32 guidIn)
+{
     if (!ShouldCreateFrom(root, guidIn))
         return nullptr;
     static const ZHashedString entityClass("Entity");
@@ -217,10 +236,11 @@ ZEntity* ZEntity::Create(u32 nameId, u32 classId, ZHandle context, u32 guidIn)
     if (guidIn != ZGUIDComponent::kNoGUID)
         AddComponent<ZGUIDComponent>(entity)->SetGUID(guidIn);
     CreateComponentsFrom(entity, root);
-    FinishLoad(entity, nameId, context);
-    LiveEntities.Insert(entity, GUIDOf(entity));
+    ZEntity::FinishLoad(entity, nameId, context);
+    ZEntity::LiveEntities.Insert(entity, GUIDOf(entity));
     return entity;
 }
+} // namespace
 
 void ZEntity::CreateComponents(ZEntity* entity, u32 nameId)
 {

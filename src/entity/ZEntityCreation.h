@@ -45,12 +45,16 @@ bool IsContentName(const char* name);
 // T's identifier, replaced by the last "Class"/"Name" of the definition.
 u32 ResolveEntityClass(u32 nameId, u32 classId);
 
+// ZEntity::Create with the class resolved from the definition (one lookup
+// of the definition for both).
+ZEntity* CreateEntityOfClass(u32 nameId, u32 classId, ZHandle context, u32 guid);
+
 template <class T>
 T* CreateEntity(u32 nameId, ZHandle context, u32 guid)
 {
     u32 id;
     T::StaticTypeId(&id);
-    ZEntity* entity = ZEntity::Create(nameId, ResolveEntityClass(nameId, id), context, guid);
+    ZEntity* entity = CreateEntityOfClass(nameId, id, context, guid);
     if (entity && entity->IsA(id))
         return static_cast<T*>(entity);
     return nullptr;

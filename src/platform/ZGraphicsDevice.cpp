@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 #include "core/ZArray.h"
 #include "core/ZLog.h"
@@ -237,6 +239,34 @@ bool RemoveItem(ZArray<T*>& list, T* item)
 }
 
 ZGraphicsDevice* gDevice = nullptr;
+
+// Once a context has been made, the OpenGL driver's libraries stay loaded
+// until the process ends: a later device is created without loading them
+// again, and what they allocate stays attributable to them (leak checkers
+// cannot name a library that has been unloaded).
+int PinGLDriverModule(struct dl_phdr_info* info, size_t, void*)
+{
+    const char* path = info->dlpi_name;
+    if (!path || !path[0])
+        return 0;
+    static const char* const kParts[] = {"/dri/", "libEGL", "libGLX", "libGL.", "libglapi", "libLLVM", "libgallium"};
+    for (const char* part : kParts)
+        if (std::strstr(path, part))
+        {
+            dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    return 0;
+}
+
+void PinGLDriver()
+{
+    static bool pinned = false;
+    if (pinned)
+        return;
+    pinned = true;
+    dl_iterate_phdr(&PinGLDriverModule, nullptr);
+}
 }  // namespace
 
 struct ZGraphicsDevice::State
@@ -413,6 +443,7 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
         return fail("No OpenGL 3.3 core context");
     if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) != 0)
         return fail("OpenGL context not current");
+    PinGLDriver();
 
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);

@@ -169,3 +169,32 @@ TEST_F(TextureMgrTest, DeletingATextureStillShownResetsItsParameters)
     EXPECT_EQ(mgr->GetParamTexture(p2), nullptr);
     ZTextureMgr::SetParamResetHook(nullptr);
 }
+
+TEST_F(TextureMgrTest, CubeDdsFillsEveryLevelOfSixFaces)
+{
+    using namespace image_test;
+    DdsHeader h;
+    h.width = 2;
+    h.height = 2;
+    h.cube = true;
+    h.mipFlag = true;
+    h.mipCount = 2;
+    // Each face: a 2x2 level then a 1x1 level, 32-bit pixels.
+    const u32 perFace = (4 + 1) * 4;
+    Write("sky.dds", Dds(h, 6 * perFace));
+    ZTexture* t = ZTextureMgr::GetInstance()->AcquireTexture("sky.dds", ZHashedString("sky.dds"));
+    ASSERT_NE(t->texture, nullptr);
+    EXPECT_TRUE(t->cubeMap);
+    EXPECT_EQ(t->mipLevels, 2);
+    for (u32 face = 0; face < 6; ++face)
+    {
+        u8 level0[16], level1[4];
+        ASSERT_TRUE(device->ReadTextureLevel(t->texture, face, 0, level0, sizeof(level0)));
+        ASSERT_TRUE(device->ReadTextureLevel(t->texture, face, 1, level1, sizeof(level1)));
+        // Byte i of the file's data is i (mod 256).
+        EXPECT_EQ(level0[0], u8(face * perFace)) << face;
+        EXPECT_EQ(level0[15], u8(face * perFace + 15)) << face;
+        EXPECT_EQ(level1[0], u8(face * perFace + 16)) << face;
+        EXPECT_EQ(level1[3], u8(face * perFace + 19)) << face;
+    }
+}

@@ -1,5 +1,6 @@
 // The engine's controls and default bindings, input start-up and
 // re-detection, prompts and the clipboard, through the game object.
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,4 +285,53 @@ TEST(ClipboardTest, TextRoundTripsAndCodesAreRecognised)
         ZClipboard::SetText(nullptr, ZString(c.clipboard));
         EXPECT_STREQ(ZClipboard::GetCodeText(nullptr).GetText(), c.code) << c.clipboard;
     }
+}
+
+namespace
+{
+// A tick object of the fixed step that reads a recorded control.
+class SubsReader : public ZTickable
+{
+public:
+    SubsReader() : ZTickable(kPhaseFixed) {}
+    void Tick(f32, u8) override
+    {
+        seen.push_back(ZControlMap::GetInstance()->GetValue(ZHashedString("GameTimeSubs"), kAccept));
+    }
+    void PostTick(f32, u8) override {}
+    std::vector<f32> seen;
+};
+}  // namespace
+
+TEST_F(GameInputTest, PlaybackReachesTheStepsTickObjectsBeforeThemselves)
+{
+    StartInput();
+    ZInputReplay* replay = ZInputReplay::GetInstance();
+    EXPECT_EQ(replay->GetTickPriority(), ZInputReplay::kTickPriority);
+    EXPECT_EQ(replay->GetTickPhases(), ZTickable::kPhaseFixed | ZTickable::kPhaseLate);
+    SubsReader reader;
+    game->StepLength = 1.0f / 60.0f;
+
+    const bool pattern[] = {false, true, true, false, true, false};
+    auto step = [&](bool enter, bool inject) {
+        if (inject)
+            InjectKey(SDL_SCANCODE_RETURN, enter);
+        game->PumpMessages();
+        ZInputHandler::GetInstance()->PollDevices(game->StepLength, ZControlMap::GetInstance()->GetActiveDeviceFamily());
+        game->SteppedTime += game->StepLength;
+        game->StepGame();
+    };
+    replay->ToggleRecording();
+    for (bool p : pattern)
+        step(p, true);
+    replay->ToggleRecording();
+    const std::vector<f32> recorded = reader.seen;
+    EXPECT_EQ(recorded, (std::vector<f32>{0, 1, 1, 0, 1, 0}));
+
+    reader.seen.clear();
+    replay->TogglePlayback();
+    for (size_t i = 0; i < std::size(pattern); ++i)
+        step(false, false);  // nothing pressed: the recording drives the control
+    EXPECT_EQ(reader.seen, recorded);
+    replay->TogglePlayback();
 }

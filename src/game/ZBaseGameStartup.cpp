@@ -16,7 +16,6 @@
 #include "game/ZLanguageSetting.h"
 #include "audio/ZAudioMgr.h"
 #include "components/ZGameplayComponents.h"
-#include "components/ZGameplayComponents.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEngineScriptCommands.h"
@@ -139,7 +138,6 @@ void ZBaseGame::preinit()
 
     ZEntityFactoryList().Add(&CreateEngineEntityByType);
     ZComponentFactoryList().Add(&CreateEngineComponentByName);
-    InstallGameplayScriptHooks();
     InstallGameplayScriptHooks();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);

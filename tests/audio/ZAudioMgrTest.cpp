@@ -8,6 +8,7 @@
 #include "AudioTestUtil.h"
 #include "audio/ZOggSound.h"
 #include "audio/ZWaveSound.h"
+#include "core/ZLog.h"
 #include "core/ZTimer.h"
 
 using audiotest::AudioMgrTest;
@@ -25,6 +26,19 @@ void WaitOnGlobalTimer(f64 seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         timer.Update();
     }
+}
+
+std::string logFolder;
+
+bool LoggingOn()
+{
+    return true;
+}
+
+bool LogFolder(char* out, u32 size)
+{
+    std::snprintf(out, size, "%s", logFolder.c_str());
+    return true;
 }
 
 std::vector<i16> Ramp(u32 n, u32 channels = 1)
@@ -155,6 +169,10 @@ TEST_F(AudioMgrTest, DamagedWaveFilesAreRefused)
         {"truncated.wav", truncated}, {"longchunk.wav", longChunk}, {"shortformat.wav", shortFormat},
         {"wide.wav", wideSamples}, {"nodata.wav", noData}, {"empty.wav", {}},
     };
+    logFolder = folder + "/";
+    ZLog::DestroyInstance();
+    ZLog::SetEnabledQuery(LoggingOn);
+    ZLog::SetFolderQuery(LogFolder);
     for (const auto& c : cases)
     {
         AddFile(c.first, c.second);
@@ -163,6 +181,17 @@ TEST_F(AudioMgrTest, DamagedWaveFilesAreRefused)
         EXPECT_EQ(audio->FindSound(Id(c.first)), nullptr) << c.first;
     }
     EXPECT_EQ(audio->CreateSound("missing.wav", Id("missing"), 0, false), nullptr);
+    ZLog::SetEnabledQuery(nullptr);
+    ZLog::SetFolderQuery(nullptr);
+    ZLog::DestroyInstance();
+
+    const std::vector<u8> bytes = audiotest::ReadFile(folder + "/Log.txt");
+    const std::string log(bytes.begin(), bytes.end());
+    for (const char* line : {"Sound file truncated.wav is damaged: its wave header cannot be read.",
+                             "Sound file longchunk.wav is damaged", "Sound file shortformat.wav is damaged",
+                             "Sound file wide.wav: unsupported wave format.", "Sound file nodata.wav is damaged",
+                             "Sound file missing.wav was not found."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST_F(AudioMgrTest, StreamedWaveLoopsWithoutASeam)

@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libogg-dev libvorbis-dev
   libgl-dev libgl1-mesa-dri
   clang libclang-rt-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

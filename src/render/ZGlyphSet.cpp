@@ -1,0 +1,273 @@
+#include "render/ZGlyphSet.h"
+
+#include "render/ZRenderer.h"
+
+ZGlyphSet::ZGlyphSet()
+{
+    queue.SetNoShrink(true);
+    RenewDynamicResources();
+}
+
+ZGlyphSet::~ZGlyphSet()
+{
+    vertexData.Release();
+    indexBuffer.Release();
+    if (ZRenderer* renderer = ZRenderer::GetExisting())
+        renderer->RemoveDynamicResource(this);
+    if (ZGlyphSetRegistry* registry = ZGlyphSetRegistry::GetExisting())
+        registry->Unregister(this);
+}
+
+void ZGlyphSet::AddGlyph(const ZGlyphCell& cell, ZHashedString name)
+{
+    if (!cells.Contains(name))
+        cells.Insert(name, cell);
+}
+
+const ZGlyphCell* ZGlyphSet::FindGlyph(ZHashedString name) const
+{
+    const auto* node = cells.FindNode(name);
+    return node ? &node->value : nullptr;
+}
+
+void ZGlyphSet::QueueGlyph(ZHashedString name, f32 lineHeight, f32* penX, f32 penY, f32 scaleX, f32 scaleY,
+                           u32 topColor, u32 bottomColor, f32 widthLimit, f32 heightLimit)
+{
+    const ZGlyphCell* cell = FindGlyph(name);
+    if (!cell || !penX)
+        return;
+    ZGlyphInstance instance;
+    instance.cell = *cell;
+    instance.penX = *penX;
+    instance.penY = -penY;
+    instance.scaleX = scaleX;
+    instance.scaleY = scaleY;
+    instance.widthLimit = widthLimit;
+    instance.heightLimit = heightLimit;
+    instance.topColor = topColor;
+    instance.bottomColor = bottomColor;
+    instance.lineHeight = lineHeight;
+    queue.Add(instance);
+    *penX += cell->widthFactor * lineHeight * scaleX;
+}
+
+void ZGlyphSet::MeasureGlyph(ZHashedString name, f32 lineHeight, f32 scaleX, f32* width) const
+{
+    const ZGlyphCell* cell = FindGlyph(name);
+    if (cell && width)
+        *width += cell->widthFactor * lineHeight * scaleX;
+}
+
+u32 ZGlyphSet::BuildQuads(ZTextVertex* out) const
+{
+    const u32 quads = queue.Count() < kMaxQuads ? queue.Count() : kMaxQuads;
+    for (u32 k = 0; k < quads; ++k)
+    {
+        const ZGlyphInstance& g = const_cast<ZArray<ZGlyphInstance>&>(queue)[k];
+        const ZGlyphCell& c = g.cell;
+        const f32 h = g.lineHeight;
+        const f32 y = -g.penY;
+        const f32 left = g.penX + g.scaleX * h * c.xOffsetFactor - 0.5f;
+        const f32 right = left + g.scaleX * h * c.widthFactor;
+        const f32 top = y - g.scaleY * h * c.yOffsetFactor + 0.5f;
+        const f32 bottom = top - g.scaleY * h * c.heightFactor;
+        const f32 a = (1.0f - c.widthFactor) / 2.0f;
+        const f32 b = (1.0f - c.heightFactor) / 2.0f;
+        ZTextVertex* v = out + k * 4;
+        const f32 xs[4] = {left, right, left, right};
+        const f32 ys[4] = {top, top, bottom, bottom};
+        const f32 us[4] = {c.u, c.u + c.du, c.u, c.u + c.du};
+        const f32 vs[4] = {c.v, c.v, c.v + c.dv, c.v + c.dv};
+        const f32 ous[4] = {a, 1.0f - a, a, 1.0f - a};
+        const f32 ovs[4] = {b, b, 1.0f - b, 1.0f - b};
+        for (u32 i = 0; i < 4; ++i)
+        {
+            v[i].x = xs[i];
+            v[i].y = ys[i];
+            v[i].z = 0.0f;
+            v[i].u = us[i];
+            v[i].v = vs[i];
+            v[i].overlayU = ous[i];
+            v[i].overlayV = ovs[i];
+            v[i].color = i < 2 ? g.topColor : g.bottomColor;
+        }
+    }
+    return quads;
+}
+
+void ZGlyphSet::Render(ZRenderer* renderer)
+{
+    ZTextVertex vertices[kMaxQuads * 4];
+    const u32 quads = BuildQuads(vertices);
+    ZTextGeometry::Draw(renderer, vertexData, indexBuffer, vertices, quads);
+    if (!renderer || renderer->IsLastView())
+        queue.Clear();
+}
+
+void ZGlyphSet::ReleaseDynamicResources()
+{
+    vertexData.Release();
+    indexBuffer.Release();
+}
+
+void ZGlyphSet::RenewDynamicResources()
+{
+    ZTextGeometry::Build(vertexData, indexBuffer, kMaxQuads);
+    if (ZRenderer* renderer = ZRenderer::GetExisting())
+        renderer->AddDynamicResource(this);
+}
+
+// Atlases.
+
+namespace
+{
+struct AtlasCell
+{
+    const char* name;
+    f32 u, v, du, dv, widthFactor;
+};
+
+const AtlasCell kPadCells[] = {
+    {"a", 0.0f, 0.0f, 0.25f, 0.125f, 1.0f},        {"b", 0.25f, 0.0f, 0.25f, 0.125f, 1.0f},
+    {"x", 0.5f, 0.0f, 0.25f, 0.125f, 1.0f},        {"y", 0.75f, 0.0f, 0.25f, 0.125f, 1.0f},
+    {"dp_up", 0.0f, 0.125f, 0.25f, 0.125f, 1.0f},  {"dp_down", 0.25f, 0.125f, 0.25f, 0.125f, 1.0f},
+    {"dp_left", 0.5f, 0.125f, 0.25f, 0.125f, 1.0f}, {"dp_right", 0.75f, 0.125f, 0.25f, 0.125f, 1.0f},
+    {"lsy+", 0.0f, 0.25f, 0.25f, 0.125f, 1.0f},    {"lsy-", 0.25f, 0.25f, 0.25f, 0.125f, 1.0f},
+    {"lsx-", 0.5f, 0.25f, 0.25f, 0.125f, 1.0f},    {"lsx+", 0.75f, 0.25f, 0.25f, 0.125f, 1.0f},
+    {"rsy+", 0.0f, 0.375f, 0.25f, 0.125f, 1.0f},   {"rsy-", 0.25f, 0.375f, 0.25f, 0.125f, 1.0f},
+    {"rsx-", 0.5f, 0.375f, 0.25f, 0.125f, 1.0f},   {"rsx+", 0.75f, 0.375f, 0.25f, 0.125f, 1.0f},
+    {"lsb", 0.0f, 0.5f, 0.25f, 0.125f, 1.0f},      {"rsb", 0.25f, 0.5f, 0.25f, 0.125f, 1.0f},
+};
+const AtlasCell kStandardBackStart[] = {
+    {"back", 0.5f, 0.5f, 0.25f, 0.125f, 1.0f},
+    {"start", 0.75f, 0.5f, 0.25f, 0.125f, 1.0f},
+};
+const AtlasCell kShoulderCells[] = {
+    {"lb", 0.0f, 0.625f, 0.25f, 0.125f, 1.0f},
+    {"rb", 0.25f, 0.625f, 0.25f, 0.125f, 1.0f},
+    {"lt", 0.5f, 0.625f, 0.25f, 0.125f, 1.0f},
+    {"rt", 0.75f, 0.625f, 0.25f, 0.125f, 1.0f},
+};
+const AtlasCell kTouchpadCells[] = {
+    {"back", 0.0f, 0.875f, 0.5f, 0.125f, 2.0f},
+    {"start", 0.5f, 0.875f, 0.5f, 0.125f, 2.0f},
+    {"touchpad", 0.0f, 0.75f, 0.5f, 0.125f, 2.0f},
+    {"home", 0.5f, 0.75f, 0.25f, 0.125f, 1.0f},
+};
+const AtlasCell kUICells[] = {
+    {"s_l", 0.0f, 0.0f, 0.25f, 0.25f, 1.0f},   {"s_m", 0.25f, 0.0f, 0.25f, 0.25f, 1.0f},
+    {"s_r", 0.5f, 0.0f, 0.25f, 0.25f, 1.0f},   {"s_b", 0.8125f, 0.0f, 0.125f, 0.25f, 0.5f},
+    {"c_0", 0.0f, 0.25f, 0.25f, 0.25f, 1.0f},  {"c_1", 0.25f, 0.25f, 0.25f, 0.25f, 1.0f},
+};
+
+template <u32 N>
+void AddCells(ZGlyphSet* set, const AtlasCell (&table)[N])
+{
+    for (const AtlasCell& c : table)
+    {
+        ZGlyphCell cell;
+        cell.u = c.u;
+        cell.v = c.v;
+        cell.du = c.du;
+        cell.dv = c.dv;
+        cell.widthFactor = c.widthFactor;
+        cell.heightFactor = 1.0f;
+        set->AddGlyph(cell, ZHashedString(c.name));
+    }
+}
+}  // namespace
+
+ZGlyphAtlas* ZGlyphAtlas::InitStandardPad(ZGlyphAtlas* atlas)
+{
+    if (!atlas)
+        return nullptr;
+    AddCells(atlas, kPadCells);
+    AddCells(atlas, kStandardBackStart);
+    AddCells(atlas, kShoulderCells);
+    return atlas;
+}
+
+ZGlyphAtlas* ZGlyphAtlas::InitPadWithTouchpad(ZGlyphAtlas* atlas)
+{
+    if (!atlas)
+        return nullptr;
+    AddCells(atlas, kPadCells);
+    AddCells(atlas, kShoulderCells);
+    AddCells(atlas, kTouchpadCells);
+    return atlas;
+}
+
+ZGlyphAtlas* ZGlyphAtlas::InitUIGlyphs(ZGlyphAtlas* atlas)
+{
+    if (!atlas)
+        return nullptr;
+    AddCells(atlas, kUICells);
+    return atlas;
+}
+
+// Registry.
+
+namespace
+{
+ZGlyphSetRegistry* s_registry = nullptr;
+}
+
+ZGlyphSetRegistry* ZGlyphSetRegistry::GetInstance()
+{
+    if (!s_registry)
+        s_registry = new ZGlyphSetRegistry();
+    return s_registry;
+}
+
+ZGlyphSetRegistry* ZGlyphSetRegistry::GetExisting()
+{
+    return s_registry;
+}
+
+void ZGlyphSetRegistry::DestroyInstance()
+{
+    ZGlyphSetRegistry* doomed = s_registry;
+    s_registry = nullptr;
+    delete doomed;
+}
+
+ZGlyphSetRegistry::~ZGlyphSetRegistry()
+{
+    glyphSets.DeleteAll();
+}
+
+void ZGlyphSetRegistry::Register(ZHashedString alias, ZHashedString name, ZGlyphSet* set)
+{
+    ZMap<ZHashedString, ZGlyphSet*>*& inner = glyphSets.FindOrInsert(alias);
+    if (!inner)
+        inner = new ZMap<ZHashedString, ZGlyphSet*>();
+    inner->Insert(name, set);
+}
+
+ZGlyphSet* ZGlyphSetRegistry::Find(ZHashedString alias, ZHashedString name) const
+{
+    const auto* outer = glyphSets.FindNode(alias);
+    if (!outer || !outer->value)
+        return nullptr;
+    const auto* inner = outer->value->FindNode(name);
+    return inner ? inner->value : nullptr;
+}
+
+void ZGlyphSetRegistry::Unregister(ZGlyphSet* set)
+{
+    for (auto it = glyphSets.Begin(); it.IsValid(); it.Next())
+    {
+        ZMap<ZHashedString, ZGlyphSet*>* inner = it.Value();
+        if (!inner)
+            continue;
+        for (auto in = inner->Begin(); in.IsValid(); in.Next())
+            if (in.Value() == set)
+                in.Value() = nullptr;
+    }
+}
+
+ZHashedString ZGlyphSetRegistry::ResolveAlias(ZHashedString alias) const
+{
+    const auto* node = aliasOverrides.FindNode(alias);
+    return (node && !node->value.IsNull()) ? node->value : alias;
+}

@@ -64,10 +64,12 @@ bool ZPlatform::PollEvent(ZPlatformEvent& out)
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return false;
+    // The input devices see every event (keys, mouse, focus, plugging).
+    const bool deviceChange = ZInputDevices::HandleEvent(&e);
     if (e.type == SDL_QUIT)
         out.type = ZPlatformEventType::Quit;
     else
-        out.type = ZInputDevices::HandleEvent(&e) ? ZPlatformEventType::DeviceChange : ZPlatformEventType::Other;
+        out.type = deviceChange ? ZPlatformEventType::DeviceChange : ZPlatformEventType::Other;
     return true;
 }
 

@@ -68,6 +68,8 @@ bool ZPlatform::PollEvent(ZPlatformEvent& out)
     const bool deviceChange = ZInputDevices::HandleEvent(&e);
     if (e.type == SDL_QUIT)
         out.type = ZPlatformEventType::Quit;
+    else if (ZWindow::TranslateEvent(&e, out.window))
+        out.type = ZPlatformEventType::Window;
     else
         out.type = deviceChange ? ZPlatformEventType::DeviceChange : ZPlatformEventType::Other;
     return true;

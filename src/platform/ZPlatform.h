@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ZTypes.h"
+#include "platform/ZWindow.h"
 
 // What the event pump hands back for one queued event.
 enum class ZPlatformEventType : i32
@@ -11,11 +12,13 @@ enum class ZPlatformEventType : i32
     Quit = 1,   // the application was asked to end (window closed, SIGTERM, SIGINT, RequestQuit)
     Other = 2,  // anything the engine does not act on yet
     DeviceChange = 3,  // a game controller was plugged in or out
+    Window = 4,        // a window event for the window procedure (see window)
 };
 
 struct ZPlatformEvent
 {
     ZPlatformEventType type = ZPlatformEventType::None;
+    ZWindowMessage window;
 };
 
 enum class ZMessageBoxIcon : i32

@@ -4,10 +4,37 @@
 #include "game/ZBaseGame.h"
 #include "game/ZCore.h"
 #include "game/standins/RendererStandIn.h"
+#include "render/ZRenderSettings.h"
 #include "game/standins/WindowStandIn.h"
+
+namespace
+{
+// What the renderer's shaders and screen-sized objects read of the game.
+void AnswerRenderSettings(ZRenderSettings& out)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return;
+    out.screenWidth = game->BackBufferWidth > 0 ? game->BackBufferWidth : out.screenWidth;
+    out.screenHeight = game->BackBufferHeight > 0 ? game->BackBufferHeight : out.screenHeight;
+    const bool turned = (game->Tate & 1) != 0;
+    out.unrotatedWidth = turned ? out.screenHeight : out.screenWidth;
+    out.unrotatedHeight = turned ? out.screenWidth : out.screenHeight;
+    out.brightnessFactor = game->BrightnessFactor;
+    out.tate = game->Tate;
+    out.colorBlindType = game->ColorBlindType;
+    out.colorBlindCorrection = game->ColorBlindCorrection;
+    out.colorBlindSimulation = game->ColorBlindSimulation;
+    out.fadeOut = game->ScreenFadeOut;
+    out.fxaa = game->FXAA;
+}
+}  // namespace
 
 void ZBaseGame::InitRenderer()
 {
+    ZRenderSettings::SetQuery(&AnswerRenderSettings);
+    ZResizeListener::SetListenerList(&ResizeListeners);
+    ZInstallPassRenderer();
     // The window computes the back-buffer size once it exists; until then
     // the windowed size stands in for it.
     if (BackBufferWidth <= 0 || BackBufferHeight <= 0)

@@ -82,6 +82,8 @@ bool RendererExists() { return ZRenderer::GetExisting() != nullptr; }
 void DestroyRenderer() { ZRenderer::DestroyInstance(); }
 bool TextureMgrExists() { return ZTextureMgr::GetExisting() != nullptr; }
 void DestroyTextureMgr() { ZTextureMgr::DestroyInstance(); }
+bool ShaderMgrExists() { return ZShaderMgr::GetExisting() != nullptr; }
+void DestroyShaderMgr() { ZShaderMgr::DestroyInstance(); }
 bool HmdExists() { return ZHmd::GetExisting() != nullptr; }
 void DestroyHmd() { ZHmd::DestroyInstance(); }
 
@@ -104,7 +106,7 @@ const ZShutdownStep kEngineShutdownSteps[] = {
     {"control map", &StandInExists<ZControlMap>, &DestroyStandIn<ZControlMap>},
     {"input handler", &StandInExists<ZInputHandler>, &DestroyStandIn<ZInputHandler>},
     {"texture manager", &TextureMgrExists, &DestroyTextureMgr},
-    {"effect manager", &StandInExists<ZShaderMgr>, &DestroyStandIn<ZShaderMgr>},
+    {"effect manager", &ShaderMgrExists, &DestroyShaderMgr},
     {"stream manager", &StreamMgrExists, &DestroyStreamMgr},
     {"cinematic manager", &StandInExists<ZCinematicMgr>, &DestroyStandIn<ZCinematicMgr>},
     {"head-mounted display", &HmdExists, &DestroyHmd},

@@ -1,5 +1,7 @@
 #include "render/ZHmd.h"
 
+#include "render/ZEffect.h"
+
 #include <cmath>
 
 #include "render/ZCamera.h"
@@ -122,5 +124,18 @@ bool ZHmdShader::GetParamValue(ZHashedString name, f32 out[4], u32& count)
         count = 0;
         return false;
     }
+    return true;
+}
+
+bool ZHmdShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
+{
+    f32 values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    u32 count = 0;
+    if (!GetParamValue(param->name, values, count))
+        return ZShaderBase::SetShaderParam(param, passName, owner);
+    if (count == 4)
+        param->SetVector(values[0], values[1], values[2], values[3]);
+    else
+        param->SetFloat(values[0]);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/ZHashedString.h"
 #include "core/ZTypes.h"
+#include "render/ZShader.h"
 
 class ZHmd
 {
@@ -63,9 +64,12 @@ private:
 // parameters do not exist on this side yet: GetParamValue answers the
 // value of a display parameter by its hashed name, which the shader's
 // SetShaderParam sets on the effect parameter.
-class ZHmdShader
+class ZHmdShader : public ZShaderBase
 {
 public:
+    // Sets the six display parameters; other names go to the shader base.
+    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
+
     // True (and 1 or 4 values) for "LensCenter", "Rift_Scale",
     // "Rift_Offset", "VertScale", "FOVScale" (floats) and "HmdWarpParam"
     // (a vector); false for any other name. Read from the wrapper at each

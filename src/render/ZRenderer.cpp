@@ -456,6 +456,7 @@ void ZRenderer::present()
 
 void ZRenderer::release()
 {
+    DeletePassesAndGroups();
     ReleaseBackBufferAndDepthStencil();
     frameFenceIssued = false;
     // Targets keep their description; their device objects go with the

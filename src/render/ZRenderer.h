@@ -21,6 +21,10 @@ class ZVertexData;
 class ZIndexBuffer;
 class ZRenderTarget;
 class ZDynamicResource;
+class ZRenderPass;
+class ZRenderGroup;
+struct ZPassList;
+class ZDrawable;
 
 typedef void (*ZRendererCallback)();
 
@@ -126,6 +130,19 @@ public:
     ZVertexData* GetBoundVertexData() const { return boundVertexData; }
     u32 GetBoundVertexCount() const { return boundVertexCount; }
     u32 GetBoundIndexCount() const { return boundIndexCount; }
+
+    // Render passes, pass lists and groups (render/ZRenderPass.h); the
+    // arrays own them until release.
+    ZRenderPass* FindPass(ZHashedString name);
+    ZPassList* FindPassList(ZHashedString name);
+    ZRenderGroup* FindGroup(ZHashedString name);
+    ZRenderGroup* GetOrCreateGroup(ZHashedString name);
+    void RemoveFromGroup(ZHashedString groupName, ZDrawable* drawable);
+    void RemoveFromAllGroups(ZDrawable* drawable);
+    ZArray<ZRenderPass*>& GetPasses();
+    ZArray<ZPassList*>& GetPassLists();
+    ZArray<ZRenderGroup*>& GetGroups();
+    void DeletePassesAndGroups();
 
     void RequestRenderTargetDump() { dumpRenderTargets = true; }
     bool IsRenderTargetDumpRequested() const { return dumpRenderTargets; }

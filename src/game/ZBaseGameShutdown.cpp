@@ -18,7 +18,7 @@
 #include "game/ZWorkerThreadWait.h"
 #include "audio/ZAudioMgr.h"
 #include "entity/ZSaveData.h"
-#include "game/standins/GlyphSetRegistryStandIn.h"
+#include "render/ZGlyphSetRegistry.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"

@@ -10,7 +10,7 @@
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
-#include "game/standins/GlyphSetRegistryStandIn.h"
+#include "render/ZGlyphSetRegistry.h"
 #include "audio/ZAudioMgr.h"
 #include "audio/ZSound.h"
 #include "game/standins/InputAudioStandIn.h"

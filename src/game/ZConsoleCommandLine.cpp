@@ -6,7 +6,7 @@
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConsoleCommands.h"
-#include "game/standins/FontGeneratorStandIn.h"
+#include "render/ZFontGenerator.h"
 #include "game/standins/UIStandIn.h"
 
 void ZBaseGame::RegisterConsoleCommand(ZHashedString name, ZConsoleCommandHandler handler, const ZString& help,
@@ -58,7 +58,12 @@ void ZBaseGame::RunCommandLineModes(ZWordList& words, i32 pass)
     {
         const ZString text(word);
         if (text.EqualsNoCase("FontGen"))
-            ZFontGenerator::Run();
+        {
+            // The generator writes below the user's folder only.
+            char folder[ZFileUtil::kMaxPath];
+            if (GetUserFolderPath(nullptr, folder, sizeof(folder), GetProductName(), true))
+                ZFontGenerator::Run(folder);
+        }
         else if (text.EqualsNoCase("TestLoc"))
             ZLocMgr::GetInstance()->placeholder = true;
     }

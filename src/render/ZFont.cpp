@@ -1,5 +1,6 @@
 #include "render/ZFont.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -511,7 +512,7 @@ const char* ZFont::MeasureText(const char* text, i32 maxChars, f32* outWidth, f3
                     // height limit is passed.
                     if (advance > 0.0f && height <= heightLimit)
                     {
-                        const f32 steps = static_cast<f32>(static_cast<i64>((heightLimit - height) / advance)) + 1.0f;
+                        const f32 steps = std::floor((heightLimit - height) / advance) + 1.0f;
                         height += steps * advance;
                     }
                     stopAtHeight();

@@ -14,7 +14,7 @@
 #include "core/ZTempHome.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
-#include "game/standins/GlyphSetRegistryStandIn.h"
+#include "render/ZGlyphSetRegistry.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/UIStandIn.h"
 

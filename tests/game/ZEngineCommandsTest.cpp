@@ -5,7 +5,9 @@
 
 #include "core/ZINIFile.h"
 #include "game/GameTestUtil.h"
-#include "game/standins/FontGeneratorStandIn.h"
+#include <filesystem>
+
+#include "core/ZFileUtil.h"
 
 namespace
 {
@@ -164,11 +166,16 @@ TEST_F(EngineCommandsTest, LanguageCommandSetsTheVariableWithoutItsCallback)
 
 TEST_F(EngineCommandsTest, CommandLineRunsModesOnlyInTheFirstPass)
 {
-    const u32 runs = ZFontGenerator::runs;
+    // The font generator writes its files below the user's folder.
+    char folder[ZFileUtil::kMaxPath], resolved[ZFileUtil::kMaxPath];
+    ASSERT_TRUE(game->GetUserFolderPath(nullptr, folder, sizeof(folder), game->GetProductName(), true));
+    ASSERT_TRUE(ZFileUtil::ResolvePath(folder, resolved, sizeof(resolved)));
+    const std::filesystem::path output = std::filesystem::path(resolved) / "Font Output";
     game->RunCommandLine("fontgen", 1);
-    EXPECT_EQ(ZFontGenerator::runs, runs);
+    EXPECT_FALSE(std::filesystem::exists(output));
     game->RunCommandLine("-x \"FONTGEN\"", 0);
-    EXPECT_EQ(ZFontGenerator::runs, runs + 1);
+    if (ZFileUtil::FileExists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        EXPECT_TRUE(std::filesystem::exists(output / "DejaVu Sans 8 (13) (256 x 256)" / "DejaVu Sans 8 (13) (256 x 256).uv"));
 
     // A console command on the command line runs nothing.
     game->RunCommandLine("set Video VSync false", 0);

@@ -17,7 +17,7 @@
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
 #include "entity/ZSaveData.h"
-#include "game/standins/GlyphSetRegistryStandIn.h"
+#include "render/ZGlyphSetRegistry.h"
 #include "game/standins/PhysicsStandIn.h"
 #include "platform/ZPlatform.h"
 

@@ -20,7 +20,6 @@
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
-#include "game/standins/WindowStandIn.h"
 #include "platform/ZPlatform.h"
 
 namespace

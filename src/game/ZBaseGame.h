@@ -25,6 +25,8 @@
 #include "game/ZConsole.h"
 #include "game/ZConsoleCommands.h"
 #include "game/ZCore.h"
+#include "platform/ZDisplayModes.h"
+#include "platform/ZWindow.h"
 
 class ZCamera;
 class ZCinematic;
@@ -207,6 +209,46 @@ public:
     virtual const char* GetWebsiteURL2() { return GetWebsiteURL(); }
     virtual const char* GetWebsiteDomain() { return "palovex.example"; }
     virtual void OnPreInit() {}
+
+    // ---- Window and video options (ZBaseGameVideo.cpp) -------------------
+    // Creates the game window, hidden, sized and styled for the video mode.
+    virtual void setupWindow();
+    // The game's window procedure: size, activation and close messages.
+    virtual void WindowProc(const ZWindowMessage& message);
+    // True when the game window has the keyboard focus.
+    bool HasFocus();
+    // Fullscreen and FullscreenWindowed, or a windowed game area of the
+    // desktop's size.
+    bool IsWindowedFullscreen();
+    // SetAllVideoOptions with the current settings.
+    void ApplyVideoOptions();
+    void SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fullscreen, bool fullscreenWindowed,
+                            bool stretch, i32 tate, i32 fxaa);
+    // Back buffer, game area and reference canvas from the settings; then
+    // the viewport.
+    void UpdateGameDimensions();
+    virtual void UpdateViewport() { UpdateFinalPassAspect(); }
+    void ApplyWindowStyle(bool beforeReset);
+    void AdjustWindowForResize();
+    void CenterWindow();
+    void ToggleFullscreen();
+    virtual void ActivateWindow(bool clicked);
+    virtual void OnDeactivateInput();
+
+    // ---- Engine render passes and groups (ZBaseGamePasses.cpp) ------------
+    virtual void SetPreHUDDefaultRenderTarget();
+    virtual void CreateRenderPasses();
+    virtual void SetFinalDefaultRenderTarget();
+    virtual void CreateHUDRenderPasses();
+    virtual void SetActualDefaultRenderTarget();
+    virtual void CreateFinalRenderPass();
+    virtual void CreateRenderGroups();
+    virtual void AssignGroupsToPasses();
+    virtual void UpdateFinalPassAspect();
+    // The final pass's relative viewport (x, y, width, height) that keeps
+    // the aspect ratio on a back buffer of width x height.
+    static void ComputeFinalPassViewport(f32 fixedAspectRatio, f32 gameAspect, i32 tate, f32 width, f32 height,
+                                         f32 out[4]);
 
     // ---- Window, pause and quitting --------------------------------------
     // Queues a quit event; the next pump receives it and calls Exit.
@@ -512,6 +554,17 @@ public:
     i32 GameWidth = 0;
     i32 GameHeight = 0;
     f32 GameAspect = 0.0f;
+    // The 4:3 reference canvas of 1024 x 768 inside the game area.
+    f32 CanvasInvWidth = 0.0f;
+    f32 CanvasInvHeight = 0.0f;
+    f32 CanvasMarginX = 0.0f;
+    f32 CanvasMarginY = 0.0f;
+    f32 CanvasScaleX = 1.0f;
+    f32 CanvasScaleY = 1.0f;
+    f32 CanvasOffsetX = 0.0f;
+    f32 CanvasOffsetY = 0.0f;
+    // The display's distinct resolutions, read once by preinit.
+    ZArray<ZResolution> Resolutions;
     i32 PrimaryMonitorWidth = -1;
     i32 PrimaryMonitorHeight = -1;
     i32 BackBufferWidth = 0;

@@ -16,7 +16,6 @@
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
-#include "game/standins/WindowStandIn.h"
 #include "platform/ZPlatform.h"
 
 // ---- Run function and loop ------------------------------------------------
@@ -87,6 +86,8 @@ bool ZBaseGame::PumpMessages()
             Exit();
             result = false;
         }
+        else if (event.type == ZPlatformEventType::Window)
+            WindowProc(event.window);
         else if (event.type == ZPlatformEventType::DeviceChange && !EngineExiting)
         {
             // A controller was plugged in or out: find the devices again.

@@ -5,7 +5,6 @@
 #include "game/ZCore.h"
 #include "game/standins/RendererStandIn.h"
 #include "render/ZRenderSettings.h"
-#include "game/standins/WindowStandIn.h"
 
 namespace
 {
@@ -69,10 +68,14 @@ void ZBaseGame::ApplyFullscreenFallback()
     const bool exclusive = Fullscreen && !FullscreenWindowed;
     bool granted = exclusive;
     renderer->reset(Window ? Window->GetHandle() : nullptr, &BackBufferWidth, &BackBufferHeight, &VSync, &granted);
+    // SDL may refuse the display change even for a listed mode.
+    if (exclusive && granted && Window && Window->GetHandle() && !Window->IsExclusiveFullscreen())
+        granted = false;
     if (exclusive && !granted)
     {
         Fullscreen = false;
         ZLog::LogLine("Exclusive fullscreen was rejected. Reverting to logical windowed.");
+        ApplyWindowStyle(false);
     }
 }
 

@@ -26,7 +26,6 @@
 #include "game/standins/PhysicsStandIn.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
-#include "game/standins/WindowStandIn.h"
 #include "platform/ZPlatform.h"
 
 namespace

@@ -131,8 +131,8 @@ void ZBaseGame::preinit()
     LogStep("Running command line arguments (first pass)...");
     RunCommandLine(CommandLine, 0);
 
-    // The display modes are read with the window's video subsystem.
     LogStep("Get and parse screen modes...");
+    ZDisplayModes::BuildResolutionList(Resolutions);
 
     ZTokenizer::BuildOperatorTable();
 
@@ -169,8 +169,8 @@ void ZBaseGame::init()
     GameTimeScale = 1.0f;
     SlomoScale = 1.0f;
 
-    // The game area follows the window, which comes with the renderer.
     LogStep("Set current screen res...");
+    UpdateGameDimensions();
 
     LogStep("Date and time logging...");
     char name[16];
@@ -178,6 +178,7 @@ void ZBaseGame::init()
 
     LogStep("Setting up windows...");
     LogStep("Window class registering");
+    setupWindow();
 
     LogStep("RNG seeding");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -198,6 +199,14 @@ void ZBaseGame::init()
     if (GetConfigFilePath(GetConsoleMemoryFileName(), historyPath, sizeof(historyPath)))
         Console.LoadHistory(historyPath);
 
+    SetPreHUDDefaultRenderTarget();
+    CreateRenderPasses();
+    SetFinalDefaultRenderTarget();
+    CreateHUDRenderPasses();
+    SetActualDefaultRenderTarget();
+    CreateFinalRenderPass();
+    CreateRenderGroups();
+    AssignGroupsToPasses();
     CreateSoundGroups();
     CreateControls();
     LoadControlBindings();
@@ -214,7 +223,7 @@ void ZBaseGame::initSubSystems()
     ZAudioMgr* audio = ZAudioMgr::GetInstance();
     // Returns holding the music mutex: the music thread waits for the
     // settings below.
-    audio->Init(Window);
+    audio->Init(Window ? Window->GetHandle() : nullptr);
     audio->SetMasterVolume(Mute ? 0.0f : MasterVolume);
     audio->streamLength = StreamLength;
     audio->streamUpdatePercent = StreamUpdatePercent;
@@ -229,7 +238,14 @@ void ZBaseGame::initSubSystems()
 void ZBaseGame::postinit()
 {
     LogStep("ZBaseGame::postinit");
+    if (Fullscreen && !FullscreenWindowed)
+        ApplyFullscreenFallback();
     WindowActive = true;
+    if (Window)
+    {
+        Window->ShowWindow(kShowNormal);
+        Window->SetForeground();
+    }
     NewGame(false);
 
     ZInputHandler* input = ZInputHandler::GetInstance();

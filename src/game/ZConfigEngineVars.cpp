@@ -201,8 +201,11 @@ void ZBaseGame::OnLockCursorChanged()
 
 void ZBaseGame::OnVideoVarChanged()
 {
-    // The video options are applied to the window and the renderer, which
-    // do not exist yet; the settings are kept for them.
+    // Applied in full once the window exists; before that start-up
+    // computes the sizes from the settings.
+    ZBaseGame* game = GetExistingGame();
+    if (game && game->Window)
+        game->ApplyVideoOptions();
 }
 
 void ZBaseGame::OnBrightnessChanged()

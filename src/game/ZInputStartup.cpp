@@ -4,7 +4,6 @@
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
 #include "game/standins/UIStandIn.h"
-#include "game/standins/WindowStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputHost.h"

@@ -1,0 +1,314 @@
+// The game window and the video options: window creation, the window
+// procedure, the game area and reference canvas, window style and placement
+// for the video mode, and the full-screen toggle.
+#include <cmath>
+
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
+#include "game/ZBaseGame.h"
+#include "game/ZConfigVars.h"
+#include "platform/ZPlatform.h"
+#include "platform/ZWindow.h"
+#include "render/ZRenderer.h"
+
+namespace
+{
+// Set while the video options are applied from the window procedure: the
+// reset resizes the window, whose size messages must not apply them again.
+bool gApplyingVideoOptions = false;
+
+void ApplyGuarded(ZBaseGame* game, i32 width, i32 height)
+{
+    if (gApplyingVideoOptions)
+    {
+        ZLog::LogLine("Suppressing reentrant renderer reset.");
+        return;
+    }
+    gApplyingVideoOptions = true;
+    game->SetAllVideoOptions(width, height, game->VSync, game->Fullscreen, game->FullscreenWindowed,
+                             game->FullscreenWindowedStretch, game->Tate, game->FXAA);
+    gApplyingVideoOptions = false;
+}
+} // namespace
+
+void ZBaseGame::setupWindow()
+{
+    ZLog::LogLine("ZBaseGame::setupWindow");
+    ZLog::LogLine("Window creation");
+    ZWindowDesc desc;
+    desc.Instance = Instance;
+    desc.ShowCommand = kShowHide;
+    desc.ClassName = "Default ZOLT Window Class";
+    desc.Title = GetGameName();
+    const bool exclusive = Fullscreen && !FullscreenWindowed;
+    if (exclusive)
+    {
+        desc.Width = WidthFullscreen;
+        desc.Height = HeightFullscreen;
+        desc.Style = kWindowStylePopup | kWindowStyleSysMenu;
+    }
+    else if (IsWindowedFullscreen())
+    {
+        desc.Style = kWindowStylePopup | kWindowStyleSysMenu;
+        desc.Width = FullscreenWindowedStretch ? PrimaryMonitorWidth : WidthFullscreen;
+        desc.Height = FullscreenWindowedStretch ? PrimaryMonitorHeight : HeightFullscreen;
+    }
+    else
+    {
+        desc.Width = WidthWindowed;
+        desc.Height = HeightWindowed;
+        desc.Style = kWindowStyleCaption | kWindowStyleSysMenu | kWindowStyleThickFrame | kWindowStyleMinimizeBox;
+    }
+    Window = ZWindow::Create(&desc);
+    if (!exclusive)
+    {
+        AdjustWindowForResize();
+        CenterWindow();
+    }
+}
+
+void ZBaseGame::WindowProc(const ZWindowMessage& message)
+{
+    switch (message.type)
+    {
+    case ZWindowMessageType::SizeRestored:
+        ZLog::LogLine(ZTempString::Format("This window was resized. Client area is %dx%d.", message.width,
+                                          message.height));
+        if (WasMaximized)
+        {
+            WasMaximized = false;
+            ApplyGuarded(this, message.width, message.height);
+        }
+        break;
+    case ZWindowMessageType::SizeMinimized:
+        ZLog::LogLine(ZTempString::Format("This window was minimized. Client area is %dx%d.", message.width,
+                                          message.height));
+        break;
+    case ZWindowMessageType::SizeMaximized:
+        WasMaximized = true;
+        ZLog::LogLine(ZTempString::Format("This window was maximized. Client area is %dx%d.", message.width,
+                                          message.height));
+        ApplyGuarded(this, message.width, message.height);
+        break;
+    case ZWindowMessageType::Activate:
+        ZLog::LogLine("WM_ACTIVATE / WA_ACTIVE");
+        ActivateWindow(false);
+        break;
+    case ZWindowMessageType::Inactive:
+        ZLog::LogLine("WM_ACTIVATE / WA_INACTIVE");
+        OnDeactivateInput();
+        break;
+    case ZWindowMessageType::Close:
+        RequestQuit();
+        break;
+    case ZWindowMessageType::ExitSizeMove:
+        ZLog::LogLine(ZTempString::Format("This window position has finished being sized or moved. Client area is "
+                                          "%dx%d.",
+                                          message.width, message.height));
+        if (message.width > 0 && message.height > 0 && (message.width != GameWidth || message.height != GameHeight))
+            ApplyGuarded(this, message.width, message.height);
+        break;
+    case ZWindowMessageType::None:
+        break;
+    }
+}
+
+bool ZBaseGame::HasFocus()
+{
+    return Window && Window->HasFocus();
+}
+
+bool ZBaseGame::IsWindowedFullscreen()
+{
+    if (Fullscreen)
+        return FullscreenWindowed;
+    return GameWidth == PrimaryMonitorWidth && GameHeight == PrimaryMonitorHeight;
+}
+
+void ZBaseGame::ApplyVideoOptions()
+{
+    SetAllVideoOptions(Fullscreen ? WidthFullscreen : WidthWindowed, Fullscreen ? HeightFullscreen : HeightWindowed,
+                       VSync, Fullscreen, FullscreenWindowed, FullscreenWindowedStretch, Tate, FXAA);
+}
+
+void ZBaseGame::SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fullscreen, bool fullscreenWindowed,
+                                   bool stretch, i32 tate, i32 fxaa)
+{
+    ZLog::LogLine("SetAllVideoOptions() called");
+    VSync = vsync;
+    Fullscreen = fullscreen;
+    FullscreenWindowed = fullscreenWindowed;
+    FullscreenWindowedStretch = stretch;
+    FXAA = fxaa < 0 ? 0 : (fxaa > 4 ? 4 : fxaa);
+    Tate = tate;
+    if (!Fullscreen && width == PrimaryMonitorWidth && height == PrimaryMonitorHeight)
+        Fullscreen = true;
+    if (Fullscreen)
+    {
+        WidthFullscreen = width;
+        HeightFullscreen = height;
+    }
+    else
+    {
+        WidthWindowed = width;
+        HeightWindowed = height;
+    }
+    UpdateGameDimensions();
+    ZLog::LogLine("Setting window style on video options applied. (Pre-reset)");
+    ApplyWindowStyle(true);
+    ZLog::LogLine("Resetting renderer (SetAllVideoOptions())");
+    ApplyFullscreenFallback();
+    ZLog::LogLine("Setting window style on video options applied. (Post-reset)");
+    ApplyWindowStyle(false);
+}
+
+void ZBaseGame::UpdateGameDimensions()
+{
+    GameWidth = Fullscreen ? WidthFullscreen : WidthWindowed;
+    GameHeight = Fullscreen ? HeightFullscreen : HeightWindowed;
+    BackBufferWidth = GameWidth;
+    BackBufferHeight = GameHeight;
+    if (Tate % 2 == 1)
+    {
+        const i32 t = GameWidth;
+        GameWidth = GameHeight;
+        GameHeight = t;
+    }
+    if (FixedAspectRatio > 0.0f && GameHeight > 0)
+    {
+        const f32 ratio = static_cast<f32>(GameWidth) / static_cast<f32>(GameHeight);
+        if (FixedAspectRatio <= ratio)
+            GameWidth = static_cast<i32>(static_cast<f32>(GameHeight) * FixedAspectRatio + 0.5f);
+        else
+            GameHeight = static_cast<i32>(static_cast<f32>(GameWidth) / FixedAspectRatio + 0.5f);
+    }
+    // PixelSize below 1 (or not a number) counts as 1.
+    const f32 p = PixelSize >= 1.0f ? PixelSize : 1.0f;
+    GameWidth = static_cast<i32>(static_cast<f32>(GameWidth) / p);
+    GameHeight = static_cast<i32>(static_cast<f32>(GameHeight) / p);
+    // An empty area (no size configured yet) keeps the canvas at its last
+    // values instead of dividing by zero.
+    if (GameWidth > 0 && GameHeight > 0)
+    {
+        GameAspect = static_cast<f32>(GameWidth) / static_cast<f32>(GameHeight);
+        const f32 w = static_cast<f32>(GameWidth);
+        const f32 h = static_cast<f32>(GameHeight);
+        if (GameAspect >= 4.0f / 3.0f)
+        {
+            CanvasInvWidth = 1.0f / (384.0f * GameAspect);
+            CanvasInvHeight = 1.0f / 384.0f;
+            CanvasMarginX = 1.0f - (4.0f / 3.0f) / GameAspect;
+            CanvasMarginY = 0.0f;
+            CanvasScaleX = CanvasScaleY = 768.0f / h;
+            CanvasOffsetX = -(w - h * 4.0f / 3.0f) / 2.0f;
+            CanvasOffsetY = 0.0f;
+        }
+        else
+        {
+            CanvasInvWidth = 1.0f / 512.0f;
+            CanvasInvHeight = GameAspect / 512.0f;
+            CanvasMarginX = 0.0f;
+            CanvasMarginY = 1.0f - 0.75f * GameAspect;
+            CanvasScaleX = CanvasScaleY = 1024.0f / w;
+            CanvasOffsetX = 0.0f;
+            CanvasOffsetY = -(h - w * 3.0f / 4.0f) / 2.0f;
+        }
+    }
+    UpdateViewport();
+}
+
+void ZBaseGame::ApplyWindowStyle(bool beforeReset)
+{
+    if (!Window || !Window->GetHandle())
+        return;
+    const u32 style = Window->GetStyle();
+    const u32 popup = kWindowStylePopup | kWindowStyleSysMenu;
+    if (Fullscreen && !FullscreenWindowed)
+    {
+        if (beforeReset && (style & popup) != popup)
+            Window->SetStyle(popup);
+        return;
+    }
+    if (beforeReset)
+        return;
+    if (IsWindowedFullscreen())
+    {
+        if ((style & popup) != popup)
+            Window->SetStyle(popup);
+        AdjustWindowForResize();
+        CenterWindow();
+    }
+    else
+    {
+        const u32 framed = kWindowStyleCaption | kWindowStyleSysMenu | kWindowStyleThickFrame | kWindowStyleMinimizeBox;
+        bool changed = false;
+        if ((style & framed) != framed || (style & kWindowStylePopup))
+        {
+            Window->SetStyle(framed);
+            changed = true;
+        }
+        AdjustWindowForResize();
+        if (changed)
+            CenterWindow();
+    }
+    Window->ShowWindow(kShowNormal);
+}
+
+void ZBaseGame::AdjustWindowForResize()
+{
+    ZLog::LogLine("Window adjustment (resize)");
+    if (!Window || !Window->GetHandle())
+        return;
+    i32 x = 0;
+    i32 y = 0;
+    i32 w = 0;
+    i32 h = 0;
+    Window->GetClientOrigin(x, y);
+    Window->GetClientSize(w, h);
+    const bool stretch = IsWindowedFullscreen() && FullscreenWindowedStretch;
+    const i32 wantW = stretch ? PrimaryMonitorWidth : BackBufferWidth;
+    const i32 wantH = stretch ? PrimaryMonitorHeight : BackBufferHeight;
+    const bool moved = Window->MoveClient(x + (w - wantW) / 2, y + (h - wantH) / 2, wantW, wantH);
+    ZLog::LogLine(ZTempString::Format("MoveWindow: %d", moved ? 1 : 0));
+}
+
+void ZBaseGame::CenterWindow()
+{
+    ZLog::LogLine("Window adjustment (center)");
+    if (!Window || !Window->GetHandle())
+        return;
+    const bool stretch = IsWindowedFullscreen() && FullscreenWindowedStretch;
+    const i32 wantW = stretch ? PrimaryMonitorWidth : BackBufferWidth;
+    const i32 wantH = stretch ? PrimaryMonitorHeight : BackBufferHeight;
+    // Without a known desktop the window stays where it is.
+    if (PrimaryMonitorWidth <= 0 || PrimaryMonitorHeight <= 0)
+        return;
+    const bool moved = Window->MoveClient((PrimaryMonitorWidth - wantW) / 2, (PrimaryMonitorHeight - wantH) / 2,
+                                          wantW, wantH);
+    ZLog::LogLine(ZTempString::Format("MoveWindow: %d", moved ? 1 : 0));
+}
+
+void ZBaseGame::ToggleFullscreen()
+{
+    ZLog::LogLine("ToggleFullscreen() called");
+    Fullscreen = !Fullscreen;
+    // Stored before it is applied: a refused exclusive mode stays asked for.
+    SaveConfig();
+    ApplyVideoOptions();
+}
+
+void ZBaseGame::ActivateWindow(bool clicked)
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (renderer && renderer->IsInitialised())
+    {
+        ZLog::LogLine("(D3DHasBeenInitialized)");
+        if (Fullscreen && !FullscreenWindowed && !renderer->IsDeviceLost())
+        {
+            ZLog::LogLine("(ExclusiveFullscreen() && !DeviceLost)");
+            ApplyFullscreenFallback();
+        }
+    }
+}
+
+void ZBaseGame::OnDeactivateInput() {}

@@ -174,7 +174,8 @@ void ZBaseGame::SetPaused(bool paused)
 {
     ZLog::LogToFile(paused ? "Pausing" : "Unpausing");
     ZInputHandler::GetInstance()->SetPaused(paused);
-    // The cursor follows the pause state once a window exists.
+    if (!EngineExiting)
+        UpdateCursorCapture(false);
 }
 
 void ZBaseGame::Exit()

@@ -40,6 +40,7 @@ class ZWindow;
 class ZResizeListener;
 class ZXMLNode;
 class ZBaseGame;
+class ZMenu;
 
 // The reply callback of a web-service exchange (the reply's root node).
 typedef void (*ZKestrinReplyFn)(ZXMLNode& reply, ZBaseGame* game);
@@ -99,6 +100,41 @@ public:
     virtual void RegisterConsoleCommands();
     virtual void ExecuteCommand(ZWordList& words);
     virtual void RunCommandLineModes(ZWordList& words, i32 pass);
+
+    // ---- Console, global controls, cursor (ZBaseGameUpdate.cpp) ---------
+    // The console's text output: the one installed in ConsoleTextOutput,
+    // else the console font's; null when there is no font.
+    virtual ZConsoleTextOutput* GetConsoleTextOutput();
+    // The SDL window behind the game window; null while there is none.
+    void* GetWindowHandle() const;
+    // The console, pause and screenshot controls and the keyboard
+    // shortcuts; Update runs it while the window has the focus.
+    void UpdateGlobalControls();
+    // Recomputes CursorFree (paused or WantsFreeCursor, with the keyboard
+    // and mouse in use) and applies it when it changed or when forced.
+    void UpdateCursorCapture(bool force);
+    // Confines the cursor to the window when the settings allow.
+    void ClipCursorToWindow(bool force);
+    // The pause menu the Pause control opens (the menus build it).
+    virtual ZMenu* CreatePauseMenu();
+    // The text-entry test menu of the uitest command.
+    virtual ZMenu* CreateTextEntryMenu();
+    // The library banners of the libconfig command, each with CR LF.
+    virtual void PrintLibraryConfig(ZString& out);
+    // Reads "1280x720", "1280X720" or "1280 720" (see the setres command).
+    static bool ParseResolution(const char* text, i32& width, i32& height);
+
+    // ---- Screenshots, dumps, web pages (ZBaseGameScreenshot.cpp) -----------
+    // Writes the final target as the first free "screen_NNNN.bmp" (24-bit)
+    // in the user's screenshots folder; answers the path written (empty
+    // when nothing was written).
+    ZString TakeScreenshotLegacy();
+    // Opens an http:// or https:// address, or a folder (or a text file)
+    // inside the user's product folder, with the desktop's opener; anything
+    // else is refused with a log line. False when refused or not started.
+    virtual bool OpenURL(ZString target);
+    void DumpStringTables();
+    void DumpAllContent();
 
     // ---- Start-up --------------------------------------------------------
     virtual void preinit();
@@ -573,6 +609,10 @@ public:
     ZWindow* Window = nullptr;
     bool BindingCaptureActive = false;
     ZConsole Console;
+    // Set to route the console's text elsewhere than the console font.
+    ZConsoleTextOutput* ConsoleTextOutput = nullptr;
+    // The status texts' output (the HUD font's); null draws none.
+    ZConsoleTextOutput* HUDTextOutput = nullptr;
     bool WindowActive = false;
     bool CursorFree = false;
     i32 SavedCursorPos[2] = {0, 0};

@@ -278,16 +278,6 @@ f32 ZBaseGame::GetAverageStepCount()
 
 // ---- Per-frame and per-step work ------------------------------------------
 
-void ZBaseGame::Update()
-{
-    RecordFrameRate();
-    RecordStepCount();
-    // The global controls, status texts and the console's drawing need the
-    // window, input and fonts; with no window nothing has the focus.
-    if (Window && Window->HasFocus())
-        SuppressPauseOnce = false;
-}
-
 void ZBaseGame::StepGame()
 {
     ZControlMap::GetInstance()->Update(StepLength, SteppedTime, 2);
@@ -329,8 +319,7 @@ void ZBaseGame::Render()
     }
     if (ScreenshotRequested)
     {
-        // Screenshots need the renderer's back buffer; the request is
-        // consumed so it does not pile up.
+        TakeScreenshotLegacy();
         ClearScreenshotRequest();
     }
 }

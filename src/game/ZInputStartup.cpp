@@ -60,13 +60,7 @@ void ZBaseGame::InstallInputHost()
 
 void ZBaseGame::RefreshCursorCapture()
 {
-    // The cursor shows while a menu is open and the keyboard and mouse are
-    // in use; without a window there is no cursor to change.
-    if (!Window || EngineExiting)
-        return;
-    const ZControlMap* controls = ZControlMap::GetExisting();
-    const bool keyboard = !controls || controls->GetActiveDeviceFamily() == kInputFamilyKeyboardMouse;
-    ZInputHandler::GetInstance()->ReacquireDevices(WindowHandle(this), !(IsPaused() && keyboard));
+    UpdateCursorCapture(false);
 }
 
 void ZBaseGame::InitInput()

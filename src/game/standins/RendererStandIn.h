@@ -7,6 +7,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZTypes.h"
 #include "game/standins/ZStandInSingleton.h"
+#include "game/ZConsoleBackdrop.h"
 #include "render/ZCamera.h"
 #include "render/ZEffect.h"
 #include "render/ZFinalPass.h"
@@ -22,9 +23,5 @@ class ZFont : public ZDrawable
 };
 
 class ZGlyphSet : public ZDrawable
-{
-};
-
-class ZBackdropQuad : public ZDrawable
 {
 };

@@ -10,21 +10,53 @@
 #include "core/ZTypes.h"
 #include "game/standins/ZStandInSingleton.h"
 
+// A menu as the framework hands it to the menu manager.
+class ZMenu
+{
+public:
+    virtual ~ZMenu() = default;
+    void SetText(const ZString& value) { text = value; }
+    ZString text;
+    ZHashedString kind;
+};
+
 class ZMenuMgr : public ZStandInSingleton<ZMenuMgr>
 {
 public:
+    ~ZMenuMgr() { Clear(); }
+    // Takes the menu and queues its opening.
+    void OpenMenu(ZMenu* menu)
+    {
+        if (!menu)
+            return;
+        requested.Add(menu);
+        ++queuedOpens;
+    }
     // Menus on the stack and queued requests to open one; the pause rule
     // reads both.
     u32 GetStackCount() const { return stackCount; }
     u32 GetQueuedOpenCount() const { return queuedOpens; }
     // Processes requests and fades against the current (real) time.
     void Update(f32 currentTime) { lastUpdateTime = currentTime; ++updates; }
-    void HandleInput() {}
+    // Turns the menu controls into menu events.
+    void HandleInput() { ++inputHandled; }
+    // The fade of the top menu, 0..1 (menu backdrops follow it).
+    f32 GetTopMenuFade() const { return topMenuFade; }
     // Deletes every menu on the stack and every queued request.
-    void Clear() { stackCount = 0; queuedOpens = 0; }
+    void Clear()
+    {
+        stackCount = 0;
+        queuedOpens = 0;
+        for (u32 i = 0; i < requested.Count(); ++i)
+            delete requested[i];
+        requested.Clear();
+    }
 
     u32 stackCount = 0;
     u32 queuedOpens = 0;
+    f32 topMenuFade = 1.0f;
+    ZArray<ZMenu*> requested;
+    u32 inputHandled = 0;
     f32 lastUpdateTime = 0.0f;
     u32 updates = 0;
 };

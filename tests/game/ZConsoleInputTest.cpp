@@ -1,0 +1,359 @@
+// The console's keyboard: typing with repeat, history, completion and Tab,
+// clipboard text, lines from many threads, and the drawn rows.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/GameTestUtil.h"
+#include "game/ZConsoleBackdrop.h"
+#include "input/ZInputHandler.h"
+#include "input/ZKeyCodes.h"
+
+namespace
+{
+constexpr u8 kA = 0x1E;
+constexpr u8 kB = 0x30;
+constexpr u8 kS = 0x1F;
+constexpr u8 kE = 0x12;
+constexpr u8 kT = 0x14;
+
+class ConsoleInputTest : public GameTest
+{
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        RegisterEngineVars();
+        game->RegisterConsoleCommands();
+        input = ZInputHandler::GetInstance();
+        std::memset(input->keyChars, 0, sizeof(input->keyChars));
+        const struct { u8 key; char plain, shifted; } chars[] = {{kA, 'a', 'A'}, {kB, 'b', 'B'}, {kS, 's', 'S'},
+                                                                 {kE, 'e', 'E'}, {kT, 't', 'T'}, {0x39, ' ', ' '}};
+        for (const auto& c : chars)
+        {
+            input->keyChars[c.key][0] = static_cast<u8>(c.plain);
+            input->keyChars[c.key][1] = static_cast<u8>(c.shifted);
+        }
+    }
+
+    // One frame of dt seconds with exactly these keys down.
+    void Frame(std::initializer_list<u8> down, f32 dt = 0.125f)
+    {
+        input->previous = input->current;
+        std::memset(input->current.keys, 0, sizeof(input->current.keys));
+        for (u8 k : down)
+            input->current.keys[k] = 0x80;
+        input->current.repeatTimer -= dt;
+        now += dt;
+        game->Console.HandleKey(input, now);
+    }
+
+    void Type(const char* text)
+    {
+        for (const char* p = text; *p; ++p)
+        {
+            const u8 key = *p == 'a' ? kA : *p == 'b' ? kB : *p == 's' ? kS : *p == 'e' ? kE : *p == 't' ? kT : 0x39;
+            Frame({key});
+            Frame({});
+        }
+    }
+
+    std::vector<std::string> CompletionNames()
+    {
+        std::vector<std::string> names;
+        for (const ZHashedStringPair& c : game->Console.GetCompletions())
+            names.push_back(c.a.GetString());
+        return names;
+    }
+
+    ZInputHandler* input = nullptr;
+    f32 now = 1.0f;
+};
+
+// Records what the console queues.
+class RecordingOutput : public ZConsoleTextOutput
+{
+public:
+    struct Item
+    {
+        std::string text;
+        f32 x, y;
+        u32 color;
+        bool shadow;
+    };
+    i32 GetLineHeight() override { return 10; }
+    void MeasureText(const char* text, f32& width, f32& height) override
+    {
+        // Fixed 6 pixels a byte; one line height plus one per line break.
+        width = 0;
+        height = 10;
+        f32 line = 0;
+        for (const char* p = text; *p; ++p)
+        {
+            if (*p == '\n')
+            {
+                height += 10;
+                line = 0;
+                continue;
+            }
+            line += 6;
+            width = std::max(width, line);
+        }
+    }
+    void QueueText(const char* text, f32 x, f32 y, u32 color) override { items.push_back({text, x, y, color, false}); }
+    void QueueTextWithShadow(const char* text, f32 x, f32 y, u32 color) override
+    {
+        items.push_back({text, x, y, color, true});
+    }
+    std::vector<Item> items;
+};
+}  // namespace
+
+TEST_F(ConsoleInputTest, TypingFollowsKeyOrderShiftAndTheLengthLimit)
+{
+    Frame({kB, kA});  // both in one frame: key-code order
+    EXPECT_STREQ(game->Console.GetEditLine(), "ab");
+    Frame({kB});      // held, not yet repeating
+    EXPECT_STREQ(game->Console.GetEditLine(), "ab");
+    Frame({ZKeyCodes::kLeftShift, kA});
+    EXPECT_STREQ(game->Console.GetEditLine(), "abA");
+    Frame({ZKeyCodes::kLeftCtrl, kB});  // Ctrl holds typing back
+    EXPECT_STREQ(game->Console.GetEditLine(), "abA");
+
+    for (int i = 0; i < 100; ++i)
+    {
+        Frame({kA});
+        Frame({});
+    }
+    EXPECT_EQ(game->Console.GetLength(), ZConsole::kMaxLineChars);
+}
+
+TEST_F(ConsoleInputTest, HeldBackspaceRepeatsAfterTheDelayThenQuickly)
+{
+    game->Console.SetEditLine("abcdefgh");
+    // Frames of 0.125 s: pressed at once, again after 0.25 s, then every
+    // 0.05 s (here every frame).
+    const int expected[] = {7, 7, 6, 5, 4};
+    for (int length : expected)
+    {
+        Frame({ZKeyCodes::kBackspace});
+        EXPECT_EQ(game->Console.GetLength(), length);
+    }
+    // Pressing another key takes the repeat over.
+    Frame({ZKeyCodes::kBackspace, kA});
+    Frame({ZKeyCodes::kBackspace, kA});
+    EXPECT_STREQ(game->Console.GetEditLine(), "abcda");
+}
+
+TEST_F(ConsoleInputTest, EnterRunsTheLineAndTheHistoryKeepsEachLineOnce)
+{
+    game->Console.SetEditLine("show DevMode");
+    Frame({ZKeyCodes::kEnter});
+    EXPECT_EQ(Newest(1), "> show DevMode");
+    EXPECT_STREQ(game->Console.GetEditLine(), "");
+
+    game->Console.AddToHistory("version");
+    game->Console.AddToHistory("SHOW devmode");  // same line apart from case: moves to the newest place
+    EXPECT_STREQ(game->Console.GetHistoryEntry(23), "SHOW devmode");
+    EXPECT_STREQ(game->Console.GetHistoryEntry(22), "version");
+    EXPECT_STREQ(game->Console.GetHistoryEntry(21), "");
+
+    // A full history drops the oldest line.
+    for (int i = 0; i < 30; ++i)
+        game->Console.AddToHistory(("line " + std::to_string(i)).c_str());
+    EXPECT_STREQ(game->Console.GetHistoryEntry(0), "line 6");
+    EXPECT_STREQ(game->Console.GetHistoryEntry(23), "line 29");
+
+    // An empty line is not run.
+    Frame({});
+    Frame({ZKeyCodes::kEnter});
+    EXPECT_STREQ(game->Console.GetHistoryEntry(23), "line 29");
+}
+
+TEST_F(ConsoleInputTest, UpAndDownBrowseOnlyTheEntriesPresent)
+{
+    for (const char* line : {"one", "two", "three"})
+        game->Console.AddToHistory(line);
+    const struct { u8 key; const char* shown; } steps[] = {
+        {ZKeyCodes::kUp, "three"}, {ZKeyCodes::kUp, "two"}, {ZKeyCodes::kUp, "one"}, {ZKeyCodes::kUp, "three"},
+        {ZKeyCodes::kDown, "one"}, {ZKeyCodes::kDown, "two"},
+    };
+    for (const auto& step : steps)
+    {
+        Frame({step.key});
+        Frame({});
+        EXPECT_STREQ(game->Console.GetEditLine(), step.shown);
+        EXPECT_EQ(game->Console.GetCursor(), static_cast<i32>(strlen(step.shown)));
+    }
+    // From a fresh line the first Down shows the oldest entry.
+    game->Console.SetEditLine("");
+    Frame({ZKeyCodes::kEnter});  // empty: not run, browsing stays
+    game->Console.Toggle();
+    game->Console.Toggle();      // reopening with an empty line stops browsing
+    EXPECT_EQ(game->Console.GetHistoryIndex(), -1);
+    Frame({ZKeyCodes::kDown});
+    EXPECT_STREQ(game->Console.GetEditLine(), "one");
+}
+
+TEST_F(ConsoleInputTest, CompletionsRankPrefixThenHistoryThenLengthAndTabCycles)
+{
+    Type("se");
+    std::vector<std::string> names = CompletionNames();
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"set", "setres", "setlanguage"}));
+    // Every name that only contains the word comes after those that start
+    // with it.
+    EXPECT_EQ(names[3], "close");
+    EXPECT_STREQ(game->Console.GetPreviewSuffix(), "t");
+
+    const size_t count = names.size();
+    for (size_t i = 0; i <= count; ++i)
+    {
+        Frame({ZKeyCodes::kTab});
+        Frame({});
+        EXPECT_STREQ(game->Console.GetEditLine(), names[i % count].c_str()) << i;
+    }
+
+    // A name used in the history ranks first among the prefix matches.
+    game->Console.AddToHistory("setres 640x480");
+    game->Console.SetEditLine("");
+    Type("se");
+    names = CompletionNames();
+    EXPECT_EQ(names[0], "setres");
+    EXPECT_EQ(names[1], "set");
+}
+
+TEST_F(ConsoleInputTest, AWordEndedBySpaceListsOnlyThatCommand)
+{
+    Type("set ");
+    ASSERT_EQ(CompletionNames(), std::vector<std::string>{"set"});
+    EXPECT_STREQ(game->Console.GetCompletions()[0].b.GetString(), "[section] variable value");
+}
+
+TEST_F(ConsoleInputTest, CopyJoinsTrimmedLogLinesAndPasteTakesTheFirstNonBlankLine)
+{
+    game->Console.ClearLines();
+    game->Console.AddLine("  first  ");
+    game->Console.AddLine("second");
+    game->Console.SetEditLine("not copied");
+    EXPECT_STREQ(game->Console.GetLogText().GetText(), "first\r\nsecond\r\n");
+
+    game->Console.SetEditLine("[]");
+    Frame({ZKeyCodes::kLeft});
+    game->Console.PasteText(ZString("  \r\n  \nab cd\r\nignored"));
+    EXPECT_STREQ(game->Console.GetEditLine(), "[ab cd]");
+
+    game->Console.SetEditLine("");
+    game->Console.PasteText(ZString(std::string(100, 'z').c_str()));
+    EXPECT_EQ(game->Console.GetLength(), ZConsole::kMaxLineChars);
+}
+
+TEST_F(ConsoleInputTest, LinesFromTenThreadsArriveIntactWhileTheConsoleDraws)
+{
+    ZConsole& console = game->Console;
+    console.ClearLines();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 10; ++t)
+        threads.emplace_back([&console, t] {
+            const std::string text = "thread " + std::to_string(t) + " " + std::string(100 + t, 'a' + t);
+            for (int i = 0; i < 300; ++i)
+                console.AddLine(text.c_str());
+        });
+    RecordingOutput output;
+    std::thread reader([&] {
+        while (!done.load())
+        {
+            output.items.clear();
+            console.DrawText(&output, 0.0f);
+            // The log text holds whole lines only.
+            const std::string log = output.items.empty() ? "" : output.items[0].text;
+            size_t start = 0;
+            for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1)
+            {
+                const std::string line = log.substr(start, end - start);
+                const int t = line[7] - '0';
+                ASSERT_EQ(line, "thread " + std::to_string(t) + " " + std::string(100 + t, 'a' + t));
+            }
+        }
+    });
+    for (std::thread& t : threads)
+        t.join();
+    done = true;
+    reader.join();
+    for (int i = 0; i < ZConsole::kLineCount; ++i)
+    {
+        const std::string line = console.GetLine(i).GetText();
+        const int t = line[7] - '0';
+        EXPECT_EQ(line, "thread " + std::to_string(t) + " " + std::string(100 + t, 'a' + t));
+    }
+}
+
+TEST_F(ConsoleInputTest, DrawnRowsAndTheBackdropCoveringThem)
+{
+    ZBackdropQuad backdrop;
+    game->Console.SetBackdrop(&backdrop);
+    game->Console.ClearLines();
+    game->Console.AddLine("one");
+    game->Console.AddLine("two");
+    Type("se");
+    Frame({ZKeyCodes::kLeft});
+
+    RecordingOutput output;
+    game->Console.DrawText(&output, now);
+    // Two lines: the band covers five rows of 10 pixels from the top.
+    EXPECT_FLOAT_EQ(backdrop.GetCoveredHeight(), 50.0f);
+    ASSERT_GE(output.items.size(), 6u);
+    EXPECT_EQ(output.items[0].text, "one\ntwo\n");
+    EXPECT_FLOAT_EQ(output.items[0].y, 10.0f);
+    // The prompt row below the log: "> ", grey prefix, the line, grey suffix,
+    // and the cursor (shown just after the edit) behind "> s".
+    EXPECT_EQ(output.items[1].text, "> ");
+    EXPECT_FLOAT_EQ(output.items[1].y, 30.0f);
+    EXPECT_EQ(output.items[3].text, "se");
+    EXPECT_EQ(output.items[4].text, "t");
+    EXPECT_EQ(output.items[4].color, ZConsole::kGreyColor);
+    EXPECT_EQ(output.items[5].text, "_");
+    EXPECT_FLOAT_EQ(output.items[5].x, 10.0f + 6.0f * 3);
+    // The completion list starts one row below the band, with shadows.
+    ASSERT_GE(output.items.size(), 8u);
+    EXPECT_EQ(output.items[6].text, "set");
+    EXPECT_FLOAT_EQ(output.items[6].y, 60.0f);
+    EXPECT_TRUE(output.items[6].shadow);
+    EXPECT_EQ(output.items[7].text, "[section] variable value");
+    EXPECT_FLOAT_EQ(output.items[7].x, 10.0f + 6.0f * 4);
+
+    // No line: three rows. The cursor blinks off a quarter period later.
+    game->Console.ClearLines();
+    output.items.clear();
+    game->Console.DrawText(&output, now + 0.3f);
+    EXPECT_FLOAT_EQ(backdrop.GetCoveredHeight(), 30.0f);
+    EXPECT_EQ(output.items[5].text, " ");
+    game->Console.SetBackdrop(nullptr);
+}
+
+TEST_F(ConsoleInputTest, BackdropColoursAndOpacity)
+{
+    const ZBackdropQuad console;
+    EXPECT_EQ(console.colors[0], 0xFF000000u);
+    EXPECT_EQ(console.colors[1], 0xC0000000u);
+    EXPECT_EQ(console.colors[2], 0xFF202020u);
+    EXPECT_EQ(console.colors[3], 0xC0202020u);
+    const ZBackdropQuad menu(1);
+    EXPECT_EQ(menu.colors[0], 0x80000000u);
+    EXPECT_EQ(menu.colors[3], 0xC0000000u);
+
+    game->GameHeight = 400;
+    ZMenuMgr::GetInstance()->topMenuFade = 0.25f;
+    const ZConsoleBackdropShader band(false);
+    const ZConsoleBackdropShader menus(true);
+    EXPECT_FLOAT_EQ(band.GetInvHalfScreenHeight(), 0.005f);
+    EXPECT_FLOAT_EQ(band.GetOpacity(), 1.0f);
+    EXPECT_FLOAT_EQ(menus.GetOpacity(), 0.25f);
+    ZMenuMgr::DestroyInstance();
+}

@@ -49,6 +49,7 @@ bench: build
 	$(BUILD)/bin/synth_bench
 	$(BUILD)/bin/audio_bench
 	$(BUILD)/bin/entity_bench
+	$(BUILD)/bin/pass_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -3,6 +3,19 @@
 #include "render/ZRenderer.h"
 #include "render/ZTextureMgr.h"
 
+ZRenderTarget::~ZRenderTarget()
+{
+    if (texture || depthStencil)
+        Free(false);
+    if (ZRenderer* r = ZRenderer::GetExisting())
+    {
+        ZArray<ZRenderTarget*>& list = r->GetRenderTargets();
+        for (u32 i = list.Count(); i-- > 0;)
+            if (list[i] == this)
+                list.RemoveAt(i);
+    }
+}
+
 void ZRenderTarget::Create(ZHashedString targetName, bool alreadyListed)
 {
     ZRenderer::GetInstance()->initRenderTarget(this, &texture, &depthStencil, alreadyListed);

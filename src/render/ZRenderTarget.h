@@ -28,7 +28,10 @@ public:
         : width(width), height(height), format(format), autoMipmaps(autoMipmaps), ownDepthStencil(ownDepthStencil)
     {
     }
-    virtual ~ZRenderTarget() = default;
+    // A target deleted without Free is freed here (device objects, the
+    // texture manager's reference) and leaves the renderer's list, so the
+    // list never holds a target that is gone.
+    virtual ~ZRenderTarget();
     ZRenderTarget(const ZRenderTarget&) = delete;
     ZRenderTarget& operator=(const ZRenderTarget&) = delete;
 

@@ -268,3 +268,21 @@ TEST_F(RendererTest, FullscreenWithoutAMatchingModeComesBackWindowed)
     EXPECT_TRUE(renderer->IsInitialised());
     EXPECT_FALSE(fullscreen);
 }
+
+TEST_F(RendererTest, TargetDeletedWithoutFreeLeavesTheListAndItsName)
+{
+    Init(4, 4);
+    const ZHashedString name("Forgotten");
+    {
+        ZRenderTarget target(4, 4, ZRenderTarget::kFormatA8R8G8B8, false, true);
+        target.Create(name, false);
+        target.Create(name, false);  // listed twice
+        EXPECT_EQ(renderer->GetRenderTargets().Count(), 2u);
+    }
+    EXPECT_EQ(renderer->GetRenderTargets().Count(), 0u);
+    EXPECT_EQ(ZTextureMgr::GetInstance()->GetRefCount(name), 0);
+    i32 w = 4, h = 4;
+    bool vsync = false, fullscreen = false;
+    renderer->reset(nullptr, &w, &h, &vsync, &fullscreen);  // nothing left to rebuild
+    EXPECT_FALSE(renderer->IsDeviceLost());
+}

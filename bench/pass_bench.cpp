@@ -80,6 +80,10 @@ void BM_ClosingPasses(benchmark::State& state)
         finalPass->AddGroup(finalGroup);
 
         ZGraphicsDevice* device = renderer->GetDevice();
+        // One frame first: the driver builds its programs on first use.
+        ZRenderPasses(renderer, ZHashedString(""));
+        device->IssueFrameFence();
+        device->WaitFrameFence();
         for (auto _ : state)
         {
             ZRenderPasses(renderer, ZHashedString(""));

@@ -135,6 +135,11 @@ public:
     virtual bool OpenURL(ZString target);
     void DumpStringTables();
     void DumpAllContent();
+    // The console's backdrop band: made with the engine's assets (added to
+    // the console backdrop group, hidden, handed to the console) and
+    // released with them.
+    void CreateConsoleBackdrop();
+    void ReleaseConsoleBackdrop();
 
     // ---- Start-up --------------------------------------------------------
     virtual void preinit();
@@ -613,6 +618,7 @@ public:
     ZConsoleTextOutput* ConsoleTextOutput = nullptr;
     // The status texts' output (the HUD font's); null draws none.
     ZConsoleTextOutput* HUDTextOutput = nullptr;
+    ZBackdropQuad* ConsoleBackdrop = nullptr;
     bool WindowActive = false;
     bool CursorFree = false;
     i32 SavedCursorPos[2] = {0, 0};

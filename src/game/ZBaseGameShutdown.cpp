@@ -153,6 +153,7 @@ void ZBaseGame::ReleaseEngineAssets()
     for (u32 i = 0; i < kGlyphSetCount; ++i)
         DeleteDrawable(GlyphSets[i]);
     DeleteDrawable(ConsoleFont);
+    ReleaseConsoleBackdrop();
     DeleteAndClear(ScreenCamera);
 }
 

@@ -8,6 +8,7 @@
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
+#include "game/ZConsoleBackdrop.h"
 #include "game/standins/UIStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
@@ -15,6 +16,8 @@
 #include "input/ZKeyCodes.h"
 #include "platform/ZDesktop.h"
 #include "platform/ZWindow.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
 
 namespace
 {
@@ -299,4 +302,29 @@ bool ZBaseGame::ParseResolution(const char* text, i32& width, i32& height)
         }
     }
     return false;
+}
+
+void ZBaseGame::CreateConsoleBackdrop()
+{
+    if (ConsoleBackdrop)
+        return;
+    ConsoleBackdrop = new ZBackdropQuad();
+    ConsoleBackdrop->shader = new ZConsoleBackdropShader(false);
+    ZHashedString name;
+    GetConsoleBackdropGroupName(name);
+    if (ZRenderGroup* group = ZRenderer::GetInstance()->FindGroup(name))
+        group->AddDrawable(ConsoleBackdrop);
+    ConsoleBackdrop->enabled = Console.IsOpen();
+    Console.SetBackdrop(ConsoleBackdrop);
+}
+
+void ZBaseGame::ReleaseConsoleBackdrop()
+{
+    if (!ConsoleBackdrop)
+        return;
+    Console.SetBackdrop(nullptr);
+    delete ConsoleBackdrop->shader;
+    ConsoleBackdrop->shader = nullptr;
+    delete ConsoleBackdrop;
+    ConsoleBackdrop = nullptr;
 }

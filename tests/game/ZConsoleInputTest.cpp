@@ -8,7 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "GameObjectTestUtil.h"
+#include "core/ZStreamMgr.h"
 #include "game/GameTestUtil.h"
+#include "platform/ZGraphicsDevice.h"
+#include "render/ZEffect.h"
+#include "render/ZRenderTarget.h"
 #include "game/ZConsoleBackdrop.h"
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
@@ -356,4 +361,79 @@ TEST_F(ConsoleInputTest, BackdropColoursAndOpacity)
     EXPECT_FLOAT_EQ(band.GetOpacity(), 1.0f);
     EXPECT_FLOAT_EQ(menus.GetOpacity(), 0.25f);
     ZMenuMgr::DestroyInstance();
+}
+
+namespace
+{
+std::string EngineContent()
+{
+    const std::string file = __FILE__;
+    return file.substr(0, file.rfind("/tests/")) + "/content/engine";
+}
+}  // namespace
+
+TEST(ConsoleBackdrop, TheBandCoversItsRowsOnScreen)
+{
+    ScopedHome home;
+    ResetGameSingletons();
+    ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
+    game->DoLogging = false;
+    game->WidthWindowed = 32;
+    game->HeightWindowed = 64;
+    game->GameHeight = 64;
+    game->InitRenderer();
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    ASSERT_TRUE(renderer->IsInitialised());
+    ZStreamMgr::GetInstance()->AddFolderSource(EngineContent().c_str());
+
+    game->CreateConsoleBackdrop();
+    ZBackdropQuad* quad = game->ConsoleBackdrop;
+    ASSERT_NE(quad, nullptr);
+    EXPECT_FALSE(quad->enabled);  // hidden until the console opens
+    game->Console.Toggle();
+    EXPECT_TRUE(quad->enabled);
+    game->Console.Toggle();
+    EXPECT_FALSE(quad->enabled);
+
+    auto* shader = static_cast<ZConsoleBackdropShader*>(quad->shader);
+    ASSERT_NE(shader->effect, nullptr);
+    ASSERT_NE(shader->defaultTechnique, nullptr);
+    ZFxEffect* fx = shader->effect->GetInterface();
+    ASSERT_NE(fx, nullptr);
+
+    // Two lines of an 8-pixel font: five rows, 40 pixels of 64.
+    quad->SetRows(5, 8.0f);
+    ZRenderTarget target(32, 64, ZRenderTarget::kFormatA8R8G8B8, false, false);
+    target.Create(ZHashedString("backdrop test"), false);
+    ZGraphicsDevice* device = renderer->GetDevice();
+    renderer->BeginScene();
+    renderer->SetRenderTarget(0, &target);
+    device->Clear(true, false, 0xFFFFFFFFu, 1.0f, 0);
+    fx->SetTechnique(fx->GetTechniqueByName("Backdrop"));
+    fx->SetMatrix(ZHashedString("wvpMat"), quad->world);
+    fx->SetFloat(ZHashedString("invHalfScreenHeight"), shader->GetInvHalfScreenHeight());
+    fx->SetFloat(ZHashedString("BackdropOpacity"), shader->GetOpacity());
+    u32 passes = 0;
+    fx->Begin(&passes);
+    fx->BeginPass(0);
+    quad->Render(renderer, nullptr);
+    fx->EndPass();
+    fx->End();
+    renderer->EndScene();
+    std::vector<u32> pixels(32 * 64);
+    ASSERT_TRUE(renderer->ReadRenderTarget(target.texture, pixels.data(), 32 * 64 * 4, ZHashedString()));
+    renderer->SetRenderTarget(0, nullptr);
+    target.Free(false);
+
+    // The band is dark down to row 39 (opaque black at the top left) and the
+    // picture below it is untouched.
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x000000u);
+    EXPECT_LT(pixels[38 * 32 + 16] & 0xFFu, 0x80u);
+    EXPECT_EQ(pixels[41 * 32 + 16] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(pixels[63 * 32 + 0] & 0xFFFFFFu, 0xFFFFFFu);
+
+    game->ReleaseConsoleBackdrop();
+    EXPECT_EQ(game->Console.GetBackdrop(), nullptr);
+    ZStreamMgr::DestroyInstance();
+    ResetGameSingletons();
 }

@@ -64,6 +64,9 @@ ZBaseGame::~ZBaseGame()
     EntityList.Clear();
     VersionInfo.Clear();
     ResizeListeners.Clear();
+    // Listeners made from now on join the renderer's own list.
+    if (&ZResizeListener::GetListenerList() == &ResizeListeners)
+        ZResizeListener::SetListenerList(nullptr);
     Commands.Clear();
     FreeTimingRings();
     // The log's hooks read the game-object pointer, which no longer holds

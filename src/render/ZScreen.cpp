@@ -16,11 +16,11 @@ void ZResizeListener::SetListenerList(ZArray<ZResizeListener*>* list) { gList = 
 
 ZArray<ZResizeListener*>& ZResizeListener::GetListenerList() { return gList ? *gList : gOwnList; }
 
-ZResizeListener::ZResizeListener() { GetListenerList().AddUnique(this); }
+ZResizeListener::ZResizeListener() : joinedList(&GetListenerList()) { joinedList->AddUnique(this); }
 
 ZResizeListener::~ZResizeListener()
 {
-    ZArray<ZResizeListener*>& list = GetListenerList();
+    ZArray<ZResizeListener*>& list = *joinedList;
     for (u32 i = 0; i < list.Count(); ++i)
         if (list[i] == this)
         {

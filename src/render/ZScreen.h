@@ -25,6 +25,10 @@ public:
     static ZArray<ZResizeListener*>& GetListenerList();
     // Tells every listener of the list the new size.
     static void NotifyAll(i32 width, i32 height);
+
+private:
+    // The list joined at construction, left at destruction.
+    ZArray<ZResizeListener*>* joinedList = nullptr;
 };
 
 class ZScreenRenderTarget : public ZResizeListener

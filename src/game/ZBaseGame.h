@@ -616,7 +616,7 @@ public:
     ZConsole Console;
     // Set to route the console's text elsewhere than the console font.
     ZConsoleTextOutput* ConsoleTextOutput = nullptr;
-    // The status texts' output (the HUD font's); null draws none.
+    // Set to route the status texts elsewhere than the HUD font.
     ZConsoleTextOutput* HUDTextOutput = nullptr;
     ZBackdropQuad* ConsoleBackdrop = nullptr;
     bool WindowActive = false;

@@ -9,6 +9,7 @@
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZConsoleBackdrop.h"
+#include "game/ZFontTextOutput.h"
 #include "game/standins/UIStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
@@ -74,9 +75,11 @@ void* ZBaseGame::GetWindowHandle() const
 
 ZConsoleTextOutput* ZBaseGame::GetConsoleTextOutput()
 {
-    // The console font draws through the text renderer once it is there;
-    // until then only an installed output receives the text.
-    return ConsoleTextOutput;
+    if (ConsoleTextOutput)
+        return ConsoleTextOutput;
+    static ZFontTextOutput output;
+    output.font = GetConsoleFont();
+    return output.font ? &output : nullptr;
 }
 
 void ZBaseGame::Update()
@@ -88,7 +91,9 @@ void ZBaseGame::Update()
         UpdateGlobalControls();
 
     // Status texts with the HUD's text output, when there is one.
-    if (ZConsoleTextOutput* hud = HUDTextOutput)
+    static ZFontTextOutput hudFont;
+    hudFont.font = GetHUDFont();
+    if (ZConsoleTextOutput* hud = HUDTextOutput ? HUDTextOutput : (hudFont.font ? &hudFont : nullptr))
     {
         static StatusLabels labels;
         const f32 h = static_cast<f32>(hud->GetLineHeight());

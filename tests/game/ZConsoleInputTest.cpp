@@ -15,6 +15,7 @@
 #include "render/ZEffect.h"
 #include "render/ZRenderTarget.h"
 #include "game/ZConsoleBackdrop.h"
+#include "render/ZFont.h"
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
 
@@ -436,4 +437,18 @@ TEST(ConsoleBackdrop, TheBandCoversItsRowsOnScreen)
     EXPECT_EQ(game->Console.GetBackdrop(), nullptr);
     ZStreamMgr::DestroyInstance();
     ResetGameSingletons();
+}
+
+TEST_F(ConsoleInputTest, ConsoleTextGoesToTheConsoleFontsQueue)
+{
+    ZFont font;
+    game->ConsoleFont = &font;
+    game->Console.ClearLines();
+    game->Console.AddLine("hello");
+    game->Console.DrawText(game->GetConsoleTextOutput(), now);
+    ASSERT_GE(font.GetQueue().Count(), 2u);
+    EXPECT_STREQ(font.GetQueue()[0].text, "hello\n");
+    EXPECT_EQ(font.GetQueue()[0].topColor, ZConsole::kWhiteColor);
+    EXPECT_STREQ(font.GetQueue()[1].text, "> ");
+    game->ConsoleFont = nullptr;
 }

@@ -145,30 +145,27 @@ void ZFont::SetGlyphSetNameHook(GlyphSetNameHook hook)
 
 ZFont::ZFont()
 {
-    vertexData = &quadVertices;
-    indexBuffer = &quadIndices;
-    primitiveType = kTriangleList;
     queue.SetNoShrink(true);
     RenewDynamicResources();
 }
 
 ZFont::~ZFont()
 {
-    quadVertices.Release();
-    quadIndices.Release();
+    vertexData.Release();
+    indexBuffer.Release();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->RemoveDynamicResource(this);
 }
 
 void ZFont::ReleaseDynamicResources()
 {
-    quadVertices.Release();
-    quadIndices.Release();
+    vertexData.Release();
+    indexBuffer.Release();
 }
 
 void ZFont::RenewDynamicResources()
 {
-    ZTextGeometry::Build(quadVertices, quadIndices, kMaxQuads);
+    ZTextGeometry::Build(vertexData, indexBuffer, kMaxQuads);
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->AddDynamicResource(this);
 }
@@ -453,9 +450,8 @@ void DrawBatch(void* user, const ZTextVertex* vertices, u32 quads)
 }
 }  // namespace
 
-void ZFont::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
+void ZFont::Render(ZRenderer* renderer)
 {
-    (void)renderInstance;
     DrawContext context{renderer, this};
     LayoutQueue(&DrawBatch, &context);
     if (!renderer || renderer->IsLastView())

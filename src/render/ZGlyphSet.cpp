@@ -4,17 +4,14 @@
 
 ZGlyphSet::ZGlyphSet()
 {
-    vertexData = &quadVertices;
-    indexBuffer = &quadIndices;
-    primitiveType = kTriangleList;
     queue.SetNoShrink(true);
     RenewDynamicResources();
 }
 
 ZGlyphSet::~ZGlyphSet()
 {
-    quadVertices.Release();
-    quadIndices.Release();
+    vertexData.Release();
+    indexBuffer.Release();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->RemoveDynamicResource(this);
     if (ZGlyphSetRegistry* registry = ZGlyphSetRegistry::GetExisting())
@@ -98,25 +95,24 @@ u32 ZGlyphSet::BuildQuads(ZTextVertex* out) const
     return quads;
 }
 
-void ZGlyphSet::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
+void ZGlyphSet::Render(ZRenderer* renderer)
 {
-    (void)renderInstance;
     ZTextVertex vertices[kMaxQuads * 4];
     const u32 quads = BuildQuads(vertices);
-    ZTextGeometry::Draw(renderer, quadVertices, quadIndices, vertices, quads);
+    ZTextGeometry::Draw(renderer, vertexData, indexBuffer, vertices, quads);
     if (!renderer || renderer->IsLastView())
         queue.Clear();
 }
 
 void ZGlyphSet::ReleaseDynamicResources()
 {
-    quadVertices.Release();
-    quadIndices.Release();
+    vertexData.Release();
+    indexBuffer.Release();
 }
 
 void ZGlyphSet::RenewDynamicResources()
 {
-    ZTextGeometry::Build(quadVertices, quadIndices, kMaxQuads);
+    ZTextGeometry::Build(vertexData, indexBuffer, kMaxQuads);
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->AddDynamicResource(this);
 }

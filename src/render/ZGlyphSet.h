@@ -11,7 +11,6 @@
 #include "core/ZTypes.h"
 #include "render/ZTextGeometry.h"
 #include "render/ZGlyphSetRegistry.h"
-#include "render/ZShader.h"
 #include "render/ZVertexData.h"
 
 class ZRenderer;
@@ -35,7 +34,7 @@ struct ZGlyphInstance
     f32 lineHeight = 0.0f;
 };
 
-class ZGlyphSet : public ZDrawable
+class ZGlyphSet : public ZDynamicResource
 {
 public:
     static constexpr u32 kMaxQuads = 256;
@@ -59,19 +58,21 @@ public:
     // and returns their number.
     u32 BuildQuads(ZTextVertex* out) const;
     // Draws the queue; after the frame's last view the queue is emptied.
-    void Render(ZRenderer* renderer, ZRenderObject* renderInstance = nullptr) override;
+    virtual void Render(ZRenderer* renderer);
 
     void ReleaseDynamicResources() override;
     void RenewDynamicResources() override;
 
     u32 GetGlyphCount() const { return cells.Count(); }
     const ZArray<ZGlyphInstance>& GetQueue() const { return queue; }
-    ZVertexData& GetVertexData() { return quadVertices; }
-    ZIndexBuffer& GetIndexBuffer() { return quadIndices; }
+    ZVertexData& GetVertexData() { return vertexData; }
+    ZIndexBuffer& GetIndexBuffer() { return indexBuffer; }
+
+    bool enabled = true;
 
 private:
-    ZVertexData quadVertices;
-    ZIndexBuffer quadIndices;
+    ZVertexData vertexData;
+    ZIndexBuffer indexBuffer;
     ZMap<ZHashedString, ZGlyphCell> cells;
     ZArray<ZGlyphInstance> queue;
 };

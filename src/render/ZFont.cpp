@@ -145,27 +145,30 @@ void ZFont::SetGlyphSetNameHook(GlyphSetNameHook hook)
 
 ZFont::ZFont()
 {
+    vertexData = &quadVertices;
+    indexBuffer = &quadIndices;
+    primitiveType = kTriangleList;
     queue.SetNoShrink(true);
     RenewDynamicResources();
 }
 
 ZFont::~ZFont()
 {
-    vertexData.Release();
-    indexBuffer.Release();
+    quadVertices.Release();
+    quadIndices.Release();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->RemoveDynamicResource(this);
 }
 
 void ZFont::ReleaseDynamicResources()
 {
-    vertexData.Release();
-    indexBuffer.Release();
+    quadVertices.Release();
+    quadIndices.Release();
 }
 
 void ZFont::RenewDynamicResources()
 {
-    ZTextGeometry::Build(vertexData, indexBuffer, kMaxQuads);
+    ZTextGeometry::Build(quadVertices, quadIndices, kMaxQuads);
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->AddDynamicResource(this);
 }
@@ -450,8 +453,9 @@ void DrawBatch(void* user, const ZTextVertex* vertices, u32 quads)
 }
 }  // namespace
 
-void ZFont::Render(ZRenderer* renderer)
+void ZFont::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
 {
+    (void)renderInstance;
     DrawContext context{renderer, this};
     LayoutQueue(&DrawBatch, &context);
     if (!renderer || renderer->IsLastView())

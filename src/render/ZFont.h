@@ -9,6 +9,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
+#include "render/ZShader.h"
 #include "render/ZTextGeometry.h"
 #include "render/ZVertexData.h"
 
@@ -43,7 +44,7 @@ struct ZInlineGlyphCode
 };
 static_assert(sizeof(ZInlineGlyphCode) == 12);
 
-class ZFont : public ZDynamicResource
+class ZFont : public ZDrawable
 {
 public:
     static constexpr u32 kBufferBytes = 8192;
@@ -76,7 +77,7 @@ public:
                             f32 widthLimit, f32 heightLimit, bool insertLineBreaks);
 
     // Lays out and draws the queue.
-    virtual void Render(ZRenderer* renderer);
+    void Render(ZRenderer* renderer, ZRenderObject* renderInstance = nullptr) override;
     // End of the frame: queue, buffer and last text forgotten.
     void PostTick();
 
@@ -102,14 +103,13 @@ public:
     const u8* GetMetrics() const { return metrics; }
     const ZArray<ZTextRecord>& GetQueue() const { return queue; }
     u32 GetBytesUsed() const { return bytesUsed; }
-    ZVertexData& GetVertexData() { return vertexData; }
-    ZIndexBuffer& GetIndexBuffer() { return indexBuffer; }
+    ZVertexData& GetVertexData() { return quadVertices; }
+    ZIndexBuffer& GetIndexBuffer() { return quadIndices; }
 
     // Family alias -> glyph-set name used for this font's inline images.
     ZMap<ZHashedString, ZHashedString> glyphSetAliases;
     bool justify = false;
     f32 lineSpacing = 1.0f;
-    bool enabled = true;
 
 private:
     struct Layout;
@@ -117,8 +117,8 @@ private:
     f32 MeasureWord(const char* p, const char* end, f32 scaleX) const;
     class ZGlyphSet* FindInlineSet(const ZInlineGlyphCode& code);
 
-    ZVertexData vertexData;
-    ZIndexBuffer indexBuffer;
+    ZVertexData quadVertices;
+    ZIndexBuffer quadIndices;
     u8 metrics[kMetricsBytes] = {};
     ZMap<u16, ZFontGlyph> glyphs;
     ZArray<ZTextRecord> queue;

@@ -4,14 +4,17 @@
 
 ZGlyphSet::ZGlyphSet()
 {
+    vertexData = &quadVertices;
+    indexBuffer = &quadIndices;
+    primitiveType = kTriangleList;
     queue.SetNoShrink(true);
     RenewDynamicResources();
 }
 
 ZGlyphSet::~ZGlyphSet()
 {
-    vertexData.Release();
-    indexBuffer.Release();
+    quadVertices.Release();
+    quadIndices.Release();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->RemoveDynamicResource(this);
     if (ZGlyphSetRegistry* registry = ZGlyphSetRegistry::GetExisting())
@@ -95,24 +98,25 @@ u32 ZGlyphSet::BuildQuads(ZTextVertex* out) const
     return quads;
 }
 
-void ZGlyphSet::Render(ZRenderer* renderer)
+void ZGlyphSet::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
 {
+    (void)renderInstance;
     ZTextVertex vertices[kMaxQuads * 4];
     const u32 quads = BuildQuads(vertices);
-    ZTextGeometry::Draw(renderer, vertexData, indexBuffer, vertices, quads);
+    ZTextGeometry::Draw(renderer, quadVertices, quadIndices, vertices, quads);
     if (!renderer || renderer->IsLastView())
         queue.Clear();
 }
 
 void ZGlyphSet::ReleaseDynamicResources()
 {
-    vertexData.Release();
-    indexBuffer.Release();
+    quadVertices.Release();
+    quadIndices.Release();
 }
 
 void ZGlyphSet::RenewDynamicResources()
 {
-    ZTextGeometry::Build(vertexData, indexBuffer, kMaxQuads);
+    ZTextGeometry::Build(quadVertices, quadIndices, kMaxQuads);
     if (ZRenderer* renderer = ZRenderer::GetExisting())
         renderer->AddDynamicResource(this);
 }

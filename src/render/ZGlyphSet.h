@@ -11,6 +11,7 @@
 #include "core/ZTypes.h"
 #include "render/ZTextGeometry.h"
 #include "render/ZGlyphSetRegistry.h"
+#include "render/ZShader.h"
 #include "render/ZVertexData.h"
 
 class ZRenderer;
@@ -34,7 +35,7 @@ struct ZGlyphInstance
     f32 lineHeight = 0.0f;
 };
 
-class ZGlyphSet : public ZDynamicResource
+class ZGlyphSet : public ZDrawable
 {
 public:
     static constexpr u32 kMaxQuads = 256;
@@ -58,21 +59,19 @@ public:
     // and returns their number.
     u32 BuildQuads(ZTextVertex* out) const;
     // Draws the queue; after the frame's last view the queue is emptied.
-    virtual void Render(ZRenderer* renderer);
+    void Render(ZRenderer* renderer, ZRenderObject* renderInstance = nullptr) override;
 
     void ReleaseDynamicResources() override;
     void RenewDynamicResources() override;
 
     u32 GetGlyphCount() const { return cells.Count(); }
     const ZArray<ZGlyphInstance>& GetQueue() const { return queue; }
-    ZVertexData& GetVertexData() { return vertexData; }
-    ZIndexBuffer& GetIndexBuffer() { return indexBuffer; }
-
-    bool enabled = true;
+    ZVertexData& GetVertexData() { return quadVertices; }
+    ZIndexBuffer& GetIndexBuffer() { return quadIndices; }
 
 private:
-    ZVertexData vertexData;
-    ZIndexBuffer indexBuffer;
+    ZVertexData quadVertices;
+    ZIndexBuffer quadIndices;
     ZMap<ZHashedString, ZGlyphCell> cells;
     ZArray<ZGlyphInstance> queue;
 };

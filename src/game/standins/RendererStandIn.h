@@ -11,6 +11,8 @@
 #include "render/ZCamera.h"
 #include "render/ZEffect.h"
 #include "render/ZFinalPass.h"
+#include "render/ZFont.h"
+#include "render/ZGlyphSet.h"
 #include "render/ZHmd.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
@@ -18,10 +20,3 @@
 #include "render/ZShader.h"
 #include "render/ZTextureMgr.h"
 
-class ZFont : public ZDrawable
-{
-};
-
-class ZGlyphSet : public ZDrawable
-{
-};

@@ -43,7 +43,8 @@ std::string Mesh(u8 major, u8 minor, int tangentFlag, const std::vector<Stream>&
         Put32(s, st.type);
         Put32(s, st.elementSize);
         std::string data(size_t(st.elementSize) * vertexCount, '\0');
-        std::memcpy(data.data(), st.floats.data(), std::min(data.size(), st.floats.size() * 4));
+        if (!st.floats.empty())
+            std::memcpy(data.data(), st.floats.data(), std::min(data.size(), st.floats.size() * 4));
         s += data;
     }
     return s;

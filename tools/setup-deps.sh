@@ -11,6 +11,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri
   clang libclang-rt-dev
   libfreetype-dev fonts-dejavu-core
+  xvfb xauth x11-apps
 )
 
 missing=()

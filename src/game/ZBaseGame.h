@@ -33,6 +33,7 @@ class ZCinematic;
 class ZScreenCamera;
 class ZScreenRenderTarget;
 class ZScreenQuad;
+class ZShaderBase;
 class ZFont;
 class ZGlyphSet;
 class ZEntity;
@@ -286,6 +287,11 @@ public:
     virtual void CreateRenderGroups();
     virtual void AssignGroupsToPasses();
     virtual void UpdateFinalPassAspect();
+    // The camera, the pre-HUD and final targets and quads, and the targets
+    // of the setter passes (end of init).
+    void LoadEngineAssets();
+    virtual ZShaderBase* CreatePreHUDPassShader();
+    virtual ZShaderBase* CreateFinalPassShader();
     // The final pass's relative viewport (x, y, width, height) that keeps
     // the aspect ratio on a back buffer of width x height.
     static void ComputeFinalPassViewport(f32 fixedAspectRatio, f32 gameAspect, i32 tate, f32 width, f32 height,

@@ -10,6 +10,7 @@
 #include "platform/ZPlatform.h"
 #include "platform/ZWindow.h"
 #include "render/ZRenderer.h"
+#include "render/ZScreen.h"
 
 namespace
 {
@@ -215,6 +216,7 @@ void ZBaseGame::UpdateGameDimensions()
         }
     }
     UpdateViewport();
+    ZResizeListener::NotifyAll(GameWidth, GameHeight);
 }
 
 void ZBaseGame::ApplyWindowStyle(bool beforeReset)

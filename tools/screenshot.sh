@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the game under a virtual X display for a few seconds and stores a
+# picture of its screen as PNG.
+#   tools/screenshot.sh [build folder] [output.png] [seconds]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+OUT="${2:-$ROOT/docs/screenshot.png}"
+SECONDS_TO_RUN="${3:-4}"
+GAME_DIR="$BUILD/run"
+[ -x "$GAME_DIR/palovex" ] || { echo "no game at $GAME_DIR/palovex (build first)" >&2; exit 1; }
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cat > "$WORK/grab.sh" <<INNER
+#!/usr/bin/env bash
+cd "$GAME_DIR"
+HOME="$WORK/home" ./palovex &
+pid=\$!
+sleep "$SECONDS_TO_RUN"
+xwd -root -silent > "$WORK/screen.xwd"
+kill \$pid 2>/dev/null || true
+wait \$pid 2>/dev/null || true
+INNER
+chmod +x "$WORK/grab.sh"
+mkdir -p "$WORK/home"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$WORK/grab.sh"
+mkdir -p "$(dirname "$OUT")"
+python3 "$ROOT/tools/xwd2png.py" "$WORK/screen.xwd" "$OUT"
+echo "wrote $OUT"

@@ -6,6 +6,7 @@
 
 #include "GameObjectTestUtil.h"
 #include "platform/ZPlatform.h"
+#include "platform/ZGraphicsDevice.h"
 #include "render/ZRenderPass.h"
 
 namespace
@@ -284,4 +285,42 @@ TEST_F(VideoOptionsTest, WindowProcedureMessages)
     m.type = ZWindowMessageType::Close;
     game->WindowProc(m);
     EXPECT_FALSE(game->PumpMessages());
+}
+
+TEST_F(VideoOptionsTest, FramesThroughTheEnginePassesClearTheBarsToTheBackgroundColour)
+{
+    // A square picture on a 64 x 32 back buffer: bars left and right.
+    game->WidthWindowed = 64;
+    game->HeightWindowed = 32;
+    game->FixedAspectRatio = 1.0f;
+    game->BackgroundColor[0] = 1.0f;
+    game->BackgroundColor[1] = 0.0f;
+    game->BackgroundColor[2] = 0.0f;
+    game->BackgroundColor[3] = 1.0f;
+    game->UpdateGameDimensions();
+    game->InitRenderer();
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    ASSERT_TRUE(renderer->IsInitialised());
+    game->SetPreHUDDefaultRenderTarget();
+    game->CreateRenderPasses();
+    game->SetFinalDefaultRenderTarget();
+    game->CreateHUDRenderPasses();
+    game->SetActualDefaultRenderTarget();
+    game->CreateFinalRenderPass();
+    game->CreateRenderGroups();
+    game->AssignGroupsToPasses();
+    game->LoadEngineAssets();
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        renderer->BeginScene();
+        ZRenderPasses(renderer, ZHashedString(""));
+        renderer->EndScene();
+    }
+    std::vector<u32> pixels(64 * 32);
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(renderer->GetBackBuffer(), pixels.data(), 64 * 32 * 4));
+    // Left and right bars (the picture spans x 16..47).
+    EXPECT_EQ(pixels[16 * 64 + 2], 0xFFFF0000u);
+    EXPECT_EQ(pixels[16 * 64 + 61], 0xFFFF0000u);
+    game->ReleaseEngineAssets();
 }

@@ -3,6 +3,8 @@
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptLogic.h"
+#include "render/ZRenderer.h"
+#include "render/ZShader.h"
 
 namespace
 {
@@ -73,14 +75,50 @@ void ZPickupComponent::PickUp(ZPickupComponent* pickup, ZEntity* carrier)
 
 ZRenderableComponent::~ZRenderableComponent()
 {
+    DeleteDrawables();
+}
+
+void ZRenderableComponent::SetVisible(bool on)
+{
+    visible = on;
+    for (auto& entry : drawables)
+    {
+        if (entry.value)
+            entry.value->enabled = on;
+    }
+}
+
+void ZRenderableComponent::DetachDrawables()
+{
+    if (ZRenderer* renderer = ZRenderer::GetExisting())
+    {
+        for (auto& entry : drawables)
+        {
+            if (entry.value)
+                renderer->RemoveFromAllGroups(entry.value);
+        }
+    }
     drawables.Clear();
 }
 
 void ZRenderableComponent::DeleteDrawables()
 {
-    // Drawables are deleted through the renderer's own classes once they
-    // are entered here; until then the table only holds names.
+    // The same drawable may be entered under several names: each is
+    // deleted once.
+    ZArray<ZDrawable*> unique;
+    for (auto& entry : drawables)
+    {
+        if (entry.value)
+            unique.AddUnique(entry.value);
+    }
     drawables.Clear();
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    for (u32 i = 0; i < unique.Count(); ++i)
+    {
+        if (renderer)
+            renderer->RemoveFromAllGroups(unique[i]);
+        delete unique[i];
+    }
 }
 
 void ZRespawnComponent::RebuildEntity(ZRespawnComponent* respawn)

@@ -296,13 +296,15 @@ public:
     ~ZRenderableComponent() override;
     Z_STATELESS_COMPONENT("Renderable")
 
-    // Sets the drawn flag of every drawable (kept here until drawables
-    // carry one).
-    void SetVisible(bool on) { visible = on; }
+    // Sets the drawn flag of every drawable; IsVisible answers the last
+    // value set.
+    void SetVisible(bool on);
     bool IsVisible() const { return visible; }
-    // Empties the table without deleting the drawables.
-    void DetachDrawables() { drawables.Clear(); }
-    // Deletes every drawable and empties the table.
+    // Takes every drawable out of the renderer's groups and empties the
+    // table without deleting the drawables (the caller keeps them).
+    void DetachDrawables();
+    // Takes every drawable out of the renderer's groups, deletes it and
+    // empties the table (the destructor does the same).
     void DeleteDrawables();
 
     void AddDrawable(ZHashedString name, ZDrawable* drawable) { drawables.Insert(name, drawable); }

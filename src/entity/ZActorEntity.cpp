@@ -8,10 +8,33 @@
 #include "entity/ZEntityHost.h"
 #include "physics/ZPhysicsComponents.h"
 #include "render/ZCamera.h"
+#include "render/ZEffect.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
 
 namespace
 {
 u32 plainTargetCounter = 0;
+
+// Engine matrices are kept row by row; effect parameters take the sixteen
+// values in the same order.
+void HandMatrix(ZEffectParam* param, const ZMatrix4& matrix)
+{
+    param->SetMatrix(&matrix.m[0][0]);
+}
+} // namespace
+
+bool ZActorEntity::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
+{
+    if (!param)
+        return false;
+    ZMatrix4 matrix = ZMatrix4::Identity();
+    if (SetShaderParam(param->name, passName, &matrix))
+    {
+        HandMatrix(param, matrix);
+        return true;
+    }
+    return ZRenderObject::SetShaderParam(param, passName, owner);
 }
 
 ZPlainEntity::ZPlainEntity()
@@ -34,6 +57,17 @@ ZHashedString ZPlainEntity::AddPlainTarget(ZShaderBase* shader, ZPlainEntity* en
     if (!entity)
         return ZHashedString();
     entity->renderGroup = groupName;
+    if (drawable)
+    {
+        drawable->SetParent(entity);
+        if (shader)
+            drawable->shader = shader;
+        if (ZRenderer* renderer = ZRenderer::GetExisting())
+        {
+            if (ZRenderGroup* group = renderer->FindGroup(groupName))
+                group->AddDrawable(drawable);
+        }
+    }
     char name[32];
     std::snprintf(name, sizeof(name), "__PLAIN_%u", plainTargetCounter);
     ++plainTargetCounter;

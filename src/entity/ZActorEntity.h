@@ -17,11 +17,13 @@
 #include "core/ZTypes.h"
 #include "entity/ZEntity.h"
 #include "entity/ZTickManager.h"
+#include "render/ZShader.h"
 
 class ZDrawable;
+class ZEffectParam;
 class ZShaderBase;
 
-class ZActorEntity : public ZEntity, public ZTickable
+class ZActorEntity : public ZEntity, public ZTickable, public ZRenderObject
 {
     Z_DECLARE_TYPE(ZActorEntity, ZEntity)
 
@@ -30,8 +32,13 @@ public:
     ~ZActorEntity() override = default;
 
     // The render-object answer for an effect parameter of a drawable under
-    // the entity: true when the entity set it. The matrix parameters are
-    // answered into *matrix.
+    // the entity: a matrix parameter the entity answers through the matrix
+    // form below is handed to the parameter; anything else goes to the
+    // render-object parent (false without one).
+    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
+
+    // The matrix form derived classes supply: true when the entity knows the
+    // parameter, its value in *matrix.
     virtual bool SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix) = 0;
 };
 
@@ -47,10 +54,11 @@ public:
     ~ZPlainEntity() override;
 
     // Puts a drawable under the entity: the entity's render group becomes
-    // the group name, and the drawable is entered in the renderable
-    // component under the next "__PLAIN_%d" name. Returns that name.
-    // (Parenting the drawable to the entity, setting its shader and adding
-    // it to the renderer's group come with the renderer's drawables.)
+    // the group name, the entity becomes the drawable's render-object
+    // parent, a given shader becomes the drawable's shader, the drawable
+    // joins the renderer's group of that name (once; no group, no joining)
+    // and is entered in the renderable component under the next
+    // "__PLAIN_%d" name. Returns that name.
     static ZHashedString AddPlainTarget(ZShaderBase* shader, ZPlainEntity* entity, ZDrawable* drawable,
                                         ZHashedString groupName);
 
@@ -59,9 +67,15 @@ public:
     void PostTick(f32 dt, u8 phase) override;
 
     // "wvpMat": the spatial world matrix times the view-projection of the
-    // game's camera for the pass; "worldMat": the world matrix; other
-    // names go to the parent (none yet: false).
+    // game's camera for the pass; "worldMat": the world matrix; the
+    // effect-parameter form hands other names to the render-object parent
+    // (false without one), the matrix form answers false for them.
+    using ZActorEntity::SetShaderParam;
     bool SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix) override;
+    bool SetShaderConstants(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
+    {
+        return SetShaderParam(param, passName, owner);
+    }
     bool SetShaderConstants(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix)
     {
         return SetShaderParam(parameter, passName, matrix);

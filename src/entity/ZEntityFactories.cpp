@@ -2,6 +2,7 @@
 
 #include "components/ZGameplayComponents.h"
 #include "entity/ZActorEntity.h"
+#include "entity/ZDepthBackdrop.h"
 #include "entity/ZEntity.h"
 
 ZArray<ZEntityFactory>& ZEntityFactoryList()
@@ -62,6 +63,7 @@ ZEntity* CreateEngineEntityByType(u32 classId)
         return new ZDialogBackdrop();
     if (Is<ZPopupBackdrop>(classId))
         return new ZPopupBackdrop();
-    // ZDepthBackdrop joins here with the renderer's backdrops.
+    if (Is<ZDepthBackdrop>(classId))
+        return new ZDepthBackdrop();
     return nullptr;
 }

@@ -29,6 +29,5 @@ ZEntity* RunEntityFactories(u32 classId);
 ZComponent* RunComponentFactories(ZEntity* entity, u32 dataNameId);
 
 // The engine's entity factory: ZEntity, ZPlainEntity, ZDialogBackdrop,
-// ZPopupBackdrop and ZDepthBackdrop (the two backdrops only once their
-// classes exist); null for any other class.
+// ZPopupBackdrop and ZDepthBackdrop; null for any other class.
 ZEntity* CreateEngineEntityByType(u32 classId);

@@ -1,6 +1,7 @@
 #include "entity/ZEntityHost.h"
 
 #include "core/ZFileUtil.h"
+#include "render/ZScreen.h"
 
 namespace
 {
@@ -21,4 +22,14 @@ void ZEntityHost::Set(ZEntityHost* host)
 bool ZEntityHost::GetSavesFolder(char* out, u32 outSize)
 {
     return ZFileUtil::GetUserFolderPath("Saves\\", out, outSize, "ZOLT Core", true);
+}
+
+ZDrawable* ZEntityHost::CreateDepthBackdropDrawable()
+{
+    return new ZQuadDrawable();
+}
+
+ZHashedString ZEntityHost::GetDefaultBackdropGroupName()
+{
+    return ZHashedString("__ZOLT_Default_Backdrop_Group");
 }

@@ -13,6 +13,7 @@
 #include "core/ZTypes.h"
 
 class ZCamera;
+class ZDrawable;
 class ZEntity;
 
 class ZEntityHost
@@ -60,4 +61,10 @@ public:
 
     // Whether the menu manager has any menu open.
     virtual bool IsMenuOpen() { return false; }
+
+    // The depth backdrop's quad, made new for the caller (the default a
+    // ZQuadDrawable), and the name of the default backdrop group it joins
+    // (the default "__ZOLT_Default_Backdrop_Group").
+    virtual ZDrawable* CreateDepthBackdropDrawable();
+    virtual ZHashedString GetDefaultBackdropGroupName();
 };

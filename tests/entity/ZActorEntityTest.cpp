@@ -6,8 +6,14 @@
 #include "entity/ZCameraComponent.h"
 #include "physics/ZPhysicsComponents.h"
 #include "render/ZCamera.h"
+#include "render/ZEffect.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
+#include "render/ZShader.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -20,6 +26,42 @@ protected:
         ZPlainEntity::ResetPlainTargetCounter();
         ZCameraShake::Get() = ZCameraShake();
     }
+
+    // Drawables outlive the entities (a plain entity only detaches them).
+    ZDrawable* NewDrawable()
+    {
+        drawables.push_back(std::make_unique<ZDrawable>());
+        return drawables.back().get();
+    }
+
+    std::vector<std::unique_ptr<ZDrawable>> drawables;
+};
+
+// A matrix parameter that keeps what it was handed.
+class RecordingParam : public ZEffectParam
+{
+public:
+    explicit RecordingParam(const char* name) : ZEffectParam(nullptr, name, kMatrix, 1) {}
+    void SetMatrix(const f32 value[16]) override
+    {
+        ++sets;
+        for (int i = 0; i < 16; ++i)
+            (&matrix.m[0][0])[i] = value[i];
+    }
+    ZMatrix4 matrix;
+    int sets = 0;
+};
+
+// A parent that answers one name.
+class AnsweringParent : public ZRenderObject
+{
+public:
+    bool SetShaderParam(ZEffectParam* param, ZHashedString, ZRenderObject*) override
+    {
+        ++asked;
+        return param->name == ZHashedString("Tint");
+    }
+    int asked = 0;
 };
 
 void ExpectMatrixEq(const ZMatrix4& a, const ZMatrix4& b)
@@ -27,11 +69,6 @@ void ExpectMatrixEq(const ZMatrix4& a, const ZMatrix4& b)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << r << "," << c;
-}
-
-ZDrawable* FakeDrawable(uintptr_t n)
-{
-    return reinterpret_cast<ZDrawable*>(n);
 }
 } // namespace
 
@@ -46,13 +83,63 @@ TEST_F(ActorEntityTest, PlainTargetsAreNamedByOneSharedCounter)
     EXPECT_NE(first->GetComponent<ZSpatialComponent>(), nullptr);
     EXPECT_EQ(first->GetComponent<ZCameraComponent>()->GetCamera(), &camera);
 
+    // "Screen" is a group the renderer does not know: the drawables are
+    // still named and entered.
     const ZHashedString group("Screen");
-    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, first, FakeDrawable(8), group), ZHashedString("__PLAIN_0"));
-    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, second, FakeDrawable(16), group), ZHashedString("__PLAIN_1"));
-    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, first, FakeDrawable(8), group), ZHashedString("__PLAIN_2"));
-    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, second, FakeDrawable(24), group), ZHashedString("__PLAIN_3"));
+    ZDrawable* shared = NewDrawable();
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, first, shared, group), ZHashedString("__PLAIN_0"));
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, second, NewDrawable(), group), ZHashedString("__PLAIN_1"));
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, first, shared, group), ZHashedString("__PLAIN_2"));
+    EXPECT_EQ(ZPlainEntity::AddPlainTarget(nullptr, second, NewDrawable(), group), ZHashedString("__PLAIN_3"));
     EXPECT_EQ(first->GetComponent<ZRenderableComponent>()->GetDrawables().Count(), 2u);
     EXPECT_EQ(first->GetRenderGroup(), group);
+}
+
+TEST_F(ActorEntityTest, PlainTargetIsParentedShadedAndGroupedUntilTheEntityGoes)
+{
+    ZCamera camera(60.0f, 1.5f, 1.0f, 100.0f);
+    camera.SetPosition(ZVector3(0.0f, 2.0f, -8.0f));
+    host.camera = &camera;
+    const ZHashedString groupName("PlainTargetTestGroup");
+    ZRenderGroup* group = ZRenderer::GetInstance()->GetOrCreateGroup(groupName);
+    ASSERT_NE(group, nullptr);
+    const u32 before = group->drawables.Count();
+
+    ZPlainEntity* entity = Make<ZPlainEntity>(nullptr);
+    ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
+    spatial->current.position = ZVector3(1.0f, 2.0f, 3.0f);
+    ZShaderBase shader;
+    ZDrawable* drawable = NewDrawable();
+    ZPlainEntity::AddPlainTarget(&shader, entity, drawable, groupName);
+    ZPlainEntity::AddPlainTarget(nullptr, entity, drawable, groupName);
+    EXPECT_EQ(drawable->GetParent(), static_cast<ZRenderObject*>(entity));
+    EXPECT_EQ(drawable->shader, &shader); // a null shader leaves it
+    EXPECT_EQ(group->drawables.Count(), before + 1);
+    EXPECT_EQ(entity->GetComponent<ZRenderableComponent>()->GetDrawables().Count(), 2u);
+
+    // The drawable's matrices come from the entity through the real
+    // parameter chain; other names reach the entity's parent.
+    RecordingParam wvp("wvpMat");
+    RecordingParam world("worldMat");
+    EXPECT_TRUE(drawable->SetShaderParam(&wvp, ZHashedString(), drawable));
+    EXPECT_TRUE(drawable->SetShaderParam(&world, ZHashedString(), drawable));
+    EXPECT_EQ(wvp.sets, 1);
+    ExpectMatrixEq(wvp.matrix, ZMatrix4::Multiply(spatial->GetWorldMatrix(), camera.GetViewProjection()));
+    ExpectMatrixEq(world.matrix, spatial->GetWorldMatrix());
+    EXPECT_NEAR(world.matrix.m[3][2], 3.0f, 1e-6f);
+
+    RecordingParam tint("Tint");
+    EXPECT_FALSE(drawable->SetShaderParam(&tint, ZHashedString(), drawable));
+    AnsweringParent parent;
+    ASSERT_TRUE(entity->SetParent(&parent));
+    EXPECT_TRUE(drawable->SetShaderParam(&tint, ZHashedString(), drawable));
+    EXPECT_EQ(parent.asked, 1);
+    EXPECT_EQ(tint.sets, 0);
+
+    // Destroying the entity takes the drawable out of the group but keeps it.
+    ZEntity::Destroy(entity);
+    EXPECT_EQ(group->drawables.Count(), before);
+    drawable->SetParent(nullptr);
 }
 
 TEST_F(ActorEntityTest, WorldAndWorldViewProjectionMatrices)

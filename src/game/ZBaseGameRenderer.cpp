@@ -4,6 +4,8 @@
 #include "game/ZBaseGame.h"
 #include "game/ZCore.h"
 #include "game/standins/RendererStandIn.h"
+#include "game/standins/UIStandIn.h"
+#include "render/ZMenuShaders.h"
 #include "render/ZRenderSettings.h"
 
 namespace
@@ -27,11 +29,25 @@ void AnswerRenderSettings(ZRenderSettings& out)
     out.fadeOut = game->ScreenFadeOut;
     out.fxaa = game->FXAA;
 }
+
+// What the menu shaders read of the menu manager: its colour (white with
+// the top menu's fade as alpha). Menu space and its offsets are the
+// screen's until the menus give their own.
+void AnswerMenuShaderState(ZMenuShaderState& out)
+{
+    const ZMenuMgr* menus = ZMenuMgr::GetExisting();
+    if (!menus)
+        return;
+    f32 fade = menus->GetTopMenuFade();
+    fade = fade < 0.0f ? 0.0f : (fade > 1.0f ? 1.0f : fade);
+    out.colour = (u32(fade * 255.0f) << 24) | 0x00FFFFFFu;
+}
 }  // namespace
 
 void ZBaseGame::InitRenderer()
 {
     ZRenderSettings::SetQuery(&AnswerRenderSettings);
+    ZMenuShaderState::SetQuery(&AnswerMenuShaderState);
     ZResizeListener::SetListenerList(&ResizeListeners);
     ZInstallPassRenderer();
     // The window computes the back-buffer size once it exists; until then

@@ -27,6 +27,13 @@ protected:
         ZCameraShake::Get() = ZCameraShake();
     }
 
+    void TearDown() override
+    {
+        EntityWorld::TearDown();
+        if (ZRenderer* renderer = ZRenderer::GetExisting())
+            renderer->DeletePassesAndGroups();
+    }
+
     // Drawables outlive the entities (a plain entity only detaches them).
     ZDrawable* NewDrawable()
     {

@@ -36,6 +36,12 @@ protected:
         EntityWorld::SetUp();
         ZEntityHost::Set(&backdropHost);
     }
+    void TearDown() override
+    {
+        EntityWorld::TearDown();
+        if (ZRenderer* renderer = ZRenderer::GetExisting())
+            renderer->DeletePassesAndGroups();
+    }
     BackdropHost backdropHost;
 };
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/ZStringUtil.h"
+
 namespace
 {
 u8 ChannelToByte(f32 channel)
@@ -15,15 +17,11 @@ u8 ChannelToByte(f32 channel)
     return static_cast<u8>(static_cast<i32>(v));
 }
 
+// A byte that is no hexadecimal digit reads as 0.
 i32 HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    const i32 v = ZStringUtil::HexDigitValue(c);
+    return v < 0 ? 0 : v;
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ZStringUtil.h"
+
 namespace
 {
 bool IsBlank(char c)
@@ -13,17 +15,6 @@ bool IsBlank(char c)
 char Lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-i32 HexValue(u8 c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool EqualsNoCase(const char* a, const char* b)
@@ -414,7 +405,7 @@ i32 ZHTTPReplyParser::FeedChunked(const u8* bytes, i32 count)
         {
         case kChunkSize:
         {
-            const i32 v = HexValue(c);
+            const i32 v = ZStringUtil::HexDigitValue(static_cast<char>(c));
             if (v >= 0)
             {
                 if (++chunkDigits > kMaxChunkSizeDigits)

@@ -92,15 +92,8 @@ u32 ZStringUtil::ParseHex(const char* text)
         return 0;
     for (const char* p = text; *p; ++p)
     {
-        const char c = *p;
-        u32 digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<u32>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<u32>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<u32>(c - 'A' + 10);
-        value = value * 16 + digit;
+        const i32 digit = HexDigitValue(*p);
+        value = value * 16 + (digit < 0 ? 0u : static_cast<u32>(digit));
     }
     return value;
 }

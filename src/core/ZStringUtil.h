@@ -24,6 +24,19 @@ struct ZStringUtil
         }
     }
 
+    // Value of a hexadecimal digit ("0"-"9", "a"-"f", "A"-"F"); -1 for any
+    // other byte.
+    static i32 HexDigitValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
     // Size of the console's scratch text (a command name fits in it).
     static constexpr u32 kScratchSize = 256;
 

@@ -6,27 +6,9 @@
 #include "audio/ZAudioMgr.h"
 #include "audio/ZPCSpeakerSound.h"
 
-bool ZMultiSynthSound::Load(const char* fileName)
-{
-    waveFormat.channels = 1;
-    waveFormat.samplesPerSec = ZMultiSynth::kSampleRate;
-    waveFormat.bitsPerSample = 16;
-    return true;
-}
-
-void ZMultiSynthSound::Fill(void* first, u32 firstBytes, void* second, u32 secondBytes)
-{
-    if (first)
-        std::memset(first, 0, firstBytes);
-    if (second)
-        std::memset(second, 0, secondBytes);
-}
-
 ZVoice* ZMultiSynthSound::CreateVoice()
 {
-    ZMultiSynthVoice* voice = new ZMultiSynthVoice(bufferDesc.bufferBytes);
-    ZAudioMgr::GetInstance()->QueueVoiceAdd(voice);
-    return voice;
+    return HandOver(new ZMultiSynthVoice(bufferDesc.bufferBytes));
 }
 
 ZMultiSynthVoice::ZMultiSynthVoice(u32 bufferBytes) : synth(bufferBytes)

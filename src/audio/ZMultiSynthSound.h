@@ -4,14 +4,13 @@
 
 #include "audio/ZMultiSynth.h"
 #include "audio/ZSound.h"
+#include "audio/ZSynthSound.h"
 
-class ZMultiSynthSound : public ZSound
+class ZMultiSynthSound : public ZSynthSound
 {
 public:
-    // Mono, 16 bits, 44100 Hz; no file.
-    bool Load(const char* fileName) override;
-    // Silence.
-    void Fill(void* first, u32 firstBytes, void* second, u32 secondBytes) override;
+    ZMultiSynthSound() : ZSynthSound(ZMultiSynth::kSampleRate) {}
+
     // A ZMultiSynthVoice with a ring and mixing records of the buffer's
     // size, handed to the music thread.
     ZVoice* CreateVoice() override;

@@ -15,27 +15,9 @@ void CopyRing(const i16* ring, u32 ringBytes, u32 start, void* first, u32 firstB
         std::memcpy(second, bytes, secondBytes < ringBytes ? secondBytes : ringBytes);
 }
 
-bool ZPCSpeakerSound::Load(const char* fileName)
-{
-    waveFormat.channels = 1;
-    waveFormat.samplesPerSec = ZPCSpeakerSynth::kSampleRate;
-    waveFormat.bitsPerSample = 16;
-    return true;
-}
-
-void ZPCSpeakerSound::Fill(void* first, u32 firstBytes, void* second, u32 secondBytes)
-{
-    if (first)
-        std::memset(first, 0, firstBytes);
-    if (second)
-        std::memset(second, 0, secondBytes);
-}
-
 ZVoice* ZPCSpeakerSound::CreateVoice()
 {
-    ZPCSpeakerVoice* voice = new ZPCSpeakerVoice(bufferDesc.bufferBytes);
-    ZAudioMgr::GetInstance()->QueueVoiceAdd(voice);
-    return voice;
+    return HandOver(new ZPCSpeakerVoice(bufferDesc.bufferBytes));
 }
 
 ZPCSpeakerVoice::ZPCSpeakerVoice(u32 bufferBytes) : synth(bufferBytes)

@@ -5,19 +5,18 @@
 
 #include "audio/ZPCSpeaker.h"
 #include "audio/ZSound.h"
+#include "audio/ZSynthSound.h"
 
 // Copies the ring's bytes at [start, start + firstBytes + secondBytes) into
 // the two locked regions of a streaming buffer (the second one from 0).
 void CopyRing(const i16* ring, u32 ringBytes, u32 start, void* first, u32 firstBytes, void* second,
               u32 secondBytes);
 
-class ZPCSpeakerSound : public ZSound
+class ZPCSpeakerSound : public ZSynthSound
 {
 public:
-    // Mono, 16 bits, 44100 Hz; no file.
-    bool Load(const char* fileName) override;
-    // Silence.
-    void Fill(void* first, u32 firstBytes, void* second, u32 secondBytes) override;
+    ZPCSpeakerSound() : ZSynthSound(ZPCSpeakerSynth::kSampleRate) {}
+
     // A ZPCSpeakerVoice with a ring of the buffer's size, handed to the
     // music thread.
     ZVoice* CreateVoice() override;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/ZStreamPass.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 
@@ -661,23 +662,12 @@ void ZMultiSynth::RenderTunes(u32 playCursor, u32 writeCursor, u32 n)
 
 bool ZMultiSynth::UpdatePass(u32 playCursor, u32 writeCursor, u32 writePosition, u32* start, u32* bytesOut)
 {
-    const u32 bytes = samples * 2;
-    if (bytes == 0)
+    ZStreamPass pass;
+    if (!pass.Plan(samples, playCursor, writeCursor, writePosition, settings.streamUpdateFraction))
         return false;
-    const u32 play = (playCursor % bytes) & ~1u;
-    const u32 write = (writeCursor % bytes) & ~1u;
-    const u32 written = (writePosition % bytes) & ~1u;
-    const u32 played = (play + bytes - written) % bytes;
-    const u32 lead = (write + bytes - play) % bytes;
-    const u32 n = 2 * played < bytes - lead ? 2 * played : bytes - lead;
-
-    f32 threshold = settings.streamUpdateFraction * static_cast<f32>(bytes);
-    if (!(threshold >= 0.0f))
-        threshold = 0.0f;
-    if (threshold > static_cast<f32>(bytes))
-        threshold = static_cast<f32>(bytes);
-    if (n <= static_cast<u32>(threshold))
-        return false;
+    const u32 play = pass.play;
+    const u32 write = pass.write;
+    const u32 n = pass.count;
 
     RemoveWhere(instances, [](const ZTuneInstance& instance) { return instance.ended; });
 

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "audio/ZStreamPass.h"
+
 namespace
 {
 constexpr f32 kSampleStep = 1.0f / 44100.0f;
@@ -257,23 +259,14 @@ bool ZPCSpeakerSynth::RenderTrack(ZToneTrack& track, i16* dst, u32 count, u32* r
 
 bool ZPCSpeakerSynth::UpdatePass(u32 playCursor, u32 writeCursor, u32 writePosition, u32* start, u32* bytesOut)
 {
-    const u32 bytes = samples * 2;
-    if (bytes == 0)
+    ZStreamPass pass;
+    if (!pass.Plan(samples, playCursor, writeCursor, writePosition, streamUpdateFraction))
         return false;
-    const u32 play = (playCursor % bytes) & ~1u;
-    const u32 write = (writeCursor % bytes) & ~1u;
-    const u32 written = (writePosition % bytes) & ~1u;
-    const u32 played = (play + bytes - written) % bytes;
-    const u32 lead = (write + bytes - play) % bytes;
-    const u32 n = 2 * played < bytes - lead ? 2 * played : bytes - lead;
-
-    f32 threshold = streamUpdateFraction * static_cast<f32>(bytes);
-    if (!(threshold >= 0.0f))
-        threshold = 0.0f;
-    if (threshold > static_cast<f32>(bytes))
-        threshold = static_cast<f32>(bytes);
-    if (n <= static_cast<u32>(threshold))
-        return false;
+    const u32 bytes = pass.bytes;
+    const u32 play = pass.play;
+    const u32 write = pass.write;
+    const u32 written = pass.written;
+    const u32 n = pass.count;
 
     RemoveFinished();
     const u32 end = (write + n) % bytes;

@@ -1,15 +1,15 @@
 # make run   - install what is missing, build, pack the content, start the game
-# make test  - install what is missing, build normal and sanitizer configurations, run every test
+# make test  - install what is missing, build the normal configuration and the
+#              sanitizer one (clang, which also builds the fuzz targets), run every test
 # make bench - build and run the benchmarks (release build)
 
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench fuzz deps build build-asan build-fuzz clean
+.PHONY: run test bench fuzz deps build build-asan clean
 
 deps:
 	@bash tools/setup-deps.sh
@@ -18,27 +18,24 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# One sanitizer build serves the tests and the libFuzzer targets, so the
+# code is compiled twice in all, not three times.
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-
-build-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF -DPALOVEX_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
 run: build
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-test: build build-asan build-fuzz
+test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
-	cd $(FUZZ_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -R '^fuzz_'
 
 # Longer fuzzing runs: FUZZ_SECONDS per target.
-fuzz: build-fuzz
-	cd $(FUZZ_BUILD) && for t in bin/fuzz_*; do \
+fuzz: build-asan
+	cd $(ASAN_BUILD) && for t in bin/fuzz_*; do \
 	  name=$${t#bin/fuzz_}; mkdir -p corpus-long/$$name; \
 	  $(SAN_ENV) $$t -max_total_time=$(FUZZ_SECONDS) corpus-long/$$name ../fuzz/corpus/$$name || exit 1; \
 	done
@@ -52,4 +49,4 @@ bench: build
 	$(BUILD)/bin/pass_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -2,6 +2,8 @@
 # Runs the game under a virtual X display for a few seconds and stores a
 # picture of its screen as PNG.
 #   tools/screenshot.sh [build folder] [output.png] [seconds]
+# SCREENSHOT_HOME names a prepared home folder (its settings) to run with;
+# by default the game starts in an empty temporary home.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -11,10 +13,11 @@ GAME_DIR="$BUILD/run"
 [ -x "$GAME_DIR/palovex" ] || { echo "no game at $GAME_DIR/palovex (build first)" >&2; exit 1; }
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
+GAME_HOME="${SCREENSHOT_HOME:-$WORK/home}"
 cat > "$WORK/grab.sh" <<INNER
 #!/usr/bin/env bash
 cd "$GAME_DIR"
-HOME="$WORK/home" ./palovex &
+HOME="$GAME_HOME" ./palovex &
 pid=\$!
 sleep "$SECONDS_TO_RUN"
 xwd -root -silent > "$WORK/screen.xwd"
@@ -22,7 +25,7 @@ kill \$pid 2>/dev/null || true
 wait \$pid 2>/dev/null || true
 INNER
 chmod +x "$WORK/grab.sh"
-mkdir -p "$WORK/home"
+mkdir -p "$GAME_HOME"
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$WORK/grab.sh"
 mkdir -p "$(dirname "$OUT")"
 python3 "$ROOT/tools/xwd2png.py" "$WORK/screen.xwd" "$OUT"

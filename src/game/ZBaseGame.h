@@ -287,8 +287,11 @@ public:
     virtual void CreateRenderGroups();
     virtual void AssignGroupsToPasses();
     virtual void UpdateFinalPassAspect();
-    // The camera, the pre-HUD and final targets and quads, and the targets
-    // of the setter passes (end of init).
+    // The ten controller glyph sets, registered and added to their groups;
+    // a game class calls this first and adds its own.
+    virtual void PreLoadEngineAssets();
+    // The fonts, the console backdrop, the camera, the pre-HUD and final
+    // targets and quads, and the targets of the setter passes (end of init).
     void LoadEngineAssets();
     virtual ZShaderBase* CreatePreHUDPassShader();
     virtual ZShaderBase* CreateFinalPassShader();

@@ -210,6 +210,7 @@ void ZBaseGame::init()
     CreateSoundGroups();
     CreateControls();
     LoadControlBindings();
+    PreLoadEngineAssets();
     LoadEngineAssets();
 }
 

@@ -143,35 +143,15 @@ void ZFont::SetGlyphSetNameHook(GlyphSetNameHook hook)
     s_nameHook = hook;
 }
 
-ZFont::ZFont()
+ZFont::ZFont() : ZTextDrawable(kMaxQuads)
 {
-    vertexData = &quadVertices;
-    indexBuffer = &quadIndices;
-    primitiveType = kTriangleList;
     queue.SetNoShrink(true);
-    RenewDynamicResources();
 }
 
 ZFont::~ZFont()
 {
-    quadVertices.Release();
-    quadIndices.Release();
-    if (ZRenderer* renderer = ZRenderer::GetExisting())
-        renderer->RemoveDynamicResource(this);
 }
 
-void ZFont::ReleaseDynamicResources()
-{
-    quadVertices.Release();
-    quadIndices.Release();
-}
-
-void ZFont::RenewDynamicResources()
-{
-    ZTextGeometry::Build(quadVertices, quadIndices, kMaxQuads);
-    if (ZRenderer* renderer = ZRenderer::GetExisting())
-        renderer->AddDynamicResource(this);
-}
 
 i32 ZFont::GetLineHeight() const
 {

@@ -10,6 +10,7 @@
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
 #include "render/ZShader.h"
+#include "render/ZTextDrawable.h"
 #include "render/ZTextGeometry.h"
 #include "render/ZVertexData.h"
 
@@ -44,7 +45,7 @@ struct ZInlineGlyphCode
 };
 static_assert(sizeof(ZInlineGlyphCode) == 12);
 
-class ZFont : public ZDrawable
+class ZFont : public ZTextDrawable
 {
 public:
     static constexpr u32 kBufferBytes = 8192;
@@ -86,8 +87,6 @@ public:
     typedef void (*BatchSink)(void* user, const ZTextVertex* vertices, u32 quads);
     void LayoutQueue(BatchSink sink, void* user);
 
-    void ReleaseDynamicResources() override;
-    void RenewDynamicResources() override;
 
     // Texts are UTF-8 (the core's setting; on by default).
     static void SetUTF8(bool on);
@@ -103,8 +102,6 @@ public:
     const u8* GetMetrics() const { return metrics; }
     const ZArray<ZTextRecord>& GetQueue() const { return queue; }
     u32 GetBytesUsed() const { return bytesUsed; }
-    ZVertexData& GetVertexData() { return quadVertices; }
-    ZIndexBuffer& GetIndexBuffer() { return quadIndices; }
 
     // Family alias -> glyph-set name used for this font's inline images.
     ZMap<ZHashedString, ZHashedString> glyphSetAliases;
@@ -117,8 +114,6 @@ private:
     f32 MeasureWord(const char* p, const char* end, f32 scaleX) const;
     class ZGlyphSet* FindInlineSet(const ZInlineGlyphCode& code);
 
-    ZVertexData quadVertices;
-    ZIndexBuffer quadIndices;
     u8 metrics[kMetricsBytes] = {};
     ZMap<u16, ZFontGlyph> glyphs;
     ZArray<ZTextRecord> queue;

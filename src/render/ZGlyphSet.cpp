@@ -2,21 +2,13 @@
 
 #include "render/ZRenderer.h"
 
-ZGlyphSet::ZGlyphSet()
+ZGlyphSet::ZGlyphSet() : ZTextDrawable(kMaxQuads)
 {
-    vertexData = &quadVertices;
-    indexBuffer = &quadIndices;
-    primitiveType = kTriangleList;
     queue.SetNoShrink(true);
-    RenewDynamicResources();
 }
 
 ZGlyphSet::~ZGlyphSet()
 {
-    quadVertices.Release();
-    quadIndices.Release();
-    if (ZRenderer* renderer = ZRenderer::GetExisting())
-        renderer->RemoveDynamicResource(this);
     if (ZGlyphSetRegistry* registry = ZGlyphSetRegistry::GetExisting())
         registry->Unregister(this);
 }
@@ -108,18 +100,6 @@ void ZGlyphSet::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
         queue.Clear();
 }
 
-void ZGlyphSet::ReleaseDynamicResources()
-{
-    quadVertices.Release();
-    quadIndices.Release();
-}
-
-void ZGlyphSet::RenewDynamicResources()
-{
-    ZTextGeometry::Build(quadVertices, quadIndices, kMaxQuads);
-    if (ZRenderer* renderer = ZRenderer::GetExisting())
-        renderer->AddDynamicResource(this);
-}
 
 // Atlases.
 

@@ -9,6 +9,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
+#include "render/ZTextDrawable.h"
 #include "render/ZTextGeometry.h"
 #include "render/ZGlyphSetRegistry.h"
 #include "render/ZShader.h"
@@ -35,7 +36,7 @@ struct ZGlyphInstance
     f32 lineHeight = 0.0f;
 };
 
-class ZGlyphSet : public ZDrawable
+class ZGlyphSet : public ZTextDrawable
 {
 public:
     static constexpr u32 kMaxQuads = 256;
@@ -61,17 +62,11 @@ public:
     // Draws the queue; after the frame's last view the queue is emptied.
     void Render(ZRenderer* renderer, ZRenderObject* renderInstance = nullptr) override;
 
-    void ReleaseDynamicResources() override;
-    void RenewDynamicResources() override;
 
     u32 GetGlyphCount() const { return cells.Count(); }
     const ZArray<ZGlyphInstance>& GetQueue() const { return queue; }
-    ZVertexData& GetVertexData() { return quadVertices; }
-    ZIndexBuffer& GetIndexBuffer() { return quadIndices; }
 
 private:
-    ZVertexData quadVertices;
-    ZIndexBuffer quadIndices;
     ZMap<ZHashedString, ZGlyphCell> cells;
     ZArray<ZGlyphInstance> queue;
 };

@@ -86,7 +86,6 @@ struct FormatInfo
     GLint swizzle[4];
 };
 
-const GLint kSwizzleRGBA[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
 
 FormatInfo GetFormatInfo(ZGfxFormat f)
 {
@@ -259,15 +258,14 @@ int PinGLDriverModule(struct dl_phdr_info* info, size_t, void*)
     return 0;
 }
 
-void PinGLDriver()
+}  // namespace
+
+// Pins whatever driver libraries are loaded now; called again once more of
+// them are (a window loads some, a context the rest). Pinning twice is harmless.
+void ZPinGLDriver()
 {
-    static bool pinned = false;
-    if (pinned)
-        return;
-    pinned = true;
     dl_iterate_phdr(&PinGLDriverModule, nullptr);
 }
-}  // namespace
 
 struct ZGraphicsDevice::State
 {
@@ -443,7 +441,7 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
         return fail("No OpenGL 3.3 core context");
     if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) != 0)
         return fail("OpenGL context not current");
-    PinGLDriver();
+    ZPinGLDriver();
 
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);

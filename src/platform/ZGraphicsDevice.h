@@ -125,6 +125,11 @@ struct ZGfxRect
     i32 x = 0, y = 0, width = 0, height = 0;
 };
 
+// Keeps the OpenGL driver's libraries loaded until the process ends, so a
+// later window or device does not load them again and what they allocate
+// stays attributable to them.
+void ZPinGLDriver();
+
 class ZGraphicsDevice
 {
 public:

@@ -1,4 +1,5 @@
 #include "platform/ZWindow.h"
+#include "platform/ZGraphicsDevice.h"
 
 #include <SDL.h>
 
@@ -108,6 +109,8 @@ void ZWindow::CreateWindowObject(const ZWindowDesc& desc)
     Handle = SDL_CreateWindow(desc.Title ? desc.Title : "", WindowRect[0], WindowRect[1], w, h, flags);
     if (!Handle)
         ZLog::LogLine(ZTempString::Format("Window: SDL_CreateWindow failed: %s", SDL_GetError()));
+    else
+        ZPinGLDriver();
 }
 
 void ZWindow::Show(const ZWindowDesc& desc)

@@ -259,6 +259,11 @@ public:
     virtual void WindowProc(const ZWindowMessage& message);
     // True when the game window has the keyboard focus.
     bool HasFocus();
+    // The mouse cursor in game coordinates (the game area's top-left corner
+    // is the origin); fills out[0], out[1] and returns out.
+    f32* GetCursorGamePosition(f32* out);
+    // The mapping behind it, from a point of the window's client area.
+    f32* ClientToGamePosition(f32 clientX, f32 clientY, f32* out);
     // Fullscreen and FullscreenWindowed, or a windowed game area of the
     // desktop's size.
     bool IsWindowedFullscreen();

@@ -16,9 +16,21 @@ void AnswerRenderSettings(ZRenderSettings& out)
     ZBaseGame* game = ZBaseGame::GetExistingGame();
     if (!game)
         return;
-    out.screenWidth = game->BackBufferWidth > 0 ? game->BackBufferWidth : out.screenWidth;
-    out.screenHeight = game->BackBufferHeight > 0 ? game->BackBufferHeight : out.screenHeight;
+    // The screen is the game area as shown (swapped for a quarter-turned
+    // picture, reduced to the fixed aspect, divided by the pixel size); the
+    // back buffer stands in until the area is known.
+    const bool known = game->GameWidth > 0 && game->GameHeight > 0;
     const bool turned = (game->Tate & 1) != 0;
+    if (known)
+    {
+        out.screenWidth = game->GameWidth;
+        out.screenHeight = game->GameHeight;
+    }
+    else if (game->BackBufferWidth > 0 && game->BackBufferHeight > 0)
+    {
+        out.screenWidth = turned ? game->BackBufferHeight : game->BackBufferWidth;
+        out.screenHeight = turned ? game->BackBufferWidth : game->BackBufferHeight;
+    }
     out.unrotatedWidth = turned ? out.screenHeight : out.screenWidth;
     out.unrotatedHeight = turned ? out.screenWidth : out.screenHeight;
     out.brightnessFactor = game->BrightnessFactor;

@@ -7,6 +7,7 @@
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
+#include "platform/ZDesktop.h"
 #include "platform/ZPlatform.h"
 #include "platform/ZWindow.h"
 #include "render/ZRenderer.h"
@@ -66,6 +67,7 @@ void ZBaseGame::setupWindow()
         AdjustWindowForResize();
         CenterWindow();
     }
+    ClipCursorToWindow(false);
 }
 
 void ZBaseGame::WindowProc(const ZWindowMessage& message)
@@ -108,6 +110,7 @@ void ZBaseGame::WindowProc(const ZWindowMessage& message)
                                           message.width, message.height));
         if (message.width > 0 && message.height > 0 && (message.width != GameWidth || message.height != GameHeight))
             ApplyGuarded(this, message.width, message.height);
+        ClipCursorToWindow(false);
         break;
     case ZWindowMessageType::None:
         break;
@@ -117,6 +120,53 @@ void ZBaseGame::WindowProc(const ZWindowMessage& message)
 bool ZBaseGame::HasFocus()
 {
     return Window && Window->HasFocus();
+}
+
+f32* ZBaseGame::GetCursorGamePosition(f32* out)
+{
+    i32 x = 0;
+    i32 y = 0;
+    ZDesktop::GetCursorPosition(x, y);
+    if (Window && Window->GetHandle())
+    {
+        i32 originX = 0;
+        i32 originY = 0;
+        Window->GetClientOrigin(originX, originY);
+        x -= originX;
+        y -= originY;
+    }
+    else
+    {
+        x = 0;
+        y = 0;
+    }
+    return ClientToGamePosition(static_cast<f32>(x), static_cast<f32>(y), out);
+}
+
+f32* ZBaseGame::ClientToGamePosition(f32 clientX, f32 clientY, f32* out)
+{
+    f32 x = clientX;
+    f32 y = clientY;
+    // Stretched, the client area is the whole desktop while the back buffer
+    // is smaller.
+    if (IsWindowedFullscreen() && FullscreenWindowedStretch && PrimaryMonitorWidth > 0 && PrimaryMonitorHeight > 0)
+    {
+        x *= static_cast<f32>(BackBufferWidth) / static_cast<f32>(PrimaryMonitorWidth);
+        y *= static_cast<f32>(BackBufferHeight) / static_cast<f32>(PrimaryMonitorHeight);
+    }
+    // From the centre of the back buffer, in game pixels, turned with the
+    // picture, to the game area's corner.
+    x -= static_cast<f32>(BackBufferWidth) * 0.5f;
+    y -= static_cast<f32>(BackBufferHeight) * 0.5f;
+    const f32 p = PixelSize >= 1.0f ? PixelSize : 1.0f;
+    x *= 1.0f / p;
+    y *= 1.0f / p;
+    const f32 angle = static_cast<f32>(Tate) * -1.5707964f;
+    const f32 c = std::cos(angle);
+    const f32 s = std::sin(angle);
+    out[0] = c * x - s * y + static_cast<f32>(GameWidth) * 0.5f;
+    out[1] = s * x + c * y + static_cast<f32>(GameHeight) * 0.5f;
+    return out;
 }
 
 bool ZBaseGame::IsWindowedFullscreen()
@@ -142,6 +192,13 @@ void ZBaseGame::SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fulls
     FullscreenWindowedStretch = stretch;
     FXAA = fxaa < 0 ? 0 : (fxaa > 4 ? 4 : fxaa);
     Tate = tate;
+    // The pre-HUD pass's shader depends on the anti-aliasing level: it is
+    // made again once the device is reset.
+    if (PreHUDQuad && PreHUDQuad->shader)
+    {
+        delete PreHUDQuad->shader;
+        PreHUDQuad->shader = nullptr;
+    }
     if (!Fullscreen && width == PrimaryMonitorWidth && height == PrimaryMonitorHeight)
         Fullscreen = true;
     if (Fullscreen)
@@ -161,6 +218,9 @@ void ZBaseGame::SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fulls
     ApplyFullscreenFallback();
     ZLog::LogLine("Setting window style on video options applied. (Post-reset)");
     ApplyWindowStyle(false);
+    if (PreHUDQuad)
+        PreHUDQuad->shader = CreatePreHUDPassShader();
+    ClipCursorToWindow(false);
 }
 
 void ZBaseGame::UpdateGameDimensions()

@@ -34,11 +34,6 @@ bool Pressed(const ZInputHandler* input, u8 key)
     return Down(input, key) && (input->previous.keys[key] & 0x80) == 0;
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // Copies at most maxBytes bytes and a NUL.
 void CopyBytes(char* out, const char* text, i32 bytes, i32 maxBytes)
 {

@@ -97,9 +97,9 @@ bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
     {
-        // Headless there is no display to ask; on a desktop the video
-        // subsystem starts here (the window needs it later anyway).
-        if (IsHeadless() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        // The video subsystem starts here (the window needs it later
+        // anyway); with no display and no off-screen driver it cannot.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
     }
     SDL_DisplayMode mode;

@@ -107,7 +107,9 @@ TEST_F(SaveDataTest, ReadsOlderVersions)
         EXPECT_EQ(Save()->GetStateCount(), c.states);
         EXPECT_EQ(Save()->GetNextGUID(), c.counter);
         if (c.states)
+        {
             EXPECT_EQ(ValueOf(Save()->GetEntityState(0x42), "K"), "old");
+        }
     }
 }
 

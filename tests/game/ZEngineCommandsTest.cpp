@@ -175,7 +175,10 @@ TEST_F(EngineCommandsTest, CommandLineRunsModesOnlyInTheFirstPass)
     EXPECT_FALSE(std::filesystem::exists(output));
     game->RunCommandLine("-x \"FONTGEN\"", 0);
     if (ZFileUtil::FileExists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-        EXPECT_TRUE(std::filesystem::exists(output / "DejaVu Sans 8 (13) (256 x 256)" / "DejaVu Sans 8 (13) (256 x 256).uv"));
+    {
+        EXPECT_TRUE(
+            std::filesystem::exists(output / "DejaVu Sans 8 (13) (256 x 256)" / "DejaVu Sans 8 (13) (256 x 256).uv"));
+    }
 
     // A console command on the command line runs nothing.
     game->RunCommandLine("set Video VSync false", 0);

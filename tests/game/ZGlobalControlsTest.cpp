@@ -409,6 +409,8 @@ TEST(ParseResolution, AcceptsTheThreeFormsOnly)
         i32 w = 0, h = 0;
         EXPECT_EQ(ZBaseGame::ParseResolution(c.text, w, h), c.ok) << c.text;
         if (c.ok)
+        {
             EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.text;
+        }
     }
 }

@@ -148,6 +148,58 @@ TEST(FinalPassAspectTest, ViewportTable)
     }
 }
 
+TEST_F(VideoOptionsTest, CursorMapsFromTheClientAreaIntoTheGameArea)
+{
+    struct Case
+    {
+        i32 w, h, tate;
+        f32 pixelSize;
+        bool stretched;
+        f32 clientX, clientY;
+        f32 gameX, gameY;
+    };
+    const Case cases[] = {
+        // Plain: client pixels are game pixels.
+        {800, 600, 0, 1.0f, false, 10.0f, 20.0f, 10.0f, 20.0f},
+        // Quarter turn: the centre stays the centre; right of it is above it.
+        {1280, 720, 1, 1.0f, false, 640.0f, 360.0f, 360.0f, 640.0f},
+        {1280, 720, 1, 1.0f, false, 740.0f, 360.0f, 360.0f, 540.0f},
+        // Big pixels: the corner is the corner, the centre the centre.
+        {960, 720, 0, 3.0f, false, 0.0f, 0.0f, 0.0f, 0.0f},
+        {960, 720, 0, 3.0f, false, 480.0f, 360.0f, 160.0f, 120.0f},
+        // Stretched over a 1920 x 1080 desktop: its right edge is the back
+        // buffer's.
+        {1280, 720, 0, 1.0f, true, 1920.0f, 540.0f, 1280.0f, 360.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        game->Fullscreen = c.stretched;
+        game->FullscreenWindowed = c.stretched;
+        game->FullscreenWindowedStretch = c.stretched;
+        game->WidthWindowed = game->WidthFullscreen = c.w;
+        game->HeightWindowed = game->HeightFullscreen = c.h;
+        game->Tate = c.tate;
+        game->PixelSize = c.pixelSize;
+        game->UpdateGameDimensions();
+        f32 out[2] = {-1.0f, -1.0f};
+        EXPECT_EQ(game->ClientToGamePosition(c.clientX, c.clientY, out), out);
+        EXPECT_NEAR(out[0], c.gameX, 1e-3f);
+        EXPECT_NEAR(out[1], c.gameY, 1e-3f);
+    }
+    // No window: the cursor counts as the client area's corner.
+    game->Tate = 0;
+    game->PixelSize = 1.0f;
+    game->Fullscreen = false;
+    game->WidthWindowed = 800;
+    game->HeightWindowed = 600;
+    game->UpdateGameDimensions();
+    f32 out[2];
+    game->GetCursorGamePosition(out);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.0f);
+}
+
 TEST_F(VideoOptionsTest, PassesAndGroupsInTheirOrderWithTheFinalPassSettings)
 {
     game->BackgroundColor[0] = 1.0f;

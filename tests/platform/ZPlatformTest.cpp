@@ -82,14 +82,16 @@ TEST(PlatformWindowTest, NoWindowIsNeverMinimised)
     EXPECT_FALSE(ZPlatform::IsWindowMinimized(nullptr));
 }
 
-TEST(PlatformWindowTest, HeadlessHasNoDisplayToMeasure)
+TEST(PlatformWindowTest, OffscreenDriverHasADisplayToMeasure)
 {
+    // Headless runs size their default full screen on the off-screen
+    // driver's display, as on a desktop.
     ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
     i32 width = -1;
     i32 height = -1;
-    EXPECT_FALSE(ZPlatform::GetPrimaryDisplaySize(width, height));
-    EXPECT_EQ(width, -1);
-    EXPECT_EQ(height, -1);
+    ASSERT_TRUE(ZPlatform::GetPrimaryDisplaySize(width, height));
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
 }
 
 TEST(PlatformFolderTest, ProgramFolderHoldsTheProgram)

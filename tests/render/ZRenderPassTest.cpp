@@ -75,7 +75,9 @@ TEST_F(PassTest, ClearsOnlyWhenTargetsChangeUnlessAlwaysClear)
         ZRenderPasses(renderer, ZHashedString(""));
         EXPECT_EQ(Pixel(a), c.expectedFirstTarget);
         if (c.secondOtherTarget)
+        {
             EXPECT_EQ(Pixel(b), kGreen);
+        }
     }
 }
 

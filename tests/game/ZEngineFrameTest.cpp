@@ -1,0 +1,141 @@
+// The program's frame, headless: the real start-up (preinit, init,
+// postinit) on the built engine package, a few passes of the loop, then the
+// pixels read back. The final target holds the scene and the HUD with the
+// engine font's frame-rate text; the back buffer shows the final target
+// inside the aspect-keeping box with the background colour around it.
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "GameObjectTestUtil.h"
+#include "core/ZStreamMgr.h"
+#include "platform/ZGraphicsDevice.h"
+#include "render/ZRenderer.h"
+#include "render/ZScreen.h"
+
+namespace
+{
+// The engine package lies in the build's "run" folder beside the tests'.
+std::string BuiltEnginePackage()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return "";
+    self[n] = 0;
+    std::string path(self);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/run/Engine.zpk";
+}
+
+u32 Red(u32 argb) { return (argb >> 16) & 0xFF; }
+u32 Green(u32 argb) { return (argb >> 8) & 0xFF; }
+u32 Blue(u32 argb) { return argb & 0xFF; }
+
+class EngineFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGameSingletons();
+        // A 4:3 picture on a 200 x 100 window, a blue background around it,
+        // the frame-rate text on, and presentation delayed so that the back
+        // buffer still holds the last frame after the loop pass.
+        ASSERT_TRUE(MakeConfig("ShowFPS: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 200\r\nHeightWindowed: 100\r\n"
+                               "FixedAspectRatio: 1.333333\r\nDelayPresentation: true\r\n"
+                               "BackgroundColor: 0.000000,0.000000,1.000000,1.000000\r\n"));
+        const std::string package = BuiltEnginePackage();
+        ASSERT_EQ(access(package.c_str(), R_OK), 0) << "the engine package is not built: " << package;
+        ZStreamMgr::GetInstance()->AddPackageSource(package.c_str());
+    }
+
+    void TearDown() override
+    {
+        if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+            game->Shutdown();
+        ResetGameSingletons();
+    }
+
+    bool MakeConfig(const std::string& text)
+    {
+        const std::string folder = home.ProductFolder() + "/Config";
+        return std::system(("mkdir -p '" + folder + "'").c_str()) == 0 &&
+               WriteFileBytes(folder + "/Config.ini", text);
+    }
+
+    ScopedHome home;
+};
+
+// White pixels of the target inside and outside the box where the HUD
+// draws "FPS: n" (at 8, 8 in a font of about 13 pixels a line).
+void CountTextPixels(ZRenderer* renderer, ZRenderTarget& target, int& inside, int& outside)
+{
+    inside = outside = 0;
+    std::vector<u32> pixels(static_cast<size_t>(target.width) * target.height);
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(target.texture, pixels.data(), pixels.size() * 4));
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x)
+        {
+            const u32 p = pixels[y * target.width + x];
+            if (Red(p) > 200 && Green(p) > 200 && Blue(p) > 200)
+                (x >= 8 && x < 80 && y >= 8 && y < 24 ? inside : outside) += 1;
+        }
+}
+}  // namespace
+
+TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBackground)
+{
+    ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
+    game->preinit();
+    game->init();
+    game->postinit();
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    ASSERT_TRUE(renderer->IsInitialised());
+    for (int pass = 0; pass < 5 && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+
+    // The game area: the 4:3 box of the 200 x 100 back buffer.
+    EXPECT_EQ(game->BackBufferWidth, 200);
+    EXPECT_EQ(game->BackBufferHeight, 100);
+    EXPECT_EQ(game->GameWidth, 133);
+    EXPECT_EQ(game->GameHeight, 100);
+
+    // The final target has the game area's size and holds the HUD text at
+    // the top left: white glyph pixels there and nowhere else.
+    ASSERT_NE(game->FinalRenderTarget, nullptr);
+    ZRenderTarget& final = game->FinalRenderTarget->target;
+    ASSERT_EQ(final.width, 133);
+    ASSERT_EQ(final.height, 100);
+    int inside = 0;
+    int outside = 0;
+    CountTextPixels(renderer, final, inside, outside);
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+
+    // The back buffer: blue bars left and right of the 4:3 box (x 33..166).
+    std::vector<u32> pixels(200 * 100);
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(renderer->GetBackBuffer(), pixels.data(), pixels.size() * 4));
+    for (int y : {0, 50, 99})
+        for (int x : {0, 20, 180, 199})
+            EXPECT_EQ(pixels[y * 200 + x], 0xFF0000FFu) << x << "," << y;
+    EXPECT_NE(pixels[50 * 200 + 100], 0xFF0000FFu);
+
+    // The player drags the window to 320 x 240: the targets are made again
+    // at the new game area and the next frame draws into them.
+    ZWindowMessage resized;
+    resized.type = ZWindowMessageType::ExitSizeMove;
+    resized.width = 320;
+    resized.height = 240;
+    game->WindowProc(resized);
+    game->RunLoopPass();
+    EXPECT_EQ(game->GameWidth, 320);
+    EXPECT_EQ(game->GameHeight, 240);
+    ASSERT_EQ(final.width, 320);
+    ASSERT_EQ(final.height, 240);
+    CountTextPixels(renderer, final, inside, outside);
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+    pixels.assign(320 * 240, 0);
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(renderer->GetBackBuffer(), pixels.data(), pixels.size() * 4));
+    EXPECT_NE(pixels[120 * 320 + 4], 0xFF0000FFu);  // no bars at 4:3
+}

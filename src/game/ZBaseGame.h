@@ -37,6 +37,7 @@ class ZShaderBase;
 class ZFont;
 class ZGlyphSet;
 class ZEntity;
+class ZDrawable;
 class ZWindow;
 class ZResizeListener;
 class ZXMLNode;
@@ -381,6 +382,11 @@ public:
     virtual f32 GetCalibrationVerticalOffset() { return 0.3f; }
     // When true the engine's assets include the depth-backdrop entity.
     virtual bool UsesDepthBackdrop() { return true; }
+    // The depth backdrop: its entity (through the object model), the shader
+    // of its quad and the quad itself, each made new for the caller.
+    virtual ZEntity* CreateDepthBackdropEntity();
+    virtual ZShaderBase* CreateDepthBackdropShader();
+    virtual ZDrawable* CreateDepthBackdropDrawable();
     virtual bool IsFreeCameraEnabled() { return false; }
     // The developer camera, once per fixed step while enabled.
     virtual void UpdateFreeCamera();

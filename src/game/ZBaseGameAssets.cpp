@@ -3,6 +3,8 @@
 // of the three target-setter passes.
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
+#include "entity/ZDepthBackdrop.h"
+#include "entity/ZEntityCreation.h"
 #include "game/ZBaseGame.h"
 #include "input/ZInputHandler.h"
 #include "render/ZFinalPass.h"
@@ -170,4 +172,22 @@ void ZBaseGame::LoadEngineAssets()
     SetSetter(this, &ZBaseGame::GetPreHUDRTSetterName, &PreHUDRenderTarget->target);
     SetSetter(this, &ZBaseGame::GetFinalRTSetterName, &FinalRenderTarget->target);
     SetSetter(this, &ZBaseGame::GetActualRTSetterName, nullptr);
+
+    if (UsesDepthBackdrop())
+        EntityMap.Insert(ZHashedString("Depth Backdrop"), CreateDepthBackdropEntity());
+}
+
+ZEntity* ZBaseGame::CreateDepthBackdropEntity()
+{
+    return CreateEntity<ZDepthBackdrop>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+}
+
+ZShaderBase* ZBaseGame::CreateDepthBackdropShader()
+{
+    return new ZDepthBackdropShader();
+}
+
+ZDrawable* ZBaseGame::CreateDepthBackdropDrawable()
+{
+    return new ZQuadDrawable();
 }

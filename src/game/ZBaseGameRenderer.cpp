@@ -7,6 +7,7 @@
 #include "game/standins/UIStandIn.h"
 #include "render/ZMenuShaders.h"
 #include "render/ZRenderSettings.h"
+#include "render/ZScreen.h"
 
 namespace
 {
@@ -54,12 +55,20 @@ void AnswerMenuShaderState(ZMenuShaderState& out)
     fade = fade < 0.0f ? 0.0f : (fade > 1.0f ? 1.0f : fade);
     out.colour = (u32(fade * 255.0f) << 24) | 0x00FFFFFFu;
 }
+
+// The depth backdrop quad's shader, made by the game object.
+ZShaderBase* MakeDepthBackdropShader()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->CreateDepthBackdropShader() : nullptr;
+}
 }  // namespace
 
 void ZBaseGame::InitRenderer()
 {
     ZRenderSettings::SetQuery(&AnswerRenderSettings);
     ZMenuShaderState::SetQuery(&AnswerMenuShaderState);
+    ZQuadDrawable::SetShaderFactory(&MakeDepthBackdropShader);
     ZResizeListener::SetListenerList(&ResizeListeners);
     ZInstallPassRenderer();
     // The window computes the back-buffer size once it exists; until then

@@ -86,3 +86,19 @@ bool ZGameEntityHost::IsMenuOpen()
     ZMenuMgr* menus = ZMenuMgr::GetExisting();
     return menus && menus->GetStackCount() > 0;
 }
+
+ZDrawable* ZGameEntityHost::CreateDepthBackdropDrawable()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->CreateDepthBackdropDrawable() : ZEntityHost::CreateDepthBackdropDrawable();
+}
+
+ZHashedString ZGameEntityHost::GetDefaultBackdropGroupName()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return ZEntityHost::GetDefaultBackdropGroupName();
+    ZHashedString name;
+    game->GetDefaultBackdropGroupName(name);
+    return name;
+}

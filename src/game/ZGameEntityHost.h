@@ -25,4 +25,6 @@ public:
     f32 GetGameTime() override;
     void PlaySound(ZHashedString name, f32 volume) override;
     bool IsMenuOpen() override;
+    ZDrawable* CreateDepthBackdropDrawable() override;
+    ZHashedString GetDefaultBackdropGroupName() override;
 };

@@ -155,6 +155,9 @@ ZQuadDrawable::ZQuadDrawable()
 
 ZQuadDrawable::~ZQuadDrawable()
 {
+    // The factory made the shader for this quad alone.
+    delete shader;
+    shader = nullptr;
     vertexData = nullptr;
     indexBuffer = nullptr;
 }

@@ -1,7 +1,7 @@
 // The program's frame, headless: the real start-up (preinit, init,
 // postinit) on the built engine package, a few passes of the loop, then the
-// pixels read back. The final target holds the scene and the HUD with the
-// engine font's frame-rate text; the back buffer shows the final target
+// pixels read back. The final target holds the scene (the depth backdrop)
+// and the HUD with the engine font's frame-rate text; the back buffer shows the final target
 // inside the aspect-keeping box with the background colour around it.
 #include <string>
 #include <unistd.h>
@@ -111,9 +111,15 @@ TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBack
     CountTextPixels(renderer, final, inside, outside);
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
+    // Behind it the scene shows the depth backdrop's grey.
+    std::vector<u32> pixels(133 * 100);
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(final.texture, pixels.data(), pixels.size() * 4));
+    for (int channel : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((pixels[50 * 133 + 66] >> channel) & 0xFF), 128, 2) << std::hex
+                                                                                       << pixels[50 * 133 + 66];
 
     // The back buffer: blue bars left and right of the 4:3 box (x 33..166).
-    std::vector<u32> pixels(200 * 100);
+    pixels.assign(200 * 100, 0);
     ASSERT_TRUE(renderer->GetDevice()->ReadPixels(renderer->GetBackBuffer(), pixels.data(), pixels.size() * 4));
     for (int y : {0, 50, 99})
         for (int x : {0, 20, 180, 199})

@@ -7,7 +7,9 @@
 #include "GameObjectTestUtil.h"
 #include "platform/ZPlatform.h"
 #include "platform/ZGraphicsDevice.h"
+#include "entity/ZEntityFactories.h"
 #include "render/ZRenderPass.h"
+#include "render/ZScreen.h"
 
 namespace
 {
@@ -374,5 +376,57 @@ TEST_F(VideoOptionsTest, FramesThroughTheEnginePassesClearTheBarsToTheBackground
     // Left and right bars (the picture spans x 16..47).
     EXPECT_EQ(pixels[16 * 64 + 2], 0xFFFF0000u);
     EXPECT_EQ(pixels[16 * 64 + 61], 0xFFFF0000u);
+    game->DestroyMappedEntities(false);
     game->ReleaseEngineAssets();
+}
+
+namespace
+{
+class NoBackdropGame : public ZBaseGame
+{
+public:
+    bool UsesDepthBackdrop() override { return false; }
+};
+}  // namespace
+
+TEST_F(VideoOptionsTest, EngineAssetsHoldTheDepthBackdropUnlessTheGameDoesWithoutIt)
+{
+    // The engine's entity classes, as start-up registers them.
+    ZEntityFactoryList().AddUnique(&CreateEngineEntityByType);
+    for (const bool uses : {true, false})
+    {
+        SCOPED_TRACE(uses);
+        ResetGameSingletons();
+        ZBaseGame* g = uses ? ZCore::GetGameInstance<ZBaseGame>() : ZCore::GetGameInstance<NoBackdropGame>();
+        g->DoLogging = false;
+        g->WidthWindowed = 32;
+        g->HeightWindowed = 32;
+        g->UpdateGameDimensions();
+        g->InitRenderer();
+        ASSERT_TRUE(ZRenderer::GetInstance()->IsInitialised());
+        g->CreateRenderGroups();
+        g->SetPreHUDDefaultRenderTarget();
+        g->SetFinalDefaultRenderTarget();
+        g->SetActualDefaultRenderTarget();
+        g->LoadEngineAssets();
+
+        const auto* entry = g->EntityMap.Find(ZHashedString("Depth Backdrop"));
+        ASSERT_EQ(entry != nullptr, uses);
+        ZRenderGroup* backdrops = ZRenderer::GetInstance()->FindGroup(ZHashedString("__ZOLT_Default_Backdrop_Group"));
+        ASSERT_NE(backdrops, nullptr);
+        if (uses)
+        {
+            ASSERT_NE(entry->value, nullptr);
+            ASSERT_EQ(backdrops->drawables.Count(), 1u);
+            EXPECT_NE(dynamic_cast<ZDepthBackdropShader*>(backdrops->drawables[0]->shader), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(backdrops->drawables.Count(), 0u);
+        }
+        // Destroying the entity takes its quad out of the group.
+        g->DestroyMappedEntities(false);
+        EXPECT_EQ(backdrops->drawables.Count(), 0u);
+        g->ReleaseEngineAssets();
+    }
 }

@@ -193,6 +193,10 @@ public:
     // Starts the renderer on the game window, registers the reset and
     // lost-device callbacks and presents a blank scene.
     void InitRenderer();
+    // The text of the box that lists the renderer's start-up warnings: the
+    // header, a blank line, a line per warning, a blank line, the footer
+    // (from the "General" strings, section "D3DInitWarnings").
+    static ZString BuildInitWarningsText(const ZArray<ZHashedString>& warnings);
     // The display wrapper's question whether the game wants a display.
     static bool StaticIsHMDEnabled();
 

@@ -3,6 +3,7 @@
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
 #include "game/ZCore.h"
+#include "platform/ZPlatform.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "render/ZMenuShaders.h"
@@ -88,6 +89,11 @@ void ZBaseGame::InitRenderer()
     renderer->AddPreResetCallback(&StaticOnPreResetRenderer);
     renderer->AddPostResetCallback(&StaticOnPostResetRenderer);
     renderer->AddLostDeviceCallback(&StaticOnLostDevice);
+    if (warnings.Count() > 0 && ShowInitWarnings)
+    {
+        const ZString text = BuildInitWarningsText(warnings);
+        ZPlatform::ShowMessageBox("Warning", text.GetText(), ZMessageBoxIcon::Warning);
+    }
     if (!renderer->IsInitialised())
         return;
     ZLog::LogLine("Presenting a blank scene");
@@ -95,6 +101,23 @@ void ZBaseGame::InitRenderer()
     renderer->Clear(true, false, 0xFF000000u, 1.0f);
     renderer->EndScene();
     renderer->present();
+}
+
+ZString ZBaseGame::BuildInitWarningsText(const ZArray<ZHashedString>& warnings)
+{
+    ZLocMgr* loc = ZLocMgr::GetInstance();
+    const ZHashedString file("General");
+    const ZHashedString section("D3DInitWarnings");
+    ZString text = loc->GetString(file, section, ZHashedString("Header"));
+    text += "\n\n";
+    for (const ZHashedString& warning : warnings)
+    {
+        text += loc->GetString(file, section, warning);
+        text += "\n";
+    }
+    text += "\n";
+    text += loc->GetString(file, section, ZHashedString("Footer"));
+    return text;
 }
 
 void ZBaseGame::ApplyFullscreenFallback()

@@ -248,6 +248,8 @@ void ZBaseGame::postinit()
         Window->ShowWindow(kShowNormal);
         Window->SetForeground();
     }
+    UpdateCursorCapture(true);
+    ClipCursorToWindow(false);
     NewGame(false);
 
     ZInputHandler* input = ZInputHandler::GetInstance();
@@ -265,6 +267,9 @@ void ZBaseGame::postinit()
     timer.Init();
 
     ZCinematicMgr::GetInstance()->Push(CreateIntroSplash(ZHashedString(), -1));
+
+    if (StartInConsole && (!DemoMode || AllowConsoleInDemoMode()))
+        Console.Toggle();
 
     LogStep("Running command line arguments (second pass)...");
     RunCommandLine(CommandLine, 1);

@@ -35,32 +35,37 @@ u32 Blue(u32 argb) { return argb & 0xFF; }
 class EngineFrameTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { ResetGameSingletons(); }
+    void TearDown() override { StopGame(); }
+
+    // Starts the game as the program does, with the top-level settings
+    // given, on a 200 x 100 window showing a 4:3 picture with a blue
+    // background around it; presentation is delayed so that the back buffer
+    // still holds the last frame after a loop pass.
+    ZBaseGame* StartGame(const std::string& settings)
     {
-        ResetGameSingletons();
-        // A 4:3 picture on a 200 x 100 window, a blue background around it,
-        // the frame-rate text on, and presentation delayed so that the back
-        // buffer still holds the last frame after the loop pass.
-        ASSERT_TRUE(MakeConfig("ShowFPS: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 200\r\nHeightWindowed: 100\r\n"
-                               "FixedAspectRatio: 1.333333\r\nDelayPresentation: true\r\n"
-                               "BackgroundColor: 0.000000,0.000000,1.000000,1.000000\r\n"));
+        const std::string folder = home.ProductFolder() + "/Config";
+        const std::string config = settings +
+                                   "\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 200\r\nHeightWindowed: 100\r\n"
+                                   "FixedAspectRatio: 1.333333\r\nDelayPresentation: true\r\n"
+                                   "BackgroundColor: 0.000000,0.000000,1.000000,1.000000\r\n";
+        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini", config));
         const std::string package = BuiltEnginePackage();
-        ASSERT_EQ(access(package.c_str(), R_OK), 0) << "the engine package is not built: " << package;
+        EXPECT_EQ(access(package.c_str(), R_OK), 0) << "the engine package is not built: " << package;
         ZStreamMgr::GetInstance()->AddPackageSource(package.c_str());
+        ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
+        game->preinit();
+        game->init();
+        game->postinit();
+        return game;
     }
 
-    void TearDown() override
+    void StopGame()
     {
         if (ZBaseGame* game = ZBaseGame::GetExistingGame())
             game->Shutdown();
         ResetGameSingletons();
-    }
-
-    bool MakeConfig(const std::string& text)
-    {
-        const std::string folder = home.ProductFolder() + "/Config";
-        return std::system(("mkdir -p '" + folder + "'").c_str()) == 0 &&
-               WriteFileBytes(folder + "/Config.ini", text);
     }
 
     ScopedHome home;
@@ -85,10 +90,7 @@ void CountTextPixels(ZRenderer* renderer, ZRenderTarget& target, int& inside, in
 
 TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBackground)
 {
-    ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
-    game->preinit();
-    game->init();
-    game->postinit();
+    ZBaseGame* game = StartGame("ShowFPS: true\r\n");
     ZRenderer* renderer = ZRenderer::GetInstance();
     ASSERT_TRUE(renderer->IsInitialised());
     for (int pass = 0; pass < 5 && game->PumpMessages(); ++pass)
@@ -144,4 +146,33 @@ TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBack
     pixels.assign(320 * 240, 0);
     ASSERT_TRUE(renderer->GetDevice()->ReadPixels(renderer->GetBackBuffer(), pixels.data(), pixels.size() * 4));
     EXPECT_NE(pixels[120 * 320 + 4], 0xFF0000FFu);  // no bars at 4:3
+}
+
+TEST_F(EngineFrameTest, StartInConsoleOpensTheConsoleUnlessInDemoMode)
+{
+    struct Case
+    {
+        const char* settings;
+        bool open;
+    };
+    const Case cases[] = {
+        {"StartInConsole: true\r\n", true},
+        {"StartInConsole: true\r\nDemoMode: true\r\n", false},
+        {"StartInConsole: false\r\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        ZBaseGame* game = StartGame(c.settings);
+        EXPECT_EQ(game->Console.IsOpen(), c.open);
+        EXPECT_EQ(game->IsPaused(), c.open);
+        game->RunLoopPass();
+        // The open console writes its lines with the engine font; with the
+        // frame-rate text off nothing else is white.
+        int inside = 0;
+        int outside = 0;
+        CountTextPixels(ZRenderer::GetInstance(), game->FinalRenderTarget->target, inside, outside);
+        EXPECT_EQ(inside + outside > 20, c.open);
+        StopGame();
+    }
 }

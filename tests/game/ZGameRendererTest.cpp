@@ -48,3 +48,13 @@ TEST_F(GameRendererTest, LostDeviceIsResetByTheRenderStep)
     game->Render();
     EXPECT_FALSE(renderer->IsDeviceLost());
 }
+
+TEST(GameRendererWarnings, TheBoxTextListsEveryWarningBetweenHeaderAndFooter)
+{
+    ZArray<ZHashedString> warnings;
+    warnings.Add(ZHashedString("NoFloatTargets"));
+    warnings.Add(ZHashedString("NoShaderModel3"));
+    // The strings stand in for themselves while no string table holds them.
+    EXPECT_STREQ(ZBaseGame::BuildInitWarningsText(warnings).GetText(),
+                 "Header\n\nNoFloatTargets\nNoShaderModel3\n\nFooter");
+}

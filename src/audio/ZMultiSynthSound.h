@@ -16,13 +16,11 @@ public:
     ZVoice* CreateVoice() override;
 };
 
-class ZMultiSynthVoice : public ZDSoundVoice
+class ZMultiSynthVoice : public ZSynthVoiceOf<ZMultiSynth>
 {
 public:
     explicit ZMultiSynthVoice(u32 bufferBytes);
 
-    // Synthesizes into the streaming buffer after the queued commands.
-    void ThreadUpdate() override;
     // The reverb word (see ZMultiSynth::SetReverbWord).
     void DoCommand(u32 word) override;
 
@@ -33,9 +31,8 @@ public:
     virtual bool IsTunePlaying(ZHashedString name);
     virtual void StopTune(ZHashedString name);
 
-    // The synthesizer (tests); take the voice mutex while the music thread runs.
-    ZMultiSynth& GetSynth() { return synth; }
-
-private:
-    ZMultiSynth synth;
+protected:
+    // Music and sound volume, exclusive channels, stream write delay and
+    // update fraction (plain words, read without a lock).
+    void ReadSettings() override;
 };

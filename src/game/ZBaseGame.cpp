@@ -105,8 +105,9 @@ const char* ZBaseGame::GetEngineVersionString()
 
 const char* ZBaseGame::GetNoticeLine()
 {
-    // The notice in both encodings; the 8-bit form is Latin-1.
-    return UsesUTF8Strings() ? "\xC2\xA9 The Palovex developers" : "\xA9 The Palovex developers";
+    // The notice in both encodings (the 8-bit form is Latin-1); the banner
+    // follows it with the author's name.
+    return UsesUTF8Strings() ? "\xC2\xA9 2026" : "\xA9 2026";
 }
 
 i32 ZBaseGame::GetEngineVersionNumber()

@@ -298,6 +298,8 @@ void ZAudioMgr::StopAllSounds()
 
 void ZAudioMgr::UpdateSounds()
 {
+    if (device)
+        device->SetFocus(!focusQuery || focusQuery());
     for (auto it = sounds.Begin(); it.IsValid(); it.Next())
         it.Value()->Update();
 }

@@ -65,7 +65,15 @@ public:
     void ReleaseSound(u32 name);
     void ReleaseAllSounds();
     void StopAllSounds();
+    // Once per frame: tells the device whether the window has the focus
+    // (the focus query; focused without one), then runs every voice's
+    // Update. Buffers made while muteWhenUnfocused was on are silent while
+    // the window lacks the focus.
     void UpdateSounds();
+    // Answers whether the application's window has the focus; installed by
+    // the application, asked on the main thread.
+    typedef bool (*FocusQuery)();
+    void SetFocusQuery(FocusQuery query) { focusQuery = query; }
     void SetMasterVolume(f32 volume);
 
     ZSoundGroup* CreateSoundGroup(u32 name);
@@ -123,6 +131,7 @@ private:
     u32 speakerConfig = 0;
     ZMap<u32, ZSoundGroup*> soundGroups;
     ZMap<u32, ZVoice*> sounds;
+    FocusQuery focusQuery = nullptr;
 
     // Music thread state.
     std::recursive_mutex musicMutex;

@@ -41,6 +41,13 @@ void ShowMissingContentBox(const char* message)
     ZPlatform::ShowMessageBox("Error", message, ZMessageBoxIcon::Error);
 }
 
+// The audio manager's focus query: the game window's keyboard focus.
+bool AnswerAudioFocus()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return !game || game->HasFocus();
+}
+
 // The Language setting's effect on loading: nothing for the empty text,
 // placeholder mode for "xxx", otherwise the language's folder.
 void ApplyLanguageSetting(ZBaseGame* game, bool critical)
@@ -231,6 +238,7 @@ void ZBaseGame::initSubSystems()
     audio->streamUpdatePercent = StreamUpdatePercent;
     audio->streamWriteDelay = StreamWriteDelay;
     audio->muteWhenUnfocused = MuteWhenUnfocused;
+    audio->SetFocusQuery(&AnswerAudioFocus);
     audio->multiSynthExclusiveChannels = MultiSynthExclusiveChannels;
     audio->musicVolume = MusicVolume;
     audio->soundVolume = SoundVolume;

@@ -475,7 +475,7 @@ void ZSoundDevice::Unregister(ZSoundBuffer* buffer)
     }
 }
 
-void ZSoundDevice::MixBuffer(ZSoundBuffer& buffer, f32* stereo, u32 frames)
+void ZSoundDevice::MixBuffer(ZSoundBuffer& buffer, f32* stereo, u32 frames, bool audible)
 {
     const ZSoundBufferData& data = *buffer.data;
     const u32 total = FrameCount(data);
@@ -486,8 +486,8 @@ void ZSoundDevice::MixBuffer(ZSoundBuffer& buffer, f32* stereo, u32 frames)
     }
     const bool looping = (buffer.status & kStatusLooping) != 0;
     const bool stereoSource = data.format.channels == 2;
-    const f32 left = buffer.leftGain;
-    const f32 right = buffer.rightGain;
+    const f32 left = audible ? buffer.leftGain : 0.0f;
+    const f32 right = audible ? buffer.rightGain : 0.0f;
     const u64 step = (static_cast<u64>(buffer.frequency) << 32) / outputRate;
     const u64 end = static_cast<u64>(total) << 32;
     u64 position = buffer.position;
@@ -543,10 +543,12 @@ void ZSoundDevice::Mix(f32* out, u32 frames)
         stereo = stereoScratch.Data();
     }
     std::memset(stereo, 0, sizeof(f32) * frames * 2);
+    // Without the focus only the buffers made with global focus are heard.
+    const bool focus = focused.load();
     for (ZSoundBuffer* buffer : buffers)
     {
         if (buffer->status & kStatusPlaying)
-            MixBuffer(*buffer, stereo, frames);
+            MixBuffer(*buffer, stereo, frames, focus || (buffer->flags & kBufferGlobalFocus) != 0);
     }
     if (outputChannels == 1)
     {

@@ -16,6 +16,10 @@
 //
 // The mixer can run without a device (OpenWithoutOutput): then nothing pulls
 // samples except Mix, which tests and benchmarks call directly.
+//
+// Focus: a buffer made without kBufferGlobalFocus is heard only while the
+// device has the focus (SetFocus, from whoever knows the window's focus);
+// without it such a buffer plays on, its cursors moving, but silently.
 #pragma once
 
 #include <atomic>
@@ -177,6 +181,11 @@ public:
     // moves their positions on.
     void Mix(f32* out, u32 frames);
 
+    // Whether the application's window has the focus; true until told
+    // otherwise. Any thread.
+    void SetFocus(bool hasFocus) { focused.store(hasFocus); }
+    bool HasFocus() const { return focused.load(); }
+
     u32 GetOutputRate() const { return outputRate; }
     u32 GetOutputChannels() const { return outputChannels; }
 
@@ -197,12 +206,15 @@ private:
     void Close();
     void Unregister(ZSoundBuffer* buffer);
     static void AudioCallback(void* user, u8* stream, i32 length);
-    void MixBuffer(ZSoundBuffer& buffer, f32* stereo, u32 frames);
+    // Adds the buffer's next frames (silence when not audible, the cursors
+    // moving all the same).
+    void MixBuffer(ZSoundBuffer& buffer, f32* stereo, u32 frames, bool audible);
 
     std::mutex mutex;          // buffer list and every buffer's mixer state
     std::atomic<u32> references{1};
     ZArray<ZSoundBuffer*> buffers;
     bool open = false;
+    std::atomic<bool> focused{true};
     u32 outputRate = 44100;
     u32 outputChannels = 2;
     // SDL output (when opened with one).

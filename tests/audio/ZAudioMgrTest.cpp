@@ -48,6 +48,9 @@ std::vector<i16> Ramp(u32 n, u32 channels = 1)
         v[i] = static_cast<i16>(static_cast<i32>(i * 13 % 30011) - 15000);
     return v;
 }
+
+// What the focus query answers (the game's window focus).
+bool windowFocus = true;
 } // namespace
 
 TEST_F(AudioMgrTest, NamesAreCountedAndGroupsMadeOnDemand)
@@ -205,6 +208,47 @@ TEST_F(AudioMgrTest, StreamedWaveLoopsWithoutASeam)
     const std::vector<f32> out = Pull(44100 * 2, 1000);
     for (u32 i = 0; i < out.size(); ++i)
         ASSERT_EQ(out[i], samples[i % samples.size()] / 32768.0f) << i;
+}
+
+TEST_F(AudioMgrTest, SoundsMadeWhileMuteWhenUnfocusedIsOnAreSilentWithoutTheFocus)
+{
+    // One looping stream made with the setting on (left), one with it off
+    // (right); the frame update hands the window's focus to the mixer.
+    const std::vector<i16> samples = Ramp(28665, 1);
+    AddFile("loop.wav", audiotest::MakeWave(samples, 1, 44100));
+    audio->SetFocusQuery([] { return windowFocus; });
+    audio->muteWhenUnfocused = true;
+    ZVoice* muted = audio->CreateSound("loop.wav", Id("Muted"), 0, true);
+    audio->muteWhenUnfocused = false;
+    ZVoice* kept = audio->CreateSound("loop.wav", Id("Kept"), 0, true);
+    ASSERT_NE(muted, nullptr);
+    ASSERT_NE(kept, nullptr);
+    muted->SetPan(-1.0f);
+    kept->SetPan(1.0f);
+    muted->Play(true);
+    kept->Play(true);
+
+    // The muted stream plays on without the focus: it comes back where it
+    // has got to, not where it fell silent.
+    const struct
+    {
+        bool focus;
+        u32 frames;
+    } phases[] = {{true, 10000}, {false, 30000}, {true, 20000}, {false, 5000}};
+    u32 at = 0;
+    for (const auto& phase : phases)
+    {
+        windowFocus = phase.focus;
+        audio->UpdateSounds();
+        const std::vector<f32> out = Pull(phase.frames, 1000);
+        for (u32 i = 0; i < phase.frames; ++i, ++at)
+        {
+            const f32 expected = samples[at % samples.size()] / 32768.0f;
+            ASSERT_EQ(out[2 * i], phase.focus ? expected : 0.0f) << at;
+            ASSERT_EQ(out[2 * i + 1], expected) << at;
+        }
+    }
+    windowFocus = true;
 }
 
 TEST_F(AudioMgrTest, StreamedOneShotEndsInSilenceAndStartsAgainFromItsBeginning)

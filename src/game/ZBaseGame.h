@@ -391,6 +391,8 @@ public:
     virtual ZEntity* CreateDepthBackdropEntity();
     virtual ZShaderBase* CreateDepthBackdropShader();
     virtual ZDrawable* CreateDepthBackdropDrawable();
+    // The shader of the menus' underlay quad, acquired; owned by the quad.
+    virtual ZShaderBase* CreateMenuUnderlayShader();
     virtual bool IsFreeCameraEnabled() { return false; }
     // The developer camera, once per fixed step while enabled.
     virtual void UpdateFreeCamera();

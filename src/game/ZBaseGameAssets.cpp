@@ -159,12 +159,12 @@ void ZBaseGame::LoadEngineAssets()
     const f32 aspect = GameHeight > 0 ? static_cast<f32>(GameWidth) / static_cast<f32>(GameHeight) : 1.0f;
     ScreenCamera = new ZScreenCamera(FOV, aspect, 0.01f, 1000.0f);
 
-    PreHUDRenderTarget = new ZScreenRenderTarget(1.0f, 1.0f, ZHashedString("__ZOLT_PreHUD_Pass_Texture"));
+    PreHUDRenderTarget = new ZScreenRenderTarget(ZHashedString("__ZOLT_PreHUD_Pass_Texture"), true);
     PreHUDQuad = new ZScreenQuad();
     PreHUDQuad->shader = CreatePreHUDPassShader();
     AddToGroup(this, &ZBaseGame::GetPreHUDGroupName, PreHUDQuad);
 
-    FinalRenderTarget = new ZScreenRenderTarget(1.0f, 1.0f, ZHashedString("__ZOLT_Final_Pass_Texture"));
+    FinalRenderTarget = new ZScreenRenderTarget(ZHashedString("__ZOLT_Final_Pass_Texture"), false);
     FinalQuad = new ZScreenQuad(1.0f, 1.0f, true);
     FinalQuad->shader = CreateFinalPassShader();
     AddToGroup(this, &ZBaseGame::GetFinalGroupName, FinalQuad);
@@ -185,6 +185,13 @@ ZEntity* ZBaseGame::CreateDepthBackdropEntity()
 ZShaderBase* ZBaseGame::CreateDepthBackdropShader()
 {
     return new ZDepthBackdropShader();
+}
+
+ZShaderBase* ZBaseGame::CreateMenuUnderlayShader()
+{
+    ZMenuUnderlayShader* shader = new ZMenuUnderlayShader();
+    shader->AcquireResources();
+    return shader;
 }
 
 ZDrawable* ZBaseGame::CreateDepthBackdropDrawable()

@@ -7,6 +7,7 @@
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
+#include "input/ZInputHandler.h"
 #include "platform/ZDesktop.h"
 #include "platform/ZPlatform.h"
 #include "platform/ZWindow.h"
@@ -36,7 +37,7 @@ void ApplyGuarded(ZBaseGame* game, i32 width, i32 height)
 void ZBaseGame::setupWindow()
 {
     ZLog::LogLine("ZBaseGame::setupWindow");
-    ZLog::LogLine("Window creation");
+    ZLog::LogToFile("Window creation");
     ZWindowDesc desc;
     desc.Instance = Instance;
     desc.ShowCommand = kShowHide;
@@ -185,7 +186,7 @@ void ZBaseGame::ApplyVideoOptions()
 void ZBaseGame::SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fullscreen, bool fullscreenWindowed,
                                    bool stretch, i32 tate, i32 fxaa)
 {
-    ZLog::LogLine("SetAllVideoOptions() called");
+    ZLog::LogToFile("SetAllVideoOptions() called");
     VSync = vsync;
     Fullscreen = fullscreen;
     FullscreenWindowed = fullscreenWindowed;
@@ -214,7 +215,7 @@ void ZBaseGame::SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fulls
     UpdateGameDimensions();
     ZLog::LogLine("Setting window style on video options applied. (Pre-reset)");
     ApplyWindowStyle(true);
-    ZLog::LogLine("Resetting renderer (SetAllVideoOptions())");
+    ZLog::LogToFile("Resetting renderer (SetAllVideoOptions())");
     ApplyFullscreenFallback();
     ZLog::LogLine("Setting window style on video options applied. (Post-reset)");
     ApplyWindowStyle(false);
@@ -318,7 +319,7 @@ void ZBaseGame::ApplyWindowStyle(bool beforeReset)
 
 void ZBaseGame::AdjustWindowForResize()
 {
-    ZLog::LogLine("Window adjustment (resize)");
+    ZLog::LogToFile("Window adjustment (resize)");
     if (!Window || !Window->GetHandle())
         return;
     i32 x = 0;
@@ -331,12 +332,13 @@ void ZBaseGame::AdjustWindowForResize()
     const i32 wantW = stretch ? PrimaryMonitorWidth : BackBufferWidth;
     const i32 wantH = stretch ? PrimaryMonitorHeight : BackBufferHeight;
     const bool moved = Window->MoveClient(x + (w - wantW) / 2, y + (h - wantH) / 2, wantW, wantH);
-    ZLog::LogLine(ZTempString::Format("MoveWindow: %d", moved ? 1 : 0));
+    ZLog::LogToFile(ZTempString::Format("MoveWindow: %d", moved ? 1 : 0));
+    ClipCursorToWindow(false);
 }
 
 void ZBaseGame::CenterWindow()
 {
-    ZLog::LogLine("Window adjustment (center)");
+    ZLog::LogToFile("Window adjustment (center)");
     if (!Window || !Window->GetHandle())
         return;
     const bool stretch = IsWindowedFullscreen() && FullscreenWindowedStretch;
@@ -347,12 +349,12 @@ void ZBaseGame::CenterWindow()
         return;
     const bool moved = Window->MoveClient((PrimaryMonitorWidth - wantW) / 2, (PrimaryMonitorHeight - wantH) / 2,
                                           wantW, wantH);
-    ZLog::LogLine(ZTempString::Format("MoveWindow: %d", moved ? 1 : 0));
+    ZLog::LogToFile(ZTempString::Format("MoveWindow: %d", moved ? 1 : 0));
 }
 
 void ZBaseGame::ToggleFullscreen()
 {
-    ZLog::LogLine("ToggleFullscreen() called");
+    ZLog::LogToFile("ToggleFullscreen() called");
     Fullscreen = !Fullscreen;
     // Stored before it is applied: a refused exclusive mode stays asked for.
     SaveConfig();
@@ -364,13 +366,26 @@ void ZBaseGame::ActivateWindow(bool clicked)
     ZRenderer* renderer = ZRenderer::GetExisting();
     if (renderer && renderer->IsInitialised())
     {
-        ZLog::LogLine("(D3DHasBeenInitialized)");
+        ZLog::LogToFile("(D3DHasBeenInitialized)");
         if (Fullscreen && !FullscreenWindowed && !renderer->IsDeviceLost())
         {
-            ZLog::LogLine("(ExclusiveFullscreen() && !DeviceLost)");
+            ZLog::LogToFile("(ExclusiveFullscreen() && !DeviceLost)");
+            ZLog::LogToFile("### Resetting in ActivateWindow due to fullscreen and lost device (10/05/2009: possibly "
+                            "unnecessary!)");
             ApplyFullscreenFallback();
         }
     }
+    // The next poll takes the devices back and switches the pads on again.
+    ZInputHandler::GetInstance()->reenableXInput = true;
+    // A click on the frame or title bar leaves the cursor free so the window
+    // can be dragged; SDL reports activation without the click, so every
+    // activation counts as a plain one.
+    (void)clicked;
+    ClipCursorToWindow(true);
 }
 
-void ZBaseGame::OnDeactivateInput() {}
+void ZBaseGame::OnDeactivateInput()
+{
+    ZInputHandler::GetInstance()->EnableXInput(false);
+    ZDesktop::ConfineCursor(GetWindowHandle(), false);
+}

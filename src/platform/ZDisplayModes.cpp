@@ -14,6 +14,15 @@ void ZDisplayModes::SetModeSource(ModeSource source)
     gSource = source ? source : &ZDisplayModes::SDLModeSource;
 }
 
+u32 ZDisplayModes::GetDesktopBitsPerPixel()
+{
+    SDL_DisplayMode mode;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return 32;
+    const u32 bits = SDL_BITSPERPIXEL(mode.format);
+    return bits == 24 || bits == 0 ? 32 : bits;
+}
+
 bool ZDisplayModes::SDLModeSource(u32 index, ZDisplayMode& out)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))

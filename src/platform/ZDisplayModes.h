@@ -47,6 +47,9 @@ struct ZDisplayModes
     static void BuildResolutionList(ZArray<ZResolution>& resolutions);
     // The first matching mode (out untouched and false when none).
     static bool FindMode(ZDisplayMode& out, u32 width, u32 height, u32 bitsPerPixel);
+    // The desktop's colour depth (24 counts as 32); 32 when no display
+    // answers.
+    static u32 GetDesktopBitsPerPixel();
 
     // The system's modes come from SDL's primary display; tools and tests
     // may install another source (null restores SDL).

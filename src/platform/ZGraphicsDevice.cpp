@@ -619,25 +619,6 @@ ZGfxDeviceState ZGraphicsDevice::Reset(i32 width, i32 height, bool vsync, bool f
     return ZGfxDeviceState::Ok;
 }
 
-bool ZGraphicsDevice::HasDisplayMode(i32 width, i32 height, i32 bitsPerPixel)
-{
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return false;
-    i32 count = SDL_GetNumDisplayModes(0);
-    for (i32 i = 0; i < count; ++i)
-    {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0)
-            continue;
-        i32 bpp = static_cast<i32>(SDL_BITSPERPIXEL(mode.format));
-        if (bpp == 24)
-            bpp = 32;
-        if (mode.w == width && mode.h == height && bpp == bitsPerPixel)
-            return true;
-    }
-    return false;
-}
-
 bool ZGraphicsDevice::HasKeyboardFocus(void* window)
 {
     return window && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetKeyboardFocus() == static_cast<SDL_Window*>(window);

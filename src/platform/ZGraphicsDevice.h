@@ -160,9 +160,6 @@ public:
     // NotReset until the next Reset.
     void SimulateDeviceLoss(bool lost);
 
-    // True when a full-screen mode of that size and colour depth exists on
-    // the primary display (none headless).
-    static bool HasDisplayMode(i32 width, i32 height, i32 bitsPerPixel);
     // True when the SDL window (non-null) has the keyboard focus.
     static bool HasKeyboardFocus(void* window);
 

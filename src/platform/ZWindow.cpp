@@ -84,18 +84,18 @@ void ZWindow::ComputeWindowRect(const ZWindowDesc& desc)
     // manager's, so the outer rectangle is the client rectangle.
     for (i32 i = 0; i < 4; ++i)
         WindowRect[i] = ClientRect[i];
-    ZLog::LogLine("Window dimensions:");
-    ZLog::LogLine(ZTempString::Format("    Left: %d", WindowRect[0]));
-    ZLog::LogLine(ZTempString::Format("    Right: %d", WindowRect[2]));
-    ZLog::LogLine(ZTempString::Format("    Top: %d", WindowRect[1]));
-    ZLog::LogLine(ZTempString::Format("    Bottom: %d", WindowRect[3]));
-    ZLog::LogLine(ZTempString::Format("    Width: %d", WindowRect[2] - WindowRect[0]));
-    ZLog::LogLine(ZTempString::Format("    Height: %d", WindowRect[3] - WindowRect[1]));
+    ZLog::LogToFile("Window dimensions:");
+    ZLog::LogToFile(ZTempString::Format("    Left: %d", WindowRect[0]));
+    ZLog::LogToFile(ZTempString::Format("    Right: %d", WindowRect[2]));
+    ZLog::LogToFile(ZTempString::Format("    Top: %d", WindowRect[1]));
+    ZLog::LogToFile(ZTempString::Format("    Bottom: %d", WindowRect[3]));
+    ZLog::LogToFile(ZTempString::Format("    Width: %d", WindowRect[2] - WindowRect[0]));
+    ZLog::LogToFile(ZTempString::Format("    Height: %d", WindowRect[3] - WindowRect[1]));
 }
 
 void ZWindow::CreateWindowObject(const ZWindowDesc& desc)
 {
-    ZLog::LogLine("CreateWindowEx");
+    ZLog::LogToFile("CreateWindowEx");
     Style = desc.Style;
     if (!StartVideo())
         return;
@@ -115,7 +115,7 @@ void ZWindow::CreateWindowObject(const ZWindowDesc& desc)
 
 void ZWindow::Show(const ZWindowDesc& desc)
 {
-    ZLog::LogLine(ZTempString::Format("ShowWindow(%d, %d)", Handle ? SDL_GetWindowID(AsSDL(Handle)) : 0,
+    ZLog::LogToFile(ZTempString::Format("ShowWindow(%d, %d)", Handle ? SDL_GetWindowID(AsSDL(Handle)) : 0,
                                       desc.ShowCommand));
     ShowWindow(desc.ShowCommand);
     if (Handle)

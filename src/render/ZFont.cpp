@@ -143,7 +143,7 @@ void ZFont::SetGlyphSetNameHook(GlyphSetNameHook hook)
     s_nameHook = hook;
 }
 
-ZFont::ZFont() : ZTextDrawable(kMaxQuads)
+ZFont::ZFont() : ZTextDrawable(kMaxQuads), ZTickable(kPhaseFrame)
 {
     queue.SetNoShrink(true);
 }
@@ -439,12 +439,12 @@ void ZFont::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
     DrawContext context{renderer, this};
     LayoutQueue(&DrawBatch, &context);
     if (!renderer || renderer->IsLastView())
-        queue.Clear();
+        queue.Reset();
 }
 
 void ZFont::PostTick()
 {
-    queue.Clear();
+    queue.Reset();
     bytesUsed = 0;
     lastText = nullptr;
     lastLength = 0;

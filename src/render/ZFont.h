@@ -9,6 +9,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
+#include "entity/ZTickManager.h"
 #include "render/ZShader.h"
 #include "render/ZTextDrawable.h"
 #include "render/ZTextGeometry.h"
@@ -45,7 +46,8 @@ struct ZInlineGlyphCode
 };
 static_assert(sizeof(ZInlineGlyphCode) == 12);
 
-class ZFont : public ZTextDrawable
+// Ticks once per frame: the frame's end forgets its text.
+class ZFont : public ZTextDrawable, public ZTickable
 {
 public:
     static constexpr u32 kBufferBytes = 8192;
@@ -81,6 +83,8 @@ public:
     void Render(ZRenderer* renderer, ZRenderObject* renderInstance = nullptr) override;
     // End of the frame: queue, buffer and last text forgotten.
     void PostTick();
+    void Tick(f32 dt, u8 phase) override {}
+    void PostTick(f32 dt, u8 phase) override { PostTick(); }
 
     // The layout without a device: each batch of quads (4 vertices each)
     // goes to the sink; the buffer's used count restarts at 0 afterwards.

@@ -97,7 +97,7 @@ void ZGlyphSet::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
     const u32 quads = BuildQuads(vertices);
     ZTextGeometry::Draw(renderer, quadVertices, quadIndices, vertices, quads);
     if (!renderer || renderer->IsLastView())
-        queue.Clear();
+        queue.Reset();
 }
 
 

@@ -8,6 +8,7 @@
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "platform/ZPlatform.h"
+#include "render/ZShader.h"
 #include "render/ZVertexData.h"
 
 namespace
@@ -90,8 +91,6 @@ bool ZMeshLoader::ParseM3D(const u8* bytes, u32 size, ZM3DMesh& mesh, const char
         ZPlatform::ShowMessageBox("Error", "M3D versions below 2.0 are no longer supported.", ZMessageBoxIcon::Error);
     if (streamCount < 0 || vertexCount < 0 || indexCount < 0)
         return Refuse(name, "a negative count");
-    if (vertexCount > 65536)
-        return Refuse(name, "more vertices than 16-bit indices reach");
     mesh.vertexCount = vertexCount;
     if (mesh.majorVersion >= 2 && mesh.minorVersion >= 1)
     {
@@ -227,9 +226,9 @@ bool ZMeshLoader::ComputeTangents(ZM3DMesh& mesh)
     return true;
 }
 
-bool ZMeshLoader::LoadM3D(const char* fileName, ZVertexData& vertexData, ZIndexBuffer& indexBuffer)
+bool ZMeshLoader::LoadM3D(const char* fileName, ZDrawable* drawable)
 {
-    if (!fileName)
+    if (!fileName || !drawable)
         return false;
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
     if (streams->FindSource(fileName, false) < 0)
@@ -253,9 +252,19 @@ bool ZMeshLoader::LoadM3D(const char* fileName, ZVertexData& vertexData, ZIndexB
         descs[i].usageHint = mesh.streams[i].type;
         descs[i].dynamic = false;
     }
-    if (!vertexData.Create(descs, static_cast<i32>(count), mesh.vertexCount))
-        return Refuse(fileName, "the device refused its vertex data");
-    if (!indexBuffer.Create(static_cast<i32>(mesh.indices.Count()), mesh.indices.Data()))
-        return Refuse(fileName, "the device refused its indices");
+    ZVertexData* vertexData = new ZVertexData();
+    ZIndexBuffer* indexBuffer = new ZIndexBuffer();
+    const char* refusal = nullptr;
+    if (!vertexData->Create(descs, static_cast<i32>(count), mesh.vertexCount))
+        refusal = "the device refused its vertex data";
+    else if (!indexBuffer->Create(static_cast<i32>(mesh.indices.Count()), mesh.indices.Data()))
+        refusal = "the device refused its indices";
+    if (refusal)
+    {
+        delete vertexData;
+        delete indexBuffer;
+        return Refuse(fileName, refusal);
+    }
+    drawable->AdoptGeometry(vertexData, indexBuffer);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "core/ZArray.h"
 #include "core/ZTypes.h"
 
+class ZDrawable;
 class ZVertexData;
 class ZIndexBuffer;
 
@@ -48,7 +49,9 @@ public:
     // in place. False (nothing appended) when the first streams are not
     // those three.
     static bool ComputeTangents(ZM3DMesh& mesh);
-    // Loads the file through the stream manager into the vertex data and
-    // index buffer. A null name or missing file leaves both untouched.
-    static bool LoadM3D(const char* fileName, ZVertexData& vertexData, ZIndexBuffer& indexBuffer);
+    // Loads the file through the stream manager into new vertex data and an
+    // index buffer that the drawable keeps (its old geometry is freed). A
+    // null name, a missing or damaged file or a refused upload leaves the
+    // drawable untouched.
+    static bool LoadM3D(const char* fileName, ZDrawable* drawable);
 };

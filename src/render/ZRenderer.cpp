@@ -2,6 +2,7 @@
 
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
+#include "platform/ZDisplayModes.h"
 #include "platform/ZGraphicsDevice.h"
 #include "platform/ZPlatform.h"
 #include "render/ZHmd.h"
@@ -112,7 +113,11 @@ void ZRenderer::setParams(bool* fullscreen)
     Log("setParams");
     // Exclusive full screen needs a display mode of the back-buffer size at
     // the desktop's colour depth.
-    if (fullscreen && *fullscreen && !ZGraphicsDevice::HasDisplayMode(backBufferWidth, backBufferHeight, 32))
+    ZDisplayMode mode;
+    if (fullscreen && *fullscreen &&
+        (backBufferWidth <= 0 || backBufferHeight <= 0 ||
+         !ZDisplayModes::FindMode(mode, static_cast<u32>(backBufferWidth), static_cast<u32>(backBufferHeight),
+                                  ZDisplayModes::GetDesktopBitsPerPixel())))
         *fullscreen = false;
 }
 

@@ -40,9 +40,9 @@ void ZResizeListener::NotifyAll(i32 width, i32 height)
 
 // --- screen-sized render target ------------------------------------------------------
 
-ZScreenRenderTarget::ZScreenRenderTarget(ZHashedString name, bool ownDepthStencil)
+ZScreenRenderTarget::ZScreenRenderTarget(ZHashedString name, bool autoMipmaps)
 {
-    target.ownDepthStencil = ownDepthStencil;
+    target.autoMipmaps = autoMipmaps;
     Init(name);
 }
 

@@ -34,7 +34,9 @@ private:
 class ZScreenRenderTarget : public ZResizeListener
 {
 public:
-    ZScreenRenderTarget(ZHashedString name, bool ownDepthStencil);
+    // A target of the screen's size; with autoMipmaps its mip levels are
+    // generated when the device can.
+    ZScreenRenderTarget(ZHashedString name, bool autoMipmaps);
     ZScreenRenderTarget(f32 scaleX, f32 scaleY, ZHashedString name);
     ~ZScreenRenderTarget() override;
 

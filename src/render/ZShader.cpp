@@ -82,6 +82,14 @@ void ZDrawable::FreeGeometry()
     ownsGeometry = false;
 }
 
+void ZDrawable::AdoptGeometry(ZVertexData* vertices, ZIndexBuffer* indices)
+{
+    FreeGeometry();
+    vertexData = vertices;
+    indexBuffer = indices;
+    ownsGeometry = true;
+}
+
 bool ZDrawable::BuildScreenQuad(i32 width, i32 height)
 {
     if (vertexData && !ownsGeometry)

@@ -59,6 +59,8 @@ public:
     // drawable's own geometry (replacing any it had).
     bool BuildScreenQuad(i32 width, i32 height);
     void FreeGeometry();
+    // Frees the geometry the drawable owns and takes these two in its place.
+    void AdoptGeometry(ZVertexData* vertices, ZIndexBuffer* indices);
 
     bool enabled = true;
     ZShaderBase* shader = nullptr;

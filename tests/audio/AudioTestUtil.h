@@ -67,7 +67,8 @@ inline void Put16(std::vector<u8>& out, u16 v)
 
 inline void PutTag(std::vector<u8>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<u8>(tag[i]));
 }
 
 // A 16-bit PCM wave file of the samples (interleaved when stereo). Extra

@@ -3,9 +3,13 @@
 // pixels read back. The final target holds the scene (the depth backdrop)
 // and the HUD with the engine font's frame-rate text; the back buffer shows the final target
 // inside the aspect-keeping box with the background colour around it.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest-spi.h>
 
 #include "GameObjectTestUtil.h"
 #include "core/ZStreamMgr.h"
@@ -61,15 +65,44 @@ protected:
         return game;
     }
 
+    // The frame checks on a started game.
+    void CheckFrames(ZBaseGame* game);
+
     void StopGame()
     {
         if (ZBaseGame* game = ZBaseGame::GetExistingGame())
             game->Shutdown();
         ResetGameSingletons();
+        // The settings registry points into the game object that is gone.
+        ZConfigVars::Clear();
     }
 
     ScopedHome home;
 };
+
+// In a child process: runs the checks with their failures collected, writes
+// each failure to the error output (which the parent shows) and ends the
+// process with status 0 only when every check passed.
+template <class Checks>
+[[noreturn]] void RunChecksAndExit(Checks checks)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        checks();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i)
+    {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed())
+            continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    std::exit(failed ? 1 : 0);
+}
 
 // White pixels of the target inside and outside the box where the HUD
 // draws "FPS: n" (at 8, 8 in a font of about 13 pixels a line).
@@ -88,9 +121,8 @@ void CountTextPixels(ZRenderer* renderer, ZRenderTarget& target, int& inside, in
 }
 }  // namespace
 
-TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBackground)
+void EngineFrameTest::CheckFrames(ZBaseGame* game)
 {
-    ZBaseGame* game = StartGame("ShowFPS: true\r\n");
     ZRenderer* renderer = ZRenderer::GetInstance();
     ASSERT_TRUE(renderer->IsInitialised());
     for (int pass = 0; pass < 5 && game->PumpMessages(); ++pass)
@@ -148,8 +180,23 @@ TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBack
     EXPECT_NE(pixels[120 * 320 + 4], 0xFF0000FFu);  // no bars at 4:3
 }
 
+// Each test runs the game in a child process of its own: the shut-down at
+// its end frees process-wide tables (the hashed strings among them) that the
+// rest of this test program still uses.
+TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBackground)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        RunChecksAndExit([&] {
+            CheckFrames(StartGame("ShowFPS: true\r\n"));
+            StopGame();
+        }),
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(EngineFrameTest, StartInConsoleOpensTheConsoleUnlessInDemoMode)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case
     {
         const char* settings;
@@ -163,16 +210,20 @@ TEST_F(EngineFrameTest, StartInConsoleOpensTheConsoleUnlessInDemoMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.settings);
-        ZBaseGame* game = StartGame(c.settings);
-        EXPECT_EQ(game->Console.IsOpen(), c.open);
-        EXPECT_EQ(game->IsPaused(), c.open);
-        game->RunLoopPass();
-        // The open console writes its lines with the engine font; with the
-        // frame-rate text off nothing else is white.
-        int inside = 0;
-        int outside = 0;
-        CountTextPixels(ZRenderer::GetInstance(), game->FinalRenderTarget->target, inside, outside);
-        EXPECT_EQ(inside + outside > 20, c.open);
-        StopGame();
+        EXPECT_EXIT(
+            RunChecksAndExit([&] {
+                ZBaseGame* game = StartGame(c.settings);
+                EXPECT_EQ(game->Console.IsOpen(), c.open);
+                EXPECT_EQ(game->IsPaused(), c.open);
+                game->RunLoopPass();
+                // The open console writes its lines with the engine font;
+                // with the frame-rate text off nothing else is white.
+                int inside = 0;
+                int outside = 0;
+                CountTextPixels(ZRenderer::GetInstance(), game->FinalRenderTarget->target, inside, outside);
+                EXPECT_EQ(inside + outside > 20, c.open);
+                StopGame();
+            }),
+            ::testing::ExitedWithCode(0), "");
     }
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "EffectTestUtil.h"
 #include "platform/ZPlatform.h"
 #include "render/ZMeshLoader.h"
+#include "render/ZShader.h"
 
 namespace
 {
@@ -138,4 +140,36 @@ TEST(MeshLoaderTest, DamagedMeshesAreRefused)
     ASSERT_TRUE(Parse(good, mesh));
     for (const Case& c : cases)
         EXPECT_FALSE(Parse(c.bytes, mesh)) << c.what;
+}
+
+namespace
+{
+class MeshLoadTest : public render_test::EffectTest
+{
+};
+}  // namespace
+
+TEST_F(MeshLoadTest, TheDrawableKeepsTheLoadedGeometryAndADamagedFileLeavesItAlone)
+{
+    InitEffects(8, 8);
+    Write("quad.m3d", Mesh(2, 1, 1, {kPositions, kNormals, kUVs}));
+    Write("broken.m3d", Mesh(2, 0, -1, {kPositions}, {0, 1, 9}));
+    // More vertices than 16-bit indices reach: the unused ones load too.
+    Write("big.m3d", Mesh(2, 0, -1, {kPositions}, {0, 1, 2}, 70000));
+
+    ZDrawable drawable;
+    ASSERT_TRUE(ZMeshLoader::LoadM3D("quad.m3d", &drawable));
+    ASSERT_NE(drawable.vertexData, nullptr);
+    ASSERT_NE(drawable.indexBuffer, nullptr);
+    EXPECT_EQ(drawable.vertexData->GetVertexCount(), 4);
+    EXPECT_EQ(drawable.vertexData->GetStreamCount(), 4);  // with the tangents
+    EXPECT_EQ(drawable.indexBuffer->GetIndexCount(), 6);
+
+    ZVertexData* kept = drawable.vertexData;
+    EXPECT_FALSE(ZMeshLoader::LoadM3D("broken.m3d", &drawable));
+    EXPECT_FALSE(ZMeshLoader::LoadM3D("missing.m3d", &drawable));
+    EXPECT_EQ(drawable.vertexData, kept);
+
+    ASSERT_TRUE(ZMeshLoader::LoadM3D("big.m3d", &drawable));
+    EXPECT_EQ(drawable.vertexData->GetVertexCount(), 70000);
 }

@@ -334,6 +334,17 @@ TEST_F(VideoOptionsTest, WindowProcedureMessages)
     game->WindowProc(m);
     EXPECT_EQ(game->GameWidth, 640);
 
+    // Activation asks the input handler to take its devices back (pads
+    // on again) at the next poll; deactivation switches the pads off.
+    ZInputHandler* input = ZInputHandler::GetInstance();
+    input->reenableXInput = false;
+    m.type = ZWindowMessageType::Activate;
+    game->WindowProc(m);
+    EXPECT_TRUE(input->reenableXInput);
+    m.type = ZWindowMessageType::Inactive;
+    game->WindowProc(m);
+    EXPECT_FALSE(input->xinputEnabled);
+
     // Close asks the loop to end.
     ASSERT_TRUE(ZPlatform::InitEvents());
     m.type = ZWindowMessageType::Close;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ZPlatform.h"
+#include "entity/ZTickManager.h"
 #include "render/ZFont.h"
 #include "render/ZGlyphSet.h"
 #include "render/ZGlyphTable.h"
@@ -135,7 +136,11 @@ TEST_F(FontTest, BufferHoldsAtMost8191BytesAndReuseSharesTheCopy)
     EXPECT_EQ(font.GetBytesUsed(), 8192u);
     Queue("A", 0, 0);  // full: refused
     EXPECT_EQ(font.GetQueue().Count(), 1u);
-    font.PostTick();
+    // The tick manager's per-frame phase ends the frame: the text is
+    // forgotten even though it was never drawn.
+    ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFrame, 0.016f);
+    EXPECT_EQ(font.GetQueue().Count(), 0u);
+    EXPECT_EQ(font.GetBytesUsed(), 0u);
     const std::string tooLong(8192, 'A');
     Queue(tooLong, 0, 0);
     EXPECT_EQ(font.GetQueue().Count(), 0u);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ZHashedString.h"
+#include "platform/ZDisplayModes.h"
 #include "render/RendererTestUtil.h"
 
 using render_test::RendererTest;
@@ -267,6 +268,37 @@ TEST_F(RendererTest, FullscreenWithoutAMatchingModeComesBackWindowed)
     renderer->init(nullptr, &width, &height, &vsync, &fullscreen, missing);
     EXPECT_TRUE(renderer->IsInitialised());
     EXPECT_FALSE(fullscreen);
+}
+
+TEST_F(RendererTest, ExclusiveFullscreenNeedsAListedModeAtTheDesktopsDepth)
+{
+    // The display lists 1237 x 411 only at 16 bits and 640 x 480 at the
+    // desktop's depth.
+    static const ZDisplayMode kModes[] = {{1237, 411, 16, 60}, {640, 480, ZDisplayModes::GetDesktopBitsPerPixel(), 60}};
+    ZDisplayModes::SetModeSource([](u32 index, ZDisplayMode& out) {
+        if (index >= 2)
+            return false;
+        out = kModes[index];
+        return true;
+    });
+    struct Case
+    {
+        i32 w, h;
+        bool granted;
+    } cases[] = {{1237, 411, false}, {640, 480, true}};
+    for (const Case& c : cases)
+    {
+        width = c.w;
+        height = c.h;
+        ZArray<ZHashedString> missing;
+        bool vsync = false, fullscreen = true;
+        renderer = ZRenderer::GetInstance();
+        renderer->init(nullptr, &width, &height, &vsync, &fullscreen, missing);
+        EXPECT_TRUE(renderer->IsInitialised());
+        EXPECT_EQ(fullscreen, c.granted) << c.w << "x" << c.h;
+        ZRenderer::DestroyInstance();
+    }
+    ZDisplayModes::SetModeSource(nullptr);
 }
 
 TEST_F(RendererTest, TargetDeletedWithoutFreeLeavesTheListAndItsName)

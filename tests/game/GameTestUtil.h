@@ -42,6 +42,20 @@ public:
     std::string path;
 };
 
+// The build's "run" folder (the program and its engine package), beside
+// the tests' "bin" folder; ends in a separator. Empty when unknown.
+inline std::string BuildRunFolder()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0)
+        return "";
+    self[n] = 0;
+    std::string path(self);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/run/";
+}
+
 inline std::string ReadFileBytes(const std::string& path)
 {
     std::string bytes;

@@ -19,17 +19,9 @@
 
 namespace
 {
-// The engine package lies in the build's "run" folder beside the tests'.
 std::string BuiltEnginePackage()
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0)
-        return "";
-    self[n] = 0;
-    std::string path(self);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/run/Engine.zpk";
+    return BuildRunFolder() + "Engine.zpk";
 }
 
 u32 Red(u32 argb) { return (argb >> 16) & 0xFF; }

@@ -19,17 +19,9 @@
 
 namespace
 {
-// The program lies in the build's "run" folder beside the tests' "bin".
 std::string ProgramPath()
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0)
-        return "";
-    self[n] = 0;
-    std::string path(self);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/run/palovex";
+    return BuildRunFolder() + "palovex";
 }
 
 bool Exists(const std::string& path)

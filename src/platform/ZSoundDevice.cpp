@@ -26,8 +26,6 @@ struct ZSoundBufferData
 
 namespace
 {
-constexpr u64 kFixedOne = 1ull << 32;
-
 u32 FrameCount(const ZSoundBufferData& data)
 {
     return data.format.blockAlign ? data.size / data.format.blockAlign : 0;

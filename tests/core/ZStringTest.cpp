@@ -224,7 +224,8 @@ TEST(ZString, Comparison)
 TEST(ZString, AssignmentAndJoining)
 {
     ZString s("abc");
-    s = s; // self-assignment keeps the text
+    ZString& same = s;
+    s = same; // self-assignment keeps the text
     EXPECT_TRUE(s.EqualsText("abc"));
     s = s.GetText() + 1; // a C text inside the string's own buffer
     EXPECT_TRUE(s.EqualsText("bc"));

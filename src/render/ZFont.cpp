@@ -376,24 +376,8 @@ void ZFont::LayoutRecord(const ZTextRecord& r, Layout& layout)
                 const f32 top = y + 0.5f;
                 const f32 bottom = y - r.scaleY * h + 0.5f;
                 const f32 a = h > 0.0f ? (h - g->width) / (2.0f * h) : 0.0f;
-                ZTextVertex* v = layout.vertices + layout.quads * 4;
-                const f32 xs[4] = {left, right, left, right};
-                const f32 ys[4] = {top, top, bottom, bottom};
-                const f32 us[4] = {g->u1, g->u2, g->u1, g->u2};
-                const f32 vs[4] = {g->v1, g->v1, g->v2, g->v2};
-                const f32 ous[4] = {a, 1.0f - a, a, 1.0f - a};
-                const f32 ovs[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-                for (u32 i = 0; i < 4; ++i)
-                {
-                    v[i].x = xs[i];
-                    v[i].y = ys[i];
-                    v[i].z = 0.0f;
-                    v[i].u = us[i];
-                    v[i].v = vs[i];
-                    v[i].overlayU = ous[i];
-                    v[i].overlayV = ovs[i];
-                    v[i].color = i < 2 ? r.topColor : r.bottomColor;
-                }
+                ZTextGeometry::PutQuad(layout.vertices + layout.quads * 4, left, top, right, bottom, g->u1, g->v1,
+                                       g->u2, g->v2, a, 0.0f, r.topColor, r.bottomColor);
                 ++layout.quads;
                 penX += r.scaleX * (g->leftHang + g->width + g->rightHang);
             }

@@ -68,24 +68,8 @@ u32 ZGlyphSet::BuildQuads(ZTextVertex* out) const
         const f32 bottom = top - g.scaleY * h * c.heightFactor;
         const f32 a = (1.0f - c.widthFactor) / 2.0f;
         const f32 b = (1.0f - c.heightFactor) / 2.0f;
-        ZTextVertex* v = out + k * 4;
-        const f32 xs[4] = {left, right, left, right};
-        const f32 ys[4] = {top, top, bottom, bottom};
-        const f32 us[4] = {c.u, c.u + c.du, c.u, c.u + c.du};
-        const f32 vs[4] = {c.v, c.v, c.v + c.dv, c.v + c.dv};
-        const f32 ous[4] = {a, 1.0f - a, a, 1.0f - a};
-        const f32 ovs[4] = {b, b, 1.0f - b, 1.0f - b};
-        for (u32 i = 0; i < 4; ++i)
-        {
-            v[i].x = xs[i];
-            v[i].y = ys[i];
-            v[i].z = 0.0f;
-            v[i].u = us[i];
-            v[i].v = vs[i];
-            v[i].overlayU = ous[i];
-            v[i].overlayV = ovs[i];
-            v[i].color = i < 2 ? g.topColor : g.bottomColor;
-        }
+        ZTextGeometry::PutQuad(out + k * 4, left, top, right, bottom, c.u, c.v, c.u + c.du, c.v + c.dv, a, b,
+                               g.topColor, g.bottomColor);
     }
     return quads;
 }

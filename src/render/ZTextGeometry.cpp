@@ -92,3 +92,21 @@ void ZTextGeometry::Draw(ZRenderer* renderer, ZVertexData& vertexData, ZIndexBuf
     if (ZGraphicsDevice* device = renderer->GetDevice())
         device->DrawIndexed(ZGfxPrimitive::TriangleList, 0, 0, quads * 2);
 }
+
+void ZTextGeometry::PutQuad(ZTextVertex* v, f32 left, f32 top, f32 right, f32 bottom, f32 u1, f32 v1, f32 u2,
+                            f32 v2, f32 insetU, f32 insetV, u32 topColor, u32 bottomColor)
+{
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const bool rightSide = (i & 1) != 0;
+        const bool lower = i >= 2;
+        v[i].x = rightSide ? right : left;
+        v[i].y = lower ? bottom : top;
+        v[i].z = 0.0f;
+        v[i].u = rightSide ? u2 : u1;
+        v[i].v = lower ? v2 : v1;
+        v[i].overlayU = rightSide ? 1.0f - insetU : insetU;
+        v[i].overlayV = lower ? 1.0f - insetV : insetV;
+        v[i].color = lower ? bottomColor : topColor;
+    }
+}

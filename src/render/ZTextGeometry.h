@@ -32,4 +32,10 @@ struct ZTextGeometry
                      const ZTextVertex* vertices, u32 quads);
     // The six indices of quad k.
     static void QuadIndices(u32 k, u16 out[6]);
+    // Fills the four vertices of one quad (top left, top right, bottom
+    // left, bottom right): the rectangle, its texture rectangle, the overlay
+    // rectangle inset by (insetU, insetV) on each side, the top colour on
+    // the upper two vertices and the bottom colour on the lower two.
+    static void PutQuad(ZTextVertex* v, f32 left, f32 top, f32 right, f32 bottom, f32 u1, f32 v1, f32 u2, f32 v2,
+                        f32 insetU, f32 insetV, u32 topColor, u32 bottomColor);
 };

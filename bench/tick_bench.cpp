@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "entity/ZTickManager.h"
+#include "core/ZTickManager.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "components/ZComponentRegistration.h"
 #include "core/EZNode.h"
 #include "core/ZTempString.h"
 #include "core/ZTokenizer.h"
@@ -18,6 +19,7 @@
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptHandlers.h"
 #include "entity/ZScriptLogic.h"
+#include "physics/ZPhysicsRegistration.h"
 
 namespace
 {
@@ -40,6 +42,8 @@ void SetUpOnce()
         return;
     done = true;
     ZTokenizer::BuildOperatorTable();
+    RegisterPhysicsWithEntities();
+    RegisterComponentsWithEntities();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 }

@@ -12,10 +12,10 @@
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZMath.h"
+#include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "entity/ZEntity.h"
 #include "entity/ZSerialComponent.h"
-#include "entity/ZTickManager.h"
 #include "physics/ZPhysicsComponents.h"
 
 class ZDrawable;
@@ -445,5 +445,5 @@ bool IsFacingPlayer(ZAIComponent* ai);
 
 // Installs what the script logic and the engine's script conditions ask of
 // these components (positions, allegiances, "canspawn", "canmove",
-// "facingplayer"). Called once at start-up.
+// "facingplayer"). RegisterComponentsWithEntities calls it.
 void InstallGameplayScriptHooks();

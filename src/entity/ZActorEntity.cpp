@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include "components/ZGameplayComponents.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
+#include "entity/ZEngineComponentHooks.h"
 #include "entity/ZEntityHost.h"
-#include "physics/ZPhysicsComponents.h"
 #include "render/ZCamera.h"
 #include "render/ZEffect.h"
 #include "render/ZRenderPass.h"
@@ -39,16 +38,16 @@ bool ZActorEntity::SetShaderParam(ZEffectParam* param, ZHashedString passName, Z
 
 ZPlainEntity::ZPlainEntity()
 {
-    AddComponent<ZRenderableComponent>(this);
+    CreateEngineComponentByName(this, ZHashedString("Renderable").GetValue());
     ZCameraComponent* camera = AddComponent<ZCameraComponent>(this);
-    AddComponent<ZSpatialComponent>(this);
+    CreateEngineComponentByName(this, ZHashedString("Spatial").GetValue());
     camera->SetCamera(ZEntityHost::Get()->GetCamera());
 }
 
 ZPlainEntity::~ZPlainEntity()
 {
-    if (ZRenderableComponent* renderable = GetComponent<ZRenderableComponent>())
-        renderable->DetachDrawables();
+    if (EngineComponentHooks().detachDrawables)
+        EngineComponentHooks().detachDrawables(this);
 }
 
 ZHashedString ZPlainEntity::AddPlainTarget(ZShaderBase* shader, ZPlainEntity* entity, ZDrawable* drawable,
@@ -72,8 +71,8 @@ ZHashedString ZPlainEntity::AddPlainTarget(ZShaderBase* shader, ZPlainEntity* en
     std::snprintf(name, sizeof(name), "__PLAIN_%u", plainTargetCounter);
     ++plainTargetCounter;
     const ZHashedString id(name);
-    if (ZRenderableComponent* renderable = entity->GetComponent<ZRenderableComponent>())
-        renderable->AddDrawable(id, drawable);
+    if (EngineComponentHooks().addDrawable)
+        EngineComponentHooks().addDrawable(entity, id, drawable);
     return id;
 }
 
@@ -91,8 +90,8 @@ void ZPlainEntity::PostTick(f32 dt, u8 phase)
 {
     if (phase != kPhaseFixed)
         return;
-    if (ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>())
-        spatial->Move(dt);
+    if (EngineComponentHooks().move)
+        EngineComponentHooks().move(this, dt);
 }
 
 bool ZPlainEntity::SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix)
@@ -101,8 +100,9 @@ bool ZPlainEntity::SetShaderParam(ZHashedString parameter, ZHashedString passNam
     static const ZHashedString world("worldMat");
     if (parameter != wvp && parameter != world)
         return false;
-    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
-    const ZMatrix4 worldMatrix = spatial ? spatial->GetWorldMatrix() : ZMatrix4::Identity();
+    ZMatrix4 worldMatrix = ZMatrix4::Identity();
+    if (EngineComponentHooks().worldMatrix)
+        EngineComponentHooks().worldMatrix(this, worldMatrix);
     ZMatrix4 result = worldMatrix;
     if (parameter == wvp)
     {

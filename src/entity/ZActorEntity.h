@@ -14,9 +14,9 @@
 
 #include "core/ZHashedString.h"
 #include "core/ZMath.h"
+#include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "entity/ZEntity.h"
-#include "entity/ZTickManager.h"
 #include "render/ZShader.h"
 
 class ZDrawable;

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "core/ZMath.h"
+#include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "entity/ZSerialComponent.h"
-#include "entity/ZTickManager.h"
 
 class ZCamera;
 

@@ -6,7 +6,7 @@
 // owns and deletes its components.
 #pragma once
 
-#include "entity/ZRTTIBase.h"
+#include "core/ZRTTIBase.h"
 
 class ZEntity;
 

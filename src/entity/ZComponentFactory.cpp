@@ -1,6 +1,5 @@
 #include "entity/ZComponentFactory.h"
 
-#include "components/ZGameplayComponents.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "entity/ZCameraComponent.h"
@@ -8,99 +7,104 @@
 #include "entity/ZDeleteComponent.h"
 #include "entity/ZGUIDComponent.h"
 #include "entity/ZScriptComponent.h"
-#include "physics/ZPhysicsComponents.h"
 
 namespace
 {
-typedef ZComponent* (*ComponentCreator)(ZEntity* entity);
-
-template <class T>
-ZComponent* Create(ZEntity* entity)
-{
-    return GetOrAddComponent<T>(entity);
-}
-
 struct Row
 {
     const char* names[4];
-    ComponentCreator creator;
+    ZComponentCreator creator;
 };
 
 // The rows in the order the map is filled; the names of a row are aliases.
-const Row kRows[] = {
-    {{"AI"}, &Create<ZAIComponent>},
-    {{"Allegiance", "Alleg"}, &Create<ZAllegianceComponent>},
-    {{"Anim", "Animate", "Animation"}, &Create<ZAnimComponent>},
-    {{"Attach", "Attachment"}, &Create<ZAttachmentComponent>},
-    {{"Audio"}, &Create<ZAudioComponent>},
-    {{"Base", "Basing"}, &Create<ZBasingComponent>},
-    {{"Cam", "Camera"}, &Create<ZCameraComponent>},
-    {{"Check", "Checkpoint"}, &Create<ZCheckpointComponent>},
-    {{"Collect"}, &Create<ZCollectComponent>},
-    {{"Coll", "Collision", "Collide"}, &Create<ZCollisionComponent>},
-    {{"PlayerController"}, &Create<ZPlayerControllerComponent>},
-    {{"AIController"}, &Create<ZAIControllerComponent>},
-    {{"Data"}, &Create<ZDataComponent>},
-    {{"Delete", "Deletion"}, &Create<ZDeleteComponent>},
-    {{"DialogConsumer"}, &Create<ZDialogConsumerComponent>},
-    {{"DialogProvider"}, &Create<ZDialogProviderComponent>},
-    {{"Facing"}, &Create<ZFacingComponent>},
-    {{"Frob"}, &Create<ZFrobComponent>},
-    {{"GUID"}, &Create<ZGUIDComponent>},
-    {{"Handler"}, &Create<ZHandlerComponent>},
-    {{"Health"}, &Create<ZHealthComponent>},
-    {{"Inventory"}, &Create<ZInventoryComponent>},
-    {{"Lifetime"}, &Create<ZLifetimeComponent>},
-    {{"Light"}, &Create<ZLightComponent>},
-    {{"Loc", "LocProxy"}, &Create<ZLocProxyComponent>},
-    {{"Mana"}, &Create<ZManaComponent>},
-    {{"Melee"}, &Create<ZMeleeComponent>},
-    {{"Name"}, &Create<ZNameComponent>},
-    {{"Physics", "Jump", "Gravity"}, &Create<ZPhysicsComponent>},
-    {{"Pickup"}, &Create<ZPickupComponent>},
-    {{"Popup"}, &Create<ZPopupComponent>},
-    {{"Pusher"}, &Create<ZPusherComponent>},
-    {{"Renderable", "Render"}, &Create<ZRenderableComponent>},
-    {{"Respawn"}, &Create<ZRespawnComponent>},
-    {{"Script", "Scripts", "Scripted", "Scripting"}, &Create<ZScriptComponent>},
-    {{"Shadow"}, &Create<ZShadowComponent>},
-    {{"Shield"}, &Create<ZShieldComponent>},
-    {{"Space", "Spatial"}, &Create<ZSpatialComponent>},
-    {{"Spawn"}, &Create<ZSpawnComponent>},
-    {{"SPI"}, &Create<ZSPIComponent>},
-    {{"Sprite"}, &Create<ZSpriteComponent>},
-    {{"Timer"}, &Create<ZTimerComponent>},
-    {{"Walk"}, &Create<ZWalkComponent>},
+// The framework's own components have their creators here; the physics and
+// gameplay libraries fill the others when they register.
+Row rows[] = {
+    {{"AI"}, nullptr},
+    {{"Allegiance", "Alleg"}, nullptr},
+    {{"Anim", "Animate", "Animation"}, nullptr},
+    {{"Attach", "Attachment"}, nullptr},
+    {{"Audio"}, nullptr},
+    {{"Base", "Basing"}, nullptr},
+    {{"Cam", "Camera"}, &MakeComponent<ZCameraComponent>},
+    {{"Check", "Checkpoint"}, nullptr},
+    {{"Collect"}, nullptr},
+    {{"Coll", "Collision", "Collide"}, nullptr},
+    {{"PlayerController"}, nullptr},
+    {{"AIController"}, nullptr},
+    {{"Data"}, &MakeComponent<ZDataComponent>},
+    {{"Delete", "Deletion"}, &MakeComponent<ZDeleteComponent>},
+    {{"DialogConsumer"}, nullptr},
+    {{"DialogProvider"}, nullptr},
+    {{"Facing"}, nullptr},
+    {{"Frob"}, nullptr},
+    {{"GUID"}, &MakeComponent<ZGUIDComponent>},
+    {{"Handler"}, nullptr},
+    {{"Health"}, nullptr},
+    {{"Inventory"}, nullptr},
+    {{"Lifetime"}, nullptr},
+    {{"Light"}, nullptr},
+    {{"Loc", "LocProxy"}, nullptr},
+    {{"Mana"}, nullptr},
+    {{"Melee"}, nullptr},
+    {{"Name"}, nullptr},
+    {{"Physics", "Jump", "Gravity"}, nullptr},
+    {{"Pickup"}, nullptr},
+    {{"Popup"}, nullptr},
+    {{"Pusher"}, nullptr},
+    {{"Renderable", "Render"}, nullptr},
+    {{"Respawn"}, nullptr},
+    {{"Script", "Scripts", "Scripted", "Scripting"}, &MakeComponent<ZScriptComponent>},
+    {{"Shadow"}, nullptr},
+    {{"Shield"}, nullptr},
+    {{"Space", "Spatial"}, nullptr},
+    {{"Spawn"}, nullptr},
+    {{"SPI"}, nullptr},
+    {{"Sprite"}, nullptr},
+    {{"Timer"}, nullptr},
+    {{"Walk"}, nullptr},
 };
 
-ZMap<ZHashedString, ComponentCreator>& CreatorMap()
+// Each name to the index of its row.
+ZMap<ZHashedString, u32>& NameMap()
 {
-    static ZMap<ZHashedString, ComponentCreator> map;
+    static ZMap<ZHashedString, u32> map;
     return map;
 }
 } // namespace
 
 void BuildComponentFactoryMap()
 {
-    ZMap<ZHashedString, ComponentCreator>& map = CreatorMap();
+    ZMap<ZHashedString, u32>& map = NameMap();
     if (map.Count() != 0)
         return;
-    for (const Row& row : kRows)
-        for (const char* name : row.names)
+    for (u32 i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i)
+        for (const char* name : rows[i].names)
             if (name)
-                map.Insert(ZHashedString(name), row.creator);
+                map.Insert(ZHashedString(name), i);
 }
 
 u32 GetComponentFactoryMapCount()
 {
-    return CreatorMap().Count();
+    return NameMap().Count();
 }
 
 ZComponent* CreateEngineComponentByName(ZEntity* entity, u32 dataNameId)
 {
     BuildComponentFactoryMap();
-    const auto* node = CreatorMap().FindNode(ZHashedString::FromValue(dataNameId));
-    if (!node || !node->value || !entity)
+    const auto* node = NameMap().FindNode(ZHashedString::FromValue(dataNameId));
+    if (!node || !entity)
         return nullptr;
-    return node->value(entity);
+    const ZComponentCreator creator = rows[node->value].creator;
+    return creator ? creator(entity) : nullptr;
+}
+
+bool SetEngineComponentCreator(const char* dataName, ZComponentCreator creator)
+{
+    BuildComponentFactoryMap();
+    const auto* node = NameMap().FindNode(ZHashedString(dataName));
+    if (!node)
+        return false;
+    rows[node->value].creator = creator;
+    return true;
 }

@@ -4,7 +4,11 @@
 // by its name (ZEntityFactories.h); the engine's factory knows 61 data names
 // for 43 classes (aliases such as "Physics", "Jump" and "Gravity" name one
 // class) and answers the entity's component of the named class, adding one
-// when the entity has none. The name table is built on the first call.
+// when the entity has none. The name table is built on the first call. The
+// framework creates its own components (camera, data, deletion, GUID,
+// script); the physics and gameplay libraries give the table the creators of
+// theirs when they register, and a name whose creator is missing answers
+// null.
 #pragma once
 
 #include "core/ZTypes.h"
@@ -37,6 +41,19 @@ T* GetOrAddComponent(ZEntity* entity)
         return existing;
     return AddComponent<T>(entity);
 }
+
+// AddComponent<T> as a creator for the name table.
+template <class T>
+ZComponent* MakeComponent(ZEntity* entity)
+{
+    return GetOrAddComponent<T>(entity);
+}
+
+typedef ZComponent* (*ZComponentCreator)(ZEntity* entity);
+
+// Gives every name of the table row that holds dataName its creator; false
+// for a name outside the table.
+bool SetEngineComponentCreator(const char* dataName, ZComponentCreator creator);
 
 // The entity's component for the data name (new or already there), or
 // null for a name outside the table. The entity must not be null.

@@ -1,6 +1,6 @@
 #include "entity/ZDefinedComponent.h"
 
-#include "entity/ZRTTIBase.h"
+#include "core/ZRTTIBase.h"
 #include "entity/ZScriptLogic.h"
 
 namespace

@@ -1,15 +1,15 @@
 #include "entity/ZDeleteComponent.h"
 
-#include "components/ZGameplayComponents.h"
 #include "core/ZHashedString.h"
+#include "entity/ZEngineComponentHooks.h"
 #include "entity/ZEntity.h"
 
 namespace
 {
 void HideEntity(ZEntity* entity)
 {
-    if (ZRenderableComponent* renderable = ComponentCast<ZRenderableComponent>(entity))
-        renderable->SetVisible(false);
+    if (entity && EngineComponentHooks().setVisible)
+        EngineComponentHooks().setVisible(entity, false);
 }
 
 void ReadLinks(const EZNode& node, const char* countKey, const char* entryFormat, ZArray<ZHandle>& out)

@@ -1,7 +1,7 @@
 #include "entity/ZDepthBackdrop.h"
 
-#include "components/ZGameplayComponents.h"
 #include "entity/ZComponentFactory.h"
+#include "entity/ZEngineComponentHooks.h"
 #include "entity/ZEntityHost.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
@@ -9,7 +9,7 @@
 
 ZDepthBackdrop::ZDepthBackdrop()
 {
-    ZRenderableComponent* renderable = GetOrAddComponent<ZRenderableComponent>(this);
+    CreateEngineComponentByName(this, ZHashedString("Renderable").GetValue());
     ZEntityHost* host = ZEntityHost::Get();
     ZDrawable* quad = host->CreateDepthBackdropDrawable();
     if (!quad)
@@ -19,11 +19,12 @@ ZDepthBackdrop::ZDepthBackdrop()
         if (ZRenderGroup* group = renderer->FindGroup(host->GetDefaultBackdropGroupName()))
             group->AddDrawable(quad);
     }
-    renderable->AddDrawable(ZHashedString(), quad);
+    if (EngineComponentHooks().addDrawable)
+        EngineComponentHooks().addDrawable(this, ZHashedString(), quad);
 }
 
 ZDepthBackdrop::~ZDepthBackdrop()
 {
-    if (ZRenderableComponent* renderable = GetComponent<ZRenderableComponent>())
-        renderable->DeleteDrawables();
+    if (EngineComponentHooks().deleteDrawables)
+        EngineComponentHooks().deleteDrawables(this);
 }

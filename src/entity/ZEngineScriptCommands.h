@@ -4,6 +4,11 @@
 // movement, respawning, checkpoints, sprite palettes, AI orders and
 // collecting).
 //
+// The framework serves the data, deletion, spawn and script-function
+// commands itself; the physics and gameplay libraries give the others their
+// functions when they register. A name whose function is missing is not
+// accepted.
+//
 // Word 0 is the command name; most commands name their target with word 1,
 // a target word of ResolveTargetEntity ("Self", "Other", "Player", ...).
 // Words past the end of a line read as empty. A target that resolves to
@@ -26,6 +31,10 @@ bool RunEngineScriptCommand(const ZHashedString& name, ZArray<ZString>& words, Z
 // Fills the command map on first use.
 void BuildComponentCommandMap();
 
+// Gives the named command its function; false for a name outside the
+// engine's 33.
+bool SetEngineScriptCommand(const char* name, ZScriptCommandFunction function);
+
 // The hashed id of a word (the null id for an empty word).
 ZHashedString HashScriptWord(const ZString& word);
 
@@ -37,31 +46,10 @@ T* GetTargetComponent(const ZString& word, ZHandle context, ZHandle other)
     return entity ? ComponentCast<T>(entity) : nullptr;
 }
 
-void Cmd_Add(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Sub(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Min(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Max(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Set(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Init(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Clear(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Damage(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Heal(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Delete(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Pickup(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_InitDialog(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Spawn(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Rest(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Run(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Timer(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Anim(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Render(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Collision(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_InitPhysics(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_ZeroMovement(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Respawn(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Checkpoint(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_Rejump(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_SetPal(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_AI(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_TryCollect(ZArray<ZString>& words, ZHandle context, ZHandle other);
-void Cmd_SuppressPhysics(ZArray<ZString>& words, ZHandle context, ZHandle other);
+// The component T of the context or other object itself (an entity, or a
+// component whose owner has one), or null.
+template <class T>
+T* ContextComponent(ZHandle handle)
+{
+    return ComponentCast<T>(ResolveHandle(handle));
+}

@@ -16,9 +16,9 @@
 #include "core/ZHandle.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
+#include "core/ZRTTIBase.h"
 #include "core/ZTypes.h"
 #include "entity/ZComponent.h"
-#include "entity/ZRTTIBase.h"
 
 class ZEntity : public ZRTTIBase
 {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "components/ZGameplayComponents.h"
 #include "core/EZNode.h"
 #include "core/ZDataFileCache.h"
 #include "core/ZHashedString.h"
@@ -11,6 +10,7 @@
 #include "core/ZTempString.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZDeleteComponent.h"
+#include "entity/ZEngineComponentHooks.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZGUIDComponent.h"
@@ -270,8 +270,8 @@ void ZEntity::FinishLoad(ZEntity* entity, u32 nameId, ZHandle context)
     }
     if (ZScriptComponent* script = entity->GetComponent<ZScriptComponent>())
         script->RunOnFullyLoaded(ZHandle::FromObject(entity), context, foundState);
-    if (ZRespawnComponent* respawn = entity->GetComponent<ZRespawnComponent>())
-        respawn->definitionName = ZHashedString::FromValue(nameId);
+    if (EngineComponentHooks().setRespawnDefinition)
+        EngineComponentHooks().setRespawnDefinition(entity, ZHashedString::FromValue(nameId));
     if (HasComponents(entity))
     {
         ZArray<ZSerialComponent*> serials;

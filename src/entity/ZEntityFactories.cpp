@@ -1,6 +1,5 @@
 #include "entity/ZEntityFactories.h"
 
-#include "components/ZGameplayComponents.h"
 #include "entity/ZActorEntity.h"
 #include "entity/ZDepthBackdrop.h"
 #include "entity/ZEntity.h"
@@ -45,6 +44,20 @@ ZComponent* RunComponentFactories(ZEntity* entity, u32 dataNameId)
 
 namespace
 {
+// The engine's entity classes that live above the framework (the dialog
+// and popup backdrops), as their library registered them.
+struct EngineEntityType
+{
+    u32 classId;
+    ZEntity* (*create)();
+};
+
+ZArray<EngineEntityType>& EngineEntityTypes()
+{
+    static ZArray<EngineEntityType> types;
+    return types;
+}
+
 template <class T>
 bool Is(u32 classId)
 {
@@ -59,11 +72,23 @@ ZEntity* CreateEngineEntityByType(u32 classId)
         return new ZEntity();
     if (Is<ZPlainEntity>(classId))
         return new ZPlainEntity();
-    if (Is<ZDialogBackdrop>(classId))
-        return new ZDialogBackdrop();
-    if (Is<ZPopupBackdrop>(classId))
-        return new ZPopupBackdrop();
+    for (const EngineEntityType& type : EngineEntityTypes())
+        if (type.classId == classId)
+            return type.create();
     if (Is<ZDepthBackdrop>(classId))
         return new ZDepthBackdrop();
     return nullptr;
+}
+
+void RegisterEngineEntityType(u32 classId, ZEntity* (*create)())
+{
+    if (!create)
+        return;
+    for (EngineEntityType& type : EngineEntityTypes())
+        if (type.classId == classId)
+        {
+            type.create = create;
+            return;
+        }
+    EngineEntityTypes().Add(EngineEntityType{classId, create});
 }

@@ -31,3 +31,8 @@ ZComponent* RunComponentFactories(ZEntity* entity, u32 dataNameId);
 // The engine's entity factory: ZEntity, ZPlainEntity, ZDialogBackdrop,
 // ZPopupBackdrop and ZDepthBackdrop; null for any other class.
 ZEntity* CreateEngineEntityByType(u32 classId);
+
+// Lets the engine's entity factory make a class of a library above the
+// framework (the gameplay library's backdrops register this way at
+// start-up); a class registered again keeps one entry.
+void RegisterEngineEntityType(u32 classId, ZEntity* (*create)());

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "core/ZLog.h"
+#include "core/ZRTTIBase.h"
 #include "core/ZTokenizer.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZEntity.h"
 #include "entity/ZEntityHost.h"
-#include "entity/ZRTTIBase.h"
 #include "entity/ZScriptHandlers.h"
 
 namespace

@@ -3,19 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/ZAudioMgr.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
+#include "core/ZTickManager.h"
 #include "core/ZTimer.h"
-#include "entity/ZTickManager.h"
-#include "game/ZBaseGame.h"
-#include "audio/ZAudioMgr.h"
 #include "entity/ZDeleteComponent.h"
+#include "game/ZBaseGame.h"
 #include "game/standins/InputAudioStandIn.h"
+#include "game/standins/RendererStandIn.h"
+#include "game/standins/UIStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
-#include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
 #include "platform/ZPlatform.h"
 
 // ---- Run function and loop ------------------------------------------------

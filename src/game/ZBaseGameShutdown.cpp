@@ -2,6 +2,7 @@
 // worker threads and deleting the engine's singletons in a fixed order.
 #include <cstdio>
 
+#include "audio/ZAudioMgr.h"
 #include "core/ZDataFileCache.h"
 #include "core/ZFileUtil.h"
 #include "core/ZHandle.h"
@@ -10,23 +11,22 @@
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "core/ZThreadTagger.h"
-#include "entity/ZTickManager.h"
+#include "core/ZTickManager.h"
+#include "entity/ZSaveData.h"
 #include "game/ZBaseGame.h"
 #include "game/ZBaseGameShutdown.h"
 #include "game/ZConfigVars.h"
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
-#include "audio/ZAudioMgr.h"
-#include "entity/ZSaveData.h"
-#include "render/ZGlyphSetRegistry.h"
 #include "game/standins/InputAudioStandIn.h"
-#include "input/ZControlMap.h"
-#include "input/ZInputHandler.h"
-#include "input/ZInputReplay.h"
 #include "game/standins/PhysicsStandIn.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "platform/ZPlatform.h"
+#include "render/ZGlyphSetRegistry.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "audio/ZAudioMgr.h"
-#include "components/ZGameplayComponents.h"
+#include "components/ZComponentRegistration.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEngineScriptCommands.h"
@@ -27,6 +27,7 @@
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
+#include "physics/ZPhysicsRegistration.h"
 #include "platform/ZPlatform.h"
 
 namespace
@@ -143,9 +144,10 @@ void ZBaseGame::preinit()
 
     ZTokenizer::BuildOperatorTable();
 
+    RegisterPhysicsWithEntities();
+    RegisterComponentsWithEntities();
     ZEntityFactoryList().Add(&CreateEngineEntityByType);
     ZComponentFactoryList().Add(&CreateEngineComponentByName);
-    InstallGameplayScriptHooks();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "core/ZHashedString.h"
+#include "core/ZRegisteredInstance.h"
 #include "core/ZString.h"
-#include "entity/ZRegisteredInstance.h"
 #include "input/ZInputTypes.h"
 
 class ZBindingPrompt : public ZRegisteredInstance

@@ -14,8 +14,8 @@
 #pragma once
 
 #include "core/ZArray.h"
+#include "core/ZTickManager.h"
 #include "core/ZTypes.h"
-#include "entity/ZTickManager.h"
 #include "input/ZControlMap.h"
 
 struct ZReplayEvent

@@ -10,9 +10,9 @@
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZMath.h"
+#include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "entity/ZSerialComponent.h"
-#include "entity/ZTickManager.h"
 
 class ZEntity;
 class ZSpatialComponent;

@@ -5,7 +5,7 @@
 #include "EntityTestTypes.h"
 #include "core/ZArray.h"
 #include "core/ZHandle.h"
-#include "entity/ZRTTIBase.h"
+#include "core/ZRTTIBase.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "EntityTestTypes.h"
 #include "core/ZHashedString.h"
-#include "entity/ZRTTIBase.h"
+#include "core/ZRTTIBase.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "GameTestUtil.h"
 #include "core/ZTempHome.h"
 
-#include "entity/ZTickManager.h"
+#include "core/ZTickManager.h"
 #include "game/ZBaseGame.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ZTickManager.h"
 #include "platform/ZPlatform.h"
-#include "entity/ZTickManager.h"
 #include "render/ZFont.h"
 #include "render/ZGlyphSet.h"
 #include "render/ZGlyphTable.h"

@@ -1,0 +1,7 @@
+#include "entity/ZEngineComponentHooks.h"
+
+ZEngineComponentHooks& EngineComponentHooks()
+{
+    static ZEngineComponentHooks hooks;
+    return hooks;
+}

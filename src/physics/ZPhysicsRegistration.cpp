@@ -1,0 +1,87 @@
+#include "physics/ZPhysicsRegistration.h"
+
+#include "entity/ZComponentFactory.h"
+#include "entity/ZEngineComponentHooks.h"
+#include "entity/ZEngineScriptCommands.h"
+#include "entity/ZScriptHandlers.h"
+#include "physics/ZPhysicsComponents.h"
+
+namespace
+{
+void Cmd_Collision(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZCollisionComponent* collision = GetTargetComponent<ZCollisionComponent>(ScriptWord(words, 1), context, other);
+    if (!collision)
+        return;
+    const ZString& verb = ScriptWord(words, 2);
+    if (verb.EqualsNoCase("enable"))
+        collision->SetEnabled(true);
+    else if (verb.EqualsNoCase("disable"))
+        collision->SetEnabled(false);
+}
+
+void Cmd_InitPhysics(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    if (ZPhysicsComponent* physics = GetTargetComponent<ZPhysicsComponent>(ScriptWord(words, 1), context, other))
+        physics->InitPhysics(0.0f, 32.0f, 0.3f, 1.0f, 0.0f);
+}
+
+void Cmd_ZeroMovement(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZSpatialComponent* spatial = ContextComponent<ZSpatialComponent>(context);
+    if (!spatial)
+        return;
+    spatial->current.velocity = ZVector3();
+    spatial->current.acceleration = ZVector3();
+    for (ZTransformState& state : spatial->history)
+        state = spatial->current;
+}
+
+void Cmd_Rejump(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    if (ZPhysicsComponent* physics = ContextComponent<ZPhysicsComponent>(other))
+        physics->rejump = true;
+}
+
+void Cmd_SuppressPhysics(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZPhysicsComponent* physics = ContextComponent<ZPhysicsComponent>(context);
+    if (physics && words.Count() >= 2)
+        physics->suppressed = words[1].ToBool();
+}
+
+void MoveSpatial(ZEntity* entity, f32 dt)
+{
+    if (ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>())
+        spatial->Move(dt);
+}
+
+bool SpatialWorldMatrix(ZEntity* entity, ZMatrix4& out)
+{
+    ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
+    if (!spatial)
+        return false;
+    out = spatial->GetWorldMatrix();
+    return true;
+}
+} // namespace
+
+void RegisterPhysicsWithEntities()
+{
+    SetEngineComponentCreator("Attach", &MakeComponent<ZAttachmentComponent>);
+    SetEngineComponentCreator("Base", &MakeComponent<ZBasingComponent>);
+    SetEngineComponentCreator("Coll", &MakeComponent<ZCollisionComponent>);
+    SetEngineComponentCreator("Physics", &MakeComponent<ZPhysicsComponent>);
+    SetEngineComponentCreator("Pusher", &MakeComponent<ZPusherComponent>);
+    SetEngineComponentCreator("Spatial", &MakeComponent<ZSpatialComponent>);
+
+    SetEngineScriptCommand("collision", &Cmd_Collision);
+    SetEngineScriptCommand("initphysics", &Cmd_InitPhysics);
+    SetEngineScriptCommand("zeromovement", &Cmd_ZeroMovement);
+    SetEngineScriptCommand("rejump", &Cmd_Rejump);
+    SetEngineScriptCommand("suppressphysics", &Cmd_SuppressPhysics);
+
+    ZEngineComponentHooks& hooks = EngineComponentHooks();
+    hooks.move = &MoveSpatial;
+    hooks.worldMatrix = &SpatialWorldMatrix;
+}

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "core/EZNode.h"
-#include "core/ZTempString.h"
 #include "core/ZTokenizer.h"
 #include "core/ZXMLElement.h"
 #include "entity/ZDataComponent.h"
@@ -47,6 +47,7 @@ void SetUpOnce()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     SetUpOnce();
     const char* text = reinterpret_cast<const char*>(data);
     const char* end = text + size;
@@ -118,6 +119,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     delete entity;
-    ZTempString::FreeAll();
     return 0;
 }

@@ -1,13 +1,22 @@
-// Frames through the engine's closing passes, offscreen: the scene target
-// cleared, the pre-HUD pass through FXAA level 2 into the final target, the
-// final pass (brightness, rotation, colour-blind matrices) to the back
-// buffer; each frame waits until the device has finished it. Reports
-// milliseconds per frame (the real time of one iteration) at 1280x720 and
-// 1920x1080. On a software renderer the figures are a baseline to watch,
-// not a target.
+// The engine's closing passes, offscreen, each beside a plain full-screen
+// copy on the same device in the same run: the pre-HUD pass (FXAA level 2,
+// the scene picture into the final target) and the final pass (brightness,
+// rotation, colour-blind matrices, the final target to the back buffer),
+// against a pass that copies the scene picture into the final target with
+// one texture fetch per pixel. Every iteration draws one frame of each, the
+// three interleaved, each frame alone on the device (it waits until the
+// device has finished it). Reports milliseconds per pass and each closing
+// pass as a ratio to the copy ("PreHUD/copy", "Final/copy", the median of
+// the iterations' ratios) at 1280x720 and
+// 1920x1080; targets for the display are stated as such ratios, which hold
+// across devices far better than milliseconds (on a software renderer the
+// milliseconds are only a baseline to watch).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "core/ZStreamMgr.h"
 #include "platform/ZGraphicsDevice.h"
@@ -31,6 +40,53 @@ ZRenderPass* AddPass(const char* name)
     return pass;
 }
 
+// The baseline pass's shader: the copy effect reading the scene target.
+class CopyShader : public ZShaderBase
+{
+public:
+    CopyShader()
+    {
+        if (ZEffect* effect = ZShaderMgr::StaticAcquireEffect("Bench_Copy_Pass.fxo", kEffect))
+            defaultTechnique = effect->FindTechnique(ZHashedString("CopyTechnique"));
+    }
+    ~CopyShader() override
+    {
+        if (ZShaderMgr* effects = ZShaderMgr::GetExisting())
+            effects->ReleaseEffect(kEffect);
+    }
+    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override
+    {
+        if (param->name != ZHashedString("CopySource"))
+            return ZShaderBase::SetShaderParam(param, passName, owner);
+        param->SetTexture(ZHashedString("__ZOLT_PreHUD_Pass_Texture"));
+        return true;
+    }
+
+private:
+    inline static const ZHashedString kEffect{"Bench Copy Pass"};
+};
+
+double Median(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// Seconds to draw one frame of the passes that are enabled and have the
+// device finish it.
+double TimeFrame(ZRenderer* renderer)
+{
+    ZGraphicsDevice* device = renderer->GetDevice();
+    const auto start = std::chrono::steady_clock::now();
+    ZRenderPasses(renderer, ZHashedString(""));
+    device->IssueFrameFence();
+    device->WaitFrameFence();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ClosingPasses(benchmark::State& state)
 {
     i32 width = i32(state.range(0)), height = i32(state.range(1));
@@ -38,9 +94,9 @@ void BM_ClosingPasses(benchmark::State& state)
     gSettings.screenWidth = gSettings.unrotatedWidth = width;
     gSettings.screenHeight = gSettings.unrotatedHeight = height;
     ZRenderSettings::SetQuery(&AnswerSettings);
-    const std::string content =
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "content" / "engine").string();
-    ZStreamMgr::GetInstance()->AddFolderSource(content.c_str());
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    ZStreamMgr::GetInstance()->AddFolderSource((root / "content" / "engine").string().c_str());
+    ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
 
     ZRenderer* renderer = ZRenderer::GetInstance();
     ZArray<ZHashedString> missing;
@@ -55,15 +111,22 @@ void BM_ClosingPasses(benchmark::State& state)
     {
         ZScreenRenderTarget preHudTarget(ZHashedString("__ZOLT_PreHUD_Pass_Texture"), false);
         ZScreenRenderTarget finalTarget(ZHashedString("__ZOLT_Final_Pass_Texture"), false);
-        ZScreenQuad preHudQuad, finalQuad;
+        ZScreenQuad copyQuad, preHudQuad, finalQuad;
+        CopyShader copyShader;
         ZPreHUDPassShader preHudShader(2);
         ZFinalPassShader finalShader;
+        copyQuad.shader = &copyShader;
         preHudQuad.shader = &preHudShader;
         finalQuad.shader = &finalShader;
+        ZRenderGroup* copyGroup = renderer->GetOrCreateGroup(ZHashedString("Bench_Copy_Group"));
         ZRenderGroup* preHudGroup = renderer->GetOrCreateGroup(ZHashedString("__ZOLT_PreHUD_Group"));
         ZRenderGroup* finalGroup = renderer->GetOrCreateGroup(ZHashedString("__ZOLT_Final_Group"));
+        copyGroup->AddDrawable(&copyQuad);
         preHudGroup->AddDrawable(&preHudQuad);
         finalGroup->AddDrawable(&finalQuad);
+        const bool loaded = copyShader.defaultTechnique && preHudShader.defaultTechnique && finalShader.defaultTechnique;
+        if (!loaded)
+            state.SkipWithError("an effect did not load"); // the loop below does not run
 
         AddPass("__ZOLT_PreHUD_RT_Setter")->renderTargetSetter = true;
         renderer->FindPass(ZHashedString("__ZOLT_PreHUD_RT_Setter"))->setterTarget = &preHudTarget.target;
@@ -73,23 +136,60 @@ void BM_ClosingPasses(benchmark::State& state)
         ZRenderPass* finalSetter = AddPass("__ZOLT_Final_RT_Setter");
         finalSetter->renderTargetSetter = true;
         finalSetter->setterTarget = &finalTarget.target;
-        AddPass("__ZOLT_PreHUD_Pass")->AddGroup(preHudGroup);
+        // The copy draws where the pre-HUD pass draws, with the same clears.
+        ZRenderPass* copyPass = AddPass("Bench_Copy_Pass");
+        copyPass->AddGroup(copyGroup);
+        ZRenderPass* preHudPass = AddPass("__ZOLT_PreHUD_Pass");
+        preHudPass->AddGroup(preHudGroup);
         AddPass("__ZOLT_Actual_RT_Setter")->renderTargetSetter = true;
         ZRenderPass* finalPass = AddPass("__ZOLT_Final_Pass");
         finalPass->clearColor = true;
         finalPass->AddGroup(finalGroup);
 
-        ZGraphicsDevice* device = renderer->GetDevice();
-        // One frame first: the driver builds its programs on first use.
-        ZRenderPasses(renderer, ZHashedString(""));
-        device->IssueFrameFence();
-        device->WaitFrameFence();
+        ZRenderPass* measured[3] = {copyPass, preHudPass, finalPass};
+        // Only the one pass (and the target setters) in a frame.
+        auto frameOf = [&](ZRenderPass* only) {
+            scene->enabled = false;
+            for (ZRenderPass* pass : measured)
+                pass->enabled = pass == only;
+            return TimeFrame(renderer);
+        };
+
+        // The scene picture once, then one frame of each pass: the driver
+        // builds its programs on first use.
+        for (ZRenderPass* pass : measured)
+            pass->enabled = false;
+        if (loaded)
+        {
+            TimeFrame(renderer);
+            for (ZRenderPass* pass : measured)
+                frameOf(pass);
+        }
+
+        // Each iteration's ratios come from three frames drawn back to back,
+        // so a change of load on the machine touches the copy and the pass
+        // alike; the median of them is the figure.
+        double seconds[3] = {0.0, 0.0, 0.0};
+        std::vector<double> preHudRatios, finalRatios;
         for (auto _ : state)
         {
-            ZRenderPasses(renderer, ZHashedString(""));
-            device->IssueFrameFence();
-            device->WaitFrameFence();
+            double frame[3];
+            for (u32 i = 0; i < 3; ++i)
+                seconds[i] += frame[i] = frameOf(measured[i]);
+            if (frame[0] > 0.0)
+            {
+                preHudRatios.push_back(frame[1] / frame[0]);
+                finalRatios.push_back(frame[2] / frame[0]);
+            }
         }
+
+        using benchmark::Counter;
+        state.counters["copy_ms"] = Counter(seconds[0] * 1e3, Counter::kAvgIterations);
+        state.counters["PreHUD_ms"] = Counter(seconds[1] * 1e3, Counter::kAvgIterations);
+        state.counters["Final_ms"] = Counter(seconds[2] * 1e3, Counter::kAvgIterations);
+        state.counters["PreHUD/copy"] = Median(preHudRatios);
+        state.counters["Final/copy"] = Median(finalRatios);
+
         renderer->DeletePassesAndGroups();
         renderer->SetDefaultRenderTarget(nullptr);
     }
@@ -99,7 +199,7 @@ void BM_ClosingPasses(benchmark::State& state)
     ZStreamMgr::DestroyInstance();
     ZRenderSettings::SetQuery(nullptr);
 }
-BENCHMARK(BM_ClosingPasses)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClosingPasses)->Args({1280, 720})->Args({1920, 1080})->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 BENCHMARK_MAIN();

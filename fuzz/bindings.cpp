@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "game/ZBaseGame.h"
 #include "input/ZControlMap.h"
 
@@ -21,6 +22,7 @@ ZControlMap* SetUp()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     static ZControlMap* map = SetUp();
     if (size > 1u << 20)
         return 0;

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "FuzzInput.h"
 #include "render/ZBitmap.h"
 #include "render/ZTextureImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     const u32 length = static_cast<u32>(size);

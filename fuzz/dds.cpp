@@ -2,10 +2,12 @@
 // its levels inside its own data, face-major and without gaps.
 #include <cstdint>
 
+#include "FuzzInput.h"
 #include "render/ZTextureImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     ZTextureImage image;

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "render/ZEffectFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > kFxMaxFileSize)
         return 0;
     ZFxDesc desc;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "core/ZHTTPReply.h"
 
 namespace
@@ -19,6 +20,7 @@ bool CountingSink(const u8* bytes, i32 count, void* user)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size < 2 || size > (1u << 24))
         return 0;
     const i32 piece = data[0] == 0 ? 1 : data[0];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "core/ZINIFile.h"
 
 namespace
@@ -39,6 +40,7 @@ void Store(const char* section, const char* key, const char* value, void* user)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 1u << 20)
         return 0;
     // Every input starts from an empty identifier table (with "NULL" first,

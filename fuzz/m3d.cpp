@@ -2,11 +2,13 @@
 // vertex count and streams of exactly stride x vertex count bytes.
 #include <cstdint>
 
+#include "FuzzInput.h"
 #include "platform/ZPlatform.h"
 #include "render/ZMeshLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     ZPlatform::SetMessageBoxesEnabled(false);

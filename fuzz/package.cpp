@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "core/ZPackage.h"
-#include "core/ZTempString.h"
 
 namespace
 {
@@ -32,6 +32,7 @@ void CheckConfined(const char* name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     ZPackage package;
@@ -74,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         __builtin_trap();
     }
-    ZTempString::FreeAll();
     return 0;
 }

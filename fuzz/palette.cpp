@@ -3,10 +3,12 @@
 // rest is the file.
 #include <cstdint>
 
+#include "FuzzInput.h"
 #include "render/ZBitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size == 0 || size > 0xFFFFFFFFu)
         return 0;
     ZBitmap bitmap;

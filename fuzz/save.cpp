@@ -5,18 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/ZTempString.h"
+#include "FuzzInput.h"
 #include "entity/ZSaveData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     ZSaveData* save = ZSaveData::GetInstance();
     save->SetNextGUID(ZSaveData::kFirstAssignedGUID);
     if (!save->LoadFromMemory(data, size, "fuzz.zsd"))
     {
         if (save->GetStateCount() != 0)
             __builtin_trap();
-        ZTempString::FreeAll();
         return 0;
     }
     char* once = nullptr;
@@ -33,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::free(twice);
     save->AllocateGUID();
     save->Clear();
-    ZTempString::FreeAll();
     return 0;
 }

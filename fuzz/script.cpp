@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "components/ZComponentRegistration.h"
 #include "core/EZNode.h"
-#include "core/ZTempString.h"
 #include "core/ZTokenizer.h"
 #include "core/ZXMLElement.h"
 #include "entity/ZDataComponent.h"
@@ -51,6 +51,7 @@ void SetUpOnce()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     SetUpOnce();
     const char* text = reinterpret_cast<const char*>(data);
     const char* end = text + size;
@@ -122,6 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     delete entity;
-    ZTempString::FreeAll();
     return 0;
 }

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "audio/ZPCSpeaker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     std::vector<char> text(data, data + size);
     text.push_back('\0');
     ZToneSequence sequence;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "platform/ZPlatform.h"
 #include "render/ZFont.h"
 #include "render/ZGlyphTable.h"
@@ -18,6 +19,7 @@ void CountQuads(void* user, const ZTextVertex*, u32 quads)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     ZPlatform::SetMessageBoxesEnabled(false);

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "audio/ZWaveSound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size == 0 || size > (1u << 20))
         return 0;
     std::vector<uint8_t> copy(data, data + size);

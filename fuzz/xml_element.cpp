@@ -2,12 +2,13 @@
 // nodes as map records are.
 #include <cstdint>
 
+#include "FuzzInput.h"
 #include "core/EZNode.h"
-#include "core/ZTempString.h"
 #include "core/ZXMLElement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0x7FFFFFFF)
         return 0;
     ZArray<ZXMLElement*> elements;
@@ -17,6 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (holder.GetChildren().Count() != elements.Count())
         __builtin_trap();
     ZXMLElement::DeleteAll(elements);
-    ZTempString::FreeAll();
     return 0;
 }

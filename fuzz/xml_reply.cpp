@@ -2,7 +2,7 @@
 // text, with the tree walked and copied afterwards.
 #include <cstdint>
 
-#include "core/ZTempString.h"
+#include "FuzzInput.h"
 #include "core/ZXMLParser.h"
 
 namespace
@@ -20,6 +20,7 @@ u32 Walk(const ZXMLNode& node, u32 depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0x7FFFFFFF)
         return 0;
     for (bool stopAtText : {true, false})
@@ -32,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         root.GetChild("kestrin").GetChild("kest_action").GetAttribute("key");
     }
-    ZTempString::FreeAll();
     return 0;
 }

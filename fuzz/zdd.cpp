@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "core/EZNode.h"
-#include "core/ZTempString.h"
 
 namespace
 {
@@ -24,6 +24,7 @@ char* RecordBytes(const EZNode& node, size_t* length)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     EZNode root;
     if (root.LoadFromMemory(data, size, "fuzz.zdd"))
     {
@@ -49,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     u64 used = 0;
     if (bare.ReadFromMemory(data, size, &used) && used > size)
         __builtin_trap();
-    ZTempString::FreeAll();
     return 0;
 }

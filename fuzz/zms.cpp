@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "audio/ZMultiSynth.h"
-#include "core/ZTempString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     ZMultiSynthTune tune;
     if (!ZMultiSynth::ReadTune(tune, data, static_cast<u32>(size), 100, 0x1, "fuzz.zms"))
     {
@@ -49,6 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (synth.UpdatePass(play, (play + 88) % 2048, writePosition, &start, &bytes))
             writePosition = play;
     }
-    ZTempString::FreeAll();
     return 0;
 }

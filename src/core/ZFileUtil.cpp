@@ -1,5 +1,7 @@
 #include "core/ZStringUtil.h"
 #include "core/ZFileUtil.h"
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -344,6 +346,22 @@ void ListEntries(const char* baseFolder, const char* pattern, ZArray<ZString>& o
     closedir(dir);
 }
 
+// Whether the open file's size is within maxBytes; a log line names the
+// file when it is larger. The file is left at its first byte.
+bool CheckFileSize(FILE* file, u64 maxBytes, const char* nameForLog)
+{
+    if (!file || std::fseek(file, 0, SEEK_END) != 0)
+        return true; // no size to judge; the read itself fails
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (size < 0 || static_cast<u64>(size) <= maxBytes)
+        return true;
+    ZLog::LogLine(ZTempString::Format("The file %s is %lld bytes, larger than the %llu bytes such a file may have; "
+                                      "it is not read.",
+                                      nameForLog ? nameForLog : "(unnamed)", static_cast<long long>(size),
+                                      static_cast<unsigned long long>(maxBytes)));
+    return false;
+}
 } // namespace
 
 bool ZFileUtil::ResolvePath(const char* path, char* out, u32 outSize)
@@ -533,6 +551,36 @@ u32 ZFileUtil::ReadWholeFile(FILE* file, char** out)
     buffer[read] = 0;
     *out = buffer;
     return static_cast<u32>(read);
+}
+
+u32 ZFileUtil::ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* nameForLog)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    if (!CheckFileSize(file, maxBytes, nameForLog))
+        return 0;
+    return ReadWholeFile(file, out);
+}
+
+bool ZFileUtil::KeepDamagedBeside(const char* path)
+{
+    char target[kMaxPath];
+    if (!path || !*path || !ResolvePath(path, target, sizeof(target)))
+        return false;
+    char kept[kMaxPath];
+    const i32 n = std::snprintf(kept, sizeof(kept), "%s.damaged", target);
+    errno = ENAMETOOLONG;
+    if (n < 0 || static_cast<u32>(n) >= sizeof(kept) || std::rename(target, kept) != 0)
+    {
+        ZLog::LogLine(ZTempString::Format("The damaged file %s could not be kept beside as %s.damaged (%s); "
+                                          "it is not written over.",
+                                          path, path, std::strerror(errno)));
+        return false;
+    }
+    ZLog::LogLine(ZTempString::Format("The damaged file %s is kept beside as %s before it is written over.", path,
+                                      kept));
+    return true;
 }
 
 bool ZFileUtil::FileExists(const char* path)

@@ -62,6 +62,28 @@ public:
     // a one-byte buffer holding NUL.
     static u32 ReadWholeFile(FILE* file, char** out);
 
+    // Largest sizes of whole-file reads. The player's settings files (the
+    // configuration, the bindings, the console history) are a few kilobytes
+    // when valid; nothing the engine writes comes near this.
+    static constexpr u64 kMaxSettingsFileBytes = 16ull << 20;
+    // Content read whole (a loose file in a folder source such as the
+    // user's Mods folder, or a package entry): far above any real texture,
+    // mesh, sound or definition, so no legitimate file is refused, while a
+    // stray huge file cannot take the program's memory.
+    static constexpr u64 kMaxContentFileBytes = 512ull << 20;
+
+    // ReadWholeFile for a file that may be no larger than maxBytes: a larger
+    // one is not read at all (*out = null, 0) and a log line names it
+    // (nameForLog) with its size and the limit.
+    static u32 ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* nameForLog);
+
+    // Moves a file the engine could not load out of the way of the write
+    // that is about to replace it: it is renamed to path + ".damaged" (an
+    // older file of that name is replaced), with a log line saying where it
+    // went or that it could not be moved. False when it could not be moved:
+    // then the caller does not write over it.
+    static bool KeepDamagedBeside(const char* path);
+
     // True when the path is not null, not empty and names a file (not a
     // folder) that opens for reading.
     static bool FileExists(const char* path);

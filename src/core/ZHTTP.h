@@ -13,7 +13,9 @@
 // - every request has a connect, an idle and an overall deadline, and waits
 //   in poll(), never spinning; a failed receive ends the request;
 // - a reply succeeds only with a 2xx status and a whole body (all of its
-//   Content-Length, or the last chunk); anything else ends with onFailure;
+//   Content-Length, or the last chunk); anything else ends with onFailure,
+//   and so does a reply whose body has no one end (Content-Length with the
+//   chunked coding, or two Content-Length fields that differ);
 // - header lines, header fields, the header block, chunk-size digits and
 //   the body have limits (see ZHTTPReplyParser);
 // - header fields are kept as plain strings, never interned as hashed

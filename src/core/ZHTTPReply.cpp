@@ -209,6 +209,9 @@ bool ZHTTPReplyParser::ParseHeaderBlock()
     i32 start = 0;
     bool first = true;
     i32 fields = 0;
+    // Two Content-Length fields that disagree leave the body's end unknown;
+    // the same value repeated is harmless.
+    bool conflictingLengths = false;
     while (start < end)
     {
         i32 stop = start;
@@ -262,12 +265,25 @@ bool ZHTTPReplyParser::ParseHeaderBlock()
         for (i32 k = 0; k < nameLength; ++k)
             name[k] = Lower(line[nameStart + k]);
         name[nameLength] = 0;
-        headers.Insert(ZString(name, nameLength), ZString(line + valueStart, valueEnd - valueStart));
+        const ZString value(line + valueStart, valueEnd - valueStart);
+        if (std::strcmp(name, "content-length") == 0)
+        {
+            const char* earlier = FindHeader(name);
+            if (earlier && std::strcmp(earlier, value.GetText()) != 0)
+                conflictingLengths = true;
+        }
+        headers.Insert(ZString(name, nameLength), value);
     }
 
     if (status < 200 || status > 299)
     {
         Fail("status is not 2xx");
+        return false;
+    }
+
+    if (conflictingLengths)
+    {
+        Fail("different Content-Length values");
         return false;
     }
 

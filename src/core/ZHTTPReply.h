@@ -13,7 +13,8 @@
 // A reply is complete when its body is whole: all Content-Length bytes, the
 // last (size 0) chunk, or the end of the connection when neither frames it.
 // It fails when its status is not 2xx, when it breaks a limit, when it is
-// malformed, or when the connection ends before it is whole.
+// malformed (two Content-Length fields with different values included), or
+// when the connection ends before it is whole.
 #pragma once
 
 #include "core/ZMap.h"

@@ -168,7 +168,8 @@ void ZINIFile::LoadINIFile(const char* fileName, bool readDirectly)
         FILE* file = ZFileUtil::OpenFile(fileName, "rb");
         if (!file)
             return;
-        size = ZFileUtil::ReadWholeFile(file, &text);
+        // Read directly: a player's own file, such as the console history.
+        size = ZFileUtil::ReadWholeFile(file, &text, ZFileUtil::kMaxSettingsFileBytes, fileName);
         std::fclose(file);
         if (text && size > 0)
         {

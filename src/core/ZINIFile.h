@@ -63,7 +63,9 @@ public:
     // value (a later line with the same section and key wins; repeated
     // sections merge). Without readDirectly the name is looked up in the
     // content stream sources; with it the name is a path on disk (files in
-    // the user folder). A missing file leaves the object empty.
+    // the user folder). A missing file leaves the object empty, and so does
+    // one larger than its limit (ZFileUtil::kMaxSettingsFileBytes on disk,
+    // kMaxContentFileBytes in the content), which is not read.
     void LoadINIFile(const char* fileName, bool readDirectly);
 
     // Copies the value into out and answers true; false when the section

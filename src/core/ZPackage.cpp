@@ -188,6 +188,14 @@ bool ZPackage::ReadEntry(const char* name, char** buffer, i32* size)
     if (index < 0)
         return false;
     const ZPackageEntry& e = entries[static_cast<u32>(index)];
+    if (e.size > ZFileUtil::kMaxContentFileBytes)
+    {
+        ZLog::LogLine(ZTempString::Format("ZPackage::ReadEntry: %s in %s is %u bytes, larger than the %llu bytes a "
+                                          "content file may have; it is not read.",
+                                          name, path, e.size,
+                                          static_cast<unsigned long long>(ZFileUtil::kMaxContentFileBytes)));
+        return false;
+    }
     char* data = static_cast<char*>(std::malloc(static_cast<size_t>(e.size) + 1));
     if (!data)
         return false;

@@ -189,17 +189,12 @@ void ZStreamMgr::ReadFile(const char* name, char** buffer, i32* size)
     FILE* file = ZFileUtil::OpenFile(pathBuffer, "rb");
     if (!file)
         return;
+    static_assert(ZFileUtil::kMaxContentFileBytes <= 0x7FFFFFFE, "sizes are handed out as i32");
     char* data = nullptr;
-    const u32 n = ZFileUtil::ReadWholeFile(file, &data);
+    const u32 n = ZFileUtil::ReadWholeFile(file, &data, ZFileUtil::kMaxContentFileBytes, pathBuffer);
     std::fclose(file);
     if (!data)
         return;
-    if (n > 0x7FFFFFFE)
-    {
-        ZLog::LogLine(ZTempString::Format("ZStreamMgr::ReadFile: %s is larger than 2 GiB", name));
-        std::free(data);
-        return;
-    }
     *buffer = data;
     *size = static_cast<i32>(n);
 }

@@ -62,7 +62,9 @@ public:
 
     // A new buffer (free it with std::free) of the file's size + 1 bytes,
     // the data followed by NUL, and the size; null and -1 when no source
-    // holds the name (after the error callback) or the file cannot be read.
+    // holds the name (after the error callback), the file cannot be read or
+    // it is larger than ZFileUtil::kMaxContentFileBytes (a log line; a
+    // package entry and a loose file alike).
     void ReadFile(const char* name, char** buffer, i32* size);
 
     // Opens the file as a stream ("rb") positioned at its first byte: 0, 2

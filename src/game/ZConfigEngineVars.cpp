@@ -17,6 +17,7 @@
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
+#include "platform/ZDesktop.h"
 #include "game/standins/RendererStandIn.h"
 
 namespace
@@ -195,8 +196,15 @@ void ZBaseGame::OnMouseScalarChanged()
 
 void ZBaseGame::OnLockCursorChanged()
 {
-    // Confining the cursor needs the window, which does not exist yet; the
-    // setting is kept for it.
+    // Before the window exists both calls do nothing; the window confines
+    // the cursor by the setting once it is made.
+    ZBaseGame* game = GetExistingGame();
+    if (!game)
+        return;
+    if (game->LockCursor)
+        game->ClipCursorToWindow(false);
+    else
+        ZDesktop::ConfineCursor(game->GetWindowHandle(), false);
 }
 
 void ZBaseGame::OnVideoVarChanged()

@@ -1,5 +1,6 @@
 #include "game/ZConfigVars.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,8 @@
 
 // The one registry, in the order in which each section was first used.
 static ZArray<ZConfigSection> s_sections;
+// The configuration file Load could not read, until Save keeps it beside.
+static ZString s_damagedFile;
 
 // ---------------------------------------------------------------------------
 // "C" locale text
@@ -589,19 +592,27 @@ static void ApplyIniValue(const char* section, const char* key, const char* valu
 
 void ZConfigVars::Load(const char* path)
 {
+    s_damagedFile = ZString();
+    errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
-    if (!file)
+    if (!file && (errno == 0 || errno == ENOENT))
     {
         Save(path);
         return;
     }
     char* text = nullptr;
-    const u32 size = ZFileUtil::ReadWholeFile(file, &text);
-    fclose(file);
+    u32 size = 0;
+    if (file)
+    {
+        size = ZFileUtil::ReadWholeFile(file, &text, ZFileUtil::kMaxSettingsFileBytes, path);
+        fclose(file);
+    }
     if (!text)
     {
-        // The file is there but could not be read: keep it as it is.
+        // The file is there but could not be read: it stays as it is until
+        // the settings are next written.
         ZLog::LogLine(ZTempString::Format("Could not read the configuration file %s.", path));
+        s_damagedFile = ZString(path);
         return;
     }
     ZINIFileParser parser;
@@ -611,8 +622,19 @@ void ZConfigVars::Load(const char* path)
 
 bool ZConfigVars::Save(const char* path)
 {
+    if (path && !s_damagedFile.IsEmpty() && s_damagedFile.EqualsText(path))
+    {
+        if (!ZFileUtil::KeepDamagedBeside(path))
+            return false;
+        s_damagedFile = ZString();
+    }
     const ZString text = BuildFileText();
-    return ZFileUtil::WriteAtomically(path, text.GetText(), static_cast<u32>(text.Length()));
+    if (!ZFileUtil::WriteAtomically(path, text.GetText(), static_cast<u32>(text.Length())))
+    {
+        ZLog::LogLine(ZTempString::Format("Could not write the configuration file %s.", path ? path : "(none)"));
+        return false;
+    }
+    return true;
 }
 
 u32 ZConfigVars::GetSectionCount()
@@ -630,4 +652,5 @@ void ZConfigVars::Clear()
     for (ZConfigSection& s : s_sections)
         s.vars.Clear();
     s_sections.Clear();
+    s_damagedFile = ZString();
 }

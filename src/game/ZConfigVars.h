@@ -143,14 +143,19 @@ public:
     static void ListChanged(ZArray<ZString>& out);
 
     // Reads the file and sets every variable it names, in file order, each
-    // with its callback; names that no record has are ignored. A file that
-    // is missing or cannot be opened is written from the current values.
+    // with its callback; names that no record has are ignored. A missing
+    // file is written from the current values. A file that is there but
+    // cannot be opened or read, or is larger than
+    // ZFileUtil::kMaxSettingsFileBytes, is not applied and stays as it is
+    // until the next Save.
     static void Load(const char* path);
 
     // Writes every variable's current value (CR LF lines, no byte-order
     // mark). The file is replaced as a whole: the text goes to a temporary
     // file that is flushed and renamed over the old one, so a crash
-    // mid-write leaves the previous file. False when it was not written.
+    // mid-write leaves the previous file. The first write over a file that
+    // Load could not read keeps that file beside as "<path>.damaged". False
+    // (with a log line) when it was not written.
     static bool Save(const char* path);
 
     // The text Save writes.
@@ -164,6 +169,7 @@ public:
     static ZConfigSection* GetSection(u32 index);
 
     // Empties the registry (every section and the section array), as at
-    // process exit; no member is touched and no callback runs.
+    // process exit, and forgets a file Load could not read; no member is
+    // touched and no callback runs.
     static void Clear();
 };

@@ -13,6 +13,7 @@
 //
 // A file is checked whole before anything of it is applied: a damaged file,
 // or one with another engine's tag, leaves the bindings as they were.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +28,6 @@
 namespace
 {
 constexpr u32 kVersion = 3;
-// Bindings files are a few kilobytes; anything far larger is not one.
-constexpr u32 kMaxFileSize = 16u * 1024u * 1024u;
 
 struct Reader
 {
@@ -154,8 +153,14 @@ void ZControlMap::WriteBindings(ZArray<u8>& out) const
     }
 }
 
-bool ZControlMap::SaveBindings(const char* path) const
+bool ZControlMap::SaveBindings(const char* path)
 {
+    if (path && !damagedFile.IsEmpty() && damagedFile.EqualsText(path))
+    {
+        if (!ZFileUtil::KeepDamagedBeside(path))
+            return false;
+        damagedFile = ZString();
+    }
     ZArray<u8> bytes;
     WriteBindings(bytes);
     if (!ZFileUtil::WriteAtomically(path, bytes.Data(), bytes.Count()))
@@ -253,20 +258,30 @@ bool ZControlMap::ReadBindings(const u8* data, u32 size)
 void ZControlMap::LoadBindings(const char* path)
 {
     ClearAllBindings(false);
+    damagedFile = ZString();
+    errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
+    const bool missing = !file && (errno == 0 || errno == ENOENT);
     ClearAllBindings(false);
     ZInputHost::Get()->SetUpDefaultControlBindings();
-    if (!file)
+    if (missing)
     {
         SaveBindings(path);
         return;
     }
     char* bytes = nullptr;
-    const u32 size = ZFileUtil::ReadWholeFile(file, &bytes);
-    std::fclose(file);
-    if (!bytes || size > kMaxFileSize || !ReadBindings(reinterpret_cast<const u8*>(bytes), size))
+    u32 size = 0;
+    if (file)
+    {
+        size = ZFileUtil::ReadWholeFile(file, &bytes, ZFileUtil::kMaxSettingsFileBytes, path);
+        std::fclose(file);
+    }
+    if (!bytes || !ReadBindings(reinterpret_cast<const u8*>(bytes), size))
+    {
         ZLog::LogLine(ZTempString::Format("The bindings file %s is damaged or not this engine's; "
                                           "keeping the default bindings.",
                                           path));
+        damagedFile = ZString(path);
+    }
     std::free(bytes);
 }

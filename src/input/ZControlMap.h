@@ -156,12 +156,15 @@ public:
     void Update(f32 dt, f32 t, i32 mode);
 
     // ---- The bindings file ---------------------------------------------
-    // Defaults, then the file over them; writes the defaults when the file
-    // cannot be opened. A damaged or foreign file keeps the defaults.
+    // Defaults, then the file over them; writes the defaults when there is
+    // no file. A damaged or foreign file (or one that cannot be opened or is
+    // larger than ZFileUtil::kMaxSettingsFileBytes) keeps the defaults and
+    // is left as it is until the bindings are next written.
     void LoadBindings(const char* path);
     // Writes the file so that it is never seen half-written; false when it
-    // could not be written (the old file stays).
-    bool SaveBindings(const char* path) const;
+    // could not be written (the old file stays). The first write over a file
+    // that failed to load keeps that file beside as "<path>.damaged".
+    bool SaveBindings(const char* path);
     // The file's bytes as SaveBindings writes them.
     void WriteBindings(ZArray<u8>& out) const;
     // Applies a file image over the current bindings; false (nothing
@@ -190,6 +193,9 @@ private:
     const ZControl* QueryControl(ZHashedString group, ZHashedString control) const;
     bool ShareSet(ZHashedString group, ZHashedString a, ZHashedString b) const;
     void UpdateDirectional(ZDirectionalControl& d, f32 dt, f32 t);
+
+    // The bindings file that failed to load and is not yet kept beside.
+    ZString damagedFile;
 
     static ZControlMap* instance;
 };

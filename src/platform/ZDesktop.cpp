@@ -73,6 +73,13 @@ void ZDesktop::ConfineCursor(void* window, bool confine)
     SDL_SetWindowGrab(static_cast<SDL_Window*>(window), confine ? SDL_TRUE : SDL_FALSE);
 }
 
+bool ZDesktop::IsCursorConfined(void* window)
+{
+    if (!window || !VideoRunning())
+        return false;
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window)) & SDL_WINDOW_MOUSE_GRABBED) != 0;
+}
+
 bool ZDesktop::WindowHasFocus(void* window)
 {
     if (!window || !VideoRunning())

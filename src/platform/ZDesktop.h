@@ -24,6 +24,9 @@ struct ZDesktop
     // Confines the mouse to the window's client area or lets it go (an SDL
     // window handle; null does nothing).
     static void ConfineCursor(void* window, bool confine);
+    // Whether the window asks for the mouse to be confined (kept while the
+    // window is without focus, when the system holds the grab back).
+    static bool IsCursorConfined(void* window);
     // Whether the window has the keyboard focus.
     static bool WindowHasFocus(void* window);
     // The cursor's position in desktop pixels; false (0, 0) without video.

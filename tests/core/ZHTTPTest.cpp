@@ -358,6 +358,12 @@ TEST_F(ZHTTPTest, RepliesSucceedOnlyWhole2xx)
         {"malformed status", "HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nhi", 0, false, nullptr, 0},
         {"length and chunked", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nhi\r\n0\r\n\r\n",
          0, false, nullptr, 0},
+        {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length:  2\r\n\r\nhi", 0, true, "hi",
+         2},
+        {"two different lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nhiya", 0, false,
+         nullptr, 0},
+        {"two different lengths, the first one right",
+         "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nX: y\r\nContent-Length: 2\r\n\r\nhiya", 0, false, nullptr, 0},
         {"unknown coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxx", 0, false, nullptr, 0},
         // Oversized replies are refused before their body is held.
         {"body above the limit", "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\nabc", 0, false, nullptr, 0},

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "core/ZFileUtil.h"
+#include "platform/ZDesktop.h"
+#include "platform/ZWindow.h"
 
 namespace
 {
@@ -68,6 +70,28 @@ TEST_F(EngineCommandsTest, SetChangesTheVariableAndSavesTheFile)
     // A value holding blanks is one quoted word.
     EXPECT_EQ(Run("set Video BackgroundColor \"0.5, 0.25, 1, 1\""), Lines{});
     EXPECT_EQ(game->BackgroundColor[1], 0.25f);
+}
+
+TEST_F(EngineCommandsTest, LockCursorConfinesTheCursorAndTurnedOffFreesItAtOnce)
+{
+    // An active window without the keyboard focus (as off-screen windows
+    // are): only the setting confines the cursor there.
+    ZWindowDesc desc;
+    desc.Width = 64;
+    desc.Height = 48;
+    ZWindow* window = ZWindow::Create(&desc);
+    ASSERT_NE(window->GetHandle(), nullptr);
+    game->Window = window;
+    game->WindowActive = true;
+    EXPECT_FALSE(ZDesktop::IsCursorConfined(window->GetHandle()));
+
+    EXPECT_EQ(Run("set Input LockCursor true"), Lines{});
+    EXPECT_TRUE(ZDesktop::IsCursorConfined(window->GetHandle()));
+    EXPECT_EQ(Run("set Input LockCursor false"), Lines{});
+    EXPECT_FALSE(ZDesktop::IsCursorConfined(window->GetHandle()));
+
+    game->Window = nullptr;
+    delete window;
 }
 
 TEST_F(EngineCommandsTest, ResetAndDefaultReturnVariablesToTheirDefaults)

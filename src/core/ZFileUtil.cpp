@@ -356,6 +356,8 @@ bool CheckFileSize(FILE* file, u64 maxBytes, const char* nameForLog)
     std::fseek(file, 0, SEEK_SET);
     if (size < 0 || static_cast<u64>(size) <= maxBytes)
         return true;
+    if (!nameForLog)
+        return false;
     ZLog::LogLine(ZTempString::Format("The file %s is %lld bytes, larger than the %llu bytes such a file may have; "
                                       "it is not read.",
                                       nameForLog ? nameForLog : "(unnamed)", static_cast<long long>(size),
@@ -468,8 +470,10 @@ bool ZFileUtil::GetDocumentsFolder(char* out, u32 outSize)
     {
         if (FILE* file = std::fopen(config, "rb"))
         {
+            // Unnamed, so a refusal is not logged: the log lives in the
+            // folder this looks for.
             char* text = nullptr;
-            ReadWholeFile(file, &text);
+            ReadWholeFile(file, &text, kMaxSettingsFileBytes, nullptr);
             std::fclose(file);
             if (text)
             {

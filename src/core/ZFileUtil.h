@@ -74,7 +74,8 @@ public:
 
     // ReadWholeFile for a file that may be no larger than maxBytes: a larger
     // one is not read at all (*out = null, 0) and a log line names it
-    // (nameForLog) with its size and the limit.
+    // (nameForLog) with its size and the limit; no line when nameForLog is
+    // null.
     static u32 ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* nameForLog);
 
     // Moves a file the engine could not load out of the way of the write

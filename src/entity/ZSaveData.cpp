@@ -175,7 +175,7 @@ bool ZSaveData::Load(const char* path)
     if (!file)
         return true;
     char* bytes = nullptr;
-    const u32 size = ZFileUtil::ReadWholeFile(file, &bytes);
+    const u32 size = ZFileUtil::ReadWholeFile(file, &bytes, ZFileUtil::kMaxContentFileBytes, path);
     std::fclose(file);
     if (!bytes)
     {

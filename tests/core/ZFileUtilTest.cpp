@@ -93,6 +93,12 @@ TEST(ZFileUtil, DocumentsFolderFollowsUserDirs)
     ASSERT_TRUE(ZFileUtil::GetDocumentsFolder(path, sizeof(path)));
     EXPECT_EQ(std::string(path), home.Path() + "/Elsewhere/Docs");
     EXPECT_TRUE(IsFolder(path));
+
+    // A huge file (sparse, 1 GiB) is not read: the default folder stands.
+    home.WriteFile("cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    fs::resize_file(home.Path() + "/cfg/user-dirs.dirs", std::uintmax_t(1) << 30);
+    ASSERT_TRUE(ZFileUtil::GetDocumentsFolder(path, sizeof(path)));
+    EXPECT_EQ(std::string(path), home.Path() + "/Documents");
 }
 
 TEST(ZFileUtil, NamesWithBackslashesAreFoundWithoutRegardToCase)

@@ -15,6 +15,7 @@
 #include "core/ZLog.h"
 #include "core/ZPackage.h"
 #include "core/ZStreamMgr.h"
+#include "entity/ZSaveData.h"
 #include "game/GameTestUtil.h"
 #include "input/ZControlMap.h"
 
@@ -150,6 +151,8 @@ TEST_F(FileReadersTest, OversizedFilesAreRefusedWithoutBeingRead)
              ZStreamMgr::GetInstance()->AddFolderSource(mods.c_str());
              ReadContent("Textures\\Huge.dds");
          }},
+        {"save", home.Path() + "/autosave.zsd",
+         [](const std::string& p) { EXPECT_FALSE(ZSaveData::GetInstance()->Load(p.c_str())); }},
         {"package entry", home.Path() + "/Huge.opk",
          [](const std::string& p) {
              ZStreamMgr::GetInstance()->AddPackageSource(p.c_str());

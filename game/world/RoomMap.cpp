@@ -342,7 +342,11 @@ bool RoomMap::ReadMapBytes(const u8* bytes, u32 size, const char* nameForLog)
     if (!in.ReadI32(roomCount))
         return stop();
 
-    // The tile block of one room, which every room must hold in full.
+    // Every room holds its position, entry count, the whole tile block and
+    // four edges.
+    const u64 roomHeadBytes = 12 + 4 * kEdgeBytes;
+    if (!in.FitsCount(roomCount, roomHeadBytes, roomCountAt, "more rooms than the file can hold"))
+        return stop();
     const u64 cells = static_cast<u64>(width) * static_cast<u64>(height);
     const u64 recordBytes = static_cast<u64>(layers) * layout.tileBytes;
     if (roomCount > 0 && recordBytes != 0 && cells > in.Left() / recordBytes)
@@ -350,8 +354,7 @@ bool RoomMap::ReadMapBytes(const u8* bytes, u32 size, const char* nameForLog)
         in.FailAt(sizeAt, "a width x height x layers the file cannot hold");
         return stop();
     }
-    const u64 tileBlock = cells * recordBytes;
-    if (!in.FitsCount(roomCount, 12 + tileBlock + 4 * kEdgeBytes, roomCountAt, "more rooms than the file can hold"))
+    if (!in.FitsCount(roomCount, roomHeadBytes + cells * recordBytes, roomCountAt, "more rooms than the file can hold"))
         return stop();
 
     const i64 offsetX = (static_cast<i64>(width) - MapRoom::kWidth) / 2;

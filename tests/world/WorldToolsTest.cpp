@@ -144,13 +144,14 @@ TEST(SwatchSourceTest, RefusesWithTheLine)
                       c.fragment, std::string(c.legend) + c.rest);
     }
 
+    const std::string text = "<!-- a sheet of 4 x 1 cells -->\n<Swatch Sheet=\"s.sheet.xml\">\n"
+                             "<Type Char=\".\" Name=\"None\"/><Row Types=\"....\"/></Swatch>";
     ZSwatchModel swatch;
-    swatch.columns = 4;
-    swatch.rows = 1;
     ZString error;
+    ASSERT_TRUE(ZSwatchSource::Parse(text.data(), static_cast<u32>(text.size()), swatch, &error)) << error.GetText();
+    EXPECT_EQ(swatch.sheet, "s.sheet.xml");
     EXPECT_TRUE(ZSwatchSource::CheckSheet(swatch, 32, 8, &error));
-    EXPECT_FALSE(ZSwatchSource::CheckSheet(swatch, 32, 16, &error));
-    EXPECT_NE(std::string(error.GetText()).find("32 x 16"), std::string::npos);
+    ExpectRefused(ZSwatchSource::CheckSheet(swatch, 32, 16, &error), error, 2, "32 x 16", "sheet size");
 }
 
 TEST(MapSourceTest, RefusesWithTheLine)

@@ -53,6 +53,7 @@ public:
         static const char* const kRootKeys[] = {"Sheet", nullptr};
         if (!source.CheckKeys(root, kRootKeys, error) || !source.ReadText(root, "Sheet", false, model.sheet, error))
             return false;
+        model.sheetLine = source.LineOf(root);
         for (i32& entry : legend)
             entry = -1;
         // The legend first, so rows may come before or after it.
@@ -286,7 +287,7 @@ bool ZSwatchSource::CheckSheet(const ZSwatchModel& swatch, i32 width, i32 height
     if (width == swatch.columns * 8 && height == swatch.rows * 8)
         return true;
     if (error)
-        *error = ("the sheet is " + std::to_string(width) + " x " + std::to_string(height) +
+        *error = ("line " + std::to_string(swatch.sheetLine) + ": the sheet is " + std::to_string(width) + " x " + std::to_string(height) +
                   " pixels, the type grid's " + std::to_string(swatch.columns) + " x " + std::to_string(swatch.rows) +
                   " cells need " + std::to_string(swatch.columns * 8) + " x " + std::to_string(swatch.rows * 8))
                      .c_str();

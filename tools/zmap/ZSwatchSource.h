@@ -41,6 +41,8 @@ struct ZSwatchModel
     // The sheet source named by the swatch (relative to the swatch source),
     // or empty.
     std::string sheet;
+    // The line of the element that names the sheet.
+    i32 sheetLine = 0;
     i32 columns = 0;
     i32 rows = 0;
     // Codes column after column: cell (c, r) at c * rows + r.

@@ -3,11 +3,12 @@
 // (or none, without states) and a tile type.
 #include <cstdint>
 
-#include "core/ZTempString.h"
+#include "FuzzInput.h"
 #include "game/world/RoomMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     TileSwatch swatch;
@@ -29,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (map.GetTileType({static_cast<i32>(i), 0, kTileFromCustomTile, 0, 0}) > 3)
             __builtin_trap();
     }
-    ZTempString::FreeAll();
     return 0;
 }

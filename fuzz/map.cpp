@@ -3,12 +3,13 @@
 // tile and collision queries for its whole area and its neighbours.
 #include <cstdint>
 
-#include "core/ZTempString.h"
+#include "FuzzInput.h"
 #include "game/world/RoomMap.h"
 #include "platform/ZPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     ZPlatform::SetMessageBoxesEnabled(false);
@@ -50,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
         }
     }
-    ZTempString::FreeAll();
     return 0;
 }

@@ -3,11 +3,12 @@
 // empty, and the tile types of every animation answer.
 #include <cstdint>
 
-#include "core/ZTempString.h"
+#include "FuzzInput.h"
 #include "game/world/RoomMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     TileSwatch swatch;
@@ -27,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sum += map.GetTileType({i, 0, kTileFromAnimation, 0, 0});
     if (sum > 1002u * 8u)
         __builtin_trap();
-    ZTempString::FreeAll();
     return 0;
 }

@@ -3,11 +3,12 @@
 // cell query stays inside it.
 #include <cstdint>
 
-#include "core/ZTempString.h"
+#include "FuzzInput.h"
 #include "game/world/TileSwatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const ZFuzzInputScope scope;
     if (size > 0xFFFFFFFFu)
         return 0;
     TileSwatch swatch;
@@ -21,6 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sum += swatch.GetCellType(c, r);
     if (sum > 66u * 66u * 255u)
         __builtin_trap();
-    ZTempString::FreeAll();
     return 0;
 }

@@ -26,7 +26,10 @@ bool IsNameByte(char c)
 class Checker
 {
 public:
-    Checker(const char* text, u32 length) : p(text), end(text + length) {}
+    Checker(const char* text, u32 length, ZArray<i32>* elementLines = nullptr)
+        : p(text), end(text + length), lines(elementLines)
+    {
+    }
 
     bool Run(ZString* error)
     {
@@ -46,6 +49,7 @@ public:
                     return Fail(error, "text outside the top-level element");
                 return Fail(error, "text inside an element is not kept; use an attribute");
             }
+            const i32 tagLine = line;
             Advance(); // "<"
             SkipWhite();
             if (At() == '!' && end - p >= 3 && p[1] == '-' && p[2] == '-')
@@ -86,6 +90,8 @@ public:
             const std::string name = ReadName();
             if (name.empty())
                 return Fail(error, "an element without a name");
+            if (lines)
+                lines->Add(tagLine);
             if (!Attributes(error))
                 return false;
             bool empty = false;
@@ -213,6 +219,7 @@ private:
     const char* end;
     i32 line = 1;
     std::vector<std::string> open;
+    ZArray<i32>* lines;
 };
 
 void Indent(std::string& out, i32 depth)
@@ -329,8 +336,16 @@ bool ZDataText::CheckText(const char* text, u32 length, ZString* error)
 
 bool ZDataText::ParseText(const char* text, u32 length, EZNode& root, ZString* error)
 {
+    return ParseText(text, length, root, error, nullptr);
+}
+
+bool ZDataText::ParseText(const char* text, u32 length, EZNode& root, ZString* error, ZArray<i32>* elementLines)
+{
     SkipByteOrderMark(text, length);
-    if (!CheckText(text, length, error))
+    if (elementLines)
+        elementLines->Resize(0);
+    Checker checker(text ? text : "", text ? length : 0, elementLines);
+    if (!checker.Run(error))
         return false;
     if (length > 0x7FFFFFFF)
     {

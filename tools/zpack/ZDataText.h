@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "core/EZNode.h"
+#include "core/ZArray.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
 
@@ -28,6 +29,10 @@ public:
     // Checks the text and converts its one top-level element into root.
     // False with an error text ("line N: ...") when the text breaks a rule.
     static bool ParseText(const char* text, u32 length, EZNode& root, ZString* error);
+    // The same, also giving the line each element starts on, in the order
+    // the elements open (the root first, then each node before its
+    // children), which is the order of a depth-first walk of the tree.
+    static bool ParseText(const char* text, u32 length, EZNode& root, ZString* error, ZArray<i32>* elementLines);
 
     // The checks alone.
     static bool CheckText(const char* text, u32 length, ZString* error);

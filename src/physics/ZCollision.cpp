@@ -189,6 +189,30 @@ bool BelongTogether(ZCollisionInterface* mover, ZCollisionInterface* candidate)
     return moverBasing->Base == candidateEntity && moverEntity->GetComponent<ZAttachmentComponent>() != nullptr;
 }
 
+// Whether the inner box lies within the outer one in x and y.
+bool ContainsXY(const ZCollisionBounds& outer, const ZCollisionBounds& inner)
+{
+    return outer.Min.x <= inner.Min.x && outer.Min.y <= inner.Min.y && inner.Max.x <= outer.Max.x &&
+           inner.Max.y <= outer.Max.y;
+}
+
+// The candidates whose bounds meet the area (in list order).
+void GatherNear(const ZArray<ZCollisionInterface*>& candidates, const ZCollisionBounds& area,
+                ZArray<ZCollisionInterface*>& near)
+{
+    near.Reset();
+    for (u32 i = 0; i < candidates.Count(); ++i)
+    {
+        ZCollisionInterface* candidate = candidates[i];
+        ZVector3 p;
+        candidate->GetWorldPosition(p);
+        ZCollisionBounds bounds;
+        candidate->GetSweptBounds(bounds, p, p, ZCollisionInterface::kBoundsMargin);
+        if (bounds.OverlapsXY(area))
+            near.Add(candidate);
+    }
+}
+
 ZArray<ZCollisionPiece>& PieceScratch()
 {
     static ZArray<ZCollisionPiece> pieces;
@@ -272,14 +296,32 @@ bool ZCollision::SweepInstance(ZCollisionInterface* mover, const ZVector3& start
     const f32 margin = ZCollisionWorld::GetMargin();
     i32 blocking = 0;
 
+    // The passes after a contact search the rest of the path, which stays
+    // near the first: the candidates whose bounds meet a wider area around
+    // the path are gathered once (in list order) and every pass whose
+    // bounds lie within that area looks at them alone; one that leaves it
+    // gathers anew. The skip rule still runs in full for each candidate.
+    static ZArray<ZCollisionInterface*> near;
+    near.SetNoShrink(true);
+    bool gathered = false;
+    ZCollisionBounds area;
+
     for (;;)
     {
         ZCollisionContact best;
         ZCollisionBounds moverBounds;
         mover->GetSweptBounds(moverBounds, s, e, ZCollisionInterface::kBoundsMargin);
-        for (u32 i = 0; i < candidates.Count(); ++i)
+        if (!gathered || !ContainsXY(area, moverBounds))
         {
-            ZCollisionInterface* candidate = candidates[i];
+            const f32 reach = (e - s).Length() + margin;
+            area.Min = moverBounds.Min - ZVector3(reach, reach, 0.0f);
+            area.Max = moverBounds.Max + ZVector3(reach, reach, 0.0f);
+            GatherNear(candidates, area, near);
+            gathered = true;
+        }
+        for (u32 i = 0; i < near.Count(); ++i)
+        {
+            ZCollisionInterface* candidate = near[i];
             if (!ShouldSkipCandidate(contacts, mover, moverBounds, options, mask, candidate))
                 SweepCandidate(mover, candidate, s, e, moverBounds, best);
         }
@@ -338,6 +380,7 @@ bool ZCollision::SweepInstance(ZCollisionInterface* mover, const ZVector3& start
         e = s + next;
     }
 
+    near.Reset();
     ZCollisionContact last;
     last.Point = e;
     contacts.Add(last);

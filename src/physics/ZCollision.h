@@ -28,8 +28,10 @@
 //   6. its margin-widened bounds do not meet the mover's in x and y.
 // All six are pure tests; they run cheapest first.
 //
-// Main thread only; the sweep keeps a scratch array of pieces and is not
-// re-entrant: nothing called during a sweep may start another one.
+// Main thread only; the sweep keeps scratch arrays (the pieces, and the
+// candidates near its path, gathered once and again only when a pass leaves
+// their area) and is not re-entrant: nothing called during a sweep may start
+// another one, or move, make or destroy collision objects.
 #pragma once
 
 #include "core/ZArray.h"

@@ -128,10 +128,6 @@ bool AlwaysTrue(void*, void*, void*, void*, void*)
 {
     return true;
 }
-
-// Touch delivery of SetEnabled runs scripts, which may enable collision
-// again: deliveries do not nest.
-bool deliveringTouches = false;
 } // namespace
 
 ZCollisionComponent::ZCollisionComponent() : ZTickable(kPhaseFixed | kPhaseLate) {}
@@ -258,19 +254,23 @@ void ZCollisionComponent::SetEnabled(bool enable)
         const bool flag = enable && !(primitive->IsExclusive() && names[i] != current);
         primitive->SetEnabled(flag);
         ZCollisionOwner* owner = primitive->GetOwner();
-        if (!flag || !owner || deliveringTouches)
+        if (!flag || !owner)
             continue;
 
         ZVector3 position;
         owner->GetPosition(position);
         contacts.Reset();
-        ZCollision::QueryOverlaps(primitive, position, ZCollisionWorld::GetInstance()->Instances, contacts, 0,
-                                  SweepMask);
-        deliveringTouches = true;
+        if (!ZCollision::QueryOverlaps(primitive, position, ZCollisionWorld::GetInstance()->Instances, contacts, 0,
+                                       SweepMask))
+            continue;
+        // The touches run scripts, which may enable collision again and so
+        // reuse the query's list: deliver from a copy.
+        const ZArray<ZCollisionContact> touched(contacts);
+        contacts.Reset();
         const ZHandle primitiveHandle = ZHandle::FromObject(primitive);
-        for (u32 c = 0; c < contacts.Count(); ++c)
+        for (u32 c = 0; c < touched.Count(); ++c)
         {
-            ZCollisionContact contact = contacts[c];
+            ZCollisionContact contact = touched[c];
             ZCollisionInterface* other =
                 DynamicCast<ZCollisionInterface>(ZHandleTable::GetInstance()->Resolve(contact.Other));
             if (!other)
@@ -286,11 +286,9 @@ void ZCollisionComponent::SetEnabled(bool enable)
             if (!Alive(self, this) || !Alive(primitiveHandle, primitive))
                 break;
         }
-        deliveringTouches = false;
         if (!Alive(self, this))
             return;
     }
-    contacts.Reset();
 }
 
 bool ZCollisionComponent::WouldOverlap(ZHashedString name)

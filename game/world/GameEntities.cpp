@@ -101,10 +101,9 @@ void MapPlayer::Update()
     ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
     if (spatial)
     {
-        spatial->current.position.z = 0.0f;
-        for (ZTransformState& state : spatial->history)
-            state = spatial->current;
-        spatial->tileContact = &ForwardTileContactToPlayer;
+        spatial->Current.Position.z = 0.0f;
+        spatial->ResetTransformHistory();
+        spatial->ContactCallback.function = &ForwardTileContactToPlayer;
     }
     if (ZAnimComponent* anim = GetComponent<ZAnimComponent>())
     {
@@ -116,7 +115,7 @@ void MapPlayer::Update()
     {
         static const ZHashedString frobSweep("FrobSweep");
         ZCollisionPoint* point = new ZCollisionPoint();
-        collision->AddShape(frobSweep, point);
+        collision->FilePrimitive(frobSweep, point);
         point->SetOwner(spatial);
         point->SetFilter(0);
     }

@@ -26,7 +26,10 @@ void SetIntroSplashQuery(WorldStateQuery query)
     introSplashQuery = query;
 }
 
-void ForwardTileContactToPlayer(ZSpatialComponent* spatial, void* contact) {}
+bool ForwardTileContactToPlayer(void* entity, void* contact, void*, void*, void*)
+{
+    return false;
+}
 
 void OverworldComponent::Move(f32 dt, f32 x, f32 y)
 {

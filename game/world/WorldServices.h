@@ -23,8 +23,10 @@ bool IsIntroSplashActive();
 void SetRoomTransitionQuery(WorldStateQuery query);
 void SetIntroSplashQuery(WorldStateQuery query);
 
-// The players' tile-contact callback, installed in their spatial component.
-void ForwardTileContactToPlayer(ZSpatialComponent* spatial, void* contact);
+// The players' contact callback, installed in their spatial component
+// (arguments: the player entity, the contact): hands contacts with the
+// tile collision to the player (the tile collision comes with the world).
+bool ForwardTileContactToPlayer(void* entity, void* contact, void*, void*, void*);
 
 // Walks the overworld figure (the walking itself comes with the world);
 // keeps the latest request.

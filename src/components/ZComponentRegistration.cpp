@@ -9,6 +9,7 @@
 #include "entity/ZEntityFactories.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptHandlers.h"
+#include "physics/ZPhysicsGameplayHooks.h"
 
 namespace
 {
@@ -258,6 +259,41 @@ void SetRespawnDefinition(ZEntity* entity, ZHashedString definitionName)
         respawn->definitionName = definitionName;
 }
 
+bool FacingScale(ZEntity* entity, ZVector3& out)
+{
+    ZFacingComponent* facing = entity->GetComponent<ZFacingComponent>();
+    if (!facing)
+        return false;
+    out = facing->FacingToScale();
+    return true;
+}
+
+void CopyFacing(ZEntity* from, ZEntity* to)
+{
+    ZFacingComponent* source = from->GetComponent<ZFacingComponent>();
+    ZFacingComponent* target = to->GetComponent<ZFacingComponent>();
+    if (source && target)
+        target->facing = source->facing;
+}
+
+void CopySubpalette(ZEntity* from, ZEntity* to)
+{
+    ZSpriteComponent* source = from->GetComponent<ZSpriteComponent>();
+    ZSpriteComponent* target = to->GetComponent<ZSpriteComponent>();
+    if (!source || !target)
+        return;
+    target->subpalette = source->subpalette;
+    ZSpriteSheets::Find(target);
+}
+
+void CopyVisibility(ZEntity* from, ZEntity* to)
+{
+    ZRenderableComponent* source = from->GetComponent<ZRenderableComponent>();
+    ZRenderableComponent* target = to->GetComponent<ZRenderableComponent>();
+    if (source && target)
+        target->SetVisible(source->IsVisible());
+}
+
 template <class T>
 ZEntity* MakeEntity()
 {
@@ -346,6 +382,12 @@ void RegisterComponentsWithEntities()
     hooks.detachDrawables = &DetachRenderableDrawables;
     hooks.deleteDrawables = &DeleteRenderableDrawables;
     hooks.setRespawnDefinition = &SetRespawnDefinition;
+
+    ZPhysicsGameplayHooks& physicsHooks = PhysicsGameplayHooks();
+    physicsHooks.facingScale = &FacingScale;
+    physicsHooks.copyFacing = &CopyFacing;
+    physicsHooks.copySubpalette = &CopySubpalette;
+    physicsHooks.copyVisibility = &CopyVisibility;
 
     InstallGameplayScriptHooks();
 }

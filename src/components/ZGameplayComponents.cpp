@@ -1,6 +1,5 @@
 #include "components/ZGameplayComponents.h"
 
-#include "entity/ZEntityHost.h"
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptLogic.h"
 #include "render/ZRenderer.h"
@@ -51,18 +50,6 @@ void ZPlayerControllerComponent::SetActionQuery(ActionQuery query)
 f32 ZPlayerControllerComponent::GetActionValue(ZHashedString group, ZHashedString action)
 {
     return actionQuery ? actionQuery(group, action) : 0.0f;
-}
-
-ZVector3 ZFacingComponent::GetDirection() const
-{
-    switch (facing)
-    {
-    case kLeft: return ZVector3(-1.0f, 0.0f, 0.0f);
-    case kRight: return ZVector3(1.0f, 0.0f, 0.0f);
-    case kUp: return ZVector3(0.0f, -1.0f, 0.0f);
-    case kDown: return ZVector3(0.0f, 1.0f, 0.0f);
-    default: return ZVector3();
-    }
 }
 
 void ZPickupComponent::PickUp(ZPickupComponent* pickup, ZEntity* carrier)
@@ -152,7 +139,7 @@ bool SpatialPosition(ZEntity* entity, ZVector3& out)
     ZSpatialComponent* spatial = entity ? entity->GetComponent<ZSpatialComponent>() : nullptr;
     if (!spatial)
         return false;
-    out = spatial->current.position;
+    out = spatial->Current.Position;
     return true;
 }
 
@@ -179,23 +166,9 @@ bool CanMove(ZArray<ZString>& words, ZHandle context, ZHandle other)
 
 bool FacingPlayer(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
-    ZAIComponent* ai = ComponentCast<ZAIComponent>(Resolve(context));
-    return ai && IsFacingPlayer(ai);
+    return IsFacingPlayer(Resolve(context));
 }
 } // namespace
-
-bool IsFacingPlayer(ZAIComponent* ai)
-{
-    if (!ai)
-        return false;
-    ZFacingComponent* facing = ComponentCast<ZFacingComponent>(ai);
-    const ZVector3 direction = facing ? facing->GetDirection() : ZVector3();
-    ZVector3 position;
-    ZVector3 playerPosition;
-    SpatialPosition(ai->GetOwner(), position);
-    SpatialPosition(ComponentCast<ZEntity>(Resolve(ZEntityHost::Get()->GetPlayerHandle())), playerPosition);
-    return ZVector3::Dot(direction, playerPosition - position) >= 0.0f;
-}
 
 void InstallGameplayScriptHooks()
 {

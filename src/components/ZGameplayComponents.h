@@ -16,6 +16,8 @@
 #include "core/ZTypes.h"
 #include "entity/ZEntity.h"
 #include "entity/ZSerialComponent.h"
+#include "components/ZAllegianceComponent.h"
+#include "components/ZFacingComponent.h"
 #include "physics/ZPhysicsComponents.h"
 
 class ZDrawable;
@@ -148,20 +150,6 @@ public:
 
 // ---- Components built in place --------------------------------------------
 
-class ZAllegianceComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZAllegianceComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Allegiance")
-    // False when either is null, else whether the allegiances differ.
-    static bool Differs(const ZAllegianceComponent* a, const ZAllegianceComponent* b)
-    {
-        return a && b && a->allegiance != b->allegiance;
-    }
-    i32 allegiance = 0;
-};
-
 class ZAudioComponent : public ZSerialComponent
 {
     Z_DECLARE_TYPE(ZAudioComponent, ZSerialComponent)
@@ -226,25 +214,6 @@ class ZAIControllerComponent : public ZControllerComponent
 
 public:
     Z_STATELESS_COMPONENT("AIController")
-};
-
-class ZFacingComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZFacingComponent, ZSerialComponent)
-
-public:
-    enum : i32
-    {
-        kNone = 0,
-        kLeft = 1,
-        kRight = 2,
-        kUp = 3,
-        kDown = 4,
-    };
-    Z_STATELESS_COMPONENT("Facing")
-    // Unit vector of the code: left -x, right +x, up -y, down +y, else zero.
-    ZVector3 GetDirection() const;
-    i32 facing = kNone;
 };
 
 class ZHandlerComponent : public ZSerialComponent
@@ -438,10 +407,6 @@ class ZPopupBackdrop : public ZEntity
 {
     Z_DECLARE_TYPE(ZPopupBackdrop, ZEntity)
 };
-
-// True when the dot product of the entity's facing direction with the
-// vector from its position to the player's is 0 or more.
-bool IsFacingPlayer(ZAIComponent* ai);
 
 // Installs what the script logic and the engine's script conditions ask of
 // these components (positions, allegiances, "canspawn", "canmove",

@@ -135,11 +135,11 @@ void ZDefinedComponent::RunQuery(const EZNode& message, ZDefinedComponent* compo
 ZVector3 ZDefinedComponent::ReadVector(const EZNode& node)
 {
     ZVector3 v;
-    ReadScale(v, node);
+    ReadVectorInto(v, node);
     return v;
 }
 
-void ZDefinedComponent::ReadScale(ZVector3& vector, const EZNode& node)
+void ZDefinedComponent::ReadVectorInto(ZVector3& vector, const EZNode& node)
 {
     const DefinedNames& names = Names();
     if (const ZString* x = node.FindValue(names.x))

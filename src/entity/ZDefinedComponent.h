@@ -73,7 +73,7 @@ public:
     // "X", "Y", "Z" attributes as floats; absent ones give 0.
     static ZVector3 ReadVector(const EZNode& node);
     // The same attributes written into vector; absent ones keep its value.
-    static void ReadScale(ZVector3& vector, const EZNode& node);
+    static void ReadVectorInto(ZVector3& vector, const EZNode& node);
     // Rotation by "Angle" (radians) about the first "Axis" child's vector.
     static ZQuaternion ReadRotation(const EZNode& node);
 

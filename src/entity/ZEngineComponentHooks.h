@@ -6,8 +6,9 @@
 // script commands) and reaches the few operations it needs of them here:
 // the plain entity draws through its renderable and moves its spatial
 // component, the depth backdrop keeps its quad in its renderable, a deleted
-// entity is hidden, and a freshly loaded entity tells its respawn component
-// which definition it came from. The physics and gameplay libraries fill
+// entity is hidden, a freshly loaded entity tells its respawn component
+// which definition it came from, and ComponentCast goes from a collision
+// object to the spatial component that carries it. The physics and gameplay libraries fill
 // these slots (with the component creators and command functions) in their
 // registration calls, which the application framework makes at start-up.
 // An empty slot does nothing and answers the neutral value.
@@ -17,8 +18,10 @@
 #include "core/ZMath.h"
 #include "core/ZTypes.h"
 
+class ZComponent;
 class ZDrawable;
 class ZEntity;
+class ZRTTIBase;
 
 struct ZEngineComponentHooks
 {
@@ -35,6 +38,10 @@ struct ZEngineComponentHooks
     void (*move)(ZEntity* entity, f32 dt) = nullptr;
     // Spatial component: its world matrix; false when the entity has none.
     bool (*worldMatrix)(ZEntity* entity, ZMatrix4& out) = nullptr;
+
+    // Collision objects: the spatial component that carries the object, or
+    // null (for an object that is no collision object, or has no owner).
+    ZComponent* (*collisionOwner)(ZRTTIBase* object) = nullptr;
 
     // Respawn component: the definition the entity was made from.
     void (*setRespawnDefinition)(ZEntity* entity, ZHashedString definitionName) = nullptr;

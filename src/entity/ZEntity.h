@@ -19,6 +19,7 @@
 #include "core/ZRTTIBase.h"
 #include "core/ZTypes.h"
 #include "entity/ZComponent.h"
+#include "entity/ZEngineComponentHooks.h"
 
 class ZEntity : public ZRTTIBase
 {
@@ -120,7 +121,9 @@ T* ZEntity::GetComponent()
 // Takes any object of the model to the object, entity or component of class
 // T: the object itself when it IsA T; for a component class T, the matching
 // component of the object's entity (the entity itself, or a component's
-// owner); for an entity class T, a component's owner when it IsA T. Null
+// owner); for an entity class T, a component's owner when it IsA T. A
+// collision object continues with the spatial component that carries it,
+// so a primitive leads to its entity and that entity's components. Null
 // otherwise.
 template <class T>
 T* ComponentCast(ZRTTIBase* object)
@@ -149,7 +152,8 @@ T* ComponentCast(ZRTTIBase* object)
     }
     if (object->IsA(componentId))
         return ComponentCast<T>(static_cast<ZComponent*>(object)->GetOwner());
-    // Collision objects reach their entity through the spatial component that
-    // carries them; that road is added with the collision classes.
+    if (EngineComponentHooks().collisionOwner)
+        if (ZComponent* carrier = EngineComponentHooks().collisionOwner(object))
+            return ComponentCast<T>(carrier);
     return nullptr;
 }

@@ -52,6 +52,14 @@ public:
     // The game's running time in seconds (camera shake).
     virtual f32 GetGameTime() { return 0.0f; }
 
+    // The frame's interpolation fraction (0 to 1) by which drawn states lie
+    // between the previous and the current fixed step; 1 by default (draw
+    // the current state).
+    virtual f32 GetInterpolationFraction() { return 1.0f; }
+
+    // The duration of one fixed step in seconds (pushes); 0 by default.
+    virtual f32 GetFixedStepLength() { return 0.0f; }
+
     // Told by the "initdialog" script command (value 0).
     virtual void OnDialogEvent(i32 value) {}
 

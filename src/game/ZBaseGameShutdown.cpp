@@ -19,12 +19,12 @@
 #include "game/ZConsoleWindow.h"
 #include "game/ZWorkerThreadWait.h"
 #include "game/standins/InputAudioStandIn.h"
-#include "game/standins/PhysicsStandIn.h"
 #include "game/standins/RendererStandIn.h"
 #include "game/standins/UIStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
+#include "physics/ZCollisionWorld.h"
 #include "platform/ZPlatform.h"
 #include "render/ZGlyphSetRegistry.h"
 

@@ -73,6 +73,18 @@ f32 ZGameEntityHost::GetGameTime()
     return game ? game->GameTime : 0.0f;
 }
 
+f32 ZGameEntityHost::GetInterpolationFraction()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->InterpolationFraction : ZEntityHost::GetInterpolationFraction();
+}
+
+f32 ZGameEntityHost::GetFixedStepLength()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->StepLength : ZEntityHost::GetFixedStepLength();
+}
+
 void ZGameEntityHost::PlaySound(ZHashedString name, f32 volume)
 {
     ZAudioMgr* audio = ZAudioMgr::GetExisting();

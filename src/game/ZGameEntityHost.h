@@ -1,8 +1,8 @@
 // The game object as the entity framework's host: forwards the framework's
 // questions (entity hooks, cameras, the player, change numbers, the saves
-// folder, game time, menus, sounds) to the current game object. Installed
-// by the game object's constructor; with no game object the framework's
-// defaults answer.
+// folder, game time, the fixed step and the interpolation fraction, menus,
+// sounds) to the current game object. Installed by the game object's
+// constructor; with no game object the framework's defaults answer.
 #pragma once
 
 #include "entity/ZEntityHost.h"
@@ -23,6 +23,8 @@ public:
     u32 GetProjectChangeList() override;
     bool GetSavesFolder(char* out, u32 outSize) override;
     f32 GetGameTime() override;
+    f32 GetInterpolationFraction() override;
+    f32 GetFixedStepLength() override;
     void PlaySound(ZHashedString name, f32 volume) override;
     bool IsMenuOpen() override;
     ZDrawable* CreateDepthBackdropDrawable() override;

@@ -4,6 +4,7 @@
 #include "entity/ZEngineComponentHooks.h"
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZScriptHandlers.h"
+#include "physics/ZCollisionOwner.h"
 #include "physics/ZPhysicsComponents.h"
 
 namespace
@@ -31,10 +32,9 @@ void Cmd_ZeroMovement(ZArray<ZString>& words, ZHandle context, ZHandle other)
     ZSpatialComponent* spatial = ContextComponent<ZSpatialComponent>(context);
     if (!spatial)
         return;
-    spatial->current.velocity = ZVector3();
-    spatial->current.acceleration = ZVector3();
-    for (ZTransformState& state : spatial->history)
-        state = spatial->current;
+    spatial->Current.Velocity = ZVector3();
+    spatial->Current.Acceleration = ZVector3();
+    spatial->ResetTransformHistory();
 }
 
 void Cmd_Rejump(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -64,6 +64,13 @@ bool SpatialWorldMatrix(ZEntity* entity, ZMatrix4& out)
     out = spatial->GetWorldMatrix();
     return true;
 }
+
+ZComponent* CollisionOwner(ZRTTIBase* object)
+{
+    ZCollisionInterface* collision = DynamicCast<ZCollisionInterface>(object);
+    ZCollisionOwner* owner = collision ? collision->GetOwner() : nullptr;
+    return owner ? owner->GetSpatialComponent() : nullptr;
+}
 } // namespace
 
 void RegisterPhysicsWithEntities()
@@ -84,4 +91,5 @@ void RegisterPhysicsWithEntities()
     ZEngineComponentHooks& hooks = EngineComponentHooks();
     hooks.move = &MoveSpatial;
     hooks.worldMatrix = &SpatialWorldMatrix;
+    hooks.collisionOwner = &CollisionOwner;
 }

@@ -51,6 +51,8 @@ public:
         return !savesFolder.empty();
     }
     f32 GetGameTime() override { return gameTime; }
+    f32 GetInterpolationFraction() override { return interpolationFraction; }
+    f32 GetFixedStepLength() override { return fixedStepLength; }
     void OnDialogEvent(i32 value) override { ++dialogEvents; }
     void PlaySound(ZHashedString name, f32 volume) override { lastSound = name; }
     bool IsMenuOpen() override { return menuOpen; }
@@ -64,6 +66,8 @@ public:
     u32 projectChange = 0;
     std::string savesFolder;
     f32 gameTime = 0.0f;
+    f32 interpolationFraction = 1.0f;
+    f32 fixedStepLength = 0.0f;
     u32 dialogEvents = 0;
     ZHashedString lastSound;
     bool menuOpen = false;

@@ -114,7 +114,8 @@ TEST_F(ActorEntityTest, PlainTargetIsParentedShadedAndGroupedUntilTheEntityGoes)
 
     ZPlainEntity* entity = Make<ZPlainEntity>(nullptr);
     ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
-    spatial->current.position = ZVector3(1.0f, 2.0f, 3.0f);
+    spatial->Current.Position = ZVector3(1.0f, 2.0f, 3.0f);
+    spatial->ResetTransformHistory(); // drawn where it is
     ZShaderBase shader;
     ZDrawable* drawable = NewDrawable();
     ZPlainEntity::AddPlainTarget(&shader, entity, drawable, groupName);
@@ -156,8 +157,9 @@ TEST_F(ActorEntityTest, WorldAndWorldViewProjectionMatrices)
     host.camera = &camera;
     ZPlainEntity* entity = Make<ZPlainEntity>(nullptr);
     ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
-    spatial->current.position = ZVector3(5.0f, -2.0f, 1.0f);
-    spatial->current.scale = ZVector3(2.0f, 2.0f, 2.0f);
+    spatial->Current.Position = ZVector3(5.0f, -2.0f, 1.0f);
+    spatial->Current.Scale = ZVector3(2.0f, 2.0f, 2.0f);
+    spatial->ResetTransformHistory(); // drawn where it is
 
     ZMatrix4 world;
     ZMatrix4 wvp;
@@ -170,19 +172,28 @@ TEST_F(ActorEntityTest, WorldAndWorldViewProjectionMatrices)
     ZMatrix4 untouched = ZMatrix4::Identity();
     EXPECT_FALSE(entity->SetShaderConstants(ZHashedString("Tint"), ZHashedString(), &untouched));
     ExpectMatrixEq(untouched, ZMatrix4::Identity());
+
+    // The drawn state is what shows: a new current position shows once it
+    // is interpolated, halfway at a fraction of one half.
+    spatial->Current.Position = ZVector3(9.0f, -2.0f, 1.0f);
+    EXPECT_TRUE(entity->SetShaderConstants(ZHashedString("worldMat"), ZHashedString(), &world));
+    EXPECT_NEAR(world.m[3][0], 5.0f, 1e-6f);
+    spatial->Interpolate(0.5f);
+    EXPECT_TRUE(entity->SetShaderConstants(ZHashedString("worldMat"), ZHashedString(), &world));
+    EXPECT_NEAR(world.m[3][0], 7.0f, 1e-6f);
 }
 
 TEST_F(ActorEntityTest, PlainEntityMovesInFixedStepsOnly)
 {
     ZPlainEntity* entity = Make<ZPlainEntity>(nullptr);
     ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
-    spatial->current.velocity = ZVector3(2.0f, 0.0f, 0.0f);
+    spatial->Current.Velocity = ZVector3(2.0f, 0.0f, 0.0f);
     ZTickManager* ticks = ZTickManager::GetInstance();
     ticks->RunPhase(ZTickable::kPhaseFrame, 0.5f);
     ticks->RunPhase(ZTickable::kPhaseLate, 0.5f);
-    EXPECT_EQ(spatial->current.position.x, 0.0f);
+    EXPECT_EQ(spatial->Current.Position.x, 0.0f);
     ticks->RunPhase(ZTickable::kPhaseFixed, 0.5f);
-    EXPECT_FLOAT_EQ(spatial->current.position.x, 1.0f);
+    EXPECT_FLOAT_EQ(spatial->Current.Position.x, 1.0f);
 }
 
 TEST_F(ActorEntityTest, CameraComponent)

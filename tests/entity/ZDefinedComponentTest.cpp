@@ -142,7 +142,7 @@ TEST(DefinedComponentReaders, VectorScaleAndRotation)
     EXPECT_EQ(v.z, 0.0f);
 
     ZVector3 s(1, 1, 1);
-    ZDefinedComponent::ReadScale(s, y);
+    ZDefinedComponent::ReadVectorInto(s, y);
     EXPECT_EQ(s.x, 1.0f);
     EXPECT_EQ(s.y, 2.5f);
     EXPECT_EQ(s.z, 1.0f);

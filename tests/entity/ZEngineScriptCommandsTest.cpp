@@ -73,6 +73,15 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         AddComponent<ZFacingComponent>(a.self)->facing = facing;
     };
     auto aiOf = [](Actors& a) { return a.self->GetComponent<ZAIComponent>(); };
+    // A collision component with one box, not exclusive, filed under "Box".
+    auto collisionBox = [](Actors& a) {
+        ZCollisionBox* box = new ZCollisionBox();
+        AddComponent<ZCollisionComponent>(a.self)->FilePrimitive(ZHashedString("Box"), box);
+        return box;
+    };
+    auto boxOf = [](Actors& a) {
+        return a.self->GetComponent<ZCollisionComponent>()->FindPrimitive(ZHashedString("Box"));
+    };
     auto collectRoles = [](Actors& a, bool selfCollectable, bool otherCollector) {
         ZCollectComponent* mine = AddComponent<ZCollectComponent>(a.self);
         mine->collectable = selfCollectable;
@@ -185,25 +194,30 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         {"render Self enable",
          [&](Actors& a) { AddComponent<ZRenderableComponent>(a.self)->SetVisible(false); },
          [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZRenderableComponent>()->IsVisible()); }},
-        {"collision Self disable", [&](Actors& a) { AddComponent<ZCollisionComponent>(a.self); },
-         [&](Actors& a) { EXPECT_FALSE(a.self->GetComponent<ZCollisionComponent>()->IsEnabled()); }},
-        {"collision Self sideways", [&](Actors& a) { AddComponent<ZCollisionComponent>(a.self); },
-         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZCollisionComponent>()->IsEnabled()); }},
+        {"collision Self disable", [&](Actors& a) { collisionBox(a); },
+         [&](Actors& a) { EXPECT_FALSE(boxOf(a)->IsEnabled()); }},
+        {"collision Self sideways", [&](Actors& a) { collisionBox(a); },
+         [&](Actors& a) { EXPECT_TRUE(boxOf(a)->IsEnabled()); }},
+        {"collision Self enable", [&](Actors& a) { collisionBox(a)->SetEnabled(false); },
+         [&](Actors& a) { EXPECT_TRUE(boxOf(a)->IsEnabled()); }},
         {"initphysics Self", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.self); },
          [&](Actors& a) { EXPECT_FLOAT_EQ(a.self->GetComponent<ZPhysicsComponent>()->jumpHeight, 32.0f); }},
         {"zeromovement",
          [&](Actors& a) {
              ZSpatialComponent* s = AddComponent<ZSpatialComponent>(a.self);
-             s->current.position = ZVector3(1, 2, 3);
-             s->current.velocity = ZVector3(4, 0, 0);
-             s->current.acceleration = ZVector3(0, 5, 0);
+             s->Current.Position = ZVector3(1, 2, 3);
+             s->Current.Velocity = ZVector3(4, 0, 0);
+             s->Current.Acceleration = ZVector3(0, 5, 0);
          },
          [&](Actors& a) {
              ZSpatialComponent* s = a.self->GetComponent<ZSpatialComponent>();
-             EXPECT_EQ(s->current.velocity.x, 0.0f);
-             EXPECT_EQ(s->current.acceleration.y, 0.0f);
-             for (const ZTransformState& h : s->history)
-                 EXPECT_EQ(h.position.y, 2.0f);
+             EXPECT_EQ(s->Current.Velocity.x, 0.0f);
+             EXPECT_EQ(s->Current.Acceleration.y, 0.0f);
+             for (const ZSpatialState* h : {&s->Previous, &s->LastDrawn, &s->Drawn})
+             {
+                 EXPECT_EQ(h->Position.y, 2.0f);
+                 EXPECT_EQ(h->Velocity.x, 0.0f);
+             }
          }},
         {"checkpoint Self", [&](Actors& a) { AddComponent<ZCheckpointComponent>(a.self); },
          [&](Actors& a) { EXPECT_EQ(Resolve(checkpointSeen), a.self); }},

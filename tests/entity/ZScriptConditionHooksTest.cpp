@@ -53,7 +53,7 @@ TEST_F(ScriptConditionHooksTest, CanMoveCanSpawnFacingPlayer)
 
     // Facing right with the player straight above: the dot product is 0.
     ZEntity* player = Make<ZEntity>(nullptr);
-    AddComponent<ZSpatialComponent>(player)->current.position = ZVector3(0.0f, -5.0f, 0.0f);
+    AddComponent<ZSpatialComponent>(player)->Current.Position = ZVector3(0.0f, -5.0f, 0.0f);
     host.player = ZHandle::FromObject(player);
     ZEntity* guard = Make<ZEntity>(nullptr);
     AddComponent<ZAIComponent>(guard);

@@ -18,7 +18,7 @@
 #include "game/ZWorkerThreadWait.h"
 #include "entity/ZSaveData.h"
 #include "render/ZGlyphSetRegistry.h"
-#include "game/standins/PhysicsStandIn.h"
+#include "physics/ZCollisionWorld.h"
 #include "platform/ZPlatform.h"
 
 namespace

@@ -111,7 +111,7 @@ TEST_F(GameEntitiesTest, ActorTickOrder)
         OstrelEntity* actor = Make<OstrelEntity>(nullptr);
         ASSERT_NE(actor, nullptr);
         ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(actor);
-        spatial->current.velocity = ZVector3(2.0f, 0.0f, 0.0f);
+        spatial->Current.Velocity = ZVector3(2.0f, 0.0f, 0.0f);
         ZPhysicsComponent* physics = c.spatialOnly ? nullptr : AddComponent<ZPhysicsComponent>(actor);
         if (c.ai)
             AddComponent<ZAIComponent>(actor)->SetMoveAttempt(ZVector3(3.0f, 0.0f, 0.0f), true);
@@ -126,7 +126,7 @@ TEST_F(GameEntitiesTest, ActorTickOrder)
             EXPECT_EQ(physics->jumpRequested, c.jump);
             EXPECT_EQ(physics->bounceUpdates, c.bounces);
         }
-        EXPECT_FLOAT_EQ(spatial->current.position.x, c.x);
+        EXPECT_FLOAT_EQ(spatial->Current.Position.x, c.x);
         DestroyLiveEntities();
     }
 }
@@ -140,22 +140,24 @@ TEST_F(GameEntitiesTest, MapPlayerSetUp)
     MapPlayer* player = Make<MapPlayer>("MapPlayer.zdd");
     ASSERT_NE(player, nullptr);
     ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
-    spatial->current.position = ZVector3(4.0f, 5.0f, 6.0f);
+    spatial->Current.Position = ZVector3(4.0f, 5.0f, 6.0f);
     player->GetComponent<ZAnimComponent>()->PlaySequence(ZHashedString("Run"), false, 1.0f);
 
     host.gameCamera = &gameCamera;
     player->Update();
     EXPECT_EQ(player->GetComponent<ZCameraComponent>()->GetCamera(), &gameCamera);
-    EXPECT_EQ(spatial->current.position.z, 0.0f);
-    for (const ZTransformState& state : spatial->history)
-        EXPECT_EQ(state.position.x, 4.0f);
-    EXPECT_EQ(spatial->tileContact, &ForwardTileContactToPlayer);
+    EXPECT_EQ(spatial->Current.Position.z, 0.0f);
+    for (const ZSpatialState* state : {&spatial->Previous, &spatial->LastDrawn, &spatial->Drawn})
+        EXPECT_EQ(state->Position.x, 4.0f);
+    EXPECT_EQ(spatial->ContactCallback.function, &ForwardTileContactToPlayer);
     ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
     EXPECT_TRUE(anim->IsPlaying(ZHashedString("Idle")));
     EXPECT_FALSE(anim->IsPlaying(ZHashedString("Run")));
-    ZCollisionInstance* sweep = player->GetComponent<ZCollisionComponent>()->FindShape(ZHashedString("FrobSweep"));
+    ZCollisionInstance* sweep =
+        player->GetComponent<ZCollisionComponent>()->FindPrimitive(ZHashedString("FrobSweep"));
     ASSERT_NE(sweep, nullptr);
-    EXPECT_EQ(sweep->GetOwner(), spatial);
+    EXPECT_TRUE(sweep->IsA(TypeId<ZCollisionPoint>()));
+    EXPECT_EQ(sweep->GetOwner(), static_cast<ZCollisionOwner*>(spatial));
     EXPECT_EQ(sweep->GetFilter(), 0u);
 }
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the movement fuzz target (fuzz/corpus/movement/):
+entity definitions in the data-node text form, converted to .zdd by the
+zpack tool.
+
+    fuzz/make_movement_seeds.py <path of zpack>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+SEEDS = {
+    "slider.zdd": """<E><Spatial><Velocity><Vector X="120" Y="200"/></Velocity>
+        <Acceleration><Vector Y="400"/></Acceleration></Spatial>
+        <Physics/><Pusher CanPush="true"/><Basing Role="child"/>
+        <Collision Sweep="ff"><Primitive Name="Body" Type="Box" Default="true" Response="slide">
+            <Extents><Vector X="3.5" Y="7"/></Extents><Offset><Vector Y="-7"/></Offset></Primitive></Collision></E>""",
+    "bouncer.zdd": """<E><Spatial><Position><Vector X="-30" Y="-10"/></Position>
+        <Velocity><Vector X="400" Y="-300"/></Velocity></Spatial>
+        <Data><Datum Name="Hits" Type="Int" Value="0"/></Data>
+        <Collision Blocker="True"><Primitive Name="Ball" Type="Box" Default="true" Response="bounce"
+            Filter="3"><Extents><Vector X="1" Y="1"/></Extents></Primitive>
+            <Event Name="OnTouch"><Action Text="add Self Hits 1"/><Action Text="collision Self enable"/></Event>
+            <Event Name="OnTouchedOther"><Action Text="zeromovement" Defer="true"/></Event></Collision></E>""",
+    "held.zdd": """<E><Spatial/><Basing Role="child" HardAttach="true"/><Attachment RelZ="-1" Transmit="yes"/>
+        <Facing Facing="Left"/><Sprite/><Renderable/>
+        <Collision><Primitive Name="Blade" Type="Box" Default="true" Response="penetrate">
+            <Extents><Vector X="6" Y="1"/></Extents><Offset><Vector X="8"/></Offset></Primitive></Collision></E>""",
+    "shapes.zdd": """<E><Spatial><Scale><Vector X="2"/></Scale><Rotation Angle="0.5"><Axis Z="1"/></Rotation></Spatial>
+        <Coll Blocker="true" ShallowLedge="True">
+            <Primitive Name="Small" Type="Box" Default="true"><Extents><Vector X="1" Y="1" Z="0"/></Extents></Primitive>
+            <Primitive Name="Tall" Type="Box" Response="stop"><Extents><Vector X="1" Y="12"/></Extents>
+                <Offset><Vector Y="-11"/></Offset></Primitive>
+            <Primitive Name="Small" Response="redirect" Default="false"/>
+            <Primitive Name="" Type="Sphere"/></Coll>
+        <Allegiance Name="Enemy"/><Pusher CanBePushed="TRUE"/></E>""",
+    "saved.zdd": """<E><Space><EZNode Game_Curr.Position="5 -3 0" Game_Curr.Velocity="nan 1 2"
+        Game_Curr.Scale="1e30 0 -1"/></Space><Facing Facing="up"/><Base Role="either" Impart="2"/>
+        <Collide><Primitive Name="Body" Type="Box"><Extents><Vector X="-2" Y="2"/></Extents></Primitive></Collide></E>""",
+    "empty.zdd": """<E/>""",
+}
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    zpack = sys.argv[1]
+    out = os.path.join(HERE, "corpus", "movement")
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        for name, text in SEEDS.items():
+            source = os.path.join(work, name + ".xml")
+            with open(source, "w") as f:
+                f.write(text)
+            subprocess.run([zpack, "to-zdd", source, os.path.join(out, name)], check=True)
+
+
+if __name__ == "__main__":
+    main()

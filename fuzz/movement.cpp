@@ -1,0 +1,175 @@
+// Component definitions of one entity from arbitrary .zdd bytes, then its
+// moves through a small world: a wall, a shallow ledge, a touch-only box, a
+// pushable crate and a moving platform that can carry riders.
+//
+// Every child of the image's root is offered to the component factories
+// and defines the component it names (spatial, collision, basing,
+// attachment, pusher, physics, facing, allegiance, and whatever else the
+// engine knows), as when an entity is made; then the entity moves for a few
+// fixed steps under its defined velocity (or a fixed one), switches and
+// enables its primitives, and the world's platform moves under it. Event
+// actions of the definition run through the engine's command handler.
+#include <cstdint>
+#include <cstring>
+
+#include "components/ZComponentRegistration.h"
+#include "components/ZFacingComponent.h"
+#include "core/EZNode.h"
+#include "core/ZTempString.h"
+#include "core/ZTickManager.h"
+#include "core/ZWorldUp.h"
+#include "core/ZXMLElement.h"
+#include "entity/ZComponentFactory.h"
+#include "entity/ZDefinedComponent.h"
+#include "entity/ZEngineScriptCommands.h"
+#include "entity/ZEntity.h"
+#include "entity/ZEntityFactories.h"
+#include "entity/ZScriptConditions.h"
+#include "entity/ZScriptHandlers.h"
+#include "entity/ZScriptLogic.h"
+#include "physics/ZPhysicsComponents.h"
+#include "physics/ZPhysicsRegistration.h"
+
+namespace
+{
+void SetUpOnce()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterPhysicsWithEntities();
+    RegisterComponentsWithEntities();
+    ZComponentFactoryList().Add(&CreateEngineComponentByName);
+    RegisterScriptCommandHandler(&RunEngineScriptCommand);
+    RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
+    WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
+}
+
+// Makes every component the root names, then defines each from its child.
+void DefineComponents(ZEntity* entity, const EZNode& root)
+{
+    const ZArray<EZNode>& children = root.GetChildren();
+    for (const EZNode& child : children)
+        RunComponentFactories(entity, child.GetName().GetValue());
+    u32 definedId;
+    ZDefinedComponent::StaticTypeId(&definedId);
+    for (const EZNode& child : children)
+    {
+        ZComponent* component = RunComponentFactories(entity, child.GetName().GetValue());
+        if (component && component->IsA(definedId))
+            static_cast<ZDefinedComponent*>(component)->Define(child, false);
+    }
+}
+
+ZEntity* MakeFromText(const char* text, const ZVector3& position)
+{
+    EZNode root;
+    ZArray<ZXMLElement*> elements;
+    ZXMLElement::ParseContent(elements, text, static_cast<i32>(std::strlen(text)), nullptr);
+    root.AddChildrenFromXML(elements);
+    ZXMLElement::DeleteAll(elements);
+    ZEntity* entity = new ZEntity();
+    DefineComponents(entity, root.GetChildren().Count() == 1 ? root.GetChildren()[0] : root);
+    if (ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>())
+    {
+        spatial->Current.Position = position;
+        spatial->ResetTransformHistory();
+    }
+    return entity;
+}
+
+const char* const kWorld[] = {
+    R"(<E><Spatial/><Collision Blocker="True"><Primitive Name="Body" Type="Box" Default="true">
+        <Extents><Vector X="4" Y="16"/></Extents></Primitive></Collision></E>)",
+    R"(<E><Spatial/><Collision Blocker="True" ShallowLedge="True"><Primitive Name="Body" Type="Box" Default="true">
+        <Extents><Vector X="12" Y="0.5"/></Extents></Primitive></Collision></E>)",
+    R"(<E><Spatial/><Collision><Primitive Name="Body" Type="Box" Default="true">
+        <Extents><Vector X="3" Y="3"/></Extents></Primitive></Collision></E>)",
+    R"(<E><Spatial/><Pusher CanBePushed="true" CanPush="true"/><Basing Role="both"/>
+        <Collision Blocker="True"><Primitive Name="Body" Type="Box" Default="true" Response="stop">
+        <Extents><Vector X="2" Y="2"/></Extents></Primitive></Collision></E>)",
+    R"(<E><Spatial/><Basing Role="parent"/><Pusher CanPush="true"/><Collision Blocker="True">
+        <Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="10" Y="2"/></Extents></Primitive>
+        </Collision></E>)",
+};
+const ZVector3 kPlaces[] = {{40, 0, 0}, {0, 20, 0}, {12, 4, 0}, {-14, 6, 0}, {0, 30, 0}};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetUpOnce();
+    EZNode root;
+    if (!root.LoadFromMemory(data, size, "fuzz.zdd"))
+    {
+        ZTempString::FreeAll();
+        return 0;
+    }
+
+    ZEntity* world[5];
+    for (u32 i = 0; i < 5; ++i)
+        world[i] = MakeFromText(kWorld[i], kPlaces[i]);
+    ZEntity* platform = world[4];
+
+    ZEntity* subject = new ZEntity();
+    DefineComponents(subject, root);
+    const ZHandle subjectHandle = ZHandle::FromObject(subject);
+    ZSpatialComponent* spatial = GetOrAddComponent<ZSpatialComponent>(subject);
+    if (spatial->Current.Velocity.LengthSquared() == 0.0f)
+        spatial->Current.Velocity = ZVector3(30.0f, 45.0f, 0.0f);
+    if (ZBasingComponent* basing = subject->GetComponent<ZBasingComponent>())
+    {
+        basing->BaseOn(ZHandle::FromObject(platform));
+        if (basing->HardAttach)
+            basing->StoreBaseOffset();
+    }
+
+    ZTickManager* ticks = ZTickManager::GetInstance();
+    const f32 dt = 1.0f / 60.0f;
+    for (u32 step = 0; step < 8; ++step)
+    {
+        ticks->RunPhase(ZTickable::kPhaseFixed, dt);
+        if (ZSpatialComponent* s = subject->GetComponent<ZSpatialComponent>())
+            s->Move(dt);
+        ZSpatialComponent* platformSpatial = platform->GetComponent<ZSpatialComponent>();
+        platformSpatial->Current.Velocity = ZVector3(step % 2 ? 20.0f : -20.0f, -30.0f, 0.0f);
+        platformSpatial->Move(dt);
+        ticks->RunPhase(ZTickable::kPhaseLate, dt);
+        RunDeferredActions();
+
+        if (ZCollisionComponent* collision = subject->GetComponent<ZCollisionComponent>())
+        {
+            // Every primitive in turn, enabled and disabled.
+            ZArray<ZHashedString> names;
+            for (const auto& entry : collision->GetPrimitives())
+                names.Add(entry.key);
+            if (names.Count() > 0)
+                collision->ActivatePrimitive(names[step % names.Count()]);
+            collision->SetEnabled(step % 3 != 1);
+            collision->SetActiveResponseOnAll(static_cast<i32>(step % 6));
+        }
+    }
+
+    // The saved state reads back.
+    if (ZSpatialComponent* s = subject->GetComponent<ZSpatialComponent>())
+    {
+        EZNode saved;
+        s->SerializeState(saved);
+        s->Define(saved, true);
+        s->GetSpriteMatrix(0.25f, -0.5f, 0.0f);
+    }
+    if (ZFacingComponent* facing = subject->GetComponent<ZFacingComponent>())
+    {
+        EZNode saved;
+        facing->SerializeState(saved);
+        facing->Define(saved, true);
+    }
+
+    if (ZHandleTable::GetInstance()->Resolve(subjectHandle) == subject)
+        delete subject;
+    for (ZEntity* entity : world)
+        delete entity;
+    RunDeferredActions();
+    ZTempString::FreeAll();
+    return 0;
+}

@@ -1,0 +1,42 @@
+// The registry of every live collision object.
+//
+// Collision objects enter it when they are constructed and leave it when
+// they are destroyed, keeping the order of registration; the queries use it
+// as their candidate list. It also holds the skin distance (margin) by
+// which bounds are widened and sweeps back off. Created on first use,
+// deleted at engine shut-down. Main thread only.
+#pragma once
+
+#include "core/ZArray.h"
+#include "core/ZTypes.h"
+
+class ZCollisionInterface;
+
+class ZCollisionWorld
+{
+public:
+    static ZCollisionWorld* GetInstance();
+    // The registry if it exists, without creating it.
+    static ZCollisionWorld* GetExisting() { return instance; }
+    // Deletes the registry. Objects still alive are not touched; they leave
+    // no registry when destroyed.
+    static void DestroyInstance();
+
+    // The margin of the registry (created when missing).
+    static f32 GetMargin() { return GetInstance()->Margin; }
+
+    // Appends the object unless it is listed already.
+    void Register(ZCollisionInterface* object);
+    // Removes the object, keeping the order of the others.
+    void Unregister(ZCollisionInterface* object);
+
+    ZArray<ZCollisionInterface*> Instances;
+    f32 Margin = 0.015f;
+
+private:
+    ZCollisionWorld() = default;
+    ZCollisionWorld(const ZCollisionWorld&) = delete;
+    ZCollisionWorld& operator=(const ZCollisionWorld&) = delete;
+
+    static ZCollisionWorld* instance;
+};

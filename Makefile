@@ -47,6 +47,7 @@ bench: build
 	$(BUILD)/bin/audio_bench
 	$(BUILD)/bin/entity_bench
 	$(BUILD)/bin/pass_bench
+	$(BUILD)/bin/ui_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

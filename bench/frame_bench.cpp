@@ -6,12 +6,14 @@
 
 #include "game/ZBaseGame.h"
 #include "platform/ZPlatform.h"
+#include "ui/ZUIRegistration.h"
 
 namespace
 {
 void BM_IdleFrame(benchmark::State& state)
 {
     ZPlatform::InitEvents();
+    RegisterUIWithGame();
     ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
     game->DoLogging = false;
     game->MaxFrameTime = 0.1f;
@@ -34,6 +36,7 @@ BENCHMARK(BM_IdleFrame);
 void BM_IdleFrameFixedSteps(benchmark::State& state)
 {
     ZPlatform::InitEvents();
+    RegisterUIWithGame();
     ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
     game->DoLogging = false;
     game->MaxFrameTime = 0.1f;

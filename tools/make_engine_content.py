@@ -8,6 +8,8 @@
   pictures on the 4 x 8 grid of the glyph atlases, drawn here.
 - "uiglyphs.dds": slider pieces and check boxes of the menus, drawn here.
 - "mod_white.dds": the plain white modulation texture.
+- "menu_quad.dds": the soft panel behind a menu element, white so that the
+  element's state colour tints it.
 
 All textures are uncompressed 32-bit DDS files (the names are the engine's
 content names). Usage: tools/make_engine_content.py [path to zfontgen]
@@ -158,6 +160,27 @@ def make_ui():
     write_dds(os.path.join(OUT, "uiglyphs.dds"), size, size, img)
 
 
+def make_menu_quad():
+    """64 x 64: the element's rectangle is the middle two thirds (the quad
+    is drawn at 150 % of it); full strength there, fading out smoothly over
+    the outer sixth on every side, a little stronger at the top."""
+    size = 64
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            u = (x + 0.5) / size
+            v = (y + 0.5) / size
+            dx = max(abs(u - 0.5) - 1.0 / 3.0, 0.0) * 6.0
+            dy = max(abs(v - 0.5) - 1.0 / 3.0, 0.0) * 6.0
+            t = min((dx * dx + dy * dy) ** 0.5, 1.0)
+            soft = 1.0 - t * t * (3.0 - 2.0 * t)
+            strength = 0.30 + 0.12 * (1.0 - v)
+            row.append((255, 255, 255, int(round(255 * strength * soft))))
+        rows.append(row)
+    write_dds(os.path.join(OUT, "menu_quad.dds"), size, size, rows)
+
+
 def main():
     zfontgen = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin", "zfontgen")
     os.makedirs(OUT, exist_ok=True)
@@ -167,6 +190,7 @@ def main():
     make_pad("gen_dxt5.dds", (110, 110, 110, 255), False)
     make_ui()
     write_dds(os.path.join(OUT, "mod_white.dds"), 4, 4, [[(255, 255, 255, 255)] * 4 for _ in range(4)])
+    make_menu_quad()
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 # picture of its screen as PNG.
 #   tools/screenshot.sh [build folder] [output.png] [seconds]
 # SCREENSHOT_HOME names a prepared home folder (its settings) to run with;
-# by default the game starts in an empty temporary home.
+# by default the game starts in an empty temporary home. SCREENSHOT_INPUT,
+# when set, holds xdotool commands (one per line) sent to the display one
+# second before the picture is taken: the player's keys and mouse.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -19,13 +21,23 @@ cat > "$WORK/grab.sh" <<INNER
 cd "$GAME_DIR"
 HOME="$GAME_HOME" ./palovex &
 pid=\$!
-sleep "$SECONDS_TO_RUN"
+if [ -n "\${SCREENSHOT_INPUT:-}" ]; then
+  sleep "\$(( $SECONDS_TO_RUN - 1 ))"
+  while IFS= read -r line; do
+    [ -n "\$line" ] && xdotool \$line
+    sleep 0.2
+  done <<< "\$SCREENSHOT_INPUT"
+  sleep 1
+else
+  sleep "$SECONDS_TO_RUN"
+fi
 xwd -root -silent > "$WORK/screen.xwd"
 kill \$pid 2>/dev/null || true
 wait \$pid 2>/dev/null || true
 INNER
 chmod +x "$WORK/grab.sh"
 mkdir -p "$GAME_HOME"
+export SCREENSHOT_INPUT="${SCREENSHOT_INPUT:-}"
 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$WORK/grab.sh"
 mkdir -p "$(dirname "$OUT")"
 python3 "$ROOT/tools/xwd2png.py" "$WORK/screen.xwd" "$OUT"

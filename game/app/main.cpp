@@ -1,12 +1,15 @@
 // The program's entry: creates the one game object, runs it, deletes it.
 #include "core/ZString.h"
 #include "game/ZBaseGame.h"
+#include "ui/ZUIRegistration.h"
 
 int main(int argc, char** argv)
 {
     // The command line is the text after the program name.
     const ZString commandLine = ZBaseGame::JoinArguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
 
+    // The menus, cinematics and localization answer the game's hooks.
+    RegisterUIWithGame();
     ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
     ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
     ZCore::DestroyInstance();

@@ -22,6 +22,20 @@ struct ZColor32
     {
         return blue == o.blue && green == o.green && red == o.red && alpha == o.alpha;
     }
+
+    // The packed word 0xAARRGGBB.
+    constexpr u32 ToArgb() const
+    {
+        return (static_cast<u32>(alpha) << 24) | (static_cast<u32>(red) << 16) | (static_cast<u32>(green) << 8) |
+               static_cast<u32>(blue);
+    }
+
+    // Each byte the product of the two bytes, shifted right by 8.
+    static constexpr ZColor32 Modulate(const ZColor32& a, const ZColor32& b)
+    {
+        return ZColor32(static_cast<u8>((a.red * b.red) >> 8), static_cast<u8>((a.green * b.green) >> 8),
+                        static_cast<u8>((a.blue * b.blue) >> 8), static_cast<u8>((a.alpha * b.alpha) >> 8));
+    }
 };
 static_assert(sizeof(ZColor32) == 4);
 

@@ -88,6 +88,17 @@ public:
     // Removes every section.
     void Clear();
 
+    // Calls visit(section, key) for every stored value, sections and keys
+    // in identifier order.
+    template <class Visit>
+    void ForEachKey(Visit&& visit) const
+    {
+        for (const auto& section : sections)
+            if (section.value)
+                for (const auto& key : *section.value)
+                    visit(ZHashedString::FromValue(static_cast<u32>(section.key)), key.key);
+    }
+
 private:
     typedef ZMap<ZHashedString, ZString> KeyMap;
 

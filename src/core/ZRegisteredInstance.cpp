@@ -33,6 +33,11 @@ ZRegisteredInstanceList* ZRegisteredInstance::GetInstanceList()
     return instanceList;
 }
 
+bool ZRegisteredInstance::HasInstanceList()
+{
+    return instanceList != nullptr;
+}
+
 void ZRegisteredInstance::DestroyInstanceList()
 {
     delete instanceList;

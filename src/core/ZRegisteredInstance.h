@@ -37,6 +37,9 @@ public:
     // The list, made when it does not exist yet.
     static ZRegisteredInstanceList* GetInstanceList();
 
+    // True while the list exists (it is made on first use).
+    static bool HasInstanceList();
+
     // Deletes the list (engine shut-down) without touching the instances
     // still listed.
     static void DestroyInstanceList();

@@ -19,7 +19,7 @@
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "platform/ZPlatform.h"
 
 namespace
@@ -189,19 +189,19 @@ void ZBaseGame::Exit()
     EngineExiting = true;
     StopAllSounds();
     WindowActive = false;
-    ZCinematicMgr::GetInstance()->Clear();
+    ZUIHooks::Get()->ClearCinematics();
 }
 
 bool ZBaseGame::IsPaused()
 {
-    ZMenuMgr* menus = ZMenuMgr::GetInstance();
-    return menus->GetStackCount() > 0 || menus->GetQueuedOpenCount() > 0 || Console.IsOpen();
+    ZUIHooks* ui = ZUIHooks::Get();
+    return ui->GetOpenMenuCount() > 0 || ui->GetQueuedOpenCount() > 0 || Console.IsOpen();
 }
 
 void ZBaseGame::ResetWorld(bool arg)
 {
     DestroyAllEntities(false);
-    ZCinematicMgr::GetInstance()->Clear();
+    ZUIHooks::Get()->ClearCinematics();
     SetEntitiesVisible(false);
 }
 
@@ -232,9 +232,9 @@ ZHandle ZBaseGame::GetPlayerHandle()
     return ZHandle();
 }
 
-ZCinematic* ZBaseGame::CreateIntroSplash(ZHashedString name, i32 index)
+ZTransition* ZBaseGame::CreateIntroSplash()
 {
-    return new ZIntroCinematic(name, index);
+    return nullptr;
 }
 
 void ZBaseGame::UpdateFreeCamera()

@@ -29,7 +29,6 @@
 #include "platform/ZWindow.h"
 
 class ZCamera;
-class ZCinematic;
 class ZScreenCamera;
 class ZScreenRenderTarget;
 class ZScreenQuad;
@@ -43,6 +42,7 @@ class ZResizeListener;
 class ZXMLNode;
 class ZBaseGame;
 class ZMenu;
+class ZTransition;
 
 // The reply callback of a web-service exchange (the reply's root node).
 typedef void (*ZKestrinReplyFn)(ZXMLNode& reply, ZBaseGame* game);
@@ -117,10 +117,10 @@ public:
     void UpdateCursorCapture(bool force);
     // Confines the cursor to the window when the settings allow.
     void ClipCursorToWindow(bool force);
-    // The pause menu the Pause control opens (the menus build it).
+    // The pause menu the Pause control opens and the text-entry test menu
+    // of the uitest command, made new and unopened by the menus library.
     virtual ZMenu* CreatePauseMenu();
-    // The text-entry test menu of the uitest command.
-    virtual ZMenu* CreateTextEntryMenu();
+    virtual ZMenu* CreateTextEntryMenu(bool hasCancel);
     // The library banners of the libconfig command, each with CR LF.
     virtual void PrintLibraryConfig(ZString& out);
     // Reads "1280x720", "1280X720" or "1280 720" (see the setres command).
@@ -358,8 +358,9 @@ public:
     virtual i32 GetIconResourceId() { return 0; }
     virtual bool WantsFreeCursor() { return false; }
     virtual bool AllowConsoleInDemoMode() { return false; }
-    // The intro splash cinematic that postinit starts.
-    virtual ZCinematic* CreateIntroSplash(ZHashedString name, i32 index);
+    // The intro splash that postinit hands to the cinematic manager under
+    // the intro's own name and priority; none in the base game.
+    virtual ZTransition* CreateIntroSplash();
 
     // ---- Entity bookkeeping ----------------------------------------------
     // deferred false destroys at once; deferred true marks entities whose

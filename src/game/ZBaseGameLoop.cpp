@@ -12,7 +12,7 @@
 #include "game/ZBaseGame.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
@@ -181,8 +181,9 @@ void ZBaseGame::RunFrameServices()
     ZTempString::FreeAll();
     ZAudioMgr::GetInstance()->UpdateSounds();
     ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFrame, FrameDelta);
-    ZCinematicMgr::GetInstance()->Update();
-    ZMenuMgr::GetInstance()->Update(RealTime);
+    ZUIHooks* ui = ZUIHooks::Get();
+    ui->UpdateCinematicsFrame();
+    ui->UpdateMenus(RealTime);
     ApplyWebClipboard();
 }
 
@@ -282,7 +283,7 @@ void ZBaseGame::StepGame()
 {
     ZControlMap::GetInstance()->Update(StepLength, SteppedTime, 2);
     ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFixed, StepLength);
-    ZCinematicMgr::GetInstance()->UpdateStep();
+    ZUIHooks::Get()->UpdateCinematicsStep();
 
     ZDeleteComponent::ProcessPendingDeletes(EntityList);
 

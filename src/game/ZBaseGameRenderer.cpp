@@ -5,7 +5,7 @@
 #include "game/ZCore.h"
 #include "platform/ZPlatform.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "render/ZMenuShaders.h"
 #include "render/ZRenderSettings.h"
 #include "render/ZScreen.h"
@@ -44,17 +44,21 @@ void AnswerRenderSettings(ZRenderSettings& out)
     out.fxaa = game->FXAA;
 }
 
-// What the menu shaders read of the menu manager: its colour (white with
-// the top menu's fade as alpha). Menu space and its offsets are the
-// screen's until the menus give their own.
+// What the menu shaders read: menu space is the game's 1024 x 768 canvas
+// (x right and y down from its top-left corner) placed in the game area,
+// so the reciprocal half sizes and the clip-space offsets are the canvas's;
+// the colour, the slide and the vertical adjustment come from the menus.
 void AnswerMenuShaderState(ZMenuShaderState& out)
 {
-    const ZMenuMgr* menus = ZMenuMgr::GetExisting();
-    if (!menus)
-        return;
-    f32 fade = menus->GetTopMenuFade();
-    fade = fade < 0.0f ? 0.0f : (fade > 1.0f ? 1.0f : fade);
-    out.colour = (u32(fade * 255.0f) << 24) | 0x00FFFFFFu;
+    if (const ZBaseGame* game = ZBaseGame::GetExistingGame())
+    {
+        out.invHalfWidth = game->CanvasInvWidth;
+        out.invHalfHeight = game->CanvasInvHeight;
+        out.xOffset = game->CanvasMarginX;
+        out.yOffset = -game->CanvasMarginY;
+        out.aspectRatio = game->GameAspect;
+    }
+    ZUIHooks::Get()->AnswerMenuShaderState(out);
 }
 
 // The depth backdrop quad's shader, made by the game object.
@@ -105,7 +109,7 @@ void ZBaseGame::InitRenderer()
 
 ZString ZBaseGame::BuildInitWarningsText(const ZArray<ZHashedString>& warnings)
 {
-    ZLocMgr* loc = ZLocMgr::GetInstance();
+    ZUIHooks* loc = ZUIHooks::Get();
     const ZHashedString file("General");
     const ZHashedString section("D3DInitWarnings");
     ZString text = loc->GetString(file, section, ZHashedString("Header"));

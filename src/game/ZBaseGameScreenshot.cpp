@@ -12,7 +12,7 @@
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "platform/ZDesktop.h"
 #include "render/ZBitmap.h"
 #include "render/ZRenderer.h"
@@ -166,7 +166,7 @@ bool ZBaseGame::OpenURL(ZString target)
 void ZBaseGame::DumpStringTables()
 {
     ZArray<ZString> names;
-    ZLocMgr::GetInstance()->GetStringFiles(names);
+    ZUIHooks::Get()->GetStringFiles(names);
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
     for (const ZString& name : names)
     {

@@ -8,6 +8,7 @@
 #include "core/ZHandle.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
+#include "core/ZRegisteredInstance.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "core/ZThreadTagger.h"
@@ -17,10 +18,10 @@
 #include "game/ZBaseGameShutdown.h"
 #include "game/ZConfigVars.h"
 #include "game/ZConsoleWindow.h"
+#include "game/ZUIHooks.h"
 #include "game/ZWorkerThreadWait.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
@@ -66,13 +67,21 @@ void DestroyStreamMgr() { ZStreamMgr::DestroyInstance(); }
 bool LogExists() { return true; }
 void DestroyLog() { ZLog::DestroyInstance(); }
 
-bool LocMgrExists() { return ZLocMgr::GetExisting() != nullptr; }
-void DestroyLocMgr()
+// The managers of the menus library, through its hooks.
+template <ZUIHooks::Manager M>
+bool UIManagerExists()
 {
-    if (ZLocMgr* loc = ZLocMgr::GetExisting())
-        loc->Shutdown();
-    ZLocMgr::DestroyInstance();
+    return ZUIHooks::Get()->ManagerExists(M);
 }
+
+template <ZUIHooks::Manager M>
+void DestroyUIManager()
+{
+    ZUIHooks::Get()->DestroyManager(M);
+}
+
+bool RegisteredInstancesExist() { return ZRegisteredInstance::HasInstanceList(); }
+void DestroyRegisteredInstances() { ZRegisteredInstance::DestroyInstanceList(); }
 
 bool ConsoleWindowExists() { return ZConsoleWindow::GetExisting() != nullptr; }
 void StopConsoleWindow() { ZConsoleWindow::Stop(); }
@@ -92,7 +101,7 @@ void DestroyThreadTagger() { ZThreadTagger::DestroyInstance(); }
 const ZShutdownStep kEngineShutdownSteps[] = {
     {"save data", &SaveDataExists, &DestroySaveData},
     {"data-definition cache", &DataFileCacheExists, &DestroyDataFileCache},
-    {"menu manager", &StandInExists<ZMenuMgr>, &DestroyStandIn<ZMenuMgr>},
+    {"menu manager", &UIManagerExists<ZUIHooks::Manager::Menus>, &DestroyUIManager<ZUIHooks::Manager::Menus>},
     {"collision world", &StandInExists<ZCollisionWorld>, &DestroyStandIn<ZCollisionWorld>},
     {"glyph-set registry", &StandInExists<ZGlyphSetRegistry>, &DestroyStandIn<ZGlyphSetRegistry>},
     {"handle table", &HandleTableExists, &DestroyHandleTable},
@@ -107,12 +116,13 @@ const ZShutdownStep kEngineShutdownSteps[] = {
     {"texture manager", &TextureMgrExists, &DestroyTextureMgr},
     {"effect manager", &ShaderMgrExists, &DestroyShaderMgr},
     {"stream manager", &StreamMgrExists, &DestroyStreamMgr},
-    {"cinematic manager", &StandInExists<ZCinematicMgr>, &DestroyStandIn<ZCinematicMgr>},
+    {"cinematic manager", &UIManagerExists<ZUIHooks::Manager::Cinematics>,
+     &DestroyUIManager<ZUIHooks::Manager::Cinematics>},
     {"head-mounted display", &HmdExists, &DestroyHmd},
     {"log", &LogExists, &DestroyLog},
-    {"localization manager", &LocMgrExists, &DestroyLocMgr},
-    {"language-change listeners", &StandInExists<ZLanguageChangeListeners>,
-     &DestroyStandIn<ZLanguageChangeListeners>},
+    {"localization manager", &UIManagerExists<ZUIHooks::Manager::Localization>,
+     &DestroyUIManager<ZUIHooks::Manager::Localization>},
+    {"registered-instance list", &RegisteredInstancesExist, &DestroyRegisteredInstances},
     {"operating-system console window", &ConsoleWindowExists, &StopConsoleWindow},
     {"thread tagger", &ThreadTaggerExists, &DestroyThreadTagger},
 };
@@ -177,7 +187,7 @@ bool ZBaseGame::WaitForWorkerThreads()
 
 void ZBaseGame::Shutdown()
 {
-    ZMenuMgr::GetInstance()->Clear();
+    ZUIHooks::Get()->ClearMenus();
     ZShaderMgr::GetInstance()->ResetAllEffects();
     DestroyAllEntities(false);
     DestroyMappedEntities(false);

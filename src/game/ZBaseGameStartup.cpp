@@ -14,6 +14,7 @@
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
+#include "game/ZUIHooks.h"
 #include "audio/ZAudioMgr.h"
 #include "components/ZComponentRegistration.h"
 #include "entity/ZComponentFactory.h"
@@ -26,7 +27,6 @@
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
 #include "physics/ZPhysicsRegistration.h"
 #include "platform/ZPlatform.h"
 
@@ -50,21 +50,17 @@ bool AnswerAudioFocus()
 }
 
 // The Language setting's effect on loading: nothing for the empty text,
-// placeholder mode for "xxx", otherwise the language's folder.
+// placeholder mode for "xxx", otherwise the language (the localization
+// manager loads only a single folder name).
 void ApplyLanguageSetting(ZBaseGame* game, bool critical)
 {
     const char* text = ZHashedString::FromValue(game->Language).GetString();
     if (!text || !text[0] || game->Language == ZHashedString::kNullValue)
         return;
-    ZLocMgr* loc = ZLocMgr::GetInstance();
+    ZUIHooks* loc = ZUIHooks::Get();
     if (ZString(text).EqualsNoCase("xxx"))
     {
-        loc->placeholder = true;
-        return;
-    }
-    if (!ZLanguageSetting::IsFolderName(text))
-    {
-        ZLog::LogLine(ZTempString::Format("Language \"%s\" is not a single folder name; ignored.", text));
+        loc->SetPlaceholder(true);
         return;
     }
     loc->SetLocalizedPath(text, critical);
@@ -130,7 +126,7 @@ void ZBaseGame::preinit()
     AddLocLanguages();
     AddLocStringFiles();
     LogStep("Set default path...");
-    ZLocMgr::GetInstance()->SetDefaultPath(true);
+    ZUIHooks::Get()->SetDefaultPath(true);
     ApplyLanguageSetting(this, true);
 
     LogStep("Registering console command callbacks...");
@@ -155,7 +151,7 @@ void ZBaseGame::preinit()
 
     LogStep("Initializing localization... (NON-CRITICAL)");
     LogStep("Set default path...");
-    ZLocMgr::GetInstance()->SetDefaultPath(false);
+    ZUIHooks::Get()->SetDefaultPath(false);
     ApplyLanguageSetting(this, false);
 }
 
@@ -276,7 +272,9 @@ void ZBaseGame::postinit()
     LogStep("####");
     timer.Init();
 
-    ZCinematicMgr::GetInstance()->Push(CreateIntroSplash(ZHashedString(), -1));
+    // The intro splash runs under its own name and priority.
+    if (ZTransition* intro = CreateIntroSplash())
+        ZUIHooks::Get()->PushCinematic(intro, ZHashedString(), -1);
 
     if (StartInConsole && (!DemoMode || AllowConsoleInDemoMode()))
         Console.Toggle();

@@ -10,7 +10,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZConsoleBackdrop.h"
 #include "game/ZFontTextOutput.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
@@ -62,7 +62,7 @@ void LookUpLabel(char* out, size_t size, bool& have, const char* key)
     if (have)
         return;
     const ZString text =
-        ZLocMgr::GetInstance()->GetString(ZHashedString("General"), ZHashedString(), ZHashedString(key));
+        ZUIHooks::Get()->GetString(ZHashedString("General"), ZHashedString(), ZHashedString(key));
     std::snprintf(out, size, "%s", text.GetText());
     have = true;
 }
@@ -133,7 +133,7 @@ void ZBaseGame::UpdateGlobalControls()
     ZInputHandler* input = ZInputHandler::GetInstance();
     const GlobalControlNames& n = Names();
     ZControlMap* controls = ZControlMap::GetInstance();
-    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    ZUIHooks* menus = ZUIHooks::Get();
     const bool consolePressed = controls->WasPressed(n.utility, n.openConsole, 0.5f) && !BindingCaptureActive;
     const bool pausePressed = controls->WasPressed(n.general, n.pause, 0.5f);
 
@@ -150,7 +150,7 @@ void ZBaseGame::UpdateGlobalControls()
     }
     else if (!Console.IsOpen())
     {
-        menus->HandleInput();
+        menus->HandleMenuInput();
     }
     SuppressPauseOnce = false;
 
@@ -230,16 +230,12 @@ void ZBaseGame::ClipCursorToWindow(bool force)
 
 ZMenu* ZBaseGame::CreatePauseMenu()
 {
-    ZMenu* menu = new ZMenu();
-    menu->kind = ZHashedString("Pause");
-    return menu;
+    return ZUIHooks::Get()->CreatePauseMenu();
 }
 
-ZMenu* ZBaseGame::CreateTextEntryMenu()
+ZMenu* ZBaseGame::CreateTextEntryMenu(bool hasCancel)
 {
-    ZMenu* menu = new ZMenu();
-    menu->kind = ZHashedString("TextEntry");
-    return menu;
+    return ZUIHooks::Get()->CreateTextEntryMenu(hasCancel);
 }
 
 void ZBaseGame::PrintLibraryConfig(ZString& out)

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/ZBaseGame.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "render/ZEffect.h"
 #include "render/ZRenderer.h"
 
@@ -131,7 +131,7 @@ f32 ZConsoleBackdropShader::GetInvHalfScreenHeight() const
 
 f32 ZConsoleBackdropShader::GetOpacity() const
 {
-    return followsMenuFade ? ZMenuMgr::GetInstance()->GetTopMenuFade() : 1.0f;
+    return followsMenuFade ? ZUIHooks::Get()->GetTopMenuFade() : 1.0f;
 }
 
 bool ZConsoleBackdropShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)

@@ -7,7 +7,7 @@
 #include "game/ZBaseGame.h"
 #include "game/ZConsoleCommands.h"
 #include "render/ZFontGenerator.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 
 void ZBaseGame::RegisterConsoleCommand(ZHashedString name, ZConsoleCommandHandler handler, const ZString& help,
                                        bool developer)
@@ -65,6 +65,6 @@ void ZBaseGame::RunCommandLineModes(ZWordList& words, i32 pass)
                 ZFontGenerator::Run(folder);
         }
         else if (text.EqualsNoCase("TestLoc"))
-            ZLocMgr::GetInstance()->placeholder = true;
+            ZUIHooks::Get()->SetPlaceholder(true);
     }
 }

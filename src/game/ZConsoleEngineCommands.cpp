@@ -15,7 +15,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZConsoleWindow.h"
 #include "game/ZLanguageSetting.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "platform/ZPlatform.h"
 #include "platform/ZWindow.h"
 #include "render/ZRenderer.h"
@@ -374,11 +374,12 @@ void UITestCommand(ZWordList&)
     ZBaseGame* game = Game();
     if (!game)
         return;
-    ZMenu* menu = game->CreateTextEntryMenu();
+    ZMenu* menu = game->CreateTextEntryMenu(false);
     if (!menu)
         return;
-    menu->SetText(ZString("Test Menu"));
-    ZMenuMgr::GetInstance()->OpenMenu(menu);
+    ZUIHooks* ui = ZUIHooks::Get();
+    ui->SetTextEntryPrompt(menu, ZString("Test Menu"));
+    ui->OpenMenu(menu);
 }
 
 void ThreadCommand(ZWordList&)
@@ -592,7 +593,7 @@ void LibConfigCommand(ZWordList&)
 
 void LocStatsCommand(ZWordList&)
 {
-    ZLocMgr* loc = ZLocMgr::GetInstance();
+    ZUIHooks* loc = ZUIHooks::Get();
     const ZString name = loc->GetString(ZHashedString("Startup"), ZHashedString(), ZHashedString("Autoglottonym"));
     Print(ZTempString::Format("Current language: %s", name.GetText()));
     Print(ZTempString::Format("Percent of localization of known strings: %4.2f%%",

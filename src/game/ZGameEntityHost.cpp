@@ -3,7 +3,7 @@
 #include "audio/ZAudioMgr.h"
 #include "audio/ZSound.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 
 void ZGameEntityHost::Install()
 {
@@ -95,8 +95,7 @@ void ZGameEntityHost::PlaySound(ZHashedString name, f32 volume)
 
 bool ZGameEntityHost::IsMenuOpen()
 {
-    ZMenuMgr* menus = ZMenuMgr::GetExisting();
-    return menus && menus->GetStackCount() > 0;
+    return ZUIHooks::Get()->GetOpenMenuCount() > 0;
 }
 
 ZDrawable* ZGameEntityHost::CreateDepthBackdropDrawable()

@@ -3,7 +3,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputHost.h"
@@ -21,8 +21,7 @@ public:
     }
     bool IsBlockingInput() override
     {
-        const ZCinematicMgr* cinematics = ZCinematicMgr::GetExisting();
-        return cinematics && cinematics->IsBlockingInput();
+        return ZUIHooks::Get()->IsBlockingInput();
     }
     void OnActiveFamilyChanged() override
     {
@@ -31,7 +30,7 @@ public:
     }
     ZString GetString(ZHashedString file, ZHashedString section, ZHashedString key) override
     {
-        return ZLocMgr::GetInstance()->GetString(file, section, key);
+        return ZUIHooks::Get()->GetString(file, section, key);
     }
     i32 GetDemoFamily() override
     {

@@ -8,7 +8,7 @@
 #include "core/ZStreamMgr.h"
 #include "audio/ZAudioMgr.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/UIStandIn.h"
+#include "game/ZUIHooks.h"
 
 void ZBaseGame::CreateSoundGroups()
 {
@@ -25,7 +25,7 @@ void ZBaseGame::CreateSoundGroups()
 void ZBaseGame::AddLocStringFiles()
 {
     ZLog::LogLine("ZBaseGame::AddLocStringFiles");
-    ZLocMgr* loc = ZLocMgr::GetInstance();
+    ZUIHooks* loc = ZUIHooks::Get();
     loc->AddStringFile("Startup.txt");
     loc->AddStringFile("General.txt");
     loc->AddStringFile("Input.txt");
@@ -67,7 +67,7 @@ void ZBaseGame::AddLocLanguages()
     std::free(text);
 
     // In the order of the entry map: ascending identifier of the name.
-    ZLocMgr* loc = ZLocMgr::GetInstance();
+    ZUIHooks* loc = ZUIHooks::Get();
     for (const auto& entry : languages)
     {
         const char* name = entry.key.GetString();

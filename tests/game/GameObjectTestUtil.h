@@ -13,9 +13,11 @@
 #include "game/ZBaseGame.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/UIStandIn.h"
+#include "ui/ZCinematicMgr.h"
+#include "ui/ZMenu.h"
+#include "ui/ZMenuMgr.h"
 
-// Removes the game object and the stand-in singletons the loop creates.
+// Removes the game object and the singletons the loop creates.
 inline void ResetGameSingletons()
 {
     ZCore::DestroyInstance();
@@ -26,6 +28,7 @@ inline void ResetGameSingletons()
     ZAudioMgr::DestroyInstance();
     ZMenuMgr::DestroyInstance();
     ZCinematicMgr::DestroyInstance();
+    ZLocMgr::DestroyInstance();
     ZRenderer::DestroyInstance();
     ZShaderMgr::DestroyInstance();
     ZTickManager::DestroyInstance();

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
@@ -16,7 +17,7 @@
 #include "game/ZConfigVars.h"
 #include "render/ZGlyphSetRegistry.h"
 #include "game/standins/InputAudioStandIn.h"
-#include "game/standins/UIStandIn.h"
+#include "ui/ZLocMgr.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents at the end of the scope.
@@ -54,6 +55,24 @@ inline std::string BuildRunFolder()
     std::string path(self);
     path = path.substr(0, path.rfind('/'));
     return path.substr(0, path.rfind('/')) + "/run/";
+}
+
+// Texts of a string file's default table (section null for the keys before
+// any section), as if the file held them.
+struct DefaultString
+{
+    const char* section;
+    const char* key;
+    const char* text;
+};
+
+inline void SetDefaultStrings(const char* file, std::initializer_list<DefaultString> strings)
+{
+    ZINIFile*& table = ZLocMgr::GetInstance()->defaultTables.FindOrInsert(ZHashedString(file));
+    if (!table)
+        table = new ZINIFile();
+    for (const DefaultString& s : strings)
+        table->SetValue(s.section ? ZHashedString(s.section) : ZHashedString(), ZHashedString(s.key), s.text);
 }
 
 inline std::string ReadFileBytes(const std::string& path)

@@ -355,7 +355,12 @@ TEST_F(ConsoleInputTest, BackdropColoursAndOpacity)
     EXPECT_EQ(menu.colors[3], 0xC0000000u);
 
     game->GameHeight = 400;
-    ZMenuMgr::GetInstance()->topMenuFade = 0.25f;
+    // A menu that darkens the world behind it to a quarter.
+    class QuarterMenu : public ZMenu
+    {
+        void AdjustFade(f32* value) override { *value = 0.25f; }
+    };
+    ZMenuMgr::GetInstance()->stack.Add(new QuarterMenu());
     const ZConsoleBackdropShader band(false);
     const ZConsoleBackdropShader menus(true);
     EXPECT_FLOAT_EQ(band.GetInvHalfScreenHeight(), 0.005f);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameObjectTestUtil.h"
+#include "ui/ZTransition.h"
 
 namespace
 {
@@ -112,7 +113,7 @@ TEST_F(FrameTimingTest, PauseRunsOneStepOfZeroAndKeepsTheFraction)
     const f32 gameTime = game->GameTime;
     ASSERT_NEAR(fraction, 0.5f, 1e-6f);
 
-    ZMenuMgr::GetInstance()->stackCount = 1; // a menu is open
+    ZMenuMgr::GetInstance()->stack.Add(new ZMenu()); // a menu is open
     ASSERT_TRUE(game->IsPaused());
     Frame(0.03f);
     EXPECT_EQ(game->StepCount, 1);
@@ -129,9 +130,40 @@ TEST_F(FrameTimingTest, PauseRunsOneStepOfZeroAndKeepsTheFraction)
 TEST_F(FrameTimingTest, QueuedMenuOpenPausesToo)
 {
     EXPECT_FALSE(game->IsPaused());
-    ZMenuMgr::GetInstance()->queuedOpens = 1;
+    ZMenuMgr::GetInstance()->OpenMenu(new ZMenu());
     EXPECT_TRUE(game->IsPaused());
+    // A queued close alone does not pause.
+    ZMenuMgr::GetInstance()->Clear();
+    ZMenuMgr::GetInstance()->CloseMenu();
+    EXPECT_FALSE(game->IsPaused());
 }
+
+// Records what the menu on top and a per-frame cinematic are given.
+class FrameMenu : public ZMenu
+{
+public:
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override { frames += event->id == 20; }
+    int frames = 0;
+};
+
+class FrameTransition : public ZTransition
+{
+public:
+    FrameTransition(f32* time, f32* dt) : time(time), dt(dt)
+    {
+        name = ZHashedString("Frame Transition");
+        fixedStep = false;
+        duration = 10.0f;
+    }
+    bool Update(f32 t, f32 step) override
+    {
+        *time = t;
+        *dt = step;
+        return true;
+    }
+    f32* time;
+    f32* dt;
+};
 
 // Counts the per-frame tick phase and the time it is given.
 class FrameTicker : public ZTickable
@@ -156,7 +188,10 @@ TEST_F(FrameTimingTest, PerFrameServicesRunWithTheRealDeltaWhilePaused)
     ZControlMap::GetInstance()->AddGroup(ZHashedString("Frame"), false, false, true, false);
     ZControl* control = ZControlMap::GetInstance()->AddControl(ZHashedString("Frame"), ZHashedString("C"), false);
     control->repeatTimer = 1.0f;
-    ZMenuMgr::GetInstance()->stackCount = 1;
+    FrameMenu* menu = new FrameMenu();
+    ZMenuMgr::GetInstance()->stack.Add(menu);
+    f32 cinematicTime = -1.0f, cinematicDt = -1.0f;
+    ZCinematicMgr::GetInstance()->Push(new FrameTransition(&cinematicTime, &cinematicDt), ZHashedString(), -1);
     Frame(0.025f);
     game->RunFrameServices();
     game->LateUpdate();
@@ -165,8 +200,10 @@ TEST_F(FrameTimingTest, PerFrameServicesRunWithTheRealDeltaWhilePaused)
     EXPECT_EQ(ticker.lateDt, 0.0f); // the late phase gets game time
     EXPECT_FLOAT_EQ(control->repeatTimer, 0.975f); // the per-frame controls were updated
     EXPECT_FLOAT_EQ(ZInputHandler::GetInstance()->frameTime, 0.025f); // after a poll
-    EXPECT_EQ(ZCinematicMgr::GetInstance()->frameUpdates, 1u);
-    EXPECT_FLOAT_EQ(ZMenuMgr::GetInstance()->lastUpdateTime, game->RealTime);
+    // The cinematics run on the real clock; the menus got their frame.
+    EXPECT_FLOAT_EQ(cinematicTime, game->RealTime);
+    EXPECT_FLOAT_EQ(cinematicDt, 0.025f);
+    EXPECT_EQ(menu->frames, 1);
 }
 
 TEST_F(FrameTimingTest, FixedEngineRateIgnoresTheWallClock)

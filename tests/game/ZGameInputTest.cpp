@@ -219,13 +219,15 @@ TEST_F(GameInputTest, PromptsNameTheBindingOfTheActiveFamily)
     ZControlMap* map = ZControlMap::GetInstance();
     map->SetActiveDeviceFamily(kInputFamilyKeyboardMouse);
 
+    SetDefaultStrings("Input", {{"Keyboard", "Key28", "Enter"},
+                                {"Keyboard", "Key156", "Keypad Enter"},
+                                {"Xbox", "XB4096", "A"}});
     ZBindingPrompt prompt;
     prompt.group = kMenus;
     prompt.control = kAccept;
     prompt.brackets = true;
     bool changed = false;
-    // The localization stand-in answers each key itself.
-    EXPECT_STREQ(map->GetBindingText(prompt, &changed).GetText(), "[Key28]");
+    EXPECT_STREQ(map->GetBindingText(prompt, &changed).GetText(), "[Enter]");
     EXPECT_TRUE(changed);
     map->GetBindingText(prompt, &changed);
     EXPECT_FALSE(changed);
@@ -233,14 +235,14 @@ TEST_F(GameInputTest, PromptsNameTheBindingOfTheActiveFamily)
     pad->Button(SDL_CONTROLLER_BUTTON_A, true);
     InputFrame();
     EXPECT_EQ(map->GetActiveDeviceFamily(), kInputFamilyXInput);
-    EXPECT_STREQ(map->GetBindingText(prompt, &changed).GetText(), "XB4096");  // no brackets on a pad
+    EXPECT_STREQ(map->GetBindingText(prompt, &changed).GetText(), "A");  // no brackets on a pad
     EXPECT_TRUE(changed);
     map->GetBindingText(prompt, &changed);
     EXPECT_FALSE(changed);
 
     InjectKey(SDL_SCANCODE_KP_ENTER, true);
     InputFrame();
-    EXPECT_STREQ(map->GetBindingText(prompt, &changed).GetText(), "[Key156]");  // the key used last
+    EXPECT_STREQ(map->GetBindingText(prompt, &changed).GetText(), "[Keypad Enter]");  // the key used last
 
     prompt.Invalidate();  // a language change rebuilds the text
     map->GetBindingText(prompt, &changed);
@@ -249,7 +251,7 @@ TEST_F(GameInputTest, PromptsNameTheBindingOfTheActiveFamily)
     game->DemoMode = true;
     game->DemoModeHLD = 2;
     bool pad2 = false;
-    EXPECT_STREQ(map->GetBindingName(kMenus, kAccept, pad2).GetText(), "XB4096");
+    EXPECT_STREQ(map->GetBindingName(kMenus, kAccept, pad2).GetText(), "A");
     EXPECT_TRUE(pad2);
 
     ZBindingPrompt none;

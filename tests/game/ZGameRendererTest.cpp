@@ -54,7 +54,11 @@ TEST(GameRendererWarnings, TheBoxTextListsEveryWarningBetweenHeaderAndFooter)
     ZArray<ZHashedString> warnings;
     warnings.Add(ZHashedString("NoFloatTargets"));
     warnings.Add(ZHashedString("NoShaderModel3"));
-    // The strings stand in for themselves while no string table holds them.
+    SetDefaultStrings("General", {{"D3DInitWarnings", "Header", "The display lacks:"},
+                                  {"D3DInitWarnings", "Footer", "The game may look wrong."},
+                                  {"D3DInitWarnings", "NoFloatTargets", "float targets"},
+                                  {"D3DInitWarnings", "NoShaderModel3", "shader model 3"}});
     EXPECT_STREQ(ZBaseGame::BuildInitWarningsText(warnings).GetText(),
-                 "Header\n\nNoFloatTargets\nNoShaderModel3\n\nFooter");
+                 "The display lacks:\n\nfloat targets\nshader model 3\n\nThe game may look wrong.");
+    ZLocMgr::DestroyInstance();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameObjectTestUtil.h"
+#include "ui/ZEngineMenus.h"
 #include "platform/ZDesktop.h"
 #include "platform/ZGraphicsDevice.h"
 #include "render/ZRenderTarget.h"
@@ -46,6 +47,15 @@ protected:
     ZControl* pause = nullptr;
     ZControl* console = nullptr;
 };
+
+// A menu that records the events it receives.
+class RecordingMenu : public ZMenu
+{
+public:
+    explicit RecordingMenu(std::vector<i32>* log) : log(log) {}
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override { log->push_back(event->id); }
+    std::vector<i32>* log;
+};
 }  // namespace
 
 TEST_F(GlobalControlsTest, ConsolePauseAndDemoModeMatrix)
@@ -55,16 +65,14 @@ TEST_F(GlobalControlsTest, ConsolePauseAndDemoModeMatrix)
         bool demo, consoleOpen, capture, consoleKey, pauseKey;
         bool consoleAfter;
         u32 pauseMenus;
-        u32 menuInput;
     } cases[] = {
-        {false, false, false, true, false, true, 0, 0},   // OpenConsole opens it
-        {false, true, false, true, false, false, 0, 0},   // and closes it
-        {false, true, false, false, true, false, 0, 0},   // Pause closes an open console, no pause menu
-        {false, false, false, false, true, false, 1, 0},  // Pause opens the pause menu
-        {false, false, true, true, false, false, 0, 0},   // binding capture holds OpenConsole back
-        {true, false, false, true, false, false, 0, 0},   // demo mode: no console
-        {true, true, false, false, true, true, 0, 0},     // demo mode: Pause leaves the console and opens nothing
-        {false, true, false, false, false, true, 0, 0},   // paused by the console: menus get no input
+        {false, false, false, true, false, true, 0},   // OpenConsole opens it
+        {false, true, false, true, false, false, 0},   // and closes it
+        {false, true, false, false, true, false, 0},   // Pause closes an open console, no pause menu
+        {false, false, false, false, true, false, 1},  // Pause opens the pause menu
+        {false, false, true, true, false, false, 0},   // binding capture holds OpenConsole back
+        {true, false, false, true, false, false, 0},   // demo mode: no console
+        {true, true, false, false, true, true, 0},     // demo mode: Pause leaves the console and opens nothing
     };
     for (const auto& c : cases)
     {
@@ -81,26 +89,40 @@ TEST_F(GlobalControlsTest, ConsolePauseAndDemoModeMatrix)
         game->BindingCaptureActive = c.capture;
         Press(c.consoleKey, c.pauseKey);
         EXPECT_EQ(game->Console.IsOpen(), c.consoleAfter);
-        EXPECT_EQ(ZMenuMgr::GetInstance()->requested.Count(), c.pauseMenus);
-        EXPECT_EQ(ZMenuMgr::GetInstance()->inputHandled, c.menuInput);
+        ZMenuMgr* menus = ZMenuMgr::GetInstance();
+        EXPECT_EQ(menus->GetQueuedOpenCount(), c.pauseMenus);
+        if (c.pauseMenus)
+        {
+            ASSERT_EQ(menus->requests.Count(), 1u);
+            EXPECT_NE(dynamic_cast<ZPauseMenu*>(menus->requests[0].menu), nullptr);
+        }
         EXPECT_EQ(game->PauseCount, c.consoleAfter ? 1 : 0);
     }
 
-    // Paused by a menu with the console closed: the menus read the controls.
-    if (game->Console.IsOpen())
-        game->Console.Toggle();
-    ZMenuMgr::DestroyInstance();
-    ZMenuMgr::GetInstance()->stackCount = 1;
+    // The menus read the controls only while a menu pauses the game and the
+    // console is closed.
     game->DemoMode = false;
     game->BindingCaptureActive = false;
-    Press(false, false);
-    EXPECT_EQ(ZMenuMgr::GetInstance()->inputHandled, 1u);
+    for (const bool consoleOpen : {false, true})
+    {
+        ZMenuMgr::DestroyInstance();
+        if (game->Console.IsOpen() != consoleOpen)
+            game->Console.Toggle();
+        std::vector<i32> events;
+        ZMenuMgr::GetInstance()->stack.Add(new RecordingMenu(&events));
+        Press(false, false);
+        const std::vector<i32> expected = consoleOpen ? std::vector<i32>() : std::vector<i32>{2, 3};
+        EXPECT_EQ(events, expected) << consoleOpen;
+        ZMenuMgr::DestroyInstance();
+    }
+    if (game->Console.IsOpen())
+        game->Console.Toggle();
 
     // SuppressPauseOnce holds the pause menu back once.
     ZMenuMgr::DestroyInstance();
     game->SuppressPauseOnce = true;
     Press(false, true);
-    EXPECT_EQ(ZMenuMgr::GetInstance()->requested.Count(), 0u);
+    EXPECT_EQ(ZMenuMgr::GetInstance()->requests.Count(), 0u);
     EXPECT_FALSE(game->SuppressPauseOnce);
 }
 
@@ -130,11 +152,14 @@ TEST_F(GlobalControlsTest, CursorIsFreeOnlyWhilePausedWithKeyboardAndMouse)
     for (const auto& c : cases)
     {
         controls->SetActiveDeviceFamily(c.family);
-        ZMenuMgr::GetInstance()->stackCount = c.paused ? 1 : 0;
+        ZMenuMgr* menus = ZMenuMgr::GetInstance();
+        menus->Clear();
+        if (c.paused)
+            menus->stack.Add(new ZMenu());
         game->RefreshCursorCapture();
         EXPECT_EQ(game->CursorFree, c.free) << c.family << c.paused;
     }
-    ZMenuMgr::GetInstance()->stackCount = 0;
+    ZMenuMgr::GetInstance()->Clear();
 }
 
 namespace
@@ -341,7 +366,9 @@ TEST_F(EngineCommandOutputTest, EachCommandPrintsItsText)
         {"libconfig", {"ZOLT Math:  _FINALRELEASE _PLAT_WIN\r", "ZOLT Util:  _FINALRELEASE _PLAT_WIN\r",
                        "ZOLT Renderer:  _FINALRELEASE _PLAT_WIN\r", "ZOLT Audio:  _FINALRELEASE _PLAT_WIN\r",
                        "ZOLT Game:  _FINALRELEASE _PLAT_WIN\r", ""}},
-        {"locstats", {"Current language: Autoglottonym", "Percent of localization of known strings: 0.00%"}},
+        {"locstats",
+         {"Current language: [File Startup for string NULL.Autoglottonym not found]",
+          "Percent of localization of known strings: 0.00%"}},
         {"platformtests",
          {"sizeof(int): 4", "sizeof(short): 2", "sizeof(long): 8", "sizeof(long long): 8", "sizeof(float): 4",
           "sizeof(double): 8", "sizeof(long double): 16", "sizeof(char): 1", "sizeof(wchar_t): 4",

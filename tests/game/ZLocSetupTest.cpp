@@ -25,8 +25,8 @@ protected:
     std::vector<std::string> Languages()
     {
         std::vector<std::string> out;
-        for (const ZLocMgr::Language& l : ZLocMgr::GetInstance()->languages)
-            out.push_back(std::string(l.name.GetString()) + "=" + l.prefix.GetText());
+        for (const auto& l : ZLocMgr::GetInstance()->languages)
+            out.push_back(std::string(l.value.name.GetText()) + "=" + l.value.folder.GetText());
         return out;
     }
 
@@ -57,8 +57,8 @@ TEST_F(LocSetupTest, EngineStringFilesComeFirstInOrder)
         names.push_back(f.GetText());
     EXPECT_EQ(names, (std::vector<std::string>{"Startup.txt", "General.txt", "Input.txt", "EngineControls.txt",
                                                "Menus.txt", "Story.txt"}));
-    EXPECT_TRUE(ZLocMgr::GetInstance()->stringFiles[0].critical);
-    EXPECT_FALSE(ZLocMgr::GetInstance()->stringFiles[4].critical);
+    EXPECT_TRUE(ZLocMgr::GetInstance()->stringFiles[0].startup);
+    EXPECT_FALSE(ZLocMgr::GetInstance()->stringFiles[4].startup);
 }
 
 TEST_F(LocSetupTest, LanguagesComeFromThePrefixesSection)

@@ -12,6 +12,7 @@
 
 #include "GameObjectTestUtil.h"
 #include "core/ZHandle.h"
+#include "core/ZRegisteredInstance.h"
 #include "core/ZThreadTagger.h"
 #include "game/ZBaseGameShutdown.h"
 #include "game/ZConsoleWindow.h"
@@ -36,7 +37,7 @@ TEST(ShutdownOrderTest, SingletonsGoInTheFixedOrder)
                          "renderer", "audio manager", "temporary-string pool", "input replay", "tick manager",
                          "hashed-string table", "control map", "input handler", "texture manager", "effect manager",
                          "stream manager", "cinematic manager", "head-mounted display", "log",
-                         "localization manager", "language-change listeners", "operating-system console window",
+                         "localization manager", "registered-instance list", "operating-system console window",
                          "thread tagger"}));
 }
 
@@ -64,7 +65,7 @@ TEST(ShutdownOrderDeathTest, EveryExistingSingletonIsDestroyed)
             ZCinematicMgr::GetInstance();
             ZHmd::GetInstance();
             ZLocMgr::GetInstance()->AddStringFile("Menus.txt");
-            ZLanguageChangeListeners::GetInstance();
+            ZRegisteredInstance::GetInstanceList();
             ZConsoleWindow::GetInstance();
             ZThreadTagger::GetInstance();
 

@@ -181,9 +181,10 @@ TEST_F(MenuShaderTest, UnderlayPanelSitsInMenuSpaceSlidesAndTakesTheMenuColour)
     ZMenuUnderlayShader shader;
     shader.AcquireResources();
     ASSERT_NE(shader.defaultTechnique, nullptr);
-    // Menu space is the screen centred (64 x 32): the panel covers pixels
-    // 16..47 across and 8..23 down.
-    PanelQuad panel(-16, -8, 32, 16);
+    // Menu space is the screen's pixels from the top-left corner (64 x 32)
+    // until the game gives its own: the panel covers pixels 16..47 across
+    // and 8..23 down.
+    PanelQuad panel(16, 8, 32, 16);
     panel.shader = &shader;
     group->AddDrawable(&panel);
 

@@ -1,0 +1,118 @@
+// Shared pieces of the menu tests: a game object in a temporary home with
+// the managers emptied again afterwards, menus that record the events they
+// receive, and a content folder of string files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/ZLog.h"
+#include "core/ZStreamMgr.h"
+#include "core/ZTempHome.h"
+#include "core/ZTempString.h"
+#include "game/ZBaseGame.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputHandler.h"
+#include "render/ZEffect.h"
+#include "render/ZRenderer.h"
+#include "render/ZTextureMgr.h"
+#include "ui/ZCinematicMgr.h"
+#include "ui/ZLocMgr.h"
+#include "ui/ZMenu.h"
+#include "ui/ZMenuMgr.h"
+
+namespace ui_test
+{
+// Every manager of the menus library, and what they touch, gone.
+inline void ResetUISingletons()
+{
+    ZMenuMgr::DestroyInstance();
+    ZCinematicMgr::DestroyInstance();
+    ZLocMgr::DestroyInstance();
+    ZCore::DestroyInstance();
+    ZCore::EngineExiting = false;
+    ZInputHandler::DestroyInstance();
+    ZControlMap::DestroyInstance();
+    ZTextureMgr::DestroyInstance();
+    ZShaderMgr::DestroyInstance();
+    ZRenderer::DestroyInstance();
+    ZStreamMgr::DestroyInstance();
+    ZLog::DestroyInstance();
+    ZTempString::FreeAll();
+}
+
+// A game object (logging off) in a temporary home, and a content folder
+// that the stream manager searches.
+class UITest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetUISingletons();
+        game = ZCore::GetGameInstance<ZBaseGame>();
+        game->DoLogging = false;
+        content = home.Path() + "/content/";
+        std::filesystem::create_directories(content);
+        ZStreamMgr::GetInstance()->AddFolderSource(content.c_str());
+    }
+    void TearDown() override { ResetUISingletons(); }
+
+    // A file below the content folder (folders made).
+    void WriteContent(const std::string& name, const std::string& text) const { Write(content + name, text); }
+    // A file below the product's folder in the user's documents.
+    void WriteUserFile(const std::string& relative, const std::string& text) const
+    {
+        Write(ProductFolder() + "/" + relative, text);
+    }
+    std::string ProductFolder() const { return home.Path() + "/Documents/My Games/ZOLT Base Game"; }
+    std::string LogText() const { return ZTempHome::ReadFile(ProductFolder() + "/Logs/Log.txt"); }
+
+    static void Write(const std::string& path, const std::string& text)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    ZTempHome home;
+    ZBaseGame* game = nullptr;
+    std::string content;
+};
+
+// One line per event a recording menu receives: its tag and the number,
+// and "tag~" when it is deleted.
+typedef std::vector<std::string> EventLog;
+
+class RecordingMenu : public ZMenu
+{
+public:
+    RecordingMenu(EventLog* log, const char* tag) : log(log), tag(tag) {}
+    ~RecordingMenu() override
+    {
+        if (log)
+            log->push_back(tag + "~");
+    }
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override
+    {
+        if (log && event)
+            log->push_back(tag + std::to_string(event->id));
+        ZMenu::HandleEvent(event, data);
+    }
+
+    EventLog* log;
+    std::string tag;
+};
+
+// The entries of the log without the per-frame events.
+inline EventLog WithoutFrames(const EventLog& log)
+{
+    EventLog out;
+    for (const std::string& entry : log)
+        if (entry.size() < 2 || entry.compare(entry.size() - 2, 2, "20") != 0)
+            out.push_back(entry);
+    return out;
+}
+}  // namespace ui_test

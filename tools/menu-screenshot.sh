@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes docs/menu.png: the game under a virtual display with the pause page
+# open over the frame. The player's Pause key (Escape) opens it, then the
+# mouse rests on "Resume"; the picture is a 4:3 box inside coloured bars.
+# Needs xdotool (Debian package "xdotool") to press the key.
+#   tools/menu-screenshot.sh [build folder]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
+HOME_DIR="$(mktemp -d)"
+trap 'rm -rf "$HOME_DIR"' EXIT
+CONFIG="$HOME_DIR/Documents/My Games/ZOLT Base Game/Config"
+mkdir -p "$CONFIG"
+printf 'ShowFPS: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
+  > "$CONFIG/Config.ini"
+# A key held for a moment, as a player presses it (a tap that starts and
+# ends between two frames is not seen), then the pointer on "Resume": the
+# canvas point (512, 328) of the 960 x 720 box that starts at x = 160.
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="mousemove 100 100
+keydown Escape
+keyup Escape
+mousemove 640 307" \
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/menu.png" 5

@@ -11,7 +11,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri
   clang libclang-rt-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps xdotool
 )
 
 missing=()

@@ -23,6 +23,11 @@ struct ZMath
 
     // a + (b - a) * t with t = u * v clamped to 0..1 (NaN counts as 0).
     static f32 LerpClamped(f32 a, f32 b, f32 u, f32 v);
+
+    // The sine of x (radians, x >= 0) from a table of 256 steps of a turn,
+    // linearly interpolated between neighbouring entries; the index wraps
+    // after a whole turn. Negative or non-finite x gives the first entry.
+    static f32 FastSin(f32 x);
 };
 
 // 0 at or below 0 and for NaN, 1 at or above 1, otherwise the value.

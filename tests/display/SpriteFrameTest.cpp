@@ -143,19 +143,23 @@ TEST_F(SpriteFrameTest, SubpaletteMaskAndMirroring)
     const struct
     {
         const char* facing;
+        const char* noPalette;
         u32 stripes[4]; // the four 8-unit stripes, left to right
     } cases[] = {
-        {"Right", {sea0, sea1, kClear, yellow}},
-        {"Left", {yellow, kClear, sea1, sea0}},
+        {"Right", "false", {sea0, sea1, kClear, yellow}},
+        {"Left", "false", {yellow, kClear, sea1, sea0}},
+        // The sheet's own colours: the file's table, no key colours.
+        {"Up", "true", {0xFF0A141Eu, 0xFF28323Cu, kClear, yellow}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.facing);
         const std::string definition =
-            std::string(R"(<E><Spatial/><Renderable/><Sprite Name="Strip" Sheet="strip.bmp" Subpalette="Sea"/>
+            std::string(R"(<E><Spatial/><Renderable/><Sprite Name="Strip)") + c.noPalette +
+            R"(" Sheet="strip.bmp" Subpalette="Sea" NoPalette=")" + c.noPalette + R"("/>
             <Anim><Sequence Name="Show" Duration="1" Loop="true">
                 <Frame X="0" Y="0" W="4" H="1" SpSclX="32" SpSclY="32"/></Sequence></Anim>
-            <Facing Facing=")") +
+            <Facing Facing=")" +
             c.facing + R"("/><Camera/></E>)";
         const std::string name = std::string("Strip") + c.facing + ".zdd";
         Define(name.c_str(), definition.c_str());

@@ -49,6 +49,7 @@ bench: build
 	$(BUILD)/bin/pass_bench
 	$(BUILD)/bin/physics_bench
 	$(BUILD)/bin/ui_bench
+	$(BUILD)/bin/anim_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -13,6 +13,13 @@
 
 namespace
 {
+// A component of the entity (none without an entity).
+template <class T>
+T* Of(ZEntity* entity)
+{
+    return entity ? entity->GetComponent<T>() : nullptr;
+}
+
 struct Keys
 {
     ZHashedString attachTemp{"AttachTemp"}, sequence{"Sequence"}, frame{"Frame"}, onBegin{"OnBegin"},
@@ -117,7 +124,7 @@ void ZAnimComponent::Define(const EZNode& definition, bool fromSavedState)
 {
     ZDefinedComponent::Define(definition, fromSavedState);
     const Keys& k = K();
-    ZSpriteComponent* sprite = ComponentCast<ZSpriteComponent>(GetOwner());
+    ZSpriteComponent* sprite = Of<ZSpriteComponent>(GetOwner());
 
     ZMap<ZHashedString, ZAnimAttachTemplate> templates;
     for (const EZNode& child : definition.GetChildren())
@@ -218,6 +225,12 @@ void ZAnimComponent::Define(const EZNode& definition, bool fromSavedState)
         }
         for (const ZAnimFrame* frame : sequence->frames)
             sequence->totalWeight += frame->weight;
+        f32 share = 0.0f;
+        for (const ZAnimFrame* frame : sequence->frames)
+        {
+            share += frame->weight / sequence->totalWeight;
+            sequence->frameEnds.Add(share);
+        }
         AppendChildren(child, k.onBegin, sequence->beginMessages);
         AppendChildren(child, k.onEnd, sequence->endMessages);
         sequences.Add(sequence);
@@ -317,8 +330,8 @@ i32 ZAnimComponent::PickFrameIndex(ZAnimSequence* sequence, bool interpolated)
     if (sequence->jump)
     {
         ZEntity* owner = GetOwner();
-        ZSpatialComponent* spatial = ComponentCast<ZSpatialComponent>(owner);
-        ZPhysicsComponent* physics = ComponentCast<ZPhysicsComponent>(owner);
+        ZSpatialComponent* spatial = Of<ZSpatialComponent>(owner);
+        ZPhysicsComponent* physics = Of<ZPhysicsComponent>(owner);
         if (spatial && physics)
         {
             const f32 h = LaunchSpeedOf(*physics);
@@ -331,14 +344,11 @@ i32 ZAnimComponent::PickFrameIndex(ZAnimSequence* sequence, bool interpolated)
     }
     if (sequence->loop && d > 0.0f && p < 0.0f)
         p = WrapBelow(p, d);
-    const u32 count = sequence->frames.Count();
-    f32 accumulated = 0.0f;
+    const u32 count = sequence->frameEnds.Count();
+    const f32* ends = sequence->frameEnds.Data();
     for (u32 i = 0; i < count; ++i)
-    {
-        accumulated += sequence->frames[i]->weight / sequence->totalWeight * d;
-        if (accumulated >= p)
+        if (ends[i] * d >= p)
             return static_cast<i32>(i);
-    }
     return static_cast<i32>(count) - 1;
 }
 
@@ -363,7 +373,7 @@ ZMatrix4 ZAnimComponent::GetFrameTransform()
     if (!frame)
         return ZMatrix4::MakeScale(ZVector3(0.0f, 0.0f, 1.0f));
     f32 offsetX = frame->quadOffsetX;
-    if (ZFacingComponent* facing = ComponentCast<ZFacingComponent>(GetOwner()))
+    if (ZFacingComponent* facing = Of<ZFacingComponent>(GetOwner()))
         if (facing->facing == ZFacingComponent::kLeft)
             offsetX = -offsetX;
     // Scale then translation, written out.
@@ -413,7 +423,6 @@ void ZAnimComponent::Tick(f32 dt, u8 phase)
 
 void ZAnimComponent::Update(f32 dt)
 {
-    const ZHandle self = ZHandle::FromObject(this);
     for (u32 i = 0; i < sequences.Count(); ++i)
     {
         ZAnimSequence* sequence = sequences[i];
@@ -436,12 +445,12 @@ void ZAnimComponent::Update(f32 dt)
         if (std::fabs(sequence->scrub) > 0.0f)
         {
             ZEntity* owner = GetOwner();
-            ZSpatialComponent* spatial = ComponentCast<ZSpatialComponent>(owner);
+            ZSpatialComponent* spatial = Of<ZSpatialComponent>(owner);
             if (!spatial)
                 continue;
             f32 vx = spatial->Current.Velocity.x;
             f32 vy = spatial->Current.Velocity.y;
-            if (ZFacingComponent* facing = ComponentCast<ZFacingComponent>(owner))
+            if (ZFacingComponent* facing = Of<ZFacingComponent>(owner))
             {
                 const ZVector3 scale = facing->FacingToScale();
                 vx *= scale.x;
@@ -452,13 +461,10 @@ void ZAnimComponent::Update(f32 dt)
         // A sequence whose own messages are running moves silently.
         if (!AdvanceSequence(sequence, step, shown && !sequence->busy, changed))
             return;
-        if (!IsAlive(self))
-            return;
     }
-    ZAnimSequence* active = GetActiveSequence();
-    ZCollisionComponent* collision = ComponentCast<ZCollisionComponent>(GetOwner());
-    if (active && collision)
-        collision->ActivatePrimitive(active->primitive);
+    if (ZAnimSequence* active = GetActiveSequence())
+        if (ZCollisionComponent* collision = Of<ZCollisionComponent>(GetOwner()))
+            collision->ActivatePrimitive(active->primitive);
 }
 
 bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool runEvents, bool fireSameFrame)
@@ -476,7 +482,6 @@ bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool run
         return true;
 
     sequence->busy = true;
-    const ZHandle self = ZHandle::FromObject(this);
     const i32 count = static_cast<i32>(sequence->frames.Count());
     if (next != previous)
     {
@@ -512,13 +517,13 @@ bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool run
             return false;
     }
     sequence->busy = false;
-    return IsAlive(self);
+    return true;
 }
 
 void ZAnimComponent::CollectRiderAnims(ZArray<ZHandle>& out) const
 {
     ZEntity* owner = GetOwner();
-    ZBasingComponent* basing = ComponentCast<ZBasingComponent>(owner);
+    ZBasingComponent* basing = Of<ZBasingComponent>(owner);
     if (!basing)
         return;
     for (ZEntity* rider : basing->Riders)

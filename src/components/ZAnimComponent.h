@@ -111,6 +111,10 @@ struct ZAnimSequence
     ZHashedString name;
     bool startPlaying = false;
     f32 totalWeight = 0.0f;
+    // Where each frame's part of the duration ends, as a share of the
+    // duration (the running sum of weight / total weight): the frame picks
+    // read these rather than every frame.
+    ZArray<f32> frameEnds;
     bool trumpStop = false;
     // The hashed empty text stands for the collision component's default.
     ZHashedString primitive{""};

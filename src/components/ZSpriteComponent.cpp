@@ -17,6 +17,13 @@
 
 namespace
 {
+// A component of the entity (none without an entity).
+template <class T>
+T* Of(ZEntity* entity)
+{
+    return entity ? entity->GetComponent<T>() : nullptr;
+}
+
 ZMap<ZHashedString, ZSpriteSheets::Colors>& Table()
 {
     static ZMap<ZHashedString, ZSpriteSheets::Colors> table;
@@ -56,7 +63,7 @@ ZSpriteComponent::~ZSpriteComponent()
     }
     // The renderable deletes it; while it lives it must not ask a deleted
     // parent for its parameters.
-    ZRenderableComponent* renderable = ComponentCast<ZRenderableComponent>(GetOwner());
+    ZRenderableComponent* renderable = Of<ZRenderableComponent>(GetOwner());
     if (renderable && renderable->Owns(drawable))
         drawable->SetParent(nullptr);
 }
@@ -69,7 +76,7 @@ void ZSpriteComponent::ReleaseDrawable()
     {
         // Still held: the renderable forgets and deletes it. Gone from it:
         // it was deleted or handed on already.
-        ZRenderableComponent* renderable = ComponentCast<ZRenderableComponent>(GetOwner());
+        ZRenderableComponent* renderable = Of<ZRenderableComponent>(GetOwner());
         if (renderable && renderable->Owns(drawable))
             renderable->DeleteDrawable(drawable);
     }
@@ -100,7 +107,7 @@ void ZSpriteComponent::Define(const EZNode& definition, bool fromSavedState)
         if (ZRenderer* renderer = ZRenderer::GetExisting())
             if (ZRenderGroup* group = renderer->FindGroup(host->GetSpriteGroupName()))
                 group->AddDrawable(drawable);
-        if (ZRenderableComponent* renderable = ComponentCast<ZRenderableComponent>(GetOwner()))
+        if (ZRenderableComponent* renderable = Of<ZRenderableComponent>(GetOwner()))
         {
             renderable->AddDrawable(ZHashedString(), drawable);
             drawableOwned = true;
@@ -128,16 +135,16 @@ void ZSpriteComponent::GetSheetSize(i32& width, i32& height) const
 
 bool ZSpriteComponent::IsMirrored()
 {
-    ZFacingComponent* facing = ComponentCast<ZFacingComponent>(GetOwner());
+    ZFacingComponent* facing = Of<ZFacingComponent>(GetOwner());
     return facing && facing->facing == ZFacingComponent::kLeft;
 }
 
 ZMatrix4 ZSpriteComponent::GetWorldViewProjection()
 {
     ZEntity* owner = GetOwner();
-    ZSpatialComponent* spatial = ComponentCast<ZSpatialComponent>(owner);
-    ZCameraComponent* camera = ComponentCast<ZCameraComponent>(owner);
-    ZAnimComponent* anim = ComponentCast<ZAnimComponent>(owner);
+    ZSpatialComponent* spatial = Of<ZSpatialComponent>(owner);
+    ZCameraComponent* camera = Of<ZCameraComponent>(owner);
+    ZAnimComponent* anim = Of<ZAnimComponent>(owner);
     if (!spatial || !camera || !anim)
         return ZMatrix4::Identity();
     ZVector3 reference;
@@ -151,7 +158,7 @@ ZMatrix4 ZSpriteComponent::GetWorldViewProjection()
 
 ZMatrix4 ZSpriteComponent::GetUVMatrix()
 {
-    ZAnimComponent* anim = ComponentCast<ZAnimComponent>(GetOwner());
+    ZAnimComponent* anim = Of<ZAnimComponent>(GetOwner());
     return anim ? anim->GetFrameUVTransform() : ZMatrix4::Identity();
 }
 

@@ -396,9 +396,9 @@ ZMatrix4 ZAnimComponent::GetFrameUVTransform()
 
 // ---- Playback -----------------------------------------------------------------
 
-bool ZAnimComponent::IsAlive(ZHandle self) const
+bool ZAnimComponent::IsAlive(ZHandle self, const void* object)
 {
-    return ZHandleTable::GetInstance()->Resolve(self) == this;
+    return ZHandleTable::GetInstance()->Resolve(self) == object;
 }
 
 bool ZAnimComponent::RunFrameMessages(const ZArray<EZNode>& messages)
@@ -409,7 +409,7 @@ bool ZAnimComponent::RunFrameMessages(const ZArray<EZNode>& messages)
     for (u32 i = 0; i < messages.Count(); ++i)
     {
         ZDefinedComponent::DeliverMessages(this, messages[i], self, ZHandle());
-        if (!IsAlive(self))
+        if (!IsAlive(self, this))
             return false;
     }
     return true;
@@ -572,7 +572,7 @@ void ZAnimComponent::PlaySequence(ZHashedString name, bool resetPosition, f32 ra
         if (ZAnimComponent* anim = ResolveAnim(rider))
         {
             anim->PlaySequence(name, resetPosition, -1.0f);
-            if (!IsAlive(self))
+            if (!IsAlive(self, this))
                 return;
         }
     Update(0.0f);
@@ -599,7 +599,7 @@ void ZAnimComponent::StopSequence(ZHashedString name, bool resetPosition)
         if (ZAnimComponent* anim = ResolveAnim(rider))
         {
             anim->StopSequence(name, resetPosition);
-            if (!IsAlive(self))
+            if (!IsAlive(self, this))
                 return;
         }
     Update(0.0f);
@@ -613,7 +613,7 @@ void ZAnimComponent::StopAllSequences(bool resetPosition)
         if (sequences[i]->startPlaying)
             continue;
         StopSequence(sequences[i]->name, resetPosition);
-        if (!IsAlive(self))
+        if (!IsAlive(self, this))
             return;
     }
     ZArray<ZHandle> riders;
@@ -622,7 +622,7 @@ void ZAnimComponent::StopAllSequences(bool resetPosition)
         if (ZAnimComponent* anim = ResolveAnim(rider))
         {
             anim->StopAllSequences(resetPosition);
-            if (!IsAlive(self))
+            if (!IsAlive(self, this))
                 return;
         }
     Update(0.0f);

@@ -213,7 +213,9 @@ private:
     void RunFrameEvents(ZAnimFrame* frame) {}
     // The animation components of the riders attached to this entity.
     void CollectRiderAnims(ZArray<ZHandle>& out) const;
-    bool IsAlive(ZHandle self) const;
+    // Whether the handle still resolves to the object (which may be gone:
+    // only its address is compared).
+    static bool IsAlive(ZHandle self, const void* object);
 
     ZArray<ZAnimSequence*> sequences;
 };

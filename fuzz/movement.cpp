@@ -114,6 +114,7 @@ void ExerciseAnimation(ZEntity* subject, ZHandle handle, const EZNode& root)
         renderable->SetVisible(!renderable->IsVisible());
         renderable->ResetShaders();
     }
+}
 
 // Makes every component the root names, then defines each from its child.
 void DefineComponents(ZEntity* entity, const EZNode& root)

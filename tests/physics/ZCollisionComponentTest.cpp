@@ -228,3 +228,19 @@ TEST_F(CollisionComponentTest, EnablingLeavesOtherExclusivePrimitivesOffAndDeliv
     collision->SetEnabled(true);
     EXPECT_EQ(Count(entity, "Touches"), 2);
 }
+
+TEST_F(CollisionComponentTest, ATouchThatEnablesItsOwnCollisionAgainIsDeliveredOnce)
+{
+    std::string def = kTouchDef;
+    def.replace(def.find(R"(<Action Text="add Self Touches 1"/>)"), 0, R"(<Action Text="collision Self enable"/>)");
+    Place(kTouchDef, ZVector3(1, 0, 0));
+    ZEntity* entity = Place(def, ZVector3(0, 0, 0));
+    ZCollisionComponent* collision = Collision(entity);
+
+    collision->SetEnabled(true);
+    EXPECT_EQ(Count(entity, "Touches"), 2);
+    EXPECT_TRUE(Body(entity)->IsEnabled());
+    // Later calls deliver again, once each.
+    collision->SetEnabled(true);
+    EXPECT_EQ(Count(entity, "Touches"), 4);
+}

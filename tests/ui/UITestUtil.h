@@ -60,13 +60,15 @@ protected:
     void SetUp() override
     {
         ResetUISingletons();
-        game = ZCore::GetGameInstance<ZBaseGame>();
+        game = MakeGame();
         game->DoLogging = false;
         content = home.Path() + "/content/";
         std::filesystem::create_directories(content);
         ZStreamMgr::GetInstance()->AddFolderSource(content.c_str());
     }
     void TearDown() override { ResetUISingletons(); }
+    // The game object of the test (a derived one may record its calls).
+    virtual ZBaseGame* MakeGame() { return ZCore::GetGameInstance<ZBaseGame>(); }
 
     // A file below the content folder (folders made).
     void WriteContent(const std::string& name, const std::string& text) const { Write(content + name, text); }

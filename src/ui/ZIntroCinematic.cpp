@@ -88,7 +88,8 @@ bool IntroSplashState::Update(f32 time, f32 dt)
 void IntroSplashState::End()
 {
     ZBaseGame* game = ZBaseGame::GetExistingGame();
-    if (!game)
+    // Ended by the game's exit: nothing follows.
+    if (!game || ZCore::EngineExiting)
         return;
     if (game->QuickStart)
     {

@@ -210,3 +210,14 @@ TEST_F(IntroTest, QuickStartRunsItUntimedAndShowsTheWorld)
     EXPECT_EQ(game->ScreenFadeOut, 1.0f);
     EXPECT_EQ(ZAudioMgr::GetInstance()->FindSound(ZHashedString("VTL Stinger").GetValue()), nullptr);
 }
+
+TEST_F(IntroTest, QuittingDuringTheIntroOpensNoTitle)
+{
+    Push();
+    Step(0.5f);
+    ZCore::EngineExiting = true;
+    ZCinematicMgr::GetInstance()->Clear();
+    ZCore::EngineExiting = false;
+    EXPECT_EQ(menus->GetQueuedOpenCount(), 0u);
+    EXPECT_EQ(ZAudioMgr::GetInstance()->FindSound(ZHashedString("VTL Stinger").GetValue()), nullptr);
+}

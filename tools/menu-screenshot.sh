@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/menu.png: the game under a virtual display with the pause page
+# Makes docs/menu.png: the game under a virtual display (quick start: no
+# intro, no title page) with the pause page
 # open over the frame. The player's Pause key (Escape) opens it, then the
 # mouse rests on "Resume"; the picture is a 4:3 box inside coloured bars.
 # Needs xdotool (Debian package "xdotool") to press the key.
@@ -11,7 +12,7 @@ HOME_DIR="$(mktemp -d)"
 trap 'rm -rf "$HOME_DIR"' EXIT
 CONFIG="$HOME_DIR/Documents/My Games/ZOLT Base Game/Config"
 mkdir -p "$CONFIG"
-printf 'ShowFPS: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
+printf 'ShowFPS: true\r\nQuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
 # A key held for a moment, as a player presses it (a tap that starts and
 # ends between two frames is not seen), then the pointer on "Resume": the

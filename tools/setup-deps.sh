@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth x11-apps xdotool
+  python3
 )
 
 missing=()

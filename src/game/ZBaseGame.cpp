@@ -243,11 +243,6 @@ ZHandle ZBaseGame::GetPlayerHandle()
     return ZHandle();
 }
 
-ZTransition* ZBaseGame::CreateIntroSplash()
-{
-    return nullptr;
-}
-
 void ZBaseGame::UpdateFreeCamera()
 {
     if (!Window || !Window->HasFocus() || IsPaused())

@@ -117,10 +117,6 @@ public:
     void UpdateCursorCapture(bool force);
     // Confines the cursor to the window when the settings allow.
     void ClipCursorToWindow(bool force);
-    // The pause menu the Pause control opens and the text-entry test menu
-    // of the uitest command, made new and unopened by the menus library.
-    virtual ZMenu* CreatePauseMenu();
-    virtual ZMenu* CreateTextEntryMenu(bool hasCancel);
     // The library banners of the libconfig command, each with CR LF.
     virtual void PrintLibraryConfig(ZString& out);
     // Reads "1280x720", "1280X720" or "1280 720" (see the setres command).
@@ -244,7 +240,8 @@ public:
     virtual const char* GetScreenshotPrefix() { return "screen_"; }
     virtual const char* GetGameName() { return GetProductName(); }
     virtual const char* GetVersionString() { return "1.00.0000"; }
-    virtual const char* GetWebsiteURL() { return "https://palovex.example/"; }
+    // The SiteURL setting ([Web]); empty unless the player sets one.
+    virtual const char* GetWebsiteURL();
     virtual const char* GetEngineName() { return "ZOLT Game Engine"; }
     // "%d.%02d.%04d" of 1, 8 and GetEngineVersionNumber, as a temporary
     // string of the calling thread.
@@ -358,9 +355,36 @@ public:
     virtual i32 GetIconResourceId() { return 0; }
     virtual bool WantsFreeCursor() { return false; }
     virtual bool AllowConsoleInDemoMode() { return false; }
-    // The intro splash that postinit hands to the cinematic manager under
-    // the intro's own name and priority; none in the base game.
-    virtual ZTransition* CreateIntroSplash();
+    // ---- Factories of the engine's menus (ZBaseGameMenus.cpp) -------------
+    // Each makes one page new and unopened (the menus library builds them);
+    // a game overrides a slot to use a page of its own. A slot may answer
+    // null, and opening null does nothing.
+    // The title page; returning is true when it is made again after a
+    // change of language (the engine's page does not read it).
+    virtual ZMenu* CreateTitleMenu(bool returning);
+    virtual ZMenu* CreatePauseMenu();
+    // The yes/no question box, with a third "Cancel" button when asked.
+    virtual ZMenu* CreateConfirmationMenu(bool hasCancel);
+    // The element test page of the uitest command.
+    virtual ZMenu* CreateTextEntryMenu(bool hasCancel);
+    // The options hub, already built.
+    virtual ZMenu* CreateOptionsMenu();
+    virtual ZMenu* CreateGameOptionsMenu();
+    virtual ZMenu* CreateVideoMenu();
+    virtual ZMenu* CreateBrightnessMenu();
+    virtual ZMenu* CreateLanguageMenu();
+    virtual ZMenu* CreateMouseMenu();
+    virtual ZMenu* CreateAboutMenu();
+    // The page that waits for a new input for one control of a group.
+    virtual ZMenu* CreateBindingsMenu(ZHashedString group, ZHashedString control);
+    // Pages the engine does not have yet: null.
+    virtual ZMenu* CreateAudioMenu() { return nullptr; }
+    virtual ZMenu* CreateControlsMenu() { return nullptr; }
+    virtual ZMenu* CreateAccessibilityMenu() { return nullptr; }
+    // The maker-logo intro that postinit hands to the cinematic manager
+    // (with the hashed "NULL" and -1, which the engine's intro does not
+    // read); it runs under its own name and priority.
+    virtual ZTransition* CreateIntroSplash(ZHashedString name, i32 index);
 
     // ---- Entity bookkeeping ----------------------------------------------
     // deferred false destroys at once; deferred true marks entities whose
@@ -663,6 +687,8 @@ public:
     ZString debugMachineName;
     // The web service's host, a hashed-string setting ([Web] KestrinHost).
     u32 KestrinHost = ZHashedString::kNullValue;
+    // The maker's web site that the about menu opens ([Web] SiteURL).
+    u32 SiteURL = ZHashedString::kNullValue;
     // The pending exchange of the web client, guarded by pendingMutex: the
     // main thread writes it, HTTP threads read and clear it.
     ZMap<ZString, ZString> pendingFields;

@@ -104,7 +104,8 @@ ZFont* MakeEngineFont(ZBaseGame* game, ZShader* shader, void (ZBaseGame::*group)
     ZFont* font = InitDefaultHUDFont(new ZFont());
     font->shader = shader;
     AddToGroup(game, group, font);
-    static const char* const kFamilies[] = {"xbox", "gen", "ps"};
+    // The controller families, and the menu pieces (slider) of "ui".
+    static const char* const kFamilies[] = {"xbox", "gen", "ps", "ui"};
     for (const char* family : kFamilies)
         font->glyphSetAliases.Insert(ZHashedString(family),
                                      ZHashedString(ZTempString::Format("%s_%s", family, suffix)));

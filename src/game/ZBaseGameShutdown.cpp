@@ -188,6 +188,9 @@ bool ZBaseGame::WaitForWorkerThreads()
 
 void ZBaseGame::Shutdown()
 {
+    // A cinematic still running (the intro, when the game quits during it)
+    // ends while the sounds and drawables it holds can still be released.
+    ZUIHooks::Get()->ClearCinematics();
     ZUIHooks::Get()->ClearMenus();
     ZShaderMgr::GetInstance()->ResetAllEffects();
     DestroyAllEntities(false);

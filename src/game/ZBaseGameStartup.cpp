@@ -274,7 +274,7 @@ void ZBaseGame::postinit()
     timer.Init();
 
     // The intro splash runs under its own name and priority.
-    if (ZTransition* intro = CreateIntroSplash())
+    if (ZTransition* intro = CreateIntroSplash(ZHashedString(), -1))
         ZUIHooks::Get()->PushCinematic(intro, ZHashedString(), -1);
 
     if (StartInConsole && (!DemoMode || AllowConsoleInDemoMode()))

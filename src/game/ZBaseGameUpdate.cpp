@@ -228,16 +228,6 @@ void ZBaseGame::ClipCursorToWindow(bool force)
     ZDesktop::ConfineCursor(GetWindowHandle(), true);
 }
 
-ZMenu* ZBaseGame::CreatePauseMenu()
-{
-    return ZUIHooks::Get()->CreatePauseMenu();
-}
-
-ZMenu* ZBaseGame::CreateTextEntryMenu(bool hasCancel)
-{
-    return ZUIHooks::Get()->CreateTextEntryMenu(hasCancel);
-}
-
 void ZBaseGame::PrintLibraryConfig(ZString& out)
 {
     out = ZString("ZOLT Math:  _FINALRELEASE _PLAT_WIN\r\n"

@@ -139,6 +139,8 @@ void ZBaseGame::registerConfigVars()
     ZConfigVars::RegisterFloat(access, ZHashedString("ColorBlindSimulation"), &ColorBlindSimulation, 0.0f);
     // The web service's host ("name" or "name:port"); no built-in value.
     ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("KestrinHost"), &KestrinHost, empty);
+    // The maker's web site ("https://..."); none is built in.
+    ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("SiteURL"), &SiteURL, empty);
 
     SetRange(video, "Brightness", 0.05f, -1.0f, 1.0f);
     SetRange(audio, "MasterVolume", 0.05f, 0.0f, 1.0f);

@@ -187,7 +187,8 @@ void ZBaseGame::CreateControls()
     for (const GroupEntry& g : kEngineGroups)
     {
         const ZHashedString group(g.name);
-        map->AddGroup(group, g.blockable, g.editable, g.perFrame, g.hidden);
+        if (ZControlGroup* added = map->AddGroup(group, g.blockable, g.editable, g.perFrame, g.hidden))
+            added->engine = true;
         for (u32 c = 0; c < g.controlCount; ++c)
             map->AddControl(group, ZHashedString(g.controls[c].name), g.controls[c].hidden);
     }

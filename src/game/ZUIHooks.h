@@ -47,13 +47,36 @@ public:
     virtual void AnswerMenuShaderState(ZMenuShaderState& out) {}
     // Deletes every menu without sending events.
     virtual void ClearMenus() {}
-    // The engine's pages made by the base game's factories (unopened).
-    virtual ZMenu* CreatePauseMenu() { return nullptr; }
-    virtual ZMenu* CreateTextEntryMenu(bool hasCancel) { return nullptr; }
+    // The engine's pages that the base game's factories make, new and
+    // unopened; null for a page the library does not build.
+    enum class MenuKind
+    {
+        Pause,
+        Title,          // flag: made again after a change of language
+        Confirmation,   // flag: with "Cancel"
+        TextEntry,      // flag: with "Cancel"
+        Options,        // built at once
+        GameOptions,
+        Video,
+        Brightness,
+        Language,
+        Mouse,
+        About,
+        Bindings,       // group and control
+    };
+    struct MenuArgs
+    {
+        bool flag = false;
+        ZHashedString group;
+        ZHashedString control;
+    };
+    virtual ZMenu* CreateMenu(MenuKind kind, const MenuArgs& args) { return nullptr; }
     // Sets the prompt line of a page made by CreateTextEntryMenu.
     virtual void SetTextEntryPrompt(ZMenu* menu, const ZString& text) {}
 
     // ---- Cinematics -------------------------------------------------------
+    // The engine's maker-logo intro, new and not yet pushed.
+    virtual ZTransition* CreateIntroSplash() { return nullptr; }
     // Hands a transition to the cinematic manager under a name and priority
     // (the empty name and a negative priority take the object's own).
     virtual void PushCinematic(ZTransition* transition, ZHashedString name, i32 priority) {}

@@ -65,6 +65,9 @@ struct ZControlGroup
     bool blockable = false;
     bool editable = false;
     bool perFrame = false;
+    // One of the engine's own groups: its display texts come from the
+    // string file "EngineControls" rather than the game's "Controls".
+    bool engine = false;
 };
 
 // Four controls of one group read as one two-dimensional input, in the

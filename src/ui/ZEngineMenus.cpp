@@ -4,26 +4,63 @@
 #include "render/ZFont.h"
 #include "ui/ZLocMgr.h"
 #include "ui/ZMenuMgr.h"
+#include "ui/ZMenuSlider.h"
+#include "ui/ZMenuTextEntry.h"
+
+f32 ZMenuFontScale()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    const ZFont* font = game ? game->GetMenuFont() : nullptr;
+    const i32 height = font ? font->GetLineHeight() : 0;
+    return height > 0 ? 56.0f / static_cast<f32>(height) : 1.0f;
+}
+
+ZString ZMenuString(const char* section, const char* key)
+{
+    return ZLocMgr::GetInstance()->GetString(ZHashedString("Menus"), ZHashedString(section), ZHashedString(key));
+}
 
 ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* section, const char* key, f32 x, f32 y,
                            f32 scaleFactor)
 {
     if (ZBaseGame* game = ZBaseGame::GetExistingGame())
         element->font = game->GetMenuFont();
-    const i32 height = element->font ? element->font->GetLineHeight() : 0;
-    element->textScale = scaleFactor * (height > 0 ? 56.0f / static_cast<f32>(height) : 1.0f);
+    element->textScale = scaleFactor * ZMenuFontScale();
     element->anchor = ZVector2(x, y);
     element->alignment = kMenuAlignCentre;
     if (key)
     {
         element->name = ZHashedString(key);
-        element->text =
-            ZLocMgr::GetInstance()->GetString(ZHashedString("Menus"), ZHashedString(section), ZHashedString(key));
+        element->text = ZMenuString(section, key);
     }
     element->RefreshLayout();
     menu->AddElement(element);
     return element;
 }
+
+void ZCentreUnderlay(ZMenuUnderlay* underlay)
+{
+    const f32 width = underlay->size.x;
+    const f32 centre = underlay->anchor.x;
+    underlay->anchor.x = 512.0f;
+    const f32 widened = width + (centre > 512.0f ? centre - 512.0f : 512.0f - centre);
+    underlay->size.x = widened > 960.0f ? widened : 960.0f;
+    underlay->RefreshLayout();
+}
+
+namespace
+{
+bool Accepted(const ZMenuEvent* event)
+{
+    return event && event->id == kMenuEventAccept;
+}
+
+bool SelectedNameIs(const ZMenu* menu, const ZHashedString& name)
+{
+    const ZMenuElement* element = menu->GetSelectedElement();
+    return element && element->GetName() == name;
+}
+}  // namespace
 
 // --- ZPauseMenu --------------------------------------------------------------------
 
@@ -37,8 +74,250 @@ void ZPauseMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
 {
     ZMenu::HandleEvent(event, data);
     static const ZHashedString kResume("Resume");
+    if (Accepted(event) && SelectedNameIs(this, kResume))
+        ZMenuMgr::GetInstance()->CloseMenu();
+}
+
+// --- ZConfirmationMenu -----------------------------------------------------------------
+
+void CloseTopMenu(void*)
+{
+    ZMenuMgr::GetInstance()->CloseMenu();
+}
+
+ZConfirmationMenu::ZConfirmationMenu(bool hasCancel) : hasCancel(hasCancel)
+{
+    ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "Yes", hasCancel ? 256.0f : 320.0f, 440.0f);
+    ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "No", hasCancel ? 512.0f : 704.0f, 440.0f);
+    if (hasCancel)
+        ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "Cancel", 768.0f, 440.0f);
+    // The buttons go by index, not by name.
+    for (ZMenuElement* element : elements)
+        element->name = ZHashedString();
+    message =
+        static_cast<ZMenuLabel*>(ZAddMenuText(this, new ZMenuLabel(), "ConfirmationMenu", nullptr, 512.0f, 328.0f, 0.75f));
+    AddUnderlay(80.0f, 64.0f);
+}
+
+void ZConfirmationMenu::SetMessage(ZString text)
+{
+    message->SetText(text);
+    ClearUnderlays();
+    AddUnderlay(80.0f, 64.0f);
+}
+
+void ZConfirmationMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (!event)
+        return;
+    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    switch (event->id)
+    {
+    case kMenuEventAccept:
+        if (selected == 0)
+        {
+            menus->CloseMenu();
+            if (context && yesCallback)
+                yesCallback(context);
+        }
+        else if (selected == 1)
+        {
+            menus->CloseMenu();
+            if (context && noCallback)
+                noCallback(context);
+        }
+        else if (selected == 2 && hasCancel)
+            menus->CloseMenu();
+        break;
+    case kMenuEventBack:
+        // The base has queued the close already.
+        if (!hasCancel && context && noCallback)
+            noCallback(context);
+        break;
+    case kMenuEventBecameTop:
+        selected = hasCancel ? 2 : 1;
+        RefreshSelectedElement();
+        break;
+    default: break;
+    }
+}
+
+void ZAskConfirmation(bool hasCancel, const char* section, const char* key, void* context, ZConfirmationCallback yes,
+                      ZConfirmationCallback no)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    ZMenu* menu = game ? game->CreateConfirmationMenu(hasCancel) : nullptr;
+    if (ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(menu))
+    {
+        box->SetMessage(ZMenuString(section, key));
+        box->context = context;
+        box->yesCallback = yes;
+        box->noCallback = no;
+    }
+    ZMenuMgr::GetInstance()->OpenMenu(menu);
+}
+
+// --- ZOptionsMenu ----------------------------------------------------------------------
+
+void ZOptionsMenu::AddEntries(ZArray<ZOptionsMenuEntry>& list)
+{
+    static const char* const kNames[] = {"Game", "Video", "Audio", "Controls", "Language", "About"};
+    for (const char* name : kNames)
+    {
+        ZOptionsMenuEntry entry;
+        entry.name = ZHashedString(name);
+        entry.file = ZHashedString("Menus");
+        entry.section = ZHashedString("OptionsMenu");
+        entry.key = ZHashedString(name);
+        list.Add(entry);
+    }
+}
+
+void ZOptionsMenu::Build()
+{
+    ZArray<ZOptionsMenuEntry> list;
+    AddEntries(list);
+    ZOptionsMenuEntry back;
+    back.name = ZHashedString("Back");
+    back.file = ZHashedString("Menus");
+    back.section = ZHashedString("OptionsMenu");
+    back.key = ZHashedString("Back");
+    list.Add(back);
+
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    ZFont* font = game ? game->GetMenuFont() : nullptr;
+    const f32 scale = ZMenuFontScale();
+    const f32 middle = (static_cast<f32>(list.Count()) - 1.0f) * 0.5f;
+    for (u32 i = 0; i < list.Count(); ++i)
+    {
+        const ZOptionsMenuEntry& entry = list[i];
+        ZMenuElement* element = new ZMenuElement();
+        element->text = ZLocMgr::GetInstance()->GetString(entry.file, entry.section, entry.key);
+        element->anchor = ZVector2(512.0f, 384.0f + 56.0f * (static_cast<f32>(i) - middle));
+        element->alignment = kMenuAlignCentre;
+        element->font = font;
+        element->textScale = scale;
+        element->name = entry.name;
+        element->RefreshLayout();
+        AddElement(element);
+    }
+    AddUnderlayTo(elements, 80.0f, 64.0f);
+}
+
+bool ZOptionsMenu::OpenSubmenu(ZHashedString name)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    struct Page
+    {
+        const char* name;
+        ZMenu* (ZBaseGame::*factory)();
+    };
+    static const Page kPages[] = {
+        {"Game", &ZBaseGame::CreateGameOptionsMenu}, {"Video", &ZBaseGame::CreateVideoMenu},
+        {"Audio", &ZBaseGame::CreateAudioMenu},      {"Controls", &ZBaseGame::CreateControlsMenu},
+        {"Accessibility", &ZBaseGame::CreateAccessibilityMenu}, {"About", &ZBaseGame::CreateAboutMenu},
+        {"Language", &ZBaseGame::CreateLanguageMenu},
+    };
+    for (const Page& page : kPages)
+        if (name == ZHashedString(page.name))
+        {
+            if (game)
+                menus->OpenMenu((game->*page.factory)());
+            return true;
+        }
+    if (name == ZHashedString("Back"))
+    {
+        menus->CloseMenu();
+        return true;
+    }
+    return false;
+}
+
+void ZOptionsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (!Accepted(event))
+        return;
     const ZMenuElement* element = GetSelectedElement();
-    if (event && event->id == kMenuEventAccept && element && element->GetName() == kResume)
+    OpenSubmenu(element ? element->GetName() : ZHashedString());
+}
+
+// --- ZGameOptionsMenu ------------------------------------------------------------------
+
+ZGameOptionsMenu::ZGameOptionsMenu()
+{
+    handlesBack = true;
+    ZAddMenuText(this, new ZMenuElement(), "GameOptionsMenu", "Back", 512.0f, 576.0f);
+    AddUnderlay(80.0f, 64.0f);
+}
+
+void ZGameOptionsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (!event)
+        return;
+    if ((event->id == kMenuEventAccept && selected == 0) || event->id == kMenuEventBack)
+        AskConfirmChanges();
+}
+
+void ZGameOptionsMenu::AskConfirmChanges()
+{
+    if (!changed)
+    {
+        ZMenuMgr::GetInstance()->CloseMenu();
+        return;
+    }
+    ZAskConfirmation(true, "GameOptionsMenu", "ConfirmChanges", this, &CloseTopMenu, &CloseTopMenu);
+}
+
+// --- ZMouseMenu ------------------------------------------------------------------------
+
+ZMouseMenu::ZMouseMenu()
+{
+    ZAddMenuText(this, new ZMenuElement(), "MouseMenu", "Back", 512.0f, 576.0f);
+    AddSpinner(this, 332.8f, 320.0f, 0.5f, 0.8f, ZHashedString("Input"), ZHashedString("MouseScalar"),
+               ZMenuString("MouseMenu", "MouseSpeed"), ZString(), nullptr, "%+.2f");
+    ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
+}
+
+void ZMouseMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (Accepted(event) && selected == 0)
+        ZMenuMgr::GetInstance()->CloseMenu();
+}
+
+// --- ZAboutMenu ------------------------------------------------------------------------
+
+ZAboutMenu::ZAboutMenu()
+{
+    ZAddMenuText(this, new ZMenuElement(), "AboutMenu", "Back", 512.0f, 576.0f);
+    ZAddMenuText(this, new ZMenuLabel(), "AboutMenu", "PlaceholderText", 512.0f, 192.0f)->name = ZHashedString();
+    ZMenuElement* site = ZAddMenuText(this, new ZMenuElement(), "AboutMenu", nullptr, 512.0f, 256.0f);
+    site->name = ZHashedString("SiteButton");
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    site->SetText(ZString(game ? game->GetWebsiteURL() : ""));
+    AddUnderlay(80.0f, 64.0f);
+}
+
+void ZAboutMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (!Accepted(event))
+        return;
+    const ZMenuElement* element = GetSelectedElement();
+    if (!element)
+        return;
+    static const ZHashedString kSite("SiteButton");
+    if (element->GetName() == kSite)
+    {
+        // The page stays, for the player's return from the browser.
+        if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+            game->OpenURL(ZString(game->GetWebsiteURL()));
+    }
+    else
         ZMenuMgr::GetInstance()->CloseMenu();
 }
 
@@ -50,8 +329,16 @@ ZTextEntryMenu::ZTextEntryMenu(bool hasCancel) : hasCancel(hasCancel)
     ZAddMenuText(this, new ZMenuElement(), "TextEntryMenu", "Accept", hasCancel ? 256.0f : 512.0f, 440.0f);
     if (hasCancel)
         ZAddMenuText(this, new ZMenuElement(), "TextEntryMenu", "Cancel", 768.0f, 440.0f);
-    prompt = static_cast<ZMenuLabel*>(ZAddMenuText(this, new ZMenuLabel(), "TextEntryMenu", nullptr, 512.0f, 216.0f,
-                                                   0.75f));
+    prompt = static_cast<ZMenuLabel*>(
+        ZAddMenuText(this, new ZMenuLabel(), "TextEntryMenu", nullptr, 512.0f, 216.0f, 0.75f));
+    entry = static_cast<ZMenuTextEntry*>(
+        ZAddMenuText(this, new ZMenuTextEntry(), "TextEntryMenu", nullptr, 512.0f, 328.0f));
+    entry->SetText(ZString("Text Entry"));
+    slider = AddSpinner(this, 256.0f, 384.0f, 1.0f, 1.0f, ZHashedString(), ZHashedString("FOV"),
+                        ZMenuString("AudioMenu", "VolumeSFX"), ZMenuString("AudioMenu", "VolumeSFXDesc"), prompt,
+                        "%.0f");
+    bareSpinner = static_cast<ZMenuSpinner*>(
+        ZAddMenuText(this, new ZMenuSpinner(), "TextEntryMenu", nullptr, 512.0f, 664.0f));
     AddUnderlay(80.0f, 64.0f);
 }
 

@@ -1,18 +1,38 @@
-// The engine's pages that the base game's factories make: the pause page
-// that the Pause control opens, and the developer's text-entry test page of
-// the "uitest" console command. Texts come from the string file "Menus",
-// section "PauseMenu" or "TextEntryMenu"; the buttons are centred on the
-// canvas in the game's menu font.
+// The engine's own pages, made by the base game's factories: pause, title,
+// options and its sub-pages (game options, video, brightness, language,
+// mouse, about), the yes/no question box, the binding capture and the
+// developer's element test page of the "uitest" command.
+//
+// Texts come from the string file "Menus", the menu's name as the section
+// and the element's name as the key. Elements are centred on the 1024 x 768
+// canvas in the game's menu font at 56 units a line unless a page says
+// otherwise. Main thread only.
 #pragma once
 
+#include "core/ZArray.h"
+#include "core/ZHashedString.h"
+#include "core/ZMap.h"
 #include "core/ZString.h"
 #include "ui/ZMenu.h"
 
+class ZDrawable;
+class ZCalibrationShader;
+class ZMenuSpinner;
+class ZMenuTextEntry;
+
 // Text elements in the game's menu font at 56 units high times the factor,
 // centred on the anchor, with the text of the key in the section of
-// "Menus" (no text for a null key); the element is added to the menu.
+// "Menus" (no text for a null key); the element is named after the key and
+// added to the menu.
 ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* section, const char* key, f32 x, f32 y,
                            f32 scaleFactor = 1.0f);
+// The text of a key of "Menus".
+ZString ZMenuString(const char* section, const char* key);
+// 56 divided by the menu font's line height (1 without a font).
+f32 ZMenuFontScale();
+// Moves the underlay's centre to x = 512 and widens it to at least 960
+// units, keeping what it covered.
+void ZCentreUnderlay(ZMenuUnderlay* underlay);
 
 // "Resume", closing on accept or back. The darkening behind it follows its
 // fades, and the game's idle timer counts while it is on top.
@@ -26,9 +46,226 @@ public:
     bool FadesOnClose() override { return true; }
 };
 
-// A prompt line over "Accept" (and "Cancel" when asked for). It closes on
-// "Accept"; back and "Cancel" close it only when it has cancel. The screen
-// behind it is drawn as with no menu open.
+// ---- The question box -------------------------------------------------------------------
+
+// The callbacks of a question box: they receive the box's context.
+typedef void (*ZConfirmationCallback)(void* context);
+// Closes the top menu (the context is not read).
+void CloseTopMenu(void* context);
+
+// "Yes" and "No" (and "Cancel" when asked for) under a question on a panel
+// that fits it. A button closes the box, then runs its callback when both
+// the callback and the context are set; back acts as "No" without
+// "Cancel", as "Cancel" with it. The box opens on the safe button.
+class ZConfirmationMenu : public ZMenu
+{
+public:
+    explicit ZConfirmationMenu(bool hasCancel);
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    // The question; the panel is rebuilt around it and the buttons.
+    void SetMessage(ZString text);
+
+    ZConfirmationCallback yesCallback = nullptr;
+    ZConfirmationCallback noCallback = nullptr;
+    ZMenuLabel* message = nullptr;
+    void* context = nullptr;
+    bool hasCancel = false;
+};
+
+// Makes the game's question box with the text of the key in the section,
+// sets the context and callbacks and opens it. A game's box of another
+// kind is opened as it is.
+void ZAskConfirmation(bool hasCancel, const char* section, const char* key, void* context,
+                      ZConfirmationCallback yes, ZConfirmationCallback no);
+
+// ---- Title and options ----------------------------------------------------------------
+
+// "NewGame", "Options" and "Exit" ("NewGame" alone in demo mode) under the
+// title image, which fades in over 1.5 s of frames on top. "Exit" asks
+// first; back does nothing.
+class ZTitleMenu : public ZMenu
+{
+public:
+    static constexpr f32 kFadeSeconds = 1.5f;
+
+    ZTitleMenu();
+    ~ZTitleMenu() override;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    bool IsTitleMenu() override { return true; }
+    bool FadesOnOpen() override { return !reopened; }
+    bool FadesOnClose() override { return true; }
+    bool SuppressesSlide(i32 direction, i32 managerState) override;
+    void Build();
+    // The yes callback of the exit question.
+    static void OnConfirmExit(void* menu);
+
+    // The title image's quad (its shader is a TitleBackdrop); null when the
+    // game draws its own title.
+    ZDrawable* titleDrawable = nullptr;
+    bool quitting = false;
+    f32 fadeTimer = kFadeSeconds;
+
+private:
+    void ShowTitle(bool visible);
+};
+
+// One entry of the options hub: the element's name and its text's file,
+// section and key.
+struct ZOptionsMenuEntry
+{
+    ZHashedString name;
+    ZHashedString file;
+    ZHashedString section;
+    ZHashedString key;
+};
+
+// A column of entries, each opening a page the game's factories make, and
+// "Back". A game's hub derives from it: it lists its own entries and acts
+// on names the engine does not know.
+class ZOptionsMenu : public ZMenu
+{
+public:
+    ZOptionsMenu() = default;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    // Builds the elements from AddEntries and "Back" (once, after
+    // construction).
+    void Build();
+    // Game, Video, Audio, Controls, Language and About.
+    virtual void AddEntries(ZArray<ZOptionsMenuEntry>& list);
+    // Opens the page of an engine entry (or closes on "Back"); false for a
+    // name it does not know.
+    virtual bool OpenSubmenu(ZHashedString name);
+};
+
+// "Back" alone; leaving with a pending change asks "ConfirmChanges", and
+// both "Yes" and "No" leave.
+class ZGameOptionsMenu : public ZMenu
+{
+public:
+    ZGameOptionsMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    void AskConfirmChanges();
+
+    bool changed = false;
+};
+
+// Resolution, windowing mode and vertical sync, kept in the page until
+// leaving asks "ConfirmChanges": "Yes" applies them all at once, "No"
+// leaves without, "Cancel" stays. Leads on to brightness and accessibility.
+class ZVideoMenu : public ZMenu
+{
+public:
+    ZVideoMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    // Steps the selected entry's value (-1 or +1) and rewrites its text.
+    void RefreshSpinners(i32 direction);
+    // The resolution entry's text: "< Resolution: WxH (ratio) >"; without
+    // a mode, or for a mode of no size, the current size without a ratio.
+    ZString FormatResolution();
+    // The last listed mode not above the current size; 0 when none is.
+    void SelectCurrentResolution();
+    void AskConfirmChanges();
+    // The yes callback: applies the settings and leaves.
+    static void ApplyChanges(void* menu);
+    // The size the settings get for the chosen mode (the current size when
+    // the mode has none).
+    void GetChosenSize(i32& width, i32& height);
+
+    bool changed = false;
+    i32 resolutionIndex = 0;
+    i32 windowingMode = 0;
+    i32 antialias = 0;
+    bool vsync = false;
+    i32 tate = 0;
+
+private:
+    ZString WindowingText();
+    ZString VSyncText();
+};
+
+// One slider for the [Input] MouseScalar setting, written as it moves.
+class ZMouseMenu : public ZMenu
+{
+public:
+    ZMouseMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+};
+
+// English and every language the localization manager finds, each under
+// its own name; the highlighted one's splash text below; choosing one
+// switches the program to it and rebuilds the menus.
+class ZLanguageMenu : public ZMenu
+{
+public:
+    static constexpr i32 kNoSelection = -10000;
+
+    ZLanguageMenu();
+    ~ZLanguageMenu() override;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    // Whether the language's folder holds a readable "Startup" table.
+    static bool HasStartupTable(const ZString& language);
+
+    ZMenuLabel* helpLabel = nullptr;
+    ZMenuUnderlay* helpUnderlay = nullptr;
+    i32 shownSelection = kNoSelection;
+    // Element name -> language folder ("" for English).
+    ZMap<ZHashedString, ZString> folders;
+
+private:
+    void ShowSplash();
+    void Choose(ZHashedString name);
+};
+
+// A slider for the [Video] Brightness setting over the calibration
+// picture, which shows while the page is on top with its elements shown.
+class ZBrightnessMenu : public ZMenu
+{
+public:
+    ZBrightnessMenu();
+    ~ZBrightnessMenu() override;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+
+    ZDrawable* calibration = nullptr;
+};
+
+// Waits for the input that one control shall answer: Escape leaves the
+// bindings as they are, Backspace clears them, any other new input binds.
+// Back does not close it.
+class ZBindingsMenu : public ZMenu
+{
+public:
+    ZBindingsMenu(ZHashedString group, ZHashedString control);
+    ~ZBindingsMenu() override;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+
+    // The label text: the "HowTo" text formatted with the control's display
+    // name when it is a safe format for one text (see ZHowToFormatIsSafe),
+    // else the text followed by a space and the name; split into lines.
+    static ZString BuildPrompt(const ZString& howTo, const ZString& controlName);
+
+    ZHashedString group;
+    ZHashedString control;
+    bool done = false;
+};
+
+// Whether a translated text may serve as a printf format for one text
+// argument: at most one conversion, and that one "%s" (with flags, width
+// and precision as numbers); "%%" is allowed anywhere.
+bool ZHowToFormatIsSafe(const char* format);
+
+// A text, a button showing the site URL that opens it in the browser (the
+// page stays), and "Back".
+class ZAboutMenu : public ZMenu
+{
+public:
+    ZAboutMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+};
+
+// The element test page: a prompt line, a text entry, a slider bound to the
+// top-level FOV setting, a bare spinner, "Accept" (and "Cancel" when
+// asked). It closes on "Accept"; back and "Cancel" close it only when it
+// has cancel. The screen behind it is drawn as with no menu open.
 class ZTextEntryMenu : public ZMenu
 {
 public:
@@ -39,5 +276,8 @@ public:
     void SetText(ZString value);
 
     ZMenuLabel* prompt = nullptr;
+    ZMenuTextEntry* entry = nullptr;
+    ZMenuSpinner* slider = nullptr;
+    ZMenuSpinner* bareSpinner = nullptr;
     bool hasCancel = false;
 };

@@ -5,6 +5,7 @@
 
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
+#include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "game/ZCore.h"
 #include "game/ZLanguageSetting.h"
@@ -285,6 +286,30 @@ ZArray<ZString> ZLocMgr::LoadLanguage(const ZString& language, const ZArray<ZLoc
     }
     tables.DeleteAll();
     return result;
+}
+
+bool ZLocMgr::HasStringFile(const ZString& language, const char* fileName) const
+{
+    if (!fileName || !ZLanguageSetting::IsFolderName(language.GetText()))
+        return false;
+    if (const ZMap<ZHashedString, ZLocLanguage>::Node* registered =
+            languages.FindNode(ZHashedString(language.GetText())))
+    {
+        const ZString path = registered->value.folder + fileName;
+        return ZStreamMgr::GetInstance()->FindSource(path.GetText(), false) >= 0;
+    }
+    char folder[ZFileUtil::kMaxPath];
+    char path[ZFileUtil::kMaxPath];
+    if (!GetUserLocalizationFolder(folder, sizeof(folder)))
+        return false;
+    const i32 n = std::snprintf(path, sizeof(path), "%s%s/%s", folder, language.GetText(), fileName);
+    if (n <= 0 || static_cast<u32>(n) >= sizeof(path))
+        return false;
+    FILE* file = ZFileUtil::OpenFile(path, "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
 }
 
 f32 ZLocMgr::GetLocalizedFraction() const

@@ -109,6 +109,10 @@ public:
     // language's own text, else the default text, else the empty text. Each
     // file is read once; nothing is masked and the coverage is left alone.
     ZArray<ZString> LoadLanguage(const ZString& language, const ZArray<ZLocStringRequest>& requests);
+    // Whether the language has a readable string file of that name ("Startup.txt"):
+    // in the game's content for a registered language, else in the player's
+    // folder of that name. False for a name that is not a single folder name.
+    bool HasStringFile(const ZString& language, const char* fileName) const;
     // Translated keys over known keys of every file of the current
     // language; 0 when nothing is known.
     f32 GetLocalizedFraction() const;

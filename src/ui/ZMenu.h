@@ -17,6 +17,8 @@
 #include "ui/ZMenuElement.h"
 #include "ui/ZMenuEvent.h"
 
+class ZMenuSpinner;
+
 // A background panel behind a group of elements: one shared quad (made by
 // the first underlay, with the game's underlay shader, destroyed with the
 // last) and a render instance of its own in the underlay render group.
@@ -104,6 +106,15 @@ public:
     // underlays; AddUnderlay surrounds all of the menu's elements.
     ZMenuUnderlay* AddUnderlayTo(const ZArray<ZMenuElement*>& list, f32 marginX, f32 marginY);
     ZMenuUnderlay* AddUnderlay(f32 marginX, f32 marginY);
+    // The row of a setting (ZMenuSlider.cpp): a label ending 16 units left
+    // of x, a spinner bound to the variable from x (bar scale x 448 units
+    // long, snapping to the variable's default) and a value label from 16
+    // units after it, all centred on y in the game's menu font and appended
+    // to the menu in that order. The variable's record is marked as having
+    // a range; its step, minimum and maximum become the spinner's.
+    static ZMenuSpinner* AddSpinner(ZMenu* menu, f32 x, f32 y, f32 textScale, f32 barScale, ZHashedString section,
+                                    ZHashedString name, const ZString& labelText, const ZString& descriptionText,
+                                    ZMenuElement* descriptionElement, const char* valueFormat);
 
     // The selected element, or null when the selection is not valid.
     ZMenuElement* GetSelectedElement() const;

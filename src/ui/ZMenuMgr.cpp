@@ -100,6 +100,9 @@ ZMenuMgr::~ZMenuMgr()
 
 void ZMenuMgr::OpenMenu(ZMenu* menu)
 {
+    // A factory that has no page answers null: nothing to open.
+    if (!menu)
+        return;
     if (!accepting)
     {
         ZLog::LogLine("Attempted to call ZMenuMgr::OpenMenu during Update().");

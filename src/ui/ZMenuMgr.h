@@ -66,7 +66,7 @@ public:
     ~ZMenuMgr();
 
     // ---- Requests ---------------------------------------------------------
-    // Takes the menu and queues its opening.
+    // Takes the menu and queues its opening; a null menu is no request.
     void OpenMenu(ZMenu* menu);
     // Queues the closing of the top menu.
     void CloseMenu();

@@ -59,3 +59,12 @@ public:
     // Seconds; below 0 no duration.
     f32 duration = -1.0f;
 };
+
+// A transition that counts its elapsed time from its begin and skips on the
+// menu controls as the base does.
+class ZSkippableTransition : public ZTransition
+{
+public:
+    void Begin() override { elapsed = 0.0f; }
+    bool Update(f32 time, f32 dt) override { return ZTransition::Update(time, dt); }
+};

@@ -4,6 +4,7 @@
 #include "render/ZMenuShaders.h"
 #include "ui/ZCinematicMgr.h"
 #include "ui/ZEngineMenus.h"
+#include "ui/ZIntroCinematic.h"
 #include "ui/ZLocMgr.h"
 #include "ui/ZMenuMgr.h"
 
@@ -52,14 +53,37 @@ public:
         if (ZMenuMgr* menus = ZMenuMgr::GetExisting())
             menus->Clear();
     }
-    ZMenu* CreatePauseMenu() override { return new ZPauseMenu(); }
-    ZMenu* CreateTextEntryMenu(bool hasCancel) override { return new ZTextEntryMenu(hasCancel); }
+    ZMenu* CreateMenu(MenuKind kind, const MenuArgs& args) override
+    {
+        switch (kind)
+        {
+        case MenuKind::Pause: return new ZPauseMenu();
+        case MenuKind::Title: return new ZTitleMenu();
+        case MenuKind::Confirmation: return new ZConfirmationMenu(args.flag);
+        case MenuKind::TextEntry: return new ZTextEntryMenu(args.flag);
+        case MenuKind::Options:
+        {
+            ZOptionsMenu* menu = new ZOptionsMenu();
+            menu->Build();
+            return menu;
+        }
+        case MenuKind::GameOptions: return new ZGameOptionsMenu();
+        case MenuKind::Video: return new ZVideoMenu();
+        case MenuKind::Brightness: return new ZBrightnessMenu();
+        case MenuKind::Language: return new ZLanguageMenu();
+        case MenuKind::Mouse: return new ZMouseMenu();
+        case MenuKind::About: return new ZAboutMenu();
+        case MenuKind::Bindings: return new ZBindingsMenu(args.group, args.control);
+        }
+        return nullptr;
+    }
     void SetTextEntryPrompt(ZMenu* menu, const ZString& text) override
     {
         if (ZTextEntryMenu* page = dynamic_cast<ZTextEntryMenu*>(menu))
             page->SetText(text);
     }
 
+    ZTransition* CreateIntroSplash() override { return new ZIntroCinematic(); }
     void PushCinematic(ZTransition* transition, ZHashedString name, i32 priority) override
     {
         ZCinematicMgr::GetInstance()->Push(transition, name, priority);

@@ -73,7 +73,8 @@ const char kFirstRunConfig[] =
     "ColorBlindSimulation: 0.000000\r\n"
     "\r\n"
     "[Web]\r\n"
-    "KestrinHost: \r\n";
+    "KestrinHost: \r\n"
+    "SiteURL: \r\n";
 
 class EngineConfigTest : public GameTest
 {
@@ -110,7 +111,7 @@ TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithSevenRanges)
             ++count;
             ranged += var.hasRange ? 1 : 0;
         }
-    EXPECT_EQ(count, 52u); // the 51 engine settings and the web service's host
+    EXPECT_EQ(count, 53u); // the 51 engine settings, the web service's host and the site URL
     EXPECT_EQ(ranged, 7u);
 
     const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));

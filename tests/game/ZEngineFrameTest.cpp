@@ -180,7 +180,8 @@ TEST_F(EngineFrameTest, LoopDrawsTheHUDTextIntoTheFinalTargetAndTheBarsInTheBack
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         RunChecksAndExit([&] {
-            CheckFrames(StartGame("ShowFPS: true\r\n"));
+            // Quick start: no intro darkens the scene.
+            CheckFrames(StartGame("ShowFPS: true\r\nQuickStart: true\r\n"));
             StopGame();
         }),
         ::testing::ExitedWithCode(0), "");

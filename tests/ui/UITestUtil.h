@@ -7,10 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ZLog.h"
+#include "game/ZConfigVars.h"
+#include "render/ZFont.h"
+#include "render/ZGlyphSet.h"
+#include "render/ZGlyphSetRegistry.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempHome.h"
 #include "core/ZTempString.h"
@@ -38,6 +43,8 @@ inline void ResetUISingletons()
     ZInputHandler::DestroyInstance();
     ZControlMap::DestroyInstance();
     ZTextureMgr::DestroyInstance();
+    ZGlyphSetRegistry::DestroyInstance();
+    ZConfigVars::Clear();
     ZShaderMgr::DestroyInstance();
     ZRenderer::DestroyInstance();
     ZStreamMgr::DestroyInstance();
@@ -53,13 +60,15 @@ protected:
     void SetUp() override
     {
         ResetUISingletons();
-        game = ZCore::GetGameInstance<ZBaseGame>();
+        game = MakeGame();
         game->DoLogging = false;
         content = home.Path() + "/content/";
         std::filesystem::create_directories(content);
         ZStreamMgr::GetInstance()->AddFolderSource(content.c_str());
     }
     void TearDown() override { ResetUISingletons(); }
+    // The game object of the test (a derived one may record its calls).
+    virtual ZBaseGame* MakeGame() { return ZCore::GetGameInstance<ZBaseGame>(); }
 
     // A file below the content folder (folders made).
     void WriteContent(const std::string& name, const std::string& text) const { Write(content + name, text); }
@@ -80,6 +89,54 @@ protected:
     ZTempHome home;
     ZBaseGame* game = nullptr;
     std::string content;
+};
+
+// A game object with the engine's menu font (56 / line height is the menu
+// scale), the "ui" glyph atlas of the slider and the engine's own string
+// files, as the program has them.
+class MenuFontTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        const std::string uv = ZTempHome::ReadFile(std::string(PALOVEX_CONTENT_DIR) + "/Font_Tahoma_8_256.uv");
+        ASSERT_FALSE(uv.empty());
+        font = std::make_unique<ZFont>();
+        ASSERT_TRUE(
+            font->LoadFromMemory(reinterpret_cast<const u8*>(uv.data()), static_cast<u32>(uv.size()), "font"));
+        font->glyphSetAliases.Insert(ZHashedString("ui"), ZHashedString("ui_menu"));
+        atlas = std::make_unique<ZGlyphAtlas>();
+        ZGlyphAtlas::InitUIGlyphs(atlas.get());
+        ZGlyphSetRegistry::GetInstance()->Register(ZHashedString("ui"), ZHashedString("ui_menu"), atlas.get());
+        game->MenuFont = font.get();
+        scale = 56.0f / static_cast<f32>(font->GetLineHeight());
+    }
+    void TearDown() override
+    {
+        game->MenuFont = nullptr;
+        UITest::TearDown();
+        atlas.reset();
+        font.reset();
+    }
+    // The engine's string files (and, with made, the build's made content)
+    // found like the program finds them.
+    void UseEngineContent(bool made = false)
+    {
+        ZStreamMgr::GetInstance()->AddFolderSource((std::string(PALOVEX_CONTENT_DIR) + "/").c_str());
+        if (made)
+            ZStreamMgr::GetInstance()->AddFolderSource((std::string(PALOVEX_MADE_CONTENT_DIR) + "/").c_str());
+        ZLocMgr* loc = ZLocMgr::GetInstance();
+        loc->AddStringFile("Startup.txt");
+        loc->AddStringFile("EngineControls.txt");
+        loc->AddStringFile("Menus.txt");
+        loc->SetDefaultPath(true);
+        loc->SetDefaultPath(false);
+    }
+
+    std::unique_ptr<ZFont> font;
+    std::unique_ptr<ZGlyphAtlas> atlas;
+    f32 scale = 1.0f;
 };
 
 // One line per event a recording menu receives: its tag and the number,

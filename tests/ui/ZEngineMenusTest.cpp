@@ -9,6 +9,8 @@
 #include "platform/ZInputDevices.h"
 #include "render/ZMenuShaders.h"
 #include "ui/ZEngineMenus.h"
+#include "ui/ZMenuSlider.h"
+#include "ui/ZMenuTextEntry.h"
 
 using ui_test::UITest;
 
@@ -164,9 +166,19 @@ TEST_F(PausePageTest, TheUITestPageClosesOnlyThroughAccept)
     EXPECT_FALSE(page->hasCancel);
     EXPECT_TRUE(page->handlesBack);
     EXPECT_STREQ(page->prompt->text.GetText(), "Test Menu");
-    ASSERT_EQ(page->elements.Count(), 2u);
+    // "Accept", the prompt, the entry, the slider's row of three and the
+    // bare spinner.
+    ASSERT_EQ(page->elements.Count(), 7u);
     EXPECT_STREQ(page->elements[0]->text.GetText(), "OK");
     EXPECT_EQ(page->elements[0]->anchor.x, 512.0f);
+    EXPECT_EQ(page->elements[1], page->prompt);
+    EXPECT_EQ(page->elements[2], page->entry);
+    EXPECT_STREQ(page->entry->GetDisplayText().GetText(), "Text Entry");
+    EXPECT_EQ(page->elements[5], page->slider);
+    EXPECT_EQ(page->slider->name, ZHashedString("FOV"));
+    EXPECT_EQ(page->slider->descriptionElement, page->prompt);
+    EXPECT_EQ(page->elements[6], page->bareSpinner);
+    EXPECT_TRUE(page->bareSpinner->name.IsNull());
     // The world behind it is not darkened.
     EXPECT_EQ(ZUIHooks::Get()->GetTopMenuFade(), 0.0f);
     for (int i = 0; i < 8; ++i)

@@ -1,0 +1,142 @@
+#include "ui/ZTextEntryBuffer.h"
+
+#include <cstring>
+
+#include "core/ZTimer.h"
+#include "game/ZConsole.h"
+#include "input/ZInputHandler.h"
+#include "input/ZKeyCodes.h"
+#include "platform/ZDesktop.h"
+
+namespace
+{
+bool Down(const ZInputHandler* input, u8 key)
+{
+    return (input->current.keys[key] & 0x80) != 0;
+}
+
+// Keys that edit or move rather than type.
+bool IsTypingExcluded(u32 key)
+{
+    switch (key)
+    {
+    case ZKeyCodes::kGrave:
+    case ZKeyCodes::kBackspace:
+    case ZKeyCodes::kDelete:
+    case ZKeyCodes::kEnter:
+    case ZKeyCodes::kKeypadEnter:
+    case ZKeyCodes::kUp:
+    case ZKeyCodes::kDown:
+    case ZKeyCodes::kLeft:
+    case ZKeyCodes::kRight:
+    case ZKeyCodes::kHome:
+    case ZKeyCodes::kEnd:
+    case ZKeyCodes::kEscape:
+    case ZKeyCodes::kTab: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+ZTextEntryBuffer::ZTextEntryBuffer(i32 capacity) : capacity(capacity > 0 ? capacity : 0)
+{
+    Stamp();
+}
+
+ZTextEntryBuffer::~ZTextEntryBuffer()
+{
+    Free();
+}
+
+f32 ZTextEntryBuffer::Now()
+{
+    return static_cast<f32>(ZTimer::GetGlobalTimer().GetElapsedTime());
+}
+
+void ZTextEntryBuffer::Allocate()
+{
+    Free();
+    text = new char[static_cast<size_t>(capacity) + 1]();
+    length = 0;
+    cursor = 0;
+    Stamp();
+}
+
+void ZTextEntryBuffer::Free()
+{
+    delete[] text;
+    text = nullptr;
+    length = 0;
+    cursor = 0;
+    Stamp();
+}
+
+void ZTextEntryBuffer::SetText(const ZString& value)
+{
+    if (!text)
+        Allocate();
+    std::memset(text, 0, static_cast<size_t>(capacity) + 1);
+    const i32 n = value.Length() < capacity ? value.Length() : capacity;
+    if (n > 0)
+        std::memcpy(text, value.GetText(), static_cast<size_t>(n));
+    cursor = length = n;
+    Stamp();
+}
+
+ZString ZTextEntryBuffer::GetText() const
+{
+    return text ? ZString(text, length) : ZString();
+}
+
+bool ZTextEntryBuffer::InsertChar(u8 c)
+{
+    if (!text || length >= capacity)
+        return false;
+    std::memmove(text + cursor + 1, text + cursor, static_cast<size_t>(length - cursor));
+    text[cursor] = static_cast<char>(c);
+    ++length;
+    ++cursor;
+    text[length] = 0;
+    Stamp();
+    return true;
+}
+
+bool ZTextEntryBuffer::HandleKeys()
+{
+    ZInputHandler* input = ZInputHandler::GetExisting();
+    if (!input || !text)
+        return false;
+    bool result = false;
+    const bool ctrl = Down(input, ZKeyCodes::kLeftCtrl) || Down(input, ZKeyCodes::kRightCtrl);
+    const bool alt = Down(input, ZKeyCodes::kLeftAlt) || Down(input, ZKeyCodes::kRightAlt);
+
+    // Typing: every key is tested (which keeps its auto-repeat current), the
+    // first character found is inserted.
+    if (cursor < capacity && !ctrl && !alt)
+    {
+        const bool shift = Down(input, ZKeyCodes::kLeftShift) || Down(input, ZKeyCodes::kRightShift);
+        const bool caps = ZDesktop::IsCapsLockOn();
+        const u32 column = (shift ? 1u : 0u) + (caps ? 2u : 0u);
+        bool inserted = false;
+        for (u32 key = 0; key < 256; ++key)
+        {
+            if (IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(static_cast<u8>(key), input))
+                continue;
+            const u8 c = input->keyChars[key][column];
+            if (!c || inserted)
+                continue;
+            inserted = true;
+            result = InsertChar(c);
+        }
+    }
+
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && cursor > 0)
+    {
+        std::memmove(text + cursor - 1, text + cursor, static_cast<size_t>(length - cursor + 1));
+        --length;
+        --cursor;
+        Stamp();
+        result = true;
+    }
+    return result;
+}

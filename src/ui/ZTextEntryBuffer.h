@@ -1,0 +1,50 @@
+// The text of a text-entry element: a fixed-capacity byte buffer with an
+// insertion point, edited from the input handler's keyboard state, and the
+// time of the last edit from which the element blinks its caret.
+//
+// The text is bytes: a character of several UTF-8 bytes is inserted and
+// removed byte by byte. Invariants: 0 <= cursor <= length <= capacity, and
+// the byte at index length is 0. Main thread only.
+#pragma once
+
+#include "core/ZString.h"
+#include "core/ZTypes.h"
+
+class ZTextEntryBuffer
+{
+public:
+    explicit ZTextEntryBuffer(i32 capacity = 24);
+    virtual ~ZTextEntryBuffer();
+    ZTextEntryBuffer(const ZTextEntryBuffer&) = delete;
+    ZTextEntryBuffer& operator=(const ZTextEntryBuffer&) = delete;
+
+    // Frees the text, then capacity + 1 zero bytes; length 0; stamps.
+    void Allocate();
+    // The text goes (absent); length 0; stamps.
+    void Free();
+    // Keeps the first min(capacity, bytes) bytes; the cursor goes to the
+    // end; stamps.
+    void SetText(const ZString& value);
+    // The text; empty when it is absent.
+    ZString GetText() const;
+    // Inserts one byte at the cursor; false (nothing changed) when full or
+    // absent.
+    bool InsertChar(u8 c);
+    // One editing step from the keyboard: typing (at most one character a
+    // call, the lowest scan code's; not while Ctrl or Alt is down) and
+    // Backspace, both with the keyboard's auto-repeat. True when the text
+    // changed.
+    bool HandleKeys();
+
+    // Seconds of the global timer.
+    static f32 Now();
+
+    i32 capacity = 24;
+    char* text = nullptr;
+    i32 cursor = 0;
+    i32 length = 0;
+    f32 lastEditTime = 0.0f;
+
+private:
+    void Stamp() { lastEditTime = Now(); }
+};

@@ -1,0 +1,361 @@
+// The engine's pages driven through the menu manager: the question box
+// (its safe button, back, callbacks and their context, the panel around a
+// long question), the title page (demo mode, the exit question, a refused
+// new game, the picture's fade), the options hub, game options, the mouse
+// page and the about page.
+#include <cmath>
+
+#include "UIPagesTestUtil.h"
+#include "ui/ZMenuSlider.h"
+
+using ui_test::PagesTest;
+
+namespace
+{
+int gYes = 0;
+int gNo = 0;
+void CountYes(void*) { ++gYes; }
+void CountNo(void*) { ++gNo; }
+
+f32 SmoothStep5(f32 x)
+{
+    return x * x * x * (x * (6.0f * x - 15.0f) + 10.0f);
+}
+}  // namespace
+
+TEST_F(PagesTest, TheQuestionBoxOpensOnItsSafeButtonAndRunsTheChosenCallback)
+{
+    int context = 0;
+    const struct
+    {
+        bool hasCancel;
+        bool withContext;
+        i32 button;  // -1: the back input
+        int yes;
+        int no;
+    } cases[] = {
+        {false, true, 0, 1, 0}, {false, true, 1, 0, 1}, {false, true, -1, 0, 1},  // back acts as "No"
+        {true, true, 0, 1, 0},  {true, true, 1, 0, 1},  {true, true, 2, 0, 0},
+        {true, true, -1, 0, 0},                                                   // back acts as "Cancel"
+        {false, false, 0, 0, 0}, {false, false, -1, 0, 0},                         // no context: no callback
+    };
+    for (const auto& c : cases)
+    {
+        gYes = gNo = 0;
+        ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(game->CreateConfirmationMenu(c.hasCancel));
+        ASSERT_NE(box, nullptr);
+        box->yesCallback = &CountYes;
+        box->noCallback = &CountNo;
+        box->context = c.withContext ? &context : nullptr;
+        box->SetMessage(ZString("Really?"));
+        Open(box);
+        ASSERT_EQ(Top(), box);
+        EXPECT_EQ(box->selected, c.hasCancel ? 2 : 1);
+        EXPECT_EQ(box->elements.Count(), c.hasCancel ? 4u : 3u);
+        EXPECT_EQ(Text(box->elements[0]), "Yes");
+        EXPECT_EQ(box->elements[0]->anchor.x, c.hasCancel ? 256.0f : 320.0f);
+        if (c.button >= 0)
+        {
+            box->selected = c.button;
+            Send(kMenuEventAccept);
+        }
+        else
+            Send(kMenuEventBack);
+        EXPECT_EQ(Top(), nullptr) << c.hasCancel << " " << c.button;
+        EXPECT_EQ(gYes, c.yes) << c.hasCancel << " " << c.button;
+        EXPECT_EQ(gNo, c.no) << c.hasCancel << " " << c.button;
+    }
+}
+
+TEST_F(PagesTest, TheQuestionsPanelGrowsWithTheQuestion)
+{
+    ZConfirmationMenu box(true);
+    box.SetMessage(ZString("A question long enough to be wider than the three buttons,\nover two lines"));
+    ASSERT_EQ(box.underlays.Count(), 1u);
+    ZVector2 min(10000.0f, 10000.0f), max(-10000.0f, -10000.0f);
+    for (ZMenuElement* element : box.elements)
+        element->GetBounds(&min, &max);
+    EXPECT_FLOAT_EQ(box.underlays[0]->size.x, max.x - min.x + 160.0f);
+    EXPECT_FLOAT_EQ(box.underlays[0]->size.y, max.y - min.y + 128.0f);
+    EXPECT_GT(max.x - min.x, 600.0f);
+    EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
+}
+
+TEST_F(PagesTest, TheTitlePageListsItsEntriesAndAsksBeforeItExits)
+{
+    for (bool demo : {false, true})
+    {
+        game->DemoMode = demo;
+        ZTitleMenu* title = dynamic_cast<ZTitleMenu*>(game->CreateTitleMenu(false));
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->elements.Count(), demo ? 1u : 3u);
+        EXPECT_EQ(Text(title->elements[0]), "New Game");
+        EXPECT_EQ(title->elements[0]->anchor.y, 520.0f);
+        if (!demo)
+        {
+            EXPECT_EQ(title->elements[1]->anchor.y, 576.0f);
+            EXPECT_EQ(title->elements[2]->anchor.y, 632.0f);
+            EXPECT_EQ(title->elements[2]->GetName(), ZHashedString("Exit"));
+        }
+        EXPECT_EQ(title->underlays.Count(), 1u);
+        Open(title);
+        EXPECT_EQ(recorder->resets, 1);
+        ASSERT_NE(title->titleDrawable, nullptr);
+        EXPECT_TRUE(title->titleDrawable->enabled);
+        // Back does nothing on the title page.
+        Send(kMenuEventBack);
+        EXPECT_EQ(Top(), title);
+        menus->Clear();
+        recorder->resets = 0;
+    }
+    game->DemoMode = false;
+
+    ZTitleMenu* title = dynamic_cast<ZTitleMenu*>(game->CreateTitleMenu(false));
+    Open(title);
+    Accept("Exit");
+    ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(Top());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->hasCancel);
+    EXPECT_EQ(box->selected, 1);  // "No"
+    EXPECT_EQ(Text(box->message), "Quit the game?");
+    EXPECT_FALSE(title->titleDrawable->enabled);  // covered
+
+    // "No" returns to the title; "Yes" exits exactly once and closes all.
+    box->selected = 1;
+    Send(kMenuEventAccept);
+    EXPECT_EQ(Top(), title);
+    EXPECT_TRUE(title->titleDrawable->enabled);
+    EXPECT_EQ(recorder->exits, 0);
+    Accept("Exit");
+    Top()->selected = 0;
+    Send(kMenuEventAccept);
+    EXPECT_EQ(recorder->exits, 1);
+    EXPECT_EQ(Top(), nullptr);
+    Run();
+    EXPECT_EQ(recorder->exits, 1);
+}
+
+TEST_F(PagesTest, NewGameStartsOnlyWhenTheWorldShows)
+{
+    for (bool shows : {false, true})
+    {
+        recorder->showAnswer = shows;
+        recorder->quits = 0;
+        Open(game->CreateTitleMenu(false));
+        Accept("NewGame");
+        EXPECT_EQ(recorder->quits, shows ? 1 : 0);
+        EXPECT_EQ(Top() == nullptr, shows);
+        menus->Clear();
+    }
+}
+
+TEST_F(PagesTest, ThePictureFadesInOverOneAndAHalfSecondsOnTop)
+{
+    ZTitleMenu* title = new ZTitleMenu();
+    menus->OpenMenu(title);
+    const struct
+    {
+        f32 dt;
+        f32 fade;
+    } frames[] = {
+        {0.0f, 1.0f - SmoothStep5(1.0f)},  // opens: still dark
+        {0.75f, 1.0f - SmoothStep5(0.5f)},
+        {0.375f, 1.0f - SmoothStep5(0.25f)},
+        {0.5f, 1.0f},                      // past the end
+        {0.1f, 1.0f},
+    };
+    for (const auto& f : frames)
+    {
+        game->FrameDelta = f.dt;
+        game->RealTime += f.dt;
+        menus->Update(game->RealTime);
+        EXPECT_NEAR(game->ScreenFadeOut, f.fade, 1e-5f) << f.dt;
+    }
+
+    // One frame longer than the whole fade shows the picture at once; a
+    // menu over the title holds its fade.
+    menus->Clear();
+    title = new ZTitleMenu();
+    Open(title);
+    menus->OpenMenu(new ZMenu());
+    Run(3, 0.3f);
+    const f32 held = title->fadeTimer;
+    game->ScreenFadeOut = 0.25f;
+    Run(3, 0.3f);
+    EXPECT_EQ(title->fadeTimer, held);
+    EXPECT_EQ(game->ScreenFadeOut, 0.25f);
+    menus->Clear();
+    title = new ZTitleMenu();
+    menus->OpenMenu(title);
+    game->FrameDelta = 30.0f;
+    game->RealTime += 30.0f;
+    menus->Update(game->RealTime);
+    EXPECT_EQ(game->ScreenFadeOut, 1.0f);
+    EXPECT_LT(title->fadeTimer, 0.0f);
+}
+
+TEST_F(PagesTest, TheOptionsHubOpensThePagesOfItsEntries)
+{
+    ZOptionsMenu* options = dynamic_cast<ZOptionsMenu*>(game->CreateOptionsMenu());
+    ASSERT_NE(options, nullptr);
+    const char* names[] = {"Game", "Video", "Audio", "Controls", "Language", "About", "Back"};
+    ASSERT_EQ(options->elements.Count(), 7u);
+    for (u32 i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(options->elements[i]->GetName(), ZHashedString(names[i]));
+        EXPECT_FLOAT_EQ(options->elements[i]->anchor.y, 216.0f + 56.0f * static_cast<f32>(i));
+    }
+    EXPECT_EQ(Text(options->elements[6]), "Back");
+    Open(options);
+    EXPECT_EQ(options->selected, 0);
+
+    const struct
+    {
+        const char* entry;
+        bool opens;
+    } cases[] = {{"Game", true}, {"Video", true}, {"Language", true}, {"About", true},
+                 {"Audio", false}, {"Controls", false}};  // no page yet
+    for (const auto& c : cases)
+    {
+        Accept(c.entry);
+        EXPECT_EQ(Top() != options, c.opens) << c.entry;
+        if (Top() != options)
+        {
+            menus->CloseMenu();
+            Run();
+        }
+        ASSERT_EQ(Top(), options) << c.entry;
+    }
+    EXPECT_TRUE(options->OpenSubmenu(ZHashedString("Accessibility")));
+    EXPECT_FALSE(options->OpenSubmenu(ZHashedString("Unknown")));
+    options->selected = -1;
+    Send(kMenuEventAccept);
+    EXPECT_EQ(Top(), options);
+    Accept("Back");
+    EXPECT_EQ(Top(), nullptr);
+    Open(game->CreateOptionsMenu());
+    Send(kMenuEventBack);
+    EXPECT_EQ(Top(), nullptr);
+
+    // A game's hub with no entries of its own still has "Back", centred.
+    class EmptyHub : public ZOptionsMenu
+    {
+    public:
+        void AddEntries(ZArray<ZOptionsMenuEntry>&) override {}
+        bool OpenSubmenu(ZHashedString name) override
+        {
+            if (ZOptionsMenu::OpenSubmenu(name))
+                return true;
+            ++unknown;
+            return false;
+        }
+        int unknown = 0;
+    };
+    EmptyHub hub;
+    hub.Build();
+    ASSERT_EQ(hub.elements.Count(), 1u);
+    EXPECT_EQ(hub.elements[0]->anchor.y, 384.0f);
+    hub.OpenSubmenu(ZHashedString("Mine"));
+    EXPECT_EQ(hub.unknown, 1);
+}
+
+TEST_F(PagesTest, GameOptionsAskOnlyWhenChanged)
+{
+    Open(new ZMenu());
+    ZMenu* under = Top();
+    for (i32 leave : {kMenuEventAccept, kMenuEventBack})
+    {
+        Open(game->CreateGameOptionsMenu());
+        Send(leave);
+        EXPECT_EQ(Top(), under);
+    }
+    const struct
+    {
+        i32 button;
+        bool leaves;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        ZGameOptionsMenu* page = dynamic_cast<ZGameOptionsMenu*>(game->CreateGameOptionsMenu());
+        page->changed = true;
+        Open(page);
+        Send(kMenuEventBack);
+        ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(Top());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->selected, 2);
+        if (c.button >= 0)
+        {
+            box->selected = c.button;
+            Send(kMenuEventAccept);
+        }
+        else
+            Send(kMenuEventBack);
+        EXPECT_EQ(Top(), c.leaves ? under : page) << c.button;
+        if (!c.leaves)
+        {
+            page->changed = false;
+            Send(kMenuEventBack);
+        }
+    }
+}
+
+TEST_F(PagesTest, TheMouseSliderWritesTheSettingAsItMoves)
+{
+    ZConfigVars::RegisterFloat(ZHashedString("Input"), ZHashedString("MouseScalar"), &game->MouseScalar, 0.0f);
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));
+    var->step = ZConfigValue::FromFloat(0.25f);
+    var->minimum = ZConfigValue::FromFloat(-5.0f);
+    var->maximum = ZConfigValue::FromFloat(5.0f);
+    ZMouseMenu* page = dynamic_cast<ZMouseMenu*>(game->CreateMouseMenu());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->elements.Count(), 4u);
+    ZMenuSpinner* slider = dynamic_cast<ZMenuSpinner*>(page->elements[3]);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->anchor.x, 332.8f);
+    EXPECT_STREQ(slider->valueLabel->text.GetText(), "+0.00");
+    EXPECT_STREQ(slider->label->text.GetText(), "Mouse speed");
+    EXPECT_EQ(page->underlays[0]->anchor.x, 512.0f);
+    EXPECT_GE(page->underlays[0]->size.x, 960.0f);
+
+    Open(page);
+    page->selected = 3;
+    // A key step is 0.025 of the bar (0.25 of the range of 10), and values
+    // map over the travel: 358.4 - 22.4 units. The setting takes the value
+    // as its text shows it.
+    for (int i = 0; i < 5; ++i)
+        Send(kMenuEventRight);
+    EXPECT_NEAR(slider->GetValue(), 5.0f * 0.025f * 358.4f / 336.0f * 10.0f, 1e-3f);
+    const f32 expected = 1.33f;
+    EXPECT_FLOAT_EQ(game->MouseScalar, expected);
+    EXPECT_STREQ(slider->valueLabel->text.GetText(), "+1.33");
+    page->selected = 0;
+    Send(kMenuEventAccept);
+    EXPECT_EQ(Top(), nullptr);
+    EXPECT_FLOAT_EQ(game->MouseScalar, expected);
+}
+
+TEST_F(PagesTest, TheSiteButtonHandsTheSettingToTheOpenerAndStays)
+{
+    for (const char* url : {"https://example.org/palovex", ""})
+    {
+        recorder->opened.clear();
+        game->SiteURL = ZHashedString(url).GetValue();
+        ZAboutMenu* about = dynamic_cast<ZAboutMenu*>(game->CreateAboutMenu());
+        ASSERT_NE(about, nullptr);
+        ASSERT_EQ(about->elements.Count(), 3u);
+        EXPECT_EQ(Text(about->elements[2]), url);
+        EXPECT_EQ(about->elements[2]->anchor.y, 256.0f);
+        EXPECT_FALSE(about->elements[1]->IsSelectable());
+        Open(about);
+        Accept("SiteButton");
+        EXPECT_EQ(Top(), about);
+        EXPECT_EQ(recorder->opened, std::vector<std::string>{url});
+        // Back leaves, even with the site button selected.
+        Send(kMenuEventBack);
+        EXPECT_EQ(Top(), nullptr);
+    }
+    Open(game->CreateAboutMenu());
+    Top()->selected = 0;
+    Send(kMenuEventAccept);
+    EXPECT_EQ(Top(), nullptr);
+}

@@ -1,0 +1,229 @@
+// The text entry: its byte buffer (capacity, cut texts, typing one
+// character a call with auto-repeat, Backspace), the caret's blink from
+// the sine table, and the element in a menu: placeholder, commit and
+// revert, the captured input that swallows navigation, and the text scale
+// that only ever shrinks.
+#include <cmath>
+
+#include "UITestUtil.h"
+#include "input/ZKeyCodes.h"
+#include "ui/ZMenuTextEntry.h"
+#include "ui/ZTextEntryBuffer.h"
+
+using ui_test::MenuFontTest;
+
+namespace
+{
+constexpr u8 kA = 0x1E;
+constexpr u8 kS = 0x1F;
+
+class TextEntryTest : public MenuFontTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuFontTest::SetUp();
+        input = ZInputHandler::GetInstance();
+        const u8 a[4] = {'a', 'A', 'A', 'a'};
+        const u8 s[4] = {'s', 'S', 'S', 's'};
+        std::copy(a, a + 4, input->keyChars[kA]);
+        std::copy(s, s + 4, input->keyChars[kS]);
+    }
+    // The keys held this frame (the previous frame's become previous).
+    void Hold(std::initializer_list<u8> keys)
+    {
+        input->previous = input->current;
+        for (u8& k : input->current.keys)
+            k = 0;
+        for (u8 k : keys)
+            input->current.keys[k] = 0x80;
+    }
+
+    ZInputHandler* input = nullptr;
+};
+}  // namespace
+
+TEST_F(TextEntryTest, TheBufferKeepsItsCapacityAndItsCursor)
+{
+    ZTextEntryBuffer buffer(24);
+    EXPECT_EQ(buffer.GetText().Length(), 0);  // absent before Allocate
+    EXPECT_FALSE(buffer.InsertChar('x'));
+    buffer.Allocate();
+    buffer.SetText(ZString("abcdefghijklmnopqrstuvwxyz0123"));
+    EXPECT_STREQ(buffer.GetText().GetText(), "abcdefghijklmnopqrstuvwx");
+    EXPECT_EQ(buffer.cursor, 24);
+    EXPECT_EQ(buffer.length, 24);
+    EXPECT_FALSE(buffer.InsertChar('y'));
+    EXPECT_EQ(buffer.text[24], 0);
+
+    buffer.SetText(ZString("hllo"));
+    buffer.cursor = 1;
+    EXPECT_TRUE(buffer.InsertChar('e'));
+    EXPECT_STREQ(buffer.GetText().GetText(), "hello");
+    EXPECT_EQ(buffer.cursor, 2);
+    buffer.Free();
+    EXPECT_EQ(buffer.GetText().Length(), 0);
+}
+
+TEST_F(TextEntryTest, TypingInsertsOneCharacterACallAndBackspaceRepeats)
+{
+    ZTextEntryBuffer buffer(24);
+    buffer.Allocate();
+    const struct
+    {
+        std::initializer_list<u8> keys;
+        f32 repeatTimer;  // set before the call when not negative
+        bool changed;
+        const char* text;
+    } steps[] = {
+        {{kS, kA}, -1.0f, true, "a"},                        // the lower scan code of two
+        {{kS, kA}, -1.0f, false, "a"},                       // held: the repeat waits
+        {{kS, kA}, 0.0f, true, "as"},                        // the last key down repeats
+        {{}, -1.0f, false, "as"},
+        {{kS, ZKeyCodes::kLeftShift}, -1.0f, true, "asS"},   // Shift's column
+        {{kA, ZKeyCodes::kLeftCtrl}, -1.0f, false, "asS"},   // no typing with Ctrl
+        {{kS, ZKeyCodes::kRightAlt}, -1.0f, false, "asS"},   // nor with Alt
+        {{ZKeyCodes::kBackspace}, -1.0f, true, "as"},
+        {{ZKeyCodes::kBackspace}, -1.0f, false, "as"},       // held, within the delay
+        {{ZKeyCodes::kBackspace}, 0.0f, true, "a"},
+        {{}, -1.0f, false, "a"},
+    };
+    for (const auto& step : steps)
+    {
+        Hold(step.keys);
+        if (step.repeatTimer >= 0.0f)
+            input->current.repeatTimer = step.repeatTimer;
+        EXPECT_EQ(buffer.HandleKeys(), step.changed) << step.text;
+        EXPECT_STREQ(buffer.GetText().GetText(), step.text);
+    }
+
+    // Full: typing changes nothing, Backspace still works.
+    buffer.SetText(ZString("123456789012345678901234"));
+    Hold({kS});
+    EXPECT_FALSE(buffer.HandleKeys());
+    Hold({ZKeyCodes::kBackspace});
+    EXPECT_TRUE(buffer.HandleKeys());
+    EXPECT_EQ(buffer.length, 23);
+}
+
+TEST(FastSinTest, FollowsTheSineAndTheCaretBlinksInItsFirstHalf)
+{
+    const f32 pi = 3.14159265f;
+    for (f32 x : {0.0f, 0.3f, pi / 2.0f, 2.0f, pi, 4.5f, 3.0f * pi / 2.0f, 100.0f})
+        EXPECT_NEAR(ZFastSin(x), std::sin(x), 2e-4f) << x;
+    EXPECT_EQ(ZFastSin(0.0f), 0.0f);
+
+    ZMenuTextEntry entry;
+    const f32 last = entry.input.lastEditTime;
+    // A period of pi / 4 s, visible for its first half.
+    const struct
+    {
+        f32 after;
+        bool visible;
+    } cases[] = {{0.0f, true}, {0.19f, true}, {0.2f, false}, {0.5f, false}, {0.6f, true}, {0.985f, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(entry.IsCaretVisible(last + c.after), c.visible) << c.after;
+}
+
+TEST_F(TextEntryTest, TheEntryCommitsOnAcceptRevertsOnBackAndSwallowsNavigation)
+{
+    ui_test::EventLog log;
+    ui_test::RecordingMenu* menu = new ui_test::RecordingMenu(&log, "M");
+    ZMenuElement* above = new ZMenuElement();
+    above->anchor = ZVector2(512.0f, 100.0f);
+    menu->AddElement(above);
+    ZMenuTextEntry* entry = new ZMenuTextEntry();
+    entry->font = font.get();
+    entry->textScale = scale;
+    entry->anchor = ZVector2(512.0f, 300.0f);
+    entry->SetPlaceholder(ZString("Name"));
+    entry->RefreshLayout();
+    menu->AddElement(entry);
+    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    menus->OpenMenu(menu);
+    menus->Update(0.0f);
+    menu->selected = 1;
+
+    // Idle and empty: the placeholder between the brackets.
+    EXPECT_STREQ(entry->GetDisplayText().GetText(), "Name");
+    f32 w = 0.0f, h = 0.0f, bracket = 0.0f, name = 0.0f, caret = 0.0f;
+    font->MeasureText("[ ", 99, &bracket, &h, scale, scale, 0, 0, false);
+    font->MeasureText("Name", 99, &name, &h, scale, scale, 0, 0, false);
+    font->MeasureText("_", 99, &caret, &h, scale, scale, 0, 0, false);
+    entry->MeasureText(&w, &h, scale);
+    f32 closing = 0.0f;
+    font->MeasureText(" ]", 99, &closing, &h, scale, scale, 0, 0, false);
+    EXPECT_FLOAT_EQ(w, bracket + name + closing);
+
+    entry->SetText(ZString("Hero"));
+    EXPECT_STREQ(entry->committed.GetText(), "Hero");
+    const f32 idleWidth = entry->size.x;
+
+    // Accept presses it: it captures the input and grows by the caret.
+    menus->PostEvent(kMenuEventAccept);
+    EXPECT_TRUE(entry->pressed);
+    EXPECT_EQ(menu->pressedIndex, 1);
+    EXPECT_FLOAT_EQ(entry->size.x, idleWidth + caret);
+
+    // Navigation reaches the entry and is dropped.
+    log.clear();
+    for (i32 id : {kMenuEventUp, kMenuEventDown, kMenuEventLeft, kMenuEventNext})
+        menus->PostEvent(id);
+    EXPECT_EQ(menu->selected, 1);
+    EXPECT_TRUE(log.empty());
+
+    // Typing shows at once; the menu still gets its per-frame event.
+    Hold({kS});
+    menus->PostEvent(kMenuEventFrame);
+    EXPECT_STREQ(entry->text.GetText(), "Heros");
+    EXPECT_STREQ(entry->committed.GetText(), "Hero");
+    EXPECT_EQ(log, (ui_test::EventLog{"M20"}));
+
+    // Back puts back the text from before and releases the entry.
+    menus->PostEvent(kMenuEventBack);
+    EXPECT_STREQ(entry->text.GetText(), "Hero");
+    EXPECT_FALSE(entry->pressed);
+    EXPECT_EQ(menu->pressedIndex, -1);
+    EXPECT_EQ(entry->input.cursor, 4);
+
+    // Again, and accept keeps what was typed.
+    menus->PostEvent(kMenuEventAccept);
+    Hold({kA});
+    menus->PostEvent(kMenuEventFrame);
+    menus->PostEvent(kMenuEventAccept);
+    EXPECT_STREQ(entry->committed.GetText(), "Heroa");
+    EXPECT_FALSE(entry->pressed);
+
+    // Accept without a change keeps the text as it was.
+    menus->PostEvent(kMenuEventAccept);
+    Hold({});
+    menus->PostEvent(kMenuEventFrame);
+    menus->PostEvent(kMenuEventAccept);
+    EXPECT_STREQ(entry->committed.GetText(), "Heroa");
+
+    // Pressed and empty: the caret, not the placeholder.
+    entry->SetText(ZString());
+    menus->PostEvent(kMenuEventAccept);
+    EXPECT_STREQ(entry->GetDisplayText().GetText(), "");
+    font->PostTick();
+    entry->Update(ZColor32(255, 255, 255, 255), ZColor32(255, 255, 255, 255), false);
+    const ZArray<ZTextRecord>& queue = font->GetQueue();
+    ASSERT_EQ(queue.Count(), 6u);  // "[ ", the caret and " ]", each with its shadow
+    font->PostTick();
+    menus->PostEvent(kMenuEventBack);
+    menu->log = nullptr;
+}
+
+TEST_F(TextEntryTest, ALongTextShrinksTheScaleForGood)
+{
+    ZMenuTextEntry entry;
+    entry.font = font.get();
+    entry.textScale = 2.0f * scale;
+    entry.anchor = ZVector2(512.0f, 300.0f);
+    entry.SetText(ZString("WWWWWWWWWWWWWWWWWWWWWWWW"));
+    EXPECT_LT(entry.textScale, 2.0f * scale);
+    EXPECT_NEAR(entry.size.x, 1024.0f, 1.0f);
+    const f32 shrunk = entry.textScale;
+    entry.SetText(ZString("W"));
+    EXPECT_EQ(entry.textScale, shrunk);
+}

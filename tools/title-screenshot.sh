@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes docs/title-menu.png: the game under a virtual display after its
+# maker-logo intro has run (4.5 s), with the title page and its picture
+# shown; the picture is a 4:3 box inside dark bars.
+#   tools/title-screenshot.sh [build folder]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+HOME_DIR="$(mktemp -d)"
+trap 'rm -rf "$HOME_DIR"' EXIT
+CONFIG="$HOME_DIR/Documents/My Games/ZOLT Base Game/Config"
+mkdir -p "$CONFIG"
+printf '[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.050000,0.050000,0.080000,1.000000\r\n' \
+  > "$CONFIG/Config.ini"
+SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/title-menu.png" 8

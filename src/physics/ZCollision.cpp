@@ -20,7 +20,7 @@ f32 Dot(const ZVector3& a, const ZVector3& b)
 
 ZVector3 Cross(const ZVector3& a, const ZVector3& b)
 {
-    return ZVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return ZVector3::Cross(a, b);
 }
 
 ZVector3 XY(const ZVector3& v)

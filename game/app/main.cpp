@@ -1,6 +1,7 @@
 // The program's entry: creates the one game object, runs it, deletes it.
 #include "core/ZString.h"
 #include "game/ZBaseGame.h"
+#include "game/world/WorldRegistration.h"
 #include "ui/ZUIRegistration.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
 
     // The menus, cinematics and localization answer the game's hooks.
     RegisterUIWithGame();
+    // The tile collision reads the world's tile types.
+    RegisterWorldWithPhysics();
     ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
     ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
     ZCore::DestroyInstance();

@@ -41,6 +41,11 @@ SEEDS = {
         Game_Curr.Scale="1e30 0 -1"/></Space><Facing Facing="up"/><Base Role="either" Impart="2"/>
         <Collide><Primitive Name="Body" Type="Box"><Extents><Vector X="-2" Y="2"/></Extents></Primitive></Collide></E>""",
     "empty.zdd": """<E/>""",
+    "reenable.zdd": """<E><Spatial/><Data><Datum Name="Hits" Type="Int" Value="0"/></Data>
+        <Collision Blocker="True"><Primitive Name="Ball" Type="Box" Default="true" Response="bounce" Filter="3">
+            <Extents><Vector X="9" Y="1"/></Extents></Primitive>
+            <Event Name="OnTouch"><Action Text="add Self Hits 1"/><Action Text="collision Self enable"/></Event>
+            </Collision></E>""",
     "walker.zdd": """<E><Spatial><Position><Vector Y="-30"/></Position></Spatial>
         <Physics><Constants FootSpeed="48" JumpTime="0.4" ShortJumpScalar="0.5" EffectsThreshold="0.9"
             GroundFriction="16" MovingJumpScalar="1.5"><Jump Height="40"/><Jump Height="12"/></Constants>

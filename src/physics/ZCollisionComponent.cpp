@@ -254,7 +254,10 @@ void ZCollisionComponent::SetEnabled(bool enable)
         const bool flag = enable && !(primitive->IsExclusive() && names[i] != current);
         primitive->SetEnabled(flag);
         ZCollisionOwner* owner = primitive->GetOwner();
-        if (!flag || !owner)
+        // A touch script that enables this component again while its
+        // touches are being delivered changes the flags only: delivering
+        // again would run the same script again, without end.
+        if (!flag || !owner || deliveringTouches)
             continue;
 
         ZVector3 position;
@@ -268,6 +271,7 @@ void ZCollisionComponent::SetEnabled(bool enable)
         const ZArray<ZCollisionContact> touched(contacts);
         contacts.Reset();
         const ZHandle primitiveHandle = ZHandle::FromObject(primitive);
+        deliveringTouches = true;
         for (u32 c = 0; c < touched.Count(); ++c)
         {
             ZCollisionContact contact = touched[c];
@@ -288,6 +292,7 @@ void ZCollisionComponent::SetEnabled(bool enable)
         }
         if (!Alive(self, this))
             return;
+        deliveringTouches = false;
     }
 }
 

@@ -116,6 +116,38 @@ TEST_F(PhysicsJumpTest, SteepAgainstFloorAtTheHalfBoundary)
     }
 }
 
+TEST_F(PhysicsJumpTest, SteepSurfacesMetFromTheGroundAnswerAsWalls)
+{
+    // A 70-degree slope (0.34 along up) facing left: met by a character
+    // that started the step on flat ground its response normal turns
+    // horizontal; in the air, or already on a steep surface, it stays.
+    const ZVector3 slope(-std::sqrt(1.0f - 0.34f * 0.34f), -0.34f, 0.0f);
+    const struct
+    {
+        const char* what;
+        bool wasOnGround, onSteep;
+        ZVector3 normal, response;
+    } cases[] = {
+        {"from the ground", true, false, slope, {-1, 0, 0}},
+        {"in the air", false, false, slope, slope},
+        {"already steep", true, true, slope, slope},
+        {"a floor of 0.5", true, false, NormalWithUp(0.5f), NormalWithUp(0.5f)},
+        {"a wall stays a wall", true, false, {1, 0, 0}, {1, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZPhysicsComponent p;
+        p.WasOnGround = c.wasOnGround;
+        p.OnSteep = c.onSteep;
+        ZCollisionContact contact = ContactWith(c.normal);
+        p.OnContactCandidate(contact);
+        EXPECT_NEAR(contact.ResponseNormal.x, c.response.x, 1e-6f);
+        EXPECT_NEAR(contact.ResponseNormal.y, c.response.y, 1e-6f);
+        EXPECT_EQ(contact.SurfaceNormal.y, c.normal.y); // never changed
+    }
+}
+
 TEST_F(PhysicsJumpTest, LandingFlagsAndTheLandingPlace)
 {
     // The walker's hard impact speed is -0.9 * 200 = -180 along up; its

@@ -50,6 +50,7 @@ bench: build
 	$(BUILD)/bin/physics_bench
 	$(BUILD)/bin/character_bench
 	$(BUILD)/bin/ui_bench
+	$(BUILD)/bin/anim_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

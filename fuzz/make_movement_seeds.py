@@ -69,6 +69,25 @@ SEEDS = {
             <Bounce Remaining="-1" Dampening="0.5" Threshold="10"/></Gravity>
         <Collision><Primitive Name="Body" Type="Box" Default="true" Response="bounce">
             <Extents><Vector X="2" Y="2"/></Extents></Primitive></Collision></E>""",
+    "animated.zdd": """<E><Spatial><Velocity><Vector X="30" Y="-40"/></Velocity></Spatial><Renderable/>
+        <Sprite Name="Hero" Sheet="hero.bmp" Subpalette="Red"/><Facing Facing="left"/><Camera/><Physics/>
+        <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="8"/></Extents></Primitive>
+            <Primitive Name="Low" Type="Box"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision>
+        <Data><Datum Name="Steps" Type="Int" Value="0"/></Data>
+        <Anim><AttachTemp Name="Spark" AutoSpawn="Spark" HardAttach="true"/>
+            <Sequence Name="Walk" Duration="0.4" Loop="True" StartPlaying="True" TrumpStop="yes" Scrub="16" ScrubX="1">
+                <Frame X="0" W="16" H="16" SpSclX="15" SpSclY="16"><OnBegin><Action Text="add Self Steps 1"/></OnBegin>
+                    <AttachInst Template="Spark" Play="Glow"><Location><Vector X="2"/></Location></AttachInst></Frame>
+                <Frame X="16" W="16" H="16" SpSclX="16" SpSclY="16" DurWeight="2"/>
+                <OnEnd><Action Text="anim Self play Jump"/></OnEnd></Sequence>
+            <Sequence Name="Jump" Priority="2" Jump="true" Primitive="Low">
+                <Frame X="32" W="16" H="16"><OnBegin><Action Text="anim Self play Jump"/>
+                    <Action Text="anim Self stop Walk"/></OnBegin></Frame>
+                <Frame X="48" W="16" H="16"/><OnEnd><Action Text="anim Self stop Jump"/></OnEnd></Sequence>
+            <Sequence Name="Once" Priority="1" Duration="1e-30"><Frame W="1" H="1"/></Sequence></Anim></E>""",
+    "anim_saved.zdd": """<E><Sprite/><Anim><Sequence Name="A"/><Sequence Name="B"/>
+        <EZNode Sequences[0].bPlaying="false" Sequences[1].bPlaying="true" Sequences[1].Rate="inf"
+            Sequences[1].Position="-1e38" Sequences[1].LastStep="nan" Sequences[5].CachedFrameNum="3"/></Anim></E>""",
 }
 
 

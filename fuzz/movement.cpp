@@ -1,6 +1,9 @@
 // Component definitions of one entity from arbitrary .zdd bytes, then its
 // moves through a small world: a wall, a shallow ledge, a touch-only box, a
-// pushable crate and a moving platform that can carry riders.
+// pushable crate and a moving platform that can carry riders. Its
+// animation, sprite and renderable components tick with it; afterwards its
+// sequences are played and stopped by name, the bytes are also read as the
+// animation's saved state, and the sprite's matrices are asked.
 //
 // Every child of the image's root is offered to the component factories
 // and defines the component it names (spatial, collision, basing,
@@ -17,8 +20,10 @@
 
 #include "components/ZComponentRegistration.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZGameplayComponents.h"
 #include "core/EZNode.h"
 #include "core/ZTempString.h"
+#include "core/ZStreamMgr.h"
 #include "core/ZTickManager.h"
 #include "core/ZWorldUp.h"
 #include "core/ZXMLElement.h"
@@ -32,9 +37,12 @@
 #include "entity/ZScriptLogic.h"
 #include "physics/ZPhysicsComponents.h"
 #include "physics/ZPhysicsRegistration.h"
+#include "render/ZBitmap.h"
 
 namespace
 {
+void IgnoreMissing(const char* message) {}
+
 void SetUpOnce()
 {
     static bool done = false;
@@ -47,6 +55,68 @@ void SetUpOnce()
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
     WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
+    // Sprite sheets are never found here; nothing to report.
+    ZStreamMgr::SetErrorCallback(&IgnoreMissing);
+}
+
+bool Alive(ZHandle handle, ZEntity* entity)
+{
+    return ZHandleTable::GetInstance()->Resolve(handle) == entity;
+}
+
+// Playback by the names the definition gave, saved state from the bytes
+// and from the component itself, and the sprite's matrices.
+void ExerciseAnimation(ZEntity* subject, ZHandle handle, const EZNode& root)
+{
+    // The bytes as a subpalette table over a small colour bitmap.
+    static ZBitmap colours;
+    if (colours.width == 0)
+        colours.CreateDIB(4, 4, 1, 8);
+    ZSpriteSheets::Load(root, colours);
+
+    ZAnimComponent* anim = subject->GetComponent<ZAnimComponent>();
+    if (anim)
+    {
+        ZArray<ZHashedString> names;
+        for (const ZAnimSequence* sequence : anim->GetSequences())
+            names.Add(sequence->name);
+        for (u32 i = 0; i < names.Count() && i < 8; ++i)
+        {
+            if (!Alive(handle, subject) || !(anim = subject->GetComponent<ZAnimComponent>()))
+                return;
+            switch (i % 4)
+            {
+            case 0: anim->PlaySequence(names[i], i % 3 == 0, 0.5f * static_cast<f32>(i)); break;
+            case 1: anim->StopSequence(names[i], i % 2 == 0); break;
+            case 2: anim->SetSequenceRate(names[i], -1.5f); break;
+            default: anim->StopAllSequences(true); break;
+            }
+        }
+        if (!Alive(handle, subject) || !(anim = subject->GetComponent<ZAnimComponent>()))
+            return;
+        anim->Define(root, true);
+        EZNode saved;
+        anim->SerializeState(saved);
+        anim->Define(saved, true);
+        anim->Update(1.0f / 60.0f);
+        if (!Alive(handle, subject) || !(anim = subject->GetComponent<ZAnimComponent>()))
+            return;
+        anim->GetCurrentFrameIndex();
+        anim->GetFrameUVTransform();
+    }
+    if (ZSpriteComponent* sprite = subject->GetComponent<ZSpriteComponent>())
+    {
+        sprite->GetWorldViewProjection();
+        sprite->GetUVMatrix();
+        sprite->IsMirrored();
+        sprite->subpaletteOverride = ZHashedString("Red");
+        ZSpriteSheets::Find(sprite);
+    }
+    if (ZRenderableComponent* renderable = subject->GetComponent<ZRenderableComponent>())
+    {
+        renderable->SetVisible(!renderable->IsVisible());
+        renderable->ResetShaders();
+    }
 }
 
 // Makes every component the root names, then defines each from its child.
@@ -203,11 +273,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         facing->Define(saved, true);
     }
 
+    if (Alive(subjectHandle, subject))
+        ExerciseAnimation(subject, subjectHandle, root);
     if (ZHandleTable::GetInstance()->Resolve(subjectHandle) == subject)
         delete subject;
     for (ZEntity* entity : world)
         delete entity;
     RunDeferredActions();
+    ZSpriteSheets::Clear();
     ZTempString::FreeAll();
     return 0;
 }

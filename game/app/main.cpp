@@ -2,6 +2,7 @@
 #include "core/ZString.h"
 #include "game/ZBaseGame.h"
 #include "game/world/WorldRegistration.h"
+#include "game/display/DisplayRegistration.h"
 #include "ui/ZUIRegistration.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     RegisterUIWithGame();
     // The tile collision reads the world's tile types.
     RegisterWorldWithPhysics();
+    // The sprite quad and shader for the sprite demo.
+    RegisterDisplayWithGame();
     ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
     ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
     ZCore::DestroyInstance();

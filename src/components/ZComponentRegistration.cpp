@@ -192,7 +192,7 @@ void Cmd_SetPal(ZArray<ZString>& words, ZHandle context, ZHandle other)
     ZSpriteComponent* sprite = ContextComponent<ZSpriteComponent>(context);
     if (!sprite)
         return;
-    sprite->subpalette = HashScriptWord(ScriptWord(words, 1));
+    sprite->subpaletteName = HashScriptWord(ScriptWord(words, 1));
     ZSpriteSheets::Find(sprite);
 }
 
@@ -284,7 +284,8 @@ void CopySubpalette(ZEntity* from, ZEntity* to)
     ZSpriteComponent* target = to->GetComponent<ZSpriteComponent>();
     if (!source || !target)
         return;
-    target->subpalette = source->subpalette;
+    target->subpaletteName = source->subpaletteName;
+    target->subpaletteOverride = source->subpaletteOverride;
     ZSpriteSheets::Find(target);
 }
 

@@ -2,34 +2,12 @@
 
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptLogic.h"
-#include "render/ZRenderer.h"
-#include "render/ZShader.h"
 
 namespace
 {
 ZCheckpointComponent::Hook checkpointHook = nullptr;
 ZPlayerControllerComponent::ActionQuery actionQuery = nullptr;
 } // namespace
-
-void ZAnimComponent::StopSequence(ZHashedString name, bool immediately)
-{
-    for (u32 i = 0; i < playing.Count(); ++i)
-    {
-        if (playing[i] == name)
-        {
-            playing.RemoveAt(i);
-            return;
-        }
-    }
-}
-
-bool ZAnimComponent::IsPlaying(ZHashedString name) const
-{
-    for (const ZHashedString& sequence : playing)
-        if (sequence == name)
-            return true;
-    return false;
-}
 
 void ZCheckpointComponent::SetHook(Hook hook)
 {
@@ -58,54 +36,6 @@ void ZPickupComponent::PickUp(ZPickupComponent* pickup, ZEntity* carrier)
         return;
     pickup->pickedUp = true;
     pickup->carrier = ZHandle::FromObject(carrier);
-}
-
-ZRenderableComponent::~ZRenderableComponent()
-{
-    DeleteDrawables();
-}
-
-void ZRenderableComponent::SetVisible(bool on)
-{
-    visible = on;
-    for (auto& entry : drawables)
-    {
-        if (entry.value)
-            entry.value->enabled = on;
-    }
-}
-
-void ZRenderableComponent::DetachDrawables()
-{
-    if (ZRenderer* renderer = ZRenderer::GetExisting())
-    {
-        for (auto& entry : drawables)
-        {
-            if (entry.value)
-                renderer->RemoveFromAllGroups(entry.value);
-        }
-    }
-    drawables.Clear();
-}
-
-void ZRenderableComponent::DeleteDrawables()
-{
-    // The same drawable may be entered under several names: each is
-    // deleted once.
-    ZArray<ZDrawable*> unique;
-    for (auto& entry : drawables)
-    {
-        if (entry.value)
-            unique.AddUnique(entry.value);
-    }
-    drawables.Clear();
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    for (u32 i = 0; i < unique.Count(); ++i)
-    {
-        if (renderer)
-            renderer->RemoveFromAllGroups(unique[i]);
-        delete unique[i];
-    }
 }
 
 void ZRespawnComponent::RebuildEntity(ZRespawnComponent* respawn)

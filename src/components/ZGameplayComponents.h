@@ -2,9 +2,10 @@
 // today: each class exists under its name, is made by the engine's
 // component factory and carries the fields and operations that entity
 // creation, the delete component, the script commands, the actors and the
-// players reach. Their definitions read nothing yet; health, animation,
-// dialogs, spawning, sprites and the rest come with the gameplay
-// components' own work.
+// players reach. Their definitions read nothing yet; health, dialogs,
+// spawning and the rest come with the gameplay components' own work. The
+// components built so far have files of their own (facing, allegiance,
+// animation, renderable, sprite), included here.
 #pragma once
 
 #include "core/ZArray.h"
@@ -17,7 +18,10 @@
 #include "entity/ZEntity.h"
 #include "entity/ZSerialComponent.h"
 #include "components/ZAllegianceComponent.h"
+#include "components/ZAnimComponent.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZRenderableComponent.h"
+#include "components/ZSpriteComponent.h"
 #include "physics/ZPhysicsComponents.h"
 
 class ZDrawable;
@@ -63,23 +67,6 @@ public:
     bool jumpAttempt = false;
     f32 waitTime = 0.0f;
     u32 behaviorChoices = 0;
-};
-
-class ZAnimComponent : public ZSerialComponent, public ZTickable
-{
-    Z_DECLARE_TYPE(ZAnimComponent, ZSerialComponent)
-
-public:
-    ZAnimComponent() : ZTickable(kPhaseFixed | kPhaseLate) {}
-    Z_STATELESS_COMPONENT("Anim")
-    Z_TICKING_COMPONENT_DEFAULTS
-
-    void PlaySequence(ZHashedString name, bool restart, f32 rate) { playing.AddUnique(name); }
-    void StopSequence(ZHashedString name, bool immediately);
-    void StopAllSequences(bool immediately) { playing.Clear(); }
-    bool IsPlaying(ZHashedString name) const;
-
-    ZArray<ZHashedString> playing;
 };
 
 class ZHealthComponent : public ZSerialComponent, public ZTickable
@@ -263,33 +250,6 @@ public:
     ZHandle carrier;
 };
 
-class ZRenderableComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZRenderableComponent, ZSerialComponent)
-
-public:
-    ~ZRenderableComponent() override;
-    Z_STATELESS_COMPONENT("Renderable")
-
-    // Sets the drawn flag of every drawable; IsVisible answers the last
-    // value set.
-    void SetVisible(bool on);
-    bool IsVisible() const { return visible; }
-    // Takes every drawable out of the renderer's groups and empties the
-    // table without deleting the drawables (the caller keeps them).
-    void DetachDrawables();
-    // Takes every drawable out of the renderer's groups, deletes it and
-    // empties the table (the destructor does the same).
-    void DeleteDrawables();
-
-    void AddDrawable(ZHashedString name, ZDrawable* drawable) { drawables.Insert(name, drawable); }
-    const ZMap<ZHashedString, ZDrawable*>& GetDrawables() const { return drawables; }
-
-private:
-    ZMap<ZHashedString, ZDrawable*> drawables;
-    bool visible = true;
-};
-
 class ZRespawnComponent : public ZSerialComponent
 {
     Z_DECLARE_TYPE(ZRespawnComponent, ZSerialComponent)
@@ -376,29 +336,6 @@ public:
     Z_STATELESS_COMPONENT("Shadow")
     void SetFrozen(bool on) { frozen = on; }
     bool frozen = false;
-};
-
-class ZSpriteComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZSpriteComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Sprite")
-    ZHashedString subpalette;
-    // Times the sheet record was looked up again (sheets come with the
-    // sprite work).
-    u32 sheetLookups = 0;
-};
-
-// The sprite sheets: finds a sprite's sheet record again.
-class ZSpriteSheets
-{
-public:
-    static void Find(ZSpriteComponent* sprite)
-    {
-        if (sprite)
-            ++sprite->sheetLookups;
-    }
 };
 
 // ---- Entity classes of the gameplay layer ---------------------------------

@@ -24,6 +24,27 @@ f32 ZMath::Clamp(f32 x, f32 lo, f32 hi)
     return x < hi ? x : hi;
 }
 
+f32 ZMath::FastSin(f32 x)
+{
+    static const struct Table
+    {
+        f32 s[256];
+        Table()
+        {
+            for (i32 k = 0; k < 256; ++k)
+                s[k] = static_cast<f32>(std::sin(6.283185307179586 * k / 256.0));
+        }
+    } table;
+    const f32 t = x * 40.7436638f; // 256 / (2 pi)
+    // Truncation of a value past the range of an integer is undefined;
+    // such steps are far beyond any angle the callers pass.
+    if (!(t >= 0.0f && t < 2147483520.0f))
+        return table.s[0];
+    const i32 i = static_cast<i32>(t);
+    const f32 f = t - static_cast<f32>(i);
+    return table.s[i & 255] * (1.0f - f) + table.s[(i + 1) & 255] * f;
+}
+
 f32 Clamp01(f32 x)
 {
     if (!(x > 0.0f)) // NaN as well

@@ -26,6 +26,10 @@ struct ZMath
 
     // max(lo, x), then min with hi; an x that is not a number gives lo.
     static f32 Clamp(f32 x, f32 lo, f32 hi);
+    // The sine of x (radians, x >= 0) from a table of 256 steps of a turn,
+    // linearly interpolated between neighbouring entries; the index wraps
+    // after a whole turn. Negative or non-finite x gives the first entry.
+    static f32 FastSin(f32 x);
 };
 
 // 0 at or below 0 and for NaN, 1 at or above 1, otherwise the value.

@@ -1,8 +1,6 @@
 #include "entity/ZCameraComponent.h"
 
-#include <cmath>
-#include <cstdlib>
-
+#include "core/ZRandom.h"
 #include "entity/ZEntityHost.h"
 #include "render/ZCamera.h"
 
@@ -31,26 +29,6 @@ void ZCameraComponent::GetDataName(ZHashedString& out) const
     out = name;
 }
 
-f32 ZCameraComponent::TableSine(f32 turns)
-{
-    static f32 table[256];
-    static bool built = false;
-    if (!built)
-    {
-        for (i32 i = 0; i < 256; ++i)
-            table[i] = std::sin(kTwoPi * static_cast<f32>(i) / 256.0f);
-        built = true;
-    }
-    f32 position = (turns - std::floor(turns)) * 256.0f;
-    if (!(position >= 0.0f && position < 256.0f))
-        position = 0.0f;
-    const i32 index = static_cast<i32>(position);
-    const f32 fraction = position - static_cast<f32>(index);
-    const f32 a = table[index & 255];
-    const f32 b = table[(index + 1) & 255];
-    return a + (b - a) * fraction;
-}
-
 void ZCameraComponent::PostTick(f32 dt, u8 phase)
 {
     if (!(phase & kPhaseFixed))
@@ -66,9 +44,9 @@ void ZCameraComponent::PostTick(f32 dt, u8 phase)
     shake.magnitude = shake.magnitude + (0.0f - shake.magnitude) * factor;
     if (shake.magnitude < 0.5f)
         shake.magnitude = 0.0f;
-    const f32 turns = static_cast<f32>(std::rand()) * (1.0f / 32768.0f);
-    shake.direction[0] = TableSine(turns + 0.25f);
-    shake.direction[1] = TableSine(turns);
+    const f32 angle = static_cast<f32>(ZRand()) / 32768.0f * kTwoPi;
+    shake.direction[0] = ZMath::FastSin(angle + kTwoPi * 0.25f);
+    shake.direction[1] = ZMath::FastSin(angle);
 }
 
 void ZCameraComponent::GetViewProjection(ZCameraComponent* component, ZMatrix4& out)

@@ -44,7 +44,8 @@ public:
     void Tick(f32 dt, u8 phase) override {}
     // Fixed step only: when the game's time has passed the last update plus
     // the interval, decays the shake's magnitude by the elapsed time (0
-    // below 0.5) and draws a new random direction.
+    // below 0.5) and draws a new random direction from the shared generator
+    // (ZRand): the angle ZRand() / 32768 of a turn.
     void PostTick(f32 dt, u8 phase) override;
 
     // The camera's view-projection, shaken while the magnitude is 0.5 or
@@ -53,10 +54,6 @@ public:
 
     ZCamera* GetCamera() const { return camera; }
     void SetCamera(ZCamera* value) { camera = value; }
-
-    // sin(2 pi t) from a 256-entry table with linear interpolation (t in
-    // turns).
-    static f32 TableSine(f32 turns);
 
 private:
     ZCamera* camera = nullptr;

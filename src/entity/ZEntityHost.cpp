@@ -33,3 +33,9 @@ ZHashedString ZEntityHost::GetDefaultBackdropGroupName()
 {
     return ZHashedString("__ZOLT_Default_Backdrop_Group");
 }
+
+ZHashedString ZEntityHost::GetSpriteGroupName()
+{
+    static const ZHashedString name("__ZOLT_Default_Group");
+    return name;
+}

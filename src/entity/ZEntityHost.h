@@ -15,6 +15,7 @@
 class ZCamera;
 class ZDrawable;
 class ZEntity;
+class ZShaderBase;
 
 class ZEntityHost
 {
@@ -59,6 +60,13 @@ public:
 
     // The duration of one fixed step in seconds (pushes); 0 by default.
     virtual f32 GetFixedStepLength() { return 0.0f; }
+
+    // The game's shared sprite quad, its sprite shader and the render group
+    // sprites join; none by default (a sprite then draws nothing) and the
+    // engine's default group.
+    virtual ZDrawable* GetSpriteAtlas() { return nullptr; }
+    virtual ZShaderBase* GetSubpaletteAtlas() { return nullptr; }
+    virtual ZHashedString GetSpriteGroupName();
 
     // Told by the "initdialog" script command (value 0).
     virtual void OnDialogEvent(i32 value) {}

@@ -19,6 +19,7 @@
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
+#include "game/standins/SpriteDemoStandIn.h"
 #include "game/ZUIHooks.h"
 #include "platform/ZPlatform.h"
 
@@ -213,6 +214,16 @@ ZCamera* ZBaseGame::GetCamera()
 ZCamera* ZBaseGame::GetGameCamera()
 {
     return ScreenCamera;
+}
+
+ZDrawable* ZBaseGame::GetSpriteAtlas()
+{
+    return SpriteDemoStandIn::GetQuad();
+}
+
+ZShaderBase* ZBaseGame::GetSubpaletteAtlas()
+{
+    return SpriteDemoStandIn::GetShader();
 }
 
 ZCamera* ZBaseGame::GetCameraForView(ZHashedString view)

@@ -399,6 +399,12 @@ public:
     virtual void UpdateFreeCamera();
     virtual bool UseMenuUnderlays() { return true; }
     virtual void GetSpriteGroupName(ZHashedString& out) { GetDefaultGroupName(out); }
+    // The shared sprite quad (a unit square centred on the origin) and the
+    // sprite shader that every sprite draws with. A game class makes and
+    // hands out its own; the base answers the sprite demo's while it runs
+    // (see standins/SpriteDemoStandIn.h), else null.
+    virtual ZDrawable* GetSpriteAtlas();
+    virtual ZShaderBase* GetSubpaletteAtlas();
     virtual void GetStringsFileName(ZHashedString& out) { out = ZHashedString(); }
     virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
     {

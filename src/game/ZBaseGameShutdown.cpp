@@ -22,6 +22,7 @@
 #include "game/ZWorkerThreadWait.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
+#include "game/standins/SpriteDemoStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
@@ -191,6 +192,7 @@ void ZBaseGame::Shutdown()
     ZShaderMgr::GetInstance()->ResetAllEffects();
     DestroyAllEntities(false);
     DestroyMappedEntities(false);
+    SpriteDemoStandIn::Stop();
     ReleaseEngineAssets();
     FreeTimingRings();
 

@@ -85,6 +85,28 @@ f32 ZGameEntityHost::GetFixedStepLength()
     return game ? game->StepLength : ZEntityHost::GetFixedStepLength();
 }
 
+ZDrawable* ZGameEntityHost::GetSpriteAtlas()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetSpriteAtlas() : nullptr;
+}
+
+ZShaderBase* ZGameEntityHost::GetSubpaletteAtlas()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetSubpaletteAtlas() : nullptr;
+}
+
+ZHashedString ZGameEntityHost::GetSpriteGroupName()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return ZEntityHost::GetSpriteGroupName();
+    ZHashedString name;
+    game->GetSpriteGroupName(name);
+    return name;
+}
+
 void ZGameEntityHost::PlaySound(ZHashedString name, f32 volume)
 {
     ZAudioMgr* audio = ZAudioMgr::GetExisting();

@@ -25,6 +25,9 @@ public:
     f32 GetGameTime() override;
     f32 GetInterpolationFraction() override;
     f32 GetFixedStepLength() override;
+    ZDrawable* GetSpriteAtlas() override;
+    ZShaderBase* GetSubpaletteAtlas() override;
+    ZHashedString GetSpriteGroupName() override;
     void PlaySound(ZHashedString name, f32 volume) override;
     bool IsMenuOpen() override;
     ZDrawable* CreateDepthBackdropDrawable() override;

@@ -254,9 +254,8 @@ void ZCollisionComponent::SetEnabled(bool enable)
         const bool flag = enable && !(primitive->IsExclusive() && names[i] != current);
         primitive->SetEnabled(flag);
         ZCollisionOwner* owner = primitive->GetOwner();
-        // A touch script that enables this component again while its
-        // touches are being delivered changes the flags only: delivering
-        // again would run the same script again, without end.
+        // A touch script that enables this component again would otherwise
+        // deliver the same touches again, without end.
         if (!flag || !owner || deliveringTouches)
             continue;
 

@@ -73,8 +73,8 @@ public:
     void SetActiveResponseOnAll(i32 code);
     // Enables or disables every primitive (an exclusive one only while it
     // is current); a primitive enabled with an owner is told at once of what
-    // it overlaps, and so is what it overlaps. Called again from one of
-    // those touches, it sets the flags and delivers nothing.
+    // it overlaps, and so is what it overlaps. A call made by those touches'
+    // own scripts sets the flags only: its touches are being delivered.
     void SetEnabled(bool enable);
     // Makes the primitive current, or queues it while it would overlap.
     void ActivatePrimitive(ZHashedString name);
@@ -103,6 +103,6 @@ private:
     void DefinePrimitive(const EZNode& node);
 
     ZMap<ZHashedString, ZCollisionInstance*> Primitives;
-    // SetEnabled is delivering the touches of an enabled primitive.
+    // Set while SetEnabled delivers touches.
     bool deliveringTouches = false;
 };

@@ -7,6 +7,7 @@
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "platform/ZGraphicsDevice.h"
+#include "render/ZBitmap.h"
 #include "render/ZRenderTarget.h"
 #include "render/ZTextureImage.h"
 
@@ -42,7 +43,7 @@ bool EndsWith(const char* text, const char* suffix)
 
 // --- ZTexture ----------------------------------------------------------------
 
-void ZTexture::LoadFromFile(const char* fileName)
+void ZTexture::LoadFromFile(const char* fileName, ZBitmapLoadCallback callback)
 {
     Release();
     if (!fileName)
@@ -61,8 +62,20 @@ void ZTexture::LoadFromFile(const char* fileName)
     }
     ZTextureImage image;
     const u8* data = reinterpret_cast<const u8*>(bytes);
-    bool decoded = dds ? ZLoadDDS(data, static_cast<u32>(size), image, fileName)
-                       : ZLoadBMP(data, static_cast<u32>(size), image, fileName);
+    bool decoded = false;
+    if (dds)
+        decoded = ZLoadDDS(data, static_cast<u32>(size), image, fileName);
+    else if (!callback)
+        decoded = ZLoadBMP(data, static_cast<u32>(size), image, fileName);
+    else
+    {
+        ZBitmap bitmap;
+        if (bitmap.LoadFromMemory(data, static_cast<u32>(size), fileName))
+        {
+            callback(bitmap);
+            decoded = ZTextureImageFromBitmap(bitmap, image, fileName);
+        }
+    }
     std::free(bytes);
     if (decoded)
         CreateFromImage(image, fileName);
@@ -214,7 +227,7 @@ void ZTextureMgr::SetParamResetHook(ParamResetHook hook)
     gParamResetHook = hook;
 }
 
-ZTexture* ZTextureMgr::AcquireTexture(const char* fileName, ZHashedString id)
+ZTexture* ZTextureMgr::AcquireTexture(const char* fileName, ZHashedString id, ZBitmapLoadCallback callback)
 {
     if (!fileName)
         return nullptr;
@@ -224,15 +237,15 @@ ZTexture* ZTextureMgr::AcquireTexture(const char* fileName, ZHashedString id)
         return node->value.texture;
     }
     ZTexture* texture = new ZTexture();
-    texture->LoadFromFile(fileName);
+    texture->LoadFromFile(fileName, callback);
     texture->id = id;
     textures.Insert(id, Entry{texture, 1});
     return texture;
 }
 
-ZTexture* ZTextureMgr::StaticAcquireTexture(const char* fileName, ZHashedString id)
+ZTexture* ZTextureMgr::StaticAcquireTexture(const char* fileName, ZHashedString id, ZBitmapLoadCallback callback)
 {
-    return GetInstance()->AcquireTexture(fileName, id);
+    return GetInstance()->AcquireTexture(fileName, id, callback);
 }
 
 ZTexture* ZTextureMgr::AcquireBlankTexture(ZHashedString id, i32 width, i32 height)

@@ -12,6 +12,12 @@
 
 struct ZGfxTexture;
 struct ZTextureImage;
+class ZBitmap;
+
+// Called with a ".bmp" file's bitmap after it is read and before the
+// texture is built from it, so the caller can change its pixels or
+// palette first.
+typedef void (*ZBitmapLoadCallback)(ZBitmap& bitmap);
 class ZRenderTarget;
 class ZEffectParam;
 
@@ -25,8 +31,10 @@ public:
 
     // Loads by the last four characters of the name (case-sensitive):
     // ".dds" and ".bmp"; any other name, or a file that cannot be read or
-    // decoded, leaves the record without a device texture.
-    void LoadFromFile(const char* fileName);
+    // decoded, leaves the record without a device texture. A ".bmp" is read
+    // into a ZBitmap and handed to the callback, when one is given, before
+    // the texture is built; ".dds" files ignore the callback.
+    void LoadFromFile(const char* fileName, ZBitmapLoadCallback callback = nullptr);
     // Creates the device texture of a decoded image (every face and level).
     bool CreateFromImage(const ZTextureImage& image, const char* nameForLog);
     // One level, BGRA8, no cube map.
@@ -73,8 +81,13 @@ public:
     static ZTextureMgr* GetExisting();
     static void DestroyInstance();  // deletes every texture still held
 
-    ZTexture* AcquireTexture(const char* fileName, ZHashedString id);
-    static ZTexture* StaticAcquireTexture(const char* fileName, ZHashedString id);
+    // The texture registered under id with one more reference, or the one
+    // loaded from the file (with the load callback, see
+    // ZTexture::LoadFromFile) and registered under id. A texture already
+    // registered is not loaded again, so its callback is not run again.
+    ZTexture* AcquireTexture(const char* fileName, ZHashedString id, ZBitmapLoadCallback callback = nullptr);
+    static ZTexture* StaticAcquireTexture(const char* fileName, ZHashedString id,
+                                          ZBitmapLoadCallback callback = nullptr);
     ZTexture* AcquireBlankTexture(ZHashedString id, i32 width, i32 height);
     static ZTexture* StaticAcquireBlankTexture(ZHashedString id, i32 width, i32 height);
     bool AddRenderTargetTexture(ZRenderTarget* target, ZGfxTexture* texture, ZHashedString id);

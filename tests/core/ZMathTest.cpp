@@ -81,6 +81,22 @@ TEST(ZMathScalars, LerpClampedClampsTheProduct)
     EXPECT_FLOAT_EQ(ZMath::LerpClamped(4.0f, 10.0f, kNaN, 1.0f), 4.0f);
 }
 
+TEST(ZMathScalars, FastSinInterpolatesItsTable)
+{
+    const f32 pi = 3.14159265f;
+    const struct
+    {
+        f32 x, expected;
+    } cases[] = {
+        {0.0f, 0.0f}, {pi / 2.0f, 1.0f}, {pi, 0.0f}, {2.0f * pi, 0.0f}, {0.3f, std::sin(0.3f)},
+        {5.0f, std::sin(5.0f)}, {pi / 2.0f + 6.0f * pi, 1.0f},
+        // Nothing to interpolate: the first entry.
+        {-1.0f, 0.0f}, {std::nanf(""), 0.0f}, {1e30f, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ZMath::FastSin(c.x), c.expected, 1e-3f) << c.x;
+}
+
 TEST(ZMathScalars, SmootherStepIsNotClamped)
 {
     EXPECT_FLOAT_EQ(SmootherStep(0.0f), 0.0f);

@@ -3,6 +3,7 @@
 #include "components/ZGameplayComponents.h"
 #include "entity/EntityWorld.h"
 #include "entity/ZActorEntity.h"
+#include "core/ZRandom.h"
 #include "entity/ZCameraComponent.h"
 #include "physics/ZPhysicsComponents.h"
 #include "render/ZCamera.h"
@@ -243,8 +244,27 @@ TEST_F(ActorEntityTest, CameraComponent)
     EXPECT_EQ(shake.magnitude, 0.0f);
 }
 
-TEST_F(ActorEntityTest, TableSineFollowsTheSine)
+TEST_F(ActorEntityTest, ShakeDecaysPerIntervalAndDrawsItsDirectionFromTheSharedGenerator)
 {
-    for (f32 t : {0.0f, 0.1f, 0.25f, 0.6f, 0.99f})
-        EXPECT_NEAR(ZCameraComponent::TableSine(t), std::sin(6.2831853f * t), 1e-3f) << t;
+    Define("Cam.zdd", R"(<E><Camera/></E>)");
+    ZEntity* entity = Make<ZEntity>("Cam.zdd");
+    ZCameraComponent* camera = entity->GetComponent<ZCameraComponent>();
+    ZCameraShake& shake = ZCameraShake::Get();
+    shake.magnitude = 8.0f;
+    shake.decayRate = 3.0f;
+    shake.interval = 1.0f / 24.0f;
+    shake.lastUpdateTime = 0.0f;
+
+    // The same seed gives the same angle: ZRand() / 32768 of a turn.
+    ZSeedRand(7);
+    const f32 angle = static_cast<f32>(ZRand()) / 32768.0f * 6.2831853f;
+    ZSeedRand(7);
+    host.gameTime = 1.0f / 48.0f; // not past the interval yet
+    camera->PostTick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+    EXPECT_FLOAT_EQ(shake.magnitude, 8.0f);
+    host.gameTime = 1.0f / 24.0f + 1e-4f;
+    camera->PostTick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+    EXPECT_NEAR(shake.magnitude, 7.0f, 0.01f);
+    EXPECT_NEAR(shake.direction[0], std::cos(angle), 2e-3f);
+    EXPECT_NEAR(shake.direction[1], std::sin(angle), 2e-3f);
 }

@@ -95,6 +95,8 @@ TEST_F(DeleteComponentTest, WatcherWithoutCallbackIsNotLinkedAndRequestsHide)
     EXPECT_EQ(watcher->GetComponent<ZDeleteComponent>()->GetFollowed().Count(), 0u);
 
     ZRenderableComponent* renderable = AddComponent<ZRenderableComponent>(watched);
+    renderable->AddDrawable(ZHashedString("Quad"), new ZDrawable());
+    EXPECT_TRUE(renderable->IsVisible());
     watched->GetComponent<ZDeleteComponent>()->RequestDelete(false);
     EXPECT_FALSE(renderable->IsVisible());
 }

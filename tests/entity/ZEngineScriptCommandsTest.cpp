@@ -10,6 +10,7 @@
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZScriptComponent.h"
 #include "physics/ZPhysicsComponents.h"
+#include "render/ZBitmap.h"
 
 namespace
 {
@@ -73,6 +74,27 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         AddComponent<ZFacingComponent>(a.self)->facing = facing;
     };
     auto aiOf = [](Actors& a) { return a.self->GetComponent<ZAIComponent>(); };
+    // "Idle" starts playing; "Walk" lies over it.
+    auto anim = [](Actors& a) {
+        ZAnimComponent* made = AddComponent<ZAnimComponent>(a.self);
+        made->Define(Node(R"(<Anim><Sequence Name="Idle" Loop="True" StartPlaying="True"/>
+            <Sequence Name="Walk" Priority="1" Loop="True"/></Anim>)"),
+                     false);
+        return made;
+    };
+    auto animOf = [](Actors& a) { return a.self->GetComponent<ZAnimComponent>(); };
+    auto renderable = [](Actors& a) {
+        ZRenderableComponent* made = AddComponent<ZRenderableComponent>(a.self);
+        made->AddDrawable(ZHashedString("Quad"), new ZDrawable());
+        return made;
+    };
+    // The subpalette table holds "Blue": white, blue, black.
+    ZBitmap colours;
+    colours.CreateDIB(3, 1, 4, 32);
+    colours.SetPixel(0, 0, 0xFFFFFFFFu);
+    colours.SetPixel(1, 0, 0xFF0000FFu);
+    colours.SetPixel(2, 0, 0xFF000000u);
+    ZSpriteSheets::Load(Node(R"(<R><Subpalettes><Subpalette Name="Blue" X="0" Y="0"/></Subpalettes></R>)"), colours);
     // A collision component with one box, not exclusive, filed under "Box".
     auto collisionBox = [](Actors& a) {
         ZCollisionBox* box = new ZCollisionBox();
@@ -191,15 +213,18 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
          [&](Actors& a) { EXPECT_FALSE(a.self->GetComponent<ZTimerComponent>()->HasTimer(ZHashedString("U"))); }},
         {"timer Self start New", [&](Actors& a) { AddComponent<ZTimerComponent>(a.self); },
          [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZTimerComponent>()->HasTimer(ZHashedString("New"))); }},
-        {"anim Self play Walk", [&](Actors& a) { AddComponent<ZAnimComponent>(a.self); },
-         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZAnimComponent>()->IsPlaying(ZHashedString("walk"))); }},
-        {"anim Self stop Walk",
-         [&](Actors& a) { AddComponent<ZAnimComponent>(a.self)->PlaySequence(ZHashedString("Walk"), false, 1); },
-         [&](Actors& a) { EXPECT_FALSE(a.self->GetComponent<ZAnimComponent>()->IsPlaying(ZHashedString("Walk"))); }},
-        {"render Self disable", [&](Actors& a) { AddComponent<ZRenderableComponent>(a.self); },
+        {"anim Self play Walk", [&](Actors& a) { anim(a); },
+         [&](Actors& a) { EXPECT_TRUE(animOf(a)->IsSequencePlaying(ZHashedString("walk"))); }},
+        {"anim Self stop Walk", [&](Actors& a) { anim(a)->PlaySequence(ZHashedString("Walk"), false, 1); },
+         [&](Actors& a) {
+             EXPECT_FALSE(animOf(a)->IsSequencePlaying(ZHashedString("Walk")));
+             EXPECT_TRUE(animOf(a)->IsSequencePlaying(ZHashedString("Idle")));
+         }},
+        {"anim Self PLAY Bogus", [&](Actors& a) { anim(a); },
+         [&](Actors& a) { EXPECT_EQ(animOf(a)->GetActiveSequence()->name, ZHashedString("Idle")); }},
+        {"render Self disable", [&](Actors& a) { renderable(a); },
          [&](Actors& a) { EXPECT_FALSE(a.self->GetComponent<ZRenderableComponent>()->IsVisible()); }},
-        {"render Self enable",
-         [&](Actors& a) { AddComponent<ZRenderableComponent>(a.self)->SetVisible(false); },
+        {"render Self enable", [&](Actors& a) { renderable(a)->SetVisible(false); },
          [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZRenderableComponent>()->IsVisible()); }},
         {"collision Self disable", [&](Actors& a) { collisionBox(a); },
          [&](Actors& a) { EXPECT_FALSE(boxOf(a)->IsEnabled()); }},
@@ -240,8 +265,10 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
          [&](Actors& a) { EXPECT_TRUE(a.other->GetComponent<ZPhysicsComponent>()->Rejump); }},
         {"setpal Blue", [&](Actors& a) { AddComponent<ZSpriteComponent>(a.self); },
          [&](Actors& a) {
-             EXPECT_EQ(a.self->GetComponent<ZSpriteComponent>()->subpalette, ZHashedString("blue"));
-             EXPECT_EQ(a.self->GetComponent<ZSpriteComponent>()->sheetLookups, 1u);
+             ZSpriteComponent* sprite = a.self->GetComponent<ZSpriteComponent>();
+             EXPECT_EQ(sprite->subpaletteName, ZHashedString("blue"));
+             // The table's colours were applied.
+             EXPECT_FLOAT_EQ(sprite->subpaletteColors[1][2], 1.0f);
          }},
         {"ai Self walk 9 2.5", [&](Actors& a) { ai(a, ZFacingComponent::kLeft); },
          [&](Actors& a) {
@@ -297,6 +324,7 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         DestroyLiveEntities();
     }
     ZCheckpointComponent::SetHook(nullptr);
+    ZSpriteSheets::Clear();
 }
 
 TEST_F(EngineScriptCommandsTest, HandlerAcceptsItsNamesOnly)

@@ -240,7 +240,9 @@ protected:
         CountedEntity* e = new CountedEntity(&deaths);
         if (withDeleteComponent)
             e->Attach(new ZDeleteComponent());
-        e->Attach(new ZRenderableComponent());
+        ZRenderableComponent* renderable = new ZRenderableComponent();
+        renderable->AddDrawable(ZHashedString("Quad"), new ZDrawable());
+        e->Attach(renderable);
         game->EntityList.Add(e);
         return e;
     }

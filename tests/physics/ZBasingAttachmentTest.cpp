@@ -196,13 +196,16 @@ TEST_F(BasingAttachmentTest, AHeldItemFollowsItsBearer)
 {
     ZEntity* bearer = Place(kBearerDef, ZVector3(100, 50, 3));
     ZEntity* item = Place(kHeldItemDef, ZVector3(0, 0, 0));
+    // Visibility is the drawables' own: each renderable holds one.
+    for (ZEntity* e : {bearer, item})
+        e->GetComponent<ZRenderableComponent>()->AddDrawable(ZHashedString("Quad"), new ZDrawable());
     ZBasingComponent* basing = Basing(item);
     basing->BaseOn(ZHandle::FromObject(bearer));
     basing->BaseOffset = ZVector3(6, 0, 5);
     ZSpatialComponent* bearerSpatial = Spatial(bearer);
     bearerSpatial->Previous.Position = ZVector3(98, 50, 3);
-    bearer->GetComponent<ZSpriteComponent>()->subpalette = ZHashedString("Red");
-    item->GetComponent<ZSpriteComponent>()->subpalette = ZHashedString("Blue");
+    bearer->GetComponent<ZSpriteComponent>()->subpaletteName = ZHashedString("Red");
+    item->GetComponent<ZSpriteComponent>()->subpaletteName = ZHashedString("Blue");
 
     ZAttachmentComponent* attachment = item->GetComponent<ZAttachmentComponent>();
     EXPECT_EQ(attachment->GetTickPriority(), 100);
@@ -216,20 +219,21 @@ TEST_F(BasingAttachmentTest, AHeldItemFollowsItsBearer)
     ExpectVec(Spatial(item)->Previous.Position, ZVector3(92, 50, 2));
     ExpectVec(Spatial(item)->Drawn.Position, ZVector3(94, 50, 2));
     ExpectVec(Spatial(item)->LastDrawn.Position, ZVector3(94, 50, 2));
-    EXPECT_EQ(item->GetComponent<ZSpriteComponent>()->subpalette, ZHashedString("Red"));
+    EXPECT_EQ(item->GetComponent<ZSpriteComponent>()->subpaletteName, ZHashedString("Red"));
 
     // A hidden bearer hides the item at the next fixed step; with Transmit
     // the item colours its bearer.
     bearer->GetComponent<ZRenderableComponent>()->SetVisible(false);
     attachment->Transmit = true;
-    item->GetComponent<ZSpriteComponent>()->subpalette = ZHashedString("Green");
+    item->GetComponent<ZSpriteComponent>()->subpaletteName = ZHashedString("Green");
     ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFixed, 0.1f);
     EXPECT_FALSE(item->GetComponent<ZRenderableComponent>()->IsVisible());
-    EXPECT_EQ(bearer->GetComponent<ZSpriteComponent>()->subpalette, ZHashedString("Green"));
+    EXPECT_EQ(bearer->GetComponent<ZSpriteComponent>()->subpaletteName, ZHashedString("Green"));
 
     // A bearer without a spatial component: the item keeps its place but
     // still takes the facing and the visibility.
     ZEntity* ghost = Place(R"(<E><Basing Role="parent"/><Facing Facing="right"/><Renderable/></E>)", {});
+    ghost->GetComponent<ZRenderableComponent>()->AddDrawable(ZHashedString("Quad"), new ZDrawable());
     basing->BaseOn(ZHandle::FromObject(ghost));
     attachment->PostTick(0.1f, ZTickable::kPhaseFixed);
     ExpectVec(Spatial(item)->Current.Position, ZVector3(94, 50, 2));

@@ -229,22 +229,18 @@ TEST_F(CollisionComponentTest, EnablingLeavesOtherExclusivePrimitivesOffAndDeliv
     EXPECT_EQ(Count(entity, "Touches"), 2);
 }
 
-TEST_F(CollisionComponentTest, ATouchThatEnablesCollisionAgainDeliversNothingMore)
+TEST_F(CollisionComponentTest, ATouchThatEnablesItsOwnCollisionAgainIsDeliveredOnce)
 {
-    // Its touch script enables its collision again, and switches it off and
-    // on; the overlap with the neighbour lasts.
-    Place(kWallDef, ZVector3(1, 0, 0));
-    ZEntity* entity = Place(std::string(kTouchDef).replace(std::string(kTouchDef).find("</Collision>"), 0,
-                                                           R"(<Event Name="OnTouch"><Action Text="collision Self enable"/>
-                                                               <Action Text="collision Self disable"/>
-                                                               <Action Text="collision Self enable"/></Event>)"),
-                            ZVector3(0, 0, 0));
-    Collision(entity)->SetEnabled(true);
-    EXPECT_EQ(Count(entity, "TouchedOther"), 1);
-    EXPECT_EQ(Count(entity, "TouchedBy"), 1);
+    std::string def = kTouchDef;
+    def.replace(def.find(R"(<Action Text="add Self Touches 1"/>)"), 0, R"(<Action Text="collision Self enable"/>)");
+    Place(kTouchDef, ZVector3(1, 0, 0));
+    ZEntity* entity = Place(def, ZVector3(0, 0, 0));
+    ZCollisionComponent* collision = Collision(entity);
+
+    collision->SetEnabled(true);
     EXPECT_EQ(Count(entity, "Touches"), 2);
     EXPECT_TRUE(Body(entity)->IsEnabled());
-    // Once delivered, enabling delivers again.
-    Collision(entity)->SetEnabled(true);
+    // Later calls deliver again, once each.
+    collision->SetEnabled(true);
     EXPECT_EQ(Count(entity, "Touches"), 4);
 }

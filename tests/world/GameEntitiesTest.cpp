@@ -148,7 +148,8 @@ TEST_F(GameEntitiesTest, ActorTickOrder)
 
 TEST_F(GameEntitiesTest, MapPlayerSetUp)
 {
-    Define("MapPlayer.zdd", R"(<E><Class Name="MapPlayer"/><PlayerController/><Anim/><Spatial/>
+    Define("MapPlayer.zdd", R"(<E><Class Name="MapPlayer"/><PlayerController/><Spatial/>
+        <Anim><Sequence Name="Idle" Loop="true"/><Sequence Name="Run" Priority="1" Loop="true"/></Anim>
         <Collision/><Camera/></E>)");
     ZCamera gameCamera(60.0f, 1.0f, 1.0f, 10.0f);
     host.gameCamera = nullptr;
@@ -166,8 +167,8 @@ TEST_F(GameEntitiesTest, MapPlayerSetUp)
         EXPECT_EQ(state->Position.x, 4.0f);
     EXPECT_EQ(spatial->ContactCallback.function, &ForwardTileContactToPlayer);
     ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
-    EXPECT_TRUE(anim->IsPlaying(ZHashedString("Idle")));
-    EXPECT_FALSE(anim->IsPlaying(ZHashedString("Run")));
+    EXPECT_TRUE(anim->IsSequencePlaying(ZHashedString("Idle")));
+    EXPECT_FALSE(anim->IsSequencePlaying(ZHashedString("Run")));
     ZCollisionInstance* sweep =
         player->GetComponent<ZCollisionComponent>()->FindPrimitive(ZHashedString("FrobSweep"));
     ASSERT_NE(sweep, nullptr);

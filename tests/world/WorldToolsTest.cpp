@@ -13,6 +13,9 @@
 #include "zmap/ZSwatchSource.h"
 #include "zpack/ZToolFiles.h"
 #include "zsheet/ZSheetSource.h"
+#include "zsheet/ZSubpaletteSource.h"
+#include "zpack/ZDataText.h"
+#include "components/ZSpriteComponent.h"
 
 namespace
 {
@@ -77,6 +80,77 @@ TEST(SheetSourceTest, PixelsBecomePaletteIndicesOfAnEightBitBmp)
     EXPECT_EQ(rgb(32), 0x0000FFu);
     EXPECT_EQ(rgb(200), 0x123456u);
     EXPECT_EQ(rgb(15), 0u);
+}
+
+TEST(SubpaletteSourceTest, TableAndBitmapGiveEachNameItsColours)
+{
+    // Enough entries that the colour table steps over the key indices.
+    std::string text = "<Subpalettes>\n";
+    for (int i = 0; i < 12; ++i)
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "<Subpalette Name=\"P%d\" Colours=\"%02X0000 00%02X00 #0000%02X\"/>\n", i,
+                      i + 1, i + 2, i + 3);
+        text += line;
+    }
+    text += "</Subpalettes>\n";
+    std::string table;
+    ZSheetImage image;
+    ZString error;
+    ASSERT_TRUE(ZSubpaletteSource::Convert(text.data(), static_cast<u32>(text.size()), table, image, &error))
+        << error.GetText();
+    EZNode root;
+    ASSERT_TRUE(ZDataText::ParseText(table.data(), static_cast<u32>(table.size()), root, &error)) << error.GetText();
+    std::vector<u8> bytes;
+    ZSheetSource::WriteBMP(image, bytes);
+    ZBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromMemory(bytes.data(), static_cast<u32>(bytes.size()), "subpalettes.bmp"));
+    for (u32 x = 0; x < 3; ++x)
+        for (u32 y = 0; y < 12; ++y)
+            for (u8 key : ZSheetSource::kKeyIndices)
+                EXPECT_NE(bitmap.RowFromTop(static_cast<i32>(y))[x], key);
+    ZSpriteSheets::Load(root, bitmap);
+    ASSERT_EQ(ZSpriteSheets::GetTable().Count(), 12u);
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto* entry = ZSpriteSheets::GetTable().FindNode(ZHashedString(("P" + std::to_string(i)).c_str()));
+        ASSERT_NE(entry, nullptr) << i;
+        EXPECT_NEAR(entry->value.rgba[0][0], (i + 1) / 255.0f, 1e-6f);
+        EXPECT_NEAR(entry->value.rgba[1][1], (i + 2) / 255.0f, 1e-6f);
+        EXPECT_NEAR(entry->value.rgba[2][2], (i + 3) / 255.0f, 1e-6f);
+        EXPECT_EQ(entry->value.rgba[2][0], 0.0f);
+    }
+    ZSpriteSheets::Clear();
+}
+
+TEST(SubpaletteSourceTest, RefusesWithTheLine)
+{
+    const struct
+    {
+        const char* body; // from line 2
+        int line;
+        const char* fragment;
+    } cases[] = {
+        {"<Subpalette Name=\"A\" Colours=\"FF0000 00FF00\"/>", 2, "three colours"},
+        {"<Subpalette Name=\"A\" Colours=\"FF0000 00FF00 0000FF 000000\"/>", 2, "three colours"},
+        {"<Subpalette Name=\"A\" Colours=\"FF0000 00FF00 0000FG\"/>", 2, "three colours"},
+        {"<Subpalette Colours=\"FF0000 00FF00 0000FF\"/>", 2, "Name"},
+        {"<Subpalette Name=\"A\" Colours=\"FF0000 00FF00 0000FF\"/>\n"
+         "<Subpalette Name=\"a\" Colours=\"FF0000 00FF00 0000FF\"/>",
+         3, "given twice"},
+        {"<Subpalette Name=\"A\" Colours=\"FF0000 00FF00 0000FF\" X=\"1\"/>", 2, "X"},
+        {"<Colour Name=\"A\"/>", 2, "holds no <Colour>"},
+        {"", 1, "no <Subpalette>"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string("<Subpalettes>\n") + c.body + "\n</Subpalettes>\n";
+        std::string table;
+        ZSheetImage image;
+        ZString error;
+        ExpectRefused(ZSubpaletteSource::Convert(text.data(), static_cast<u32>(text.size()), table, image, &error),
+                      error, c.line, c.fragment, c.body);
+    }
 }
 
 TEST(SheetSourceTest, RefusesWithTheLine)
@@ -435,6 +509,28 @@ TEST_F(WorldToolsTest, DemoMapRoundTrip)
 
 // The build packs the demo into Ostrel.zpk; the campaign definition names
 // the files a map load reads, and they read.
+TEST_F(WorldToolsTest, DemoPackageHoldsTheSubpaletteTableAndSpriteSheets)
+{
+    ZStreamMgr::DestroyInstance();
+    ZStreamMgr::GetInstance()->AddPackageSource((std::string(PALOVEX_RUN_DIR) + "/Ostrel.zpk").c_str());
+    EZNode table;
+    ZBitmap colours;
+    ASSERT_TRUE(table.LoadFile("Ostrel_Subpalettes.zdd"));
+    ASSERT_TRUE(colours.LoadFromFile("Ostrel_Subpalettes.bmp"));
+    ZSpriteSheets::Load(table, colours);
+    for (const char* name : {"Hero", "Ember", "Slime"})
+        EXPECT_TRUE(ZSpriteSheets::GetTable().Contains(ZHashedString(name))) << name;
+    ZSpriteSheets::Clear();
+    for (const char* name : {"Ostrel_Walker.bmp", "Ostrel_Blob.bmp"})
+    {
+        ZBitmap sheet;
+        ASSERT_TRUE(sheet.LoadFromFile(name)) << name;
+        EXPECT_EQ(sheet.bytesPerPixel, 1);
+        EXPECT_EQ(sheet.height, 16);
+        EXPECT_EQ(sheet.width % 16, 0);
+    }
+}
+
 TEST_F(WorldToolsTest, DemoPackageHoldsTheCampaign)
 {
     ZStreamMgr::DestroyInstance();

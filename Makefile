@@ -48,6 +48,7 @@ bench: build
 	$(BUILD)/bin/entity_bench
 	$(BUILD)/bin/pass_bench
 	$(BUILD)/bin/physics_bench
+	$(BUILD)/bin/character_bench
 	$(BUILD)/bin/ui_bench
 	$(BUILD)/bin/anim_bench
 

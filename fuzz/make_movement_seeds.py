@@ -41,6 +41,34 @@ SEEDS = {
         Game_Curr.Scale="1e30 0 -1"/></Space><Facing Facing="up"/><Base Role="either" Impart="2"/>
         <Collide><Primitive Name="Body" Type="Box"><Extents><Vector X="-2" Y="2"/></Extents></Primitive></Collide></E>""",
     "empty.zdd": """<E/>""",
+    "reenable.zdd": """<E><Spatial/><Data><Datum Name="Hits" Type="Int" Value="0"/></Data>
+        <Collision Blocker="True"><Primitive Name="Ball" Type="Box" Default="true" Response="bounce" Filter="3">
+            <Extents><Vector X="9" Y="1"/></Extents></Primitive>
+            <Event Name="OnTouch"><Action Text="add Self Hits 1"/><Action Text="collision Self enable"/></Event>
+            </Collision></E>""",
+    "walker.zdd": """<E><Spatial><Position><Vector Y="-30"/></Position></Spatial>
+        <Physics><Constants FootSpeed="48" JumpTime="0.4" ShortJumpScalar="0.5" EffectsThreshold="0.9"
+            GroundFriction="16" MovingJumpScalar="1.5"><Jump Height="40"/><Jump Height="12"/></Constants>
+            <Inertia MinFriction="2" MaxFriction="32" NumTaps="5"/>
+            <Event Name="OnLand"><Action Text="add Self Landings 1"/></Event>
+            <Event Name="OnHitWall"><Action Text="suppressphysics no"/></Event></Physics>
+        <Data><Datum Name="Landings" Type="Int" Value="0"/><Datum Name="GroundControlBonus" Type="Float" Value="1"/>
+            <Datum Name="JumpHeightBonus" Type="Int" Value="4"/></Data>
+        <Basing Role="child"/><Health/>
+        <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="8"/></Extents>
+            </Primitive></Collision></E>""",
+    "airjumper.zdd": """<E><Spatial><Position><Vector X="30" Y="10"/></Position></Spatial>
+        <Jump SuppressPhysics="false"><Constants FootSpeed="80" JumpTime="0.3" AirFriction="0" GroundFriction="-1">
+            <ClearJumps/><Jump Height="24"/><Jump/><Jump Height="12"/></Constants>
+            <Inertia MinFriction="4" MaxFriction="64" NumTaps="64"/></Jump>
+        <Collision><Primitive Name="Body" Type="Box" Default="true" Response="redirect">
+            <Extents><Vector X="3" Y="6"/></Extents></Primitive></Collision></E>""",
+    "bounceball.zdd": """<E><Spatial><Velocity><Vector X="200" Y="50"/></Velocity></Spatial>
+        <Gravity><Constants JumpTime="0.5"><Jump Height="48"/></Constants>
+            <Inertia MinFriction="2" MaxFriction="32" NumTaps="65"/>
+            <Bounce Remaining="-1" Dampening="0.5" Threshold="10"/></Gravity>
+        <Collision><Primitive Name="Body" Type="Box" Default="true" Response="bounce">
+            <Extents><Vector X="2" Y="2"/></Extents></Primitive></Collision></E>""",
     "animated.zdd": """<E><Spatial><Velocity><Vector X="30" Y="-40"/></Velocity></Spatial><Renderable/>
         <Sprite Name="Hero" Sheet="hero.bmp" Subpalette="Red"/><Facing Facing="left"/><Camera/><Physics/>
         <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="8"/></Extents></Primitive>

@@ -8,8 +8,11 @@
 // Every child of the image's root is offered to the component factories
 // and defines the component it names (spatial, collision, basing,
 // attachment, pusher, physics, facing, allegiance, and whatever else the
-// engine knows), as when an entity is made; then the entity moves for a few
-// fixed steps under its defined velocity (or a fixed one), switches and
+// engine knows), as when an entity is made; an entity with a physics
+// component settles on the ground. Then the entity moves for a few fixed
+// steps under its defined velocity (or a fixed one): with a physics
+// component in the order the game's entities call it, with changing move,
+// jump and drop inputs and wall jumps switched on half way; it switches and
 // enables its primitives, and the world's platform moves under it. Event
 // actions of the definition run through the engine's command handler.
 #include <cstdint>
@@ -164,6 +167,36 @@ const char* const kWorld[] = {
         </Collision></E>)",
 };
 const ZVector3 kPlaces[] = {{40, 0, 0}, {0, 20, 0}, {12, 4, 0}, {-14, 6, 0}, {0, 30, 0}};
+
+// One fixed step of a character in the order the game's entities call its
+// physics component; the inputs change with the step. The component may be
+// taken away by the scripts its events run.
+void StepCharacter(ZPhysicsComponent* physics, u32 step, f32 dt)
+{
+    const ZHandle handle = ZHandle::FromObject(physics);
+    auto alive = [&]() { return ZHandleTable::GetInstance()->Resolve(handle) == physics; };
+    if (step == 4)
+    {
+        physics->WallJumpEnabled = true;
+        physics->MaxJumps = 2;
+    }
+    f32 x = static_cast<f32>(static_cast<i32>(step % 3) - 1);
+    const bool jump = step % 4 == 1;
+    physics->ApplyTurnaroundDelay(&x, dt);
+    const ZVector3 move(x, step == 6 ? -0.5f : 0.0f, 0.0f);
+    physics->UpdateJumpHold(step % 2 == 0);
+    if (step % 5 == 3)
+        physics->UpdateBounceResponse();
+    else
+        physics->ApplyMoveInput(&move, jump, step == 7, step == 5, dt, step == 2);
+    physics->UpdateJump(move, jump, false);
+    physics->UpdateWallJumpBlend(dt);
+    physics->StepMovement(dt);
+    if (!alive())
+        return;
+    physics->ClampFallSpeed();
+    physics->UpdateTimers(dt);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -194,12 +227,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             basing->StoreBaseOffset();
     }
 
+    if (ZPhysicsComponent* physics = subject->GetComponent<ZPhysicsComponent>())
+        physics->OnEntityLoaded();
+
     ZTickManager* ticks = ZTickManager::GetInstance();
     const f32 dt = 1.0f / 60.0f;
     for (u32 step = 0; step < 8; ++step)
     {
         ticks->RunPhase(ZTickable::kPhaseFixed, dt);
-        if (ZSpatialComponent* s = subject->GetComponent<ZSpatialComponent>())
+        if (ZPhysicsComponent* physics = subject->GetComponent<ZPhysicsComponent>())
+            StepCharacter(physics, step, dt);
+        else if (ZSpatialComponent* s = subject->GetComponent<ZSpatialComponent>())
             s->Move(dt);
         ZSpatialComponent* platformSpatial = platform->GetComponent<ZSpatialComponent>();
         platformSpatial->Current.Velocity = ZVector3(step % 2 ? 20.0f : -20.0f, -30.0f, 0.0f);

@@ -1,6 +1,7 @@
 // The program's entry: creates the one game object, runs it, deletes it.
 #include "core/ZString.h"
 #include "game/ZBaseGame.h"
+#include "game/world/WorldRegistration.h"
 #include "game/display/DisplayRegistration.h"
 #include "ui/ZUIRegistration.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
 
     // The menus, cinematics and localization answer the game's hooks.
     RegisterUIWithGame();
+    // The tile collision reads the world's tile types.
+    RegisterWorldWithPhysics();
     // The sprite quad and shader for the sprite demo.
     RegisterDisplayWithGame();
     ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();

@@ -67,7 +67,7 @@ void OstrelEntity::Tick(f32 dt, u8 phase)
     {
         physics->UpdateBounceResponse();
     }
-    physics->UpdateJump(&move, jump, false);
+    physics->UpdateJump(move, jump, false);
 }
 
 void OstrelEntity::PostTick(f32 dt, u8 phase)
@@ -76,7 +76,7 @@ void OstrelEntity::PostTick(f32 dt, u8 phase)
         return;
     if (ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>())
     {
-        physics->UpdateJumpAscent(dt);
+        physics->UpdateWallJumpBlend(dt);
         if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
             if (ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr))
                 resolved->UpdateKnockback(dt);
@@ -144,7 +144,7 @@ bool Player::IsInputBlocked()
     if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
     {
         ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr);
-        if (resolved && resolved->health <= 0 && resolved->deadState == 2)
+        if (resolved && resolved->health <= 0 && resolved->hurtState == 2)
             return true;
     }
     return IsRoomTransitionActive() || IsIntroSplashActive() || ZEntityHost::Get()->IsMenuOpen();

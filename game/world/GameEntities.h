@@ -23,8 +23,8 @@ public:
     // while stunned) through ApplyMoveInput, or the bounce response without
     // an AI; then UpdateJump. Nothing without a physics component.
     void Tick(f32 dt, u8 phase) override;
-    // Fixed step: jump ascent, knockback, movement, fall clamp and timers
-    // through physics; without physics the spatial component moves.
+    // Fixed step: wall-jump blend, knockback, movement, fall clamp and
+    // timers through physics; without physics the spatial component moves.
     void PostTick(f32 dt, u8 phase) override;
     bool SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix) override
     {
@@ -83,7 +83,7 @@ class Player : public PlayerBase
     Z_DECLARE_TYPE(Player, PlayerBase)
 
 public:
-    // Blocked while dead (health at 0 or below in its dead state 2), during
+    // Blocked while dead (health at 0 or below in its hurt state 2), during
     // a room transition or the intro splash, or while a menu is open.
     bool IsInputBlocked() override;
     void OnTileContact(void* contact) override {}

@@ -62,12 +62,6 @@ void ReadThroughStreams(const char* fileName, TileSwatch& swatch, BytesReader re
 }
 } // namespace
 
-ZHashedString GetTileTypeName(u8 code)
-{
-    const char* text = TileTypeText(code);
-    return text ? ZHashedString(text) : ZHashedString();
-}
-
 bool ParseTileFlag(const CustomTile& tile, i32& column, i32& row)
 {
     static const ZHashedString s_noClimb("NoClimb");

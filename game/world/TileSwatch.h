@@ -14,11 +14,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
-#include "game/world/TileTypes.h"
-
-// The hashed name of a tile-type code ("PM_OTT_Solid" for 1, ...); the
-// null name for a code without one.
-ZHashedString GetTileTypeName(u8 code);
+#include "physics/TileTypes.h"
 
 // A cell of a swatch: column and row of 8 x 8 pixels.
 struct TileCell

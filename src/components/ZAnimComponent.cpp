@@ -65,16 +65,6 @@ void AppendChildren(const EZNode& node, ZHashedString name, ZArray<EZNode>& out)
             out.Add(child);
 }
 
-// The take-off speed of the first jump, once the physics component has it.
-template <class Physics>
-f32 LaunchSpeedOf(const Physics& physics)
-{
-    if constexpr (requires { physics.BaseLaunchSpeed; })
-        return physics.BaseLaunchSpeed;
-    else
-        return 0.0f;
-}
-
 // The length of the step that the interpolation spans: the replay's while
 // a recording plays back, else the game's fixed step.
 f32 InterpolatedStepLength()
@@ -334,7 +324,7 @@ i32 ZAnimComponent::PickFrameIndex(ZAnimSequence* sequence, bool interpolated)
         ZPhysicsComponent* physics = Of<ZPhysicsComponent>(owner);
         if (spatial && physics)
         {
-            const f32 h = LaunchSpeedOf(*physics);
+            const f32 h = physics->BaseLaunchSpeed;
             const ZVector3& velocity = interpolated ? spatial->Drawn.Velocity : spatial->Current.Velocity;
             d = 2.0f * h;
             p = h - ZVector3::Dot(WorldUp, velocity);

@@ -91,6 +91,8 @@ void Cmd_Rest(ZArray<ZString>& words, ZHandle context, ZHandle other)
         if (!instance || !(instance->GetFilter() & 0x80u))
             return;
     }
+    if (ZPhysicsComponent* physics = ContextComponent<ZPhysicsComponent>(context))
+        physics->Held = true;
     if (ZShadowComponent* shadow = ContextComponent<ZShadowComponent>(context))
         shadow->SetFrozen(true);
 }
@@ -295,6 +297,31 @@ void CopyVisibility(ZEntity* from, ZEntity* to)
         target->SetVisible(source->IsVisible());
 }
 
+// The health that speaks for the entity: its own, or its base's for a weak
+// point.
+ZHealthComponent* ResolvedHealth(ZEntity* entity)
+{
+    ZHealthComponent* health = entity->GetComponent<ZHealthComponent>();
+    return health ? health->ResolveWeakPoint(nullptr) : nullptr;
+}
+
+bool IsMovementFrozen(ZEntity* entity)
+{
+    ZHealthComponent* health = ResolvedHealth(entity);
+    return health && health->freeze && health->hurtState > 0;
+}
+
+void StopKnockbackOnWall(ZEntity* entity, const ZCollisionContact& wall)
+{
+    if (ZHealthComponent* health = ResolvedHealth(entity))
+        health->StopKnockbackOnWall(wall);
+}
+
+bool HasAI(ZEntity* entity)
+{
+    return entity->GetComponent<ZAIComponent>() != nullptr;
+}
+
 template <class T>
 ZEntity* MakeEntity()
 {
@@ -389,6 +416,9 @@ void RegisterComponentsWithEntities()
     physicsHooks.copyFacing = &CopyFacing;
     physicsHooks.copySubpalette = &CopySubpalette;
     physicsHooks.copyVisibility = &CopyVisibility;
+    physicsHooks.isMovementFrozen = &IsMovementFrozen;
+    physicsHooks.stopKnockbackOnWall = &StopKnockbackOnWall;
+    physicsHooks.hasAI = &HasAI;
 
     InstallGameplayScriptHooks();
 }

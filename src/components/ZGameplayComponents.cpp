@@ -91,7 +91,7 @@ bool CanSpawn(ZArray<ZString>& words, ZHandle context, ZHandle other)
 bool CanMove(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     ZPhysicsComponent* physics = ComponentCast<ZPhysicsComponent>(Resolve(context));
-    return physics && !physics->suppressed;
+    return physics && !physics->SuppressPhysics;
 }
 
 bool FacingPlayer(ZArray<ZString>& words, ZHandle context, ZHandle other)

@@ -88,11 +88,17 @@ public:
         return this;
     }
     void UpdateKnockback(f32 dt) {}
+    // Called by the physics component when the entity meets a wall while
+    // standing (knockback comes with the health rules).
+    void StopKnockbackOnWall(const ZCollisionContact& wall) {}
 
     i32 health = 0;
     i32 maxHealth = 0;
     f32 remainingStunTime = 0.0f;
-    i32 deadState = 0;
+    // "Freeze": the entity does not move while it is hurt.
+    bool freeze = false;
+    // 0 none, 1 hurt, 2 dying.
+    i32 hurtState = 0;
 };
 
 Z_SIMPLE_TICKING_COMPONENT(ZLifetimeComponent, "Lifetime")

@@ -17,6 +17,13 @@ f32 ZMath::LerpClamped(f32 a, f32 b, f32 u, f32 v)
     return a + (b - a) * Clamp01(u * v);
 }
 
+f32 ZMath::Clamp(f32 x, f32 lo, f32 hi)
+{
+    if (!(x > lo)) // NaN as well
+        x = lo;
+    return x < hi ? x : hi;
+}
+
 f32 ZMath::FastSin(f32 x)
 {
     static const struct Table

@@ -24,6 +24,8 @@ struct ZMath
     // a + (b - a) * t with t = u * v clamped to 0..1 (NaN counts as 0).
     static f32 LerpClamped(f32 a, f32 b, f32 u, f32 v);
 
+    // max(lo, x), then min with hi; an x that is not a number gives lo.
+    static f32 Clamp(f32 x, f32 lo, f32 hi);
     // The sine of x (radians, x >= 0) from a table of 256 steps of a turn,
     // linearly interpolated between neighbouring entries; the index wraps
     // after a whole turn. Negative or non-finite x gives the first entry.
@@ -66,6 +68,11 @@ struct ZVector3
     ZVector3 operator*(f32 s) const { return {x * s, y * s, z * s}; }
 
     static f32 Dot(const ZVector3& a, const ZVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    // a x b (right-handed).
+    static ZVector3 Cross(const ZVector3& a, const ZVector3& b)
+    {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
 
     f32 Length() const;
     f32 LengthSquared() const { return x * x + y * y + z * z; }

@@ -20,7 +20,7 @@ f32 Dot(const ZVector3& a, const ZVector3& b)
 
 ZVector3 Cross(const ZVector3& a, const ZVector3& b)
 {
-    return ZVector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return ZVector3::Cross(a, b);
 }
 
 ZVector3 XY(const ZVector3& v)
@@ -196,14 +196,18 @@ bool ContainsXY(const ZCollisionBounds& outer, const ZCollisionBounds& inner)
            inner.Max.y <= outer.Max.y;
 }
 
-// The candidates whose bounds meet the area (in list order).
-void GatherNear(const ZArray<ZCollisionInterface*>& candidates, const ZCollisionBounds& area,
+// The candidates whose filter shares a bit with the mask and whose bounds
+// meet the area (in list order). The others would fail the skip rule's
+// filter test anyway, which every pass still runs in full.
+void GatherNear(const ZArray<ZCollisionInterface*>& candidates, const ZCollisionBounds& area, u32 mask,
                 ZArray<ZCollisionInterface*>& near)
 {
     near.Reset();
     for (u32 i = 0; i < candidates.Count(); ++i)
     {
         ZCollisionInterface* candidate = candidates[i];
+        if (!(candidate->GetFilter() & mask))
+            continue;
         ZVector3 p;
         candidate->GetWorldPosition(p);
         ZCollisionBounds bounds;
@@ -316,7 +320,7 @@ bool ZCollision::SweepInstance(ZCollisionInterface* mover, const ZVector3& start
             const f32 reach = (e - s).Length() + margin;
             area.Min = moverBounds.Min - ZVector3(reach, reach, 0.0f);
             area.Max = moverBounds.Max + ZVector3(reach, reach, 0.0f);
-            GatherNear(candidates, area, near);
+            GatherNear(candidates, area, mask, near);
             gathered = true;
         }
         for (u32 i = 0; i < near.Count(); ++i)

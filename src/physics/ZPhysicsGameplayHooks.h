@@ -2,14 +2,17 @@
 //
 // Collision offsets and base offsets are mirrored by the entity's facing,
 // and an attached entity copies its base's facing, subpalette and
-// visibility; those components live in the gameplay library above this
-// one, which fills these slots when it registers at start-up. An empty slot
-// does nothing and answers false.
+// visibility; a character's movement stops while its health freezes it,
+// and a wall met while standing stops its knockback; the tile collision's
+// hint walls hold back only characters with an AI. Those components live in
+// the gameplay library above this one, which fills these slots when it
+// registers at start-up. An empty slot does nothing and answers false.
 #pragma once
 
 #include "core/ZMath.h"
 
 class ZEntity;
+struct ZCollisionContact;
 
 struct ZPhysicsGameplayHooks
 {
@@ -25,6 +28,14 @@ struct ZPhysicsGameplayHooks
     // The second entity's renderable is visible exactly when the first one's
     // is, when both have a renderable component.
     void (*copyVisibility)(ZEntity* from, ZEntity* to) = nullptr;
+    // The entity's health (its base's, for a weak point) has "Freeze" set
+    // and is hurt.
+    bool (*isMovementFrozen)(ZEntity* entity) = nullptr;
+    // The entity's health (its base's, for a weak point) stops its
+    // knockback against the wall of the contact.
+    void (*stopKnockbackOnWall)(ZEntity* entity, const ZCollisionContact& wall) = nullptr;
+    // The entity has an AI component.
+    bool (*hasAI)(ZEntity* entity) = nullptr;
 };
 
 // The one set of slots.

@@ -24,7 +24,10 @@ void Cmd_Collision(ZArray<ZString>& words, ZHandle context, ZHandle other)
 void Cmd_InitPhysics(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     if (ZPhysicsComponent* physics = GetTargetComponent<ZPhysicsComponent>(ScriptWord(words, 1), context, other))
-        physics->InitPhysics(0.0f, 32.0f, 0.3f, 1.0f, 0.0f);
+    {
+        const f32 height = 32.0f;
+        physics->InitPhysics(0.0f, &height, 0.3f, 1.0f, 0.0f);
+    }
 }
 
 void Cmd_ZeroMovement(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -40,14 +43,14 @@ void Cmd_ZeroMovement(ZArray<ZString>& words, ZHandle context, ZHandle other)
 void Cmd_Rejump(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     if (ZPhysicsComponent* physics = ContextComponent<ZPhysicsComponent>(other))
-        physics->rejump = true;
+        physics->Rejump = true;
 }
 
 void Cmd_SuppressPhysics(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     ZPhysicsComponent* physics = ContextComponent<ZPhysicsComponent>(context);
     if (physics && words.Count() >= 2)
-        physics->suppressed = words[1].ToBool();
+        physics->SuppressPhysics = words[1].ToBool();
 }
 
 void MoveSpatial(ZEntity* entity, f32 dt)

@@ -248,10 +248,12 @@ void ZSpatialComponent::SweepAndResolve(const ZVector3& start, const ZVector3& t
         }
     }
 
-    // Ground and wall reports.
+    // Ground and wall reports. Their events run scripts, which may take the
+    // physics component or the whole entity away.
     if (ZPhysicsComponent* physics = Of<ZPhysicsComponent>(GetOwner()))
     {
-        for (u32 pass = 0; pass < 2; ++pass)
+        const ZHandle physicsHandle = ZHandle::FromObject(physics);
+        for (u32 pass = 0; pass < 2 && Alive(physicsHandle, physics); ++pass)
         {
             for (u32 i = 0; i < contacts.Count(); ++i)
             {
@@ -264,6 +266,12 @@ void ZSpatialComponent::SweepAndResolve(const ZVector3& start, const ZVector3& t
                     physics->HandleContact(contact);
                 else if (pass == 1 && std::fabs(up) < kWallLimit)
                     physics->HitWall(contact);
+                else
+                    continue;
+                if (gone())
+                    return;
+                if (!Alive(physicsHandle, physics))
+                    break;
             }
         }
     }

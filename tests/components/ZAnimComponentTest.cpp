@@ -30,18 +30,6 @@ ZAnimSequence* Seq(ZEntity* e, const char* name)
     return nullptr;
 }
 
-// The take-off speed, where the physics component has one.
-template <class P>
-bool SetLaunchSpeed(P* physics, f32 speed)
-{
-    if constexpr (requires { physics->BaseLaunchSpeed; })
-    {
-        physics->BaseLaunchSpeed = speed;
-        return true;
-    }
-    return false;
-}
-
 class AnimTest : public ComponentWorld
 {
 };
@@ -307,18 +295,18 @@ TEST_F(AnimTest, JumpFramesFollowTheVerticalSpeed)
     // Jump sequences never advance by themselves.
     Anim(e)->Update(0.5f);
     EXPECT_EQ(j->position, 0.0f);
-    if (SetLaunchSpeed(e->GetComponent<ZPhysicsComponent>(), 100.0f))
+    // A take-off speed of 100: rising at it shows the first frame, at rest
+    // the middle one, falling at it the last.
+    e->GetComponent<ZPhysicsComponent>()->BaseLaunchSpeed = 100.0f;
+    const struct
     {
-        const struct
-        {
-            f32 vy;
-            i32 frame;
-        } cases[] = {{-100.0f, 0}, {-250.0f, 0}, {0.0f, 1}, {100.0f, 2}, {400.0f, 2}};
-        for (const auto& c : cases)
-        {
-            e->GetComponent<ZSpatialComponent>()->Current.Velocity = ZVector3(0.0f, c.vy, 0.0f);
-            EXPECT_EQ(Anim(e)->PickFrameIndex(j, false), c.frame) << c.vy;
-        }
+        f32 vy;
+        i32 frame;
+    } cases[] = {{-100.0f, 0}, {-250.0f, 0}, {0.0f, 1}, {100.0f, 2}, {400.0f, 2}};
+    for (const auto& c : cases)
+    {
+        e->GetComponent<ZSpatialComponent>()->Current.Velocity = ZVector3(0.0f, c.vy, 0.0f);
+        EXPECT_EQ(Anim(e)->PickFrameIndex(j, false), c.frame) << c.vy;
     }
     // Without physics the sequence's own duration and position count.
     ZEntity* plain = Entity(std::string("<E><Spatial/>") + kSprite +

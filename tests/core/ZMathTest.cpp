@@ -9,6 +9,7 @@ namespace
 {
 constexpr f32 kPi = 3.14159265358979f;
 const f32 kNaN = std::numeric_limits<f32>::quiet_NaN();
+const f32 kInf = std::numeric_limits<f32>::infinity();
 
 // p x M for a row vector p.
 ZVector4 Transform(const ZVector4& p, const ZMatrix4& m)
@@ -61,6 +62,17 @@ TEST(ZMathScalars, Clamp01)
         EXPECT_EQ(Clamp01(c.in), c.out) << c.in;
 }
 
+TEST(ZMathScalars, ClampTakesTheLowerBoundForNaN)
+{
+    const struct
+    {
+        f32 in, lo, hi, out;
+    } cases[] = {{-2.0f, -1.0f, 3.0f, -1.0f}, {0.5f, -1.0f, 3.0f, 0.5f}, {7.0f, -1.0f, 3.0f, 3.0f},
+                 {kNaN, -1.0f, 3.0f, -1.0f}, {-kInf, 0.0f, 1.0f, 0.0f}, {kInf, 0.0f, 1.0f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZMath::Clamp(c.in, c.lo, c.hi), c.out) << c.in;
+}
+
 TEST(ZMathScalars, LerpClampedClampsTheProduct)
 {
     EXPECT_FLOAT_EQ(ZMath::LerpClamped(0.0f, 10.0f, 0.5f, 0.5f), 2.5f);
@@ -108,6 +120,18 @@ TEST(ZVector, NormalizedAndZeroVectors)
     EXPECT_EQ(z2.y, 0.0f);
     const ZVector2 n2 = ZVector2(0, -2).Normalized();
     EXPECT_FLOAT_EQ(n2.y, -1.0f);
+}
+
+TEST(ZVector, CrossIsRightHanded)
+{
+    const ZVector3 z = ZVector3::Cross(ZVector3(1, 0, 0), ZVector3(0, 1, 0));
+    EXPECT_EQ(z.x, 0.0f);
+    EXPECT_EQ(z.y, 0.0f);
+    EXPECT_EQ(z.z, 1.0f);
+    const ZVector3 c = ZVector3::Cross(ZVector3(1, 2, 3), ZVector3(4, 5, 6));
+    EXPECT_EQ(c.x, -3.0f);
+    EXPECT_EQ(c.y, 6.0f);
+    EXPECT_EQ(c.z, -3.0f);
 }
 
 TEST(ZVector, ProjectOnto)

@@ -158,8 +158,15 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
          }},
         {"initdialog Self", [&](Actors& a) { AddComponent<ZDialogProviderComponent>(a.self); },
          [&](Actors& a) { EXPECT_EQ(host.dialogEvents, 0u); }},
-        {"rest", [&](Actors& a) { AddComponent<ZShadowComponent>(a.self); },
-         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZShadowComponent>()->frozen); }},
+        {"rest",
+         [&](Actors& a) {
+             AddComponent<ZShadowComponent>(a.self);
+             AddComponent<ZPhysicsComponent>(a.self);
+         },
+         [&](Actors& a) {
+             EXPECT_TRUE(a.self->GetComponent<ZShadowComponent>()->frozen);
+             EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->Held);
+         }},
         {"runfunction Self Ring",
          [&](Actors& a) {
              AddComponent<ZScriptComponent>(a.self)->Define(
@@ -226,7 +233,15 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         {"collision Self enable", [&](Actors& a) { collisionBox(a)->SetEnabled(false); },
          [&](Actors& a) { EXPECT_TRUE(boxOf(a)->IsEnabled()); }},
         {"initphysics Self", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.self); },
-         [&](Actors& a) { EXPECT_FLOAT_EQ(a.self->GetComponent<ZPhysicsComponent>()->jumpHeight, 32.0f); }},
+         [&](Actors& a) {
+             // One jump of 32 risen in 0.3 s, no walking speed.
+             const ZPhysicsComponent* p = a.self->GetComponent<ZPhysicsComponent>();
+             EXPECT_EQ(p->JumpCount, 1);
+             EXPECT_FLOAT_EQ(p->FirstJumpHeight, 32.0f);
+             EXPECT_FLOAT_EQ(p->RiseTime, 0.3f);
+             EXPECT_FLOAT_EQ(p->BaseLaunchSpeed, 64.0f / 0.3f);
+             EXPECT_EQ(p->MoveSpeed, 0.0f);
+         }},
         {"zeromovement",
          [&](Actors& a) {
              ZSpatialComponent* s = AddComponent<ZSpatialComponent>(a.self);
@@ -247,7 +262,7 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         {"checkpoint Self", [&](Actors& a) { AddComponent<ZCheckpointComponent>(a.self); },
          [&](Actors& a) { EXPECT_EQ(Resolve(checkpointSeen), a.self); }},
         {"rejump", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.other); },
-         [&](Actors& a) { EXPECT_TRUE(a.other->GetComponent<ZPhysicsComponent>()->rejump); }},
+         [&](Actors& a) { EXPECT_TRUE(a.other->GetComponent<ZPhysicsComponent>()->Rejump); }},
         {"setpal Blue", [&](Actors& a) { AddComponent<ZSpriteComponent>(a.self); },
          [&](Actors& a) {
              ZSpriteComponent* sprite = a.self->GetComponent<ZSpriteComponent>();
@@ -289,9 +304,9 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         {"trycollect", [&](Actors& a) { collectRoles(a, false, true); },
          [&](Actors& a) { EXPECT_EQ(Datum(a.self, "Coins"), 1); }},
         {"suppressphysics yes", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.self); },
-         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->suppressed); }},
-        {"suppressphysics", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.self)->suppressed = true; },
-         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->suppressed); }},
+         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->SuppressPhysics); }},
+        {"suppressphysics", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.self)->SuppressPhysics = true; },
+         [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->SuppressPhysics); }},
         {"spawn", nullptr, nullptr},
     };
     ZCheckpointComponent::SetHook(&RecordCheckpoint);

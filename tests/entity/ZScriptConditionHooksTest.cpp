@@ -40,7 +40,7 @@ TEST_F(ScriptConditionHooksTest, CanMoveCanSpawnFacingPlayer)
     ZEntity* mover = Make<ZEntity>(nullptr);
     ZPhysicsComponent* physics = AddComponent<ZPhysicsComponent>(mover);
     EXPECT_TRUE(Holds("canmove", mover));
-    physics->suppressed = true;
+    physics->SuppressPhysics = true;
     EXPECT_FALSE(Holds("canmove", mover));
 
     ZEntity* spawner = Make<ZEntity>(nullptr);

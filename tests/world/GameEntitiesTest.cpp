@@ -1,6 +1,7 @@
 // The game's entity factory, the general actor's tick order and the
 // overworld player's set-up, movement and blocking.
 #include "components/ZGameplayComponents.h"
+#include "core/ZWorldUp.h"
 #include "entity/EntityWorld.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
@@ -85,50 +86,64 @@ TEST_F(GameEntitiesTest, FactoryMakesTheSevenClasses)
 
 TEST_F(GameEntitiesTest, ActorTickOrder)
 {
+    // A walker of foot speed 40 with one jump of 16 risen in 0.25 s (launch
+    // speed 128, gravity 512), moving 2 to the right, up being (0, -1, 0);
+    // one step of 0.05 s at game time 1.
+    const ZVector3 savedUp = WorldUp;
+    WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
+    host.gameTime = 1.0f;
+    const f32 dt = 0.05f;
+    Define("Actor.zdd", R"(<E><Class Name="OstrelEntity"/><Spatial/>
+        <Physics><Constants FootSpeed="40" JumpTime="0.25"><Jump Height="16"/></Constants></Physics>
+        <Collision><Primitive Name="Body" Type="Box" Default="true" Response="slide">
+            <Extents><Vector X="2" Y="2"/></Extents></Primitive></Collision></E>)");
+    Define("Plain.zdd", R"(<E><Class Name="OstrelEntity"/><Spatial/></E>)");
     struct Case
     {
         const char* what;
         bool ai;
         f32 stun;
-        bool spatialOnly;
+        bool physics;
         u8 phase;
-        bool moveApplied;
-        f32 moveX;
-        bool jump;
-        u32 bounces;
-        f32 x; // position after the post-tick
+        ZVector3 position, velocity;
+        i32 response;
+        f32 jumpCooldown; // after the step's timers; -1 without a jump
     };
     const Case cases[] = {
-        {"AI steers", true, 0.0f, false, 2, true, 3.0f, true, 0, 1.0f},
-        {"stunned: no move, no jump", true, 0.25f, false, 2, true, 0.0f, false, 0, 1.0f},
-        {"no AI: bounce response, zero move", false, 0.0f, false, 2, false, 0.0f, false, 1, 1.0f},
-        {"late phase changes nothing", true, 0.0f, false, 4, false, 0.0f, false, 0, 0.0f},
-        {"spatial alone moves", false, 0.0f, true, 2, false, 0.0f, false, 0, 1.0f},
+        // Walks at full speed and jumps: the launch speed replaces the
+        // vertical velocity, gravity acts from the next integration on.
+        {"AI walks and jumps", true, 0.0f, true, 2, {2, -6.4f, 0}, {40, -128 + 12.8f, 0}, kResponseRedirect, 0.05f},
+        {"stunned: no move, no jump", true, 0.25f, true, 2, {0, 0, 0}, {0, 12.8f, 0}, kResponseSlide, -1.0f},
+        {"no AI: bounce response, no move", false, 0.0f, true, 2, {0.1f, 0, 0}, {2, 12.8f, 0}, kResponseStop, -1.0f},
+        {"late phase changes nothing", true, 0.0f, true, 4, {0, 0, 0}, {2, 0, 0}, kResponseSlide, -1.0f},
+        {"spatial alone moves", false, 0.0f, false, 2, {0.1f, 0, 0}, {2, 0, 0}, kResponseSlide, -1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        OstrelEntity* actor = Make<OstrelEntity>(nullptr);
+        OstrelEntity* actor = Make<OstrelEntity>(c.physics ? "Actor.zdd" : "Plain.zdd");
         ASSERT_NE(actor, nullptr);
-        ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(actor);
+        ZSpatialComponent* spatial = actor->GetComponent<ZSpatialComponent>();
         spatial->Current.Velocity = ZVector3(2.0f, 0.0f, 0.0f);
-        ZPhysicsComponent* physics = c.spatialOnly ? nullptr : AddComponent<ZPhysicsComponent>(actor);
         if (c.ai)
-            AddComponent<ZAIComponent>(actor)->SetMoveAttempt(ZVector3(3.0f, 0.0f, 0.0f), true);
+            AddComponent<ZAIComponent>(actor)->SetMoveAttempt(ZVector3(1.0f, 0.0f, 0.0f), true);
         AddComponent<ZHealthComponent>(actor)->remainingStunTime = c.stun;
 
-        actor->Tick(0.5f, c.phase);
-        actor->PostTick(0.5f, c.phase);
-        if (physics)
+        actor->Tick(dt, c.phase);
+        actor->PostTick(dt, c.phase);
+        EXPECT_NEAR(spatial->Current.Position.x, c.position.x, 1e-4f);
+        EXPECT_NEAR(spatial->Current.Position.y, c.position.y, 1e-4f);
+        EXPECT_NEAR(spatial->Current.Velocity.x, c.velocity.x, 1e-4f);
+        EXPECT_NEAR(spatial->Current.Velocity.y, c.velocity.y, 1e-4f);
+        if (ZPhysicsComponent* physics = actor->GetComponent<ZPhysicsComponent>())
         {
-            EXPECT_EQ(physics->moveInputApplied, c.moveApplied);
-            EXPECT_EQ(physics->moveInput.x, c.moveX);
-            EXPECT_EQ(physics->jumpRequested, c.jump);
-            EXPECT_EQ(physics->bounceUpdates, c.bounces);
+            EXPECT_EQ(actor->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->GetActiveResponse(),
+                      c.response);
+            EXPECT_NEAR(physics->JumpCooldown, c.jumpCooldown, 1e-6f);
         }
-        EXPECT_FLOAT_EQ(spatial->Current.Position.x, c.x);
         DestroyLiveEntities();
     }
+    WorldUp = savedUp;
 }
 
 TEST_F(GameEntitiesTest, MapPlayerSetUp)
@@ -244,8 +259,8 @@ TEST_F(GameEntitiesTest, SideViewPlayerBlockedWhileDead)
     Player* player = Make<Player>(nullptr);
     ZHealthComponent* health = AddComponent<ZHealthComponent>(player);
     health->health = 0;
-    health->deadState = 2;
+    health->hurtState = 2;
     EXPECT_TRUE(player->IsInputBlocked());
-    health->deadState = 1;
+    health->hurtState = 1;
     EXPECT_FALSE(player->IsInputBlocked());
 }

@@ -1,7 +1,7 @@
 #include "zmap/ZSwatchSource.h"
 
 #include "core/ZHashedString.h"
-#include "game/world/TileTypes.h"
+#include "physics/TileTypes.h"
 #include "zmap/ZBinaryOut.h"
 #include "zpack/ZDataSource.h"
 

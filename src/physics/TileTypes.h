@@ -1,9 +1,12 @@
 // Tile-type codes and their names. A code is the byte of a swatch's type
 // grid that tells the collision and the game what a tile does; the names
 // ("PM_OTT_None", ...) double as the surface names of contacts with the
-// world. Header-only, so the content tools share the table.
+// world: the tile collision gives every edge the name of its tile's type.
+// Header-only, so the world, the tile collision and the content tools share
+// the one table.
 #pragma once
 
+#include "core/ZHashedString.h"
 #include "core/ZTypes.h"
 
 enum TileTypeCode : u8
@@ -55,4 +58,22 @@ constexpr const char* TileTypeText(u8 code)
     case PM_OTT_Custom: return "PM_OTT_Custom";
     default: return nullptr;
     }
+}
+
+// The hashed name of a code; the empty hashed string for a code without
+// one.
+inline ZHashedString GetTileTypeName(u8 code)
+{
+    struct Names
+    {
+        ZHashedString byCode[256];
+        Names()
+        {
+            for (u32 code = 0; code < 256; ++code)
+                if (const char* text = TileTypeText(static_cast<u8>(code)))
+                    byCode[code] = ZHashedString(text);
+        }
+    };
+    static const Names names;
+    return names.byCode[code];
 }

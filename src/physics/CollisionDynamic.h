@@ -1,0 +1,103 @@
+// The world's tile collision: one collision object that stands for every
+// 8 x 8 tile of the rooms.
+//
+// Instead of one object per tile it builds, on demand and per tile, the
+// edges that separate tiles of different types and hands them to sweeps as
+// segments. A tile's edges are built once from its type and its eight
+// neighbours' and then served from a cache keyed by the tile's position
+// relative to the current room; a tile whose type changes later keeps its
+// old edges (the world makes a new object when it rebuilds its layers).
+// Every edge carries its tile type's name (GetTileTypeName), and the type
+// decides for each mover whether the edge blocks, is only touched or is not
+// there at all (TestTileType).
+//
+// Tile coordinates are those of the room map: tile (tx, ty) covers pixels
+// [8 tx, 8 tx + 8) x [8 ty, 8 ty + 8) relative to the current room's top-left
+// corner, and coordinates outside the room reach into its neighbours. The
+// world answers the types through the installed TileWorldHooks; without
+// them every tile is empty.
+//
+// Main thread only; the overlap test keeps a scratch list and is not
+// re-entrant.
+#pragma once
+
+#include "core/ZArray.h"
+#include "core/ZMap.h"
+#include "core/ZTypes.h"
+#include "physics/ZCollisionInstance.h"
+
+class ZEntity;
+
+// What the tile collision asks of the world, which sits above this library
+// and installs the answers at start-up.
+struct ZTileWorldHooks
+{
+    // The tile-type code of tile (tx, ty) relative to the current room of
+    // the game's room map; 0 (none) when not installed.
+    u8 (*collisionType)(i32 tx, i32 ty) = nullptr;
+    // Whether the entity is the side-view player (deadly tiles let the
+    // player's contact through to its own handler).
+    bool (*isPlayer)(ZEntity* entity) = nullptr;
+};
+
+// The one set of slots.
+ZTileWorldHooks& TileWorldHooks();
+
+class CollisionDynamic : public ZCollisionInstance
+{
+    Z_DECLARE_TYPE(CollisionDynamic, ZCollisionInstance)
+
+public:
+    // The edges of one tile: up to four sides and two corner pieces.
+    struct TileCell
+    {
+        static constexpr u32 kMaxPieces = 8;
+        u32 Count = 0;
+        ZCollisionPiece Pieces[kMaxPieces];
+    };
+
+    // The three questions asked of a tile edge by a mover.
+    enum Question
+    {
+        kCanTouch,
+        kIsBlocking,
+        kBlocksContact,
+    };
+
+    // The edges of every tile from one tile around the bounds, grown by a
+    // box mover's half extents. Always true.
+    bool TestAgainst(ZArray<ZCollisionPiece>& pieces, ZCollisionInterface* other, ZCollisionInterface* other2,
+                     const ZCollisionBounds& bounds) override;
+    // For a box at the position: one contact per tile edge that crosses it,
+    // whose Depth is the share of the box's height (a horizontal edge) or
+    // width (a vertical edge) that lies inside the edge's tile; 0 for a box
+    // without height or width. False for anything else.
+    bool Overlaps(ZCollisionInterface* other, const ZVector3& otherPosition, ZCollisionInterface* other2,
+                  ZArray<ZCollisionContact>& contacts) override;
+    // -10000 to 10000 on every axis.
+    void GetLocalBounds(ZCollisionBounds& out) const override;
+    // The tile-type rule for the contact's edge; asked without a contact,
+    // CanTouch and IsBlocking answer true (BlocksContact too).
+    bool CanTouch(ZCollisionInterface* other, const ZCollisionContact* contact) override;
+    bool IsBlocking(ZCollisionInterface* other, const ZCollisionContact* contact) override;
+    bool BlocksContact(ZCollisionInterface* other, const ZCollisionContact* contact) override;
+
+    // The rule itself: the answer for an edge of the named tile type to the
+    // mover.
+    static bool TestTileType(ZHashedString tileType, ZCollisionInterface* mover, Question question);
+
+    // Appends the tile's cached edges (building them first when needed),
+    // each grown by the other object when it is a box.
+    void BuildTileBoxes(ZArray<ZCollisionPiece>& pieces, ZCollisionInterface* other, i32 tx, i32 ty);
+
+    // The cache key of a tile: (ty << 16) | (tx & 0xFFFF).
+    static i32 CellKey(i32 tx, i32 ty);
+
+    ZMap<i32, TileCell> TileCells;
+
+private:
+    const TileCell& FindOrBuildCell(i32 tx, i32 ty);
+    // The tiles from one around the bounds; false (nothing to visit) for
+    // bounds that are not finite.
+    static bool TileRange(const ZCollisionBounds& bounds, i32& x0, i32& x1, i32& y0, i32& y1);
+};

@@ -196,5 +196,5 @@ ZShaderBase* ZBaseGame::CreateMenuUnderlayShader()
 
 ZDrawable* ZBaseGame::CreateDepthBackdropDrawable()
 {
-    return new ZQuadDrawable();
+    return ZQuadDrawable::CreateDepthBackdrop();
 }

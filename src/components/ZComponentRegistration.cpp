@@ -78,7 +78,7 @@ void Cmd_InitDialog(ZArray<ZString>& words, ZHandle context, ZHandle other)
     static const ZHashedString throwSound("Throw");
     host->PlaySound(throwSound, 0.45f);
     provider->consumer = ZHandle::FromObject(consumer);
-    provider->RestartDialog();
+    provider->StartDialog();
     ZDialogProviderComponent::Bind(provider, consumer);
 }
 

@@ -49,14 +49,6 @@ void ZRespawnComponent::RebuildEntity(ZRespawnComponent* respawn)
     ZEntity::FinishLoad(owner, name.GetValue(), ZHandle());
 }
 
-void ZDialogProviderComponent::Bind(ZDialogProviderComponent* provider, ZDialogConsumerComponent* consumer)
-{
-    if (!provider || !consumer)
-        return;
-    provider->consumer = ZHandle::FromObject(consumer);
-    consumer->provider = ZHandle::FromObject(provider);
-}
-
 namespace
 {
 ZRTTIBase* Resolve(ZHandle handle)

@@ -5,7 +5,8 @@
 // players reach. Their definitions read nothing yet; health, dialogs,
 // spawning and the rest come with the gameplay components' own work. The
 // components built so far have files of their own (facing, allegiance,
-// animation, renderable, sprite), included here.
+// animation, renderable, sprite, the dialogs and the loc proxy), included
+// here.
 #pragma once
 
 #include "core/ZArray.h"
@@ -19,7 +20,12 @@
 #include "entity/ZSerialComponent.h"
 #include "components/ZAllegianceComponent.h"
 #include "components/ZAnimComponent.h"
+#include "components/ZDialogBackdrop.h"
+#include "components/ZDialogConsumerComponent.h"
+#include "components/ZDialogElements.h"
+#include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZLocProxyComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "physics/ZPhysicsComponents.h"
@@ -218,15 +224,6 @@ public:
     ZHandle held;
 };
 
-class ZLocProxyComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZLocProxyComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Loc")
-    u32 words[2] = {0, 0};
-};
-
 class ZNameComponent : public ZSerialComponent
 {
     Z_DECLARE_TYPE(ZNameComponent, ZSerialComponent)
@@ -297,31 +294,6 @@ public:
 
 // ---- Components with constructors -----------------------------------------
 
-class ZDialogConsumerComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZDialogConsumerComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("DialogConsumer")
-    ZHandle provider;
-};
-
-class ZDialogProviderComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZDialogProviderComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("DialogProvider")
-    // Restarts the dialog from its root element (no elements yet: counts
-    // the starts).
-    void RestartDialog() { ++dialogStarts; }
-    // Links provider and consumer.
-    static void Bind(ZDialogProviderComponent* provider, ZDialogConsumerComponent* consumer);
-
-    ZHandle consumer;
-    u32 dialogStarts = 0;
-};
-
 Z_SIMPLE_COMPONENT(ZFrobComponent, "Frob")
 Z_SIMPLE_COMPONENT(ZInventoryComponent, "Inventory")
 Z_SIMPLE_COMPONENT(ZLightComponent, "Light")
@@ -340,12 +312,7 @@ public:
 
 // ---- Entity classes of the gameplay layer ---------------------------------
 
-// Backdrop entities of dialogs and popups: nothing beyond the entity yet.
-class ZDialogBackdrop : public ZEntity
-{
-    Z_DECLARE_TYPE(ZDialogBackdrop, ZEntity)
-};
-
+// The popup's backdrop entity: nothing beyond the entity yet.
 class ZPopupBackdrop : public ZEntity
 {
     Z_DECLARE_TYPE(ZPopupBackdrop, ZEntity)

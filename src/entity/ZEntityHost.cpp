@@ -26,7 +26,7 @@ bool ZEntityHost::GetSavesFolder(char* out, u32 outSize)
 
 ZDrawable* ZEntityHost::CreateDepthBackdropDrawable()
 {
-    return new ZQuadDrawable();
+    return ZQuadDrawable::CreateDepthBackdrop();
 }
 
 ZHashedString ZEntityHost::GetDefaultBackdropGroupName()
@@ -38,4 +38,10 @@ ZHashedString ZEntityHost::GetSpriteGroupName()
 {
     static const ZHashedString name("__ZOLT_Default_Group");
     return name;
+}
+
+ZString ZEntityHost::GetString(ZHashedString file, ZHashedString section, ZHashedString key)
+{
+    const char* text = key.GetString();
+    return ZString(text ? text : "");
 }

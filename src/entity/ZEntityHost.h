@@ -10,11 +10,13 @@
 
 #include "core/ZHandle.h"
 #include "core/ZHashedString.h"
+#include "core/ZString.h"
 #include "core/ZTypes.h"
 
 class ZCamera;
 class ZDrawable;
 class ZEntity;
+class ZFont;
 class ZShaderBase;
 
 class ZEntityHost
@@ -68,8 +70,33 @@ public:
     virtual ZShaderBase* GetSubpaletteAtlas() { return nullptr; }
     virtual ZHashedString GetSpriteGroupName();
 
-    // Told by the "initdialog" script command (value 0).
+    // ---- Dialogs --------------------------------------------------------
+    // Told of dialog events: 0 opened ("initdialog"), 1 closed, 2 advanced,
+    // 3 and 4 the cursor moved up and down, 5 typing revealed characters
+    // with more to come, 6 the page became fully revealed.
     virtual void OnDialogEvent(i32 value) {}
+    // The game's own string look-up (dialog texts live in its "Strings"
+    // file); the empty text by default.
+    virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
+    {
+        return ZString();
+    }
+    // The localized text of the string tables; the key's text by default.
+    virtual ZString GetString(ZHashedString file, ZHashedString section, ZHashedString key);
+    // The font of dialog texts and prompts; none by default (nothing is
+    // laid out).
+    virtual ZFont* GetDialogFont() { return nullptr; }
+    // The last frame's duration, clamped to the largest allowed step,
+    // before pause and time scales; 0 by default.
+    virtual f32 GetUnscaledFrameTime() { return 0.0f; }
+    // Sets the factor of the game's scaled time that a shown dialog sets to
+    // 0 (the world stands still) and back to 1.
+    virtual void SetDialogTimeScale(f32 scale) {}
+    // The entity the game registered under the name, or null.
+    virtual ZEntity* FindNamedEntity(ZHashedString name) { return nullptr; }
+    // Whether dialog boxes are drawn opaque (the game's option); false by
+    // default.
+    virtual bool GetDialogBoxFlag() { return false; }
 
     // Plays a named sound of the audio manager once at the volume (the
     // "initdialog" command's "Throw").

@@ -226,6 +226,17 @@ ZShaderBase* ZBaseGame::GetSubpaletteAtlas()
     return SpriteDemoStandIn::GetShader();
 }
 
+ZFont* ZBaseGame::GetDialogFont()
+{
+    ZFont* demoFont = SpriteDemoStandIn::GetDialogFont();
+    return demoFont ? demoFont : HUDFont;
+}
+
+ZString ZBaseGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
+{
+    return SpriteDemoStandIn::ResolveString(file, section, key);
+}
+
 ZCamera* ZBaseGame::GetCameraForView(ZHashedString view)
 {
     return ScreenCamera;

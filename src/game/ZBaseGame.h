@@ -340,7 +340,9 @@ public:
     virtual ZFont* GetHUDFont() { return HUDFont; }
     virtual ZFont* GetMenuFont() { return MenuFont; }
     virtual ZFont* GetConsoleFont() { return ConsoleFont; }
-    virtual ZFont* GetDialogFont() { return HUDFont; }
+    // The dialogs' font: the dialog demo's while it runs (see
+    // standins/SpriteDemoStandIn.h), else the HUD font.
+    virtual ZFont* GetDialogFont();
 
     // ---- Defaults of settings --------------------------------------------
     virtual f32 GetDefaultFOV() { return 75.0f; }
@@ -430,10 +432,12 @@ public:
     virtual ZDrawable* GetSpriteAtlas();
     virtual ZShaderBase* GetSubpaletteAtlas();
     virtual void GetStringsFileName(ZHashedString& out) { out = ZHashedString(); }
-    virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
-    {
-        return ZString();
-    }
+    // The game's look-up of its own strings (the dialogs' "Strings" file).
+    // The base answers the empty text, except that the demo's strings are
+    // found while the demo runs (see standins/SpriteDemoStandIn.h).
+    virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key);
+    // Dialog events (see ZEntityHost::OnDialogEvent); nothing in the base.
+    virtual void OnDialogEvent(i32 code) {}
     virtual void OnEntitySpawned(ZEntity* entity) {}
     virtual void OnEntityRemoved(ZEntity* entity) {}
     // Only makes sure the handle table exists (unless it is shutting down).

@@ -197,5 +197,5 @@ ZShaderBase* ZBaseGame::CreateMenuUnderlayShader()
 
 ZDrawable* ZBaseGame::CreateDepthBackdropDrawable()
 {
-    return new ZQuadDrawable();
+    return ZQuadDrawable::CreateDepthBackdrop();
 }

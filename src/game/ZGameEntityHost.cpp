@@ -107,6 +107,57 @@ ZHashedString ZGameEntityHost::GetSpriteGroupName()
     return name;
 }
 
+void ZGameEntityHost::OnDialogEvent(i32 value)
+{
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->OnDialogEvent(value);
+}
+
+ZString ZGameEntityHost::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->ResolveString(file, section, key) : ZString();
+}
+
+ZString ZGameEntityHost::GetString(ZHashedString file, ZHashedString section, ZHashedString key)
+{
+    return ZUIHooks::Get()->GetString(file, section, key);
+}
+
+ZFont* ZGameEntityHost::GetDialogFont()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetDialogFont() : nullptr;
+}
+
+f32 ZGameEntityHost::GetUnscaledFrameTime()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return 0.0f;
+    const f32 frame = game->FrameDelta;
+    return (game->MaxFrameTime > 0.0f && game->MaxFrameTime < frame) ? game->MaxFrameTime : frame;
+}
+
+void ZGameEntityHost::SetDialogTimeScale(f32 scale)
+{
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->GameTimeScale = scale;
+}
+
+ZEntity* ZGameEntityHost::FindNamedEntity(ZHashedString name)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    const auto* entry = game ? game->EntityMap.Find(name) : nullptr;
+    return entry ? entry->value : nullptr;
+}
+
+bool ZGameEntityHost::GetDialogBoxFlag()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game && game->OpaqueDialogBoxes;
+}
+
 void ZGameEntityHost::PlaySound(ZHashedString name, f32 volume)
 {
     ZAudioMgr* audio = ZAudioMgr::GetExisting();

@@ -1,7 +1,8 @@
 // The game object as the entity framework's host: forwards the framework's
 // questions (entity hooks, cameras, the player, change numbers, the saves
 // folder, game time, the fixed step and the interpolation fraction, menus,
-// sounds) to the current game object. Installed by the game object's
+// sounds, the dialogs' strings, font, timing and backdrop; localized texts
+// come from the menus library's localization through ZUIHooks) to the current game object. Installed by the game object's
 // constructor; with no game object the framework's defaults answer.
 #pragma once
 
@@ -28,6 +29,14 @@ public:
     ZDrawable* GetSpriteAtlas() override;
     ZShaderBase* GetSubpaletteAtlas() override;
     ZHashedString GetSpriteGroupName() override;
+    void OnDialogEvent(i32 value) override;
+    ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key) override;
+    ZString GetString(ZHashedString file, ZHashedString section, ZHashedString key) override;
+    ZFont* GetDialogFont() override;
+    f32 GetUnscaledFrameTime() override;
+    void SetDialogTimeScale(f32 scale) override;
+    ZEntity* FindNamedEntity(ZHashedString name) override;
+    bool GetDialogBoxFlag() override;
     void PlaySound(ZHashedString name, f32 volume) override;
     bool IsMenuOpen() override;
     ZDrawable* CreateDepthBackdropDrawable() override;

@@ -134,28 +134,55 @@ bool ZDepthBackdropShader::SetShaderParam(ZEffectParam* param, ZHashedString pas
 
 void ZQuadDrawable::SetShaderFactory(ShaderFactory factory) { gBackdropFactory = factory; }
 
-ZQuadDrawable::ZQuadDrawable()
+bool ZQuadDrawable::Build(const f32* positions, const f32* texCoords, i32 vertexCount, const u16* indices,
+                          i32 indexCount)
+{
+    vertexData = nullptr;
+    indexBuffer = nullptr;
+    quadVertices.Release();
+    quadIndices.Release();
+    if (!positions || !texCoords || !indices || vertexCount <= 0 || indexCount <= 0)
+        return false;
+    ZStreamDesc streams[2];
+    streams[0].data = positions;
+    streams[0].stride = 12;
+    streams[0].usageHint = kStreamPosition;
+    streams[1].data = texCoords;
+    streams[1].stride = 8;
+    streams[1].usageHint = kStreamTexCoord0;
+    if (!quadVertices.Create(streams, 2, vertexCount) || !quadIndices.Create(indexCount, indices))
+    {
+        quadVertices.Release();
+        quadIndices.Release();
+        return false;
+    }
+    vertexData = &quadVertices;
+    indexBuffer = &quadIndices;
+    return true;
+}
+
+void ZQuadDrawable::SetShader(ZShaderBase* newShader)
+{
+    if (newShader == shader)
+        return;
+    delete shader;
+    shader = newShader;
+}
+
+ZQuadDrawable* ZQuadDrawable::CreateDepthBackdrop()
 {
     static const f32 kPositions[12] = {-1, 1, 1, 1, 1, 1, -1, -1, 1, 1, -1, 1};
     static const f32 kTexCoords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     static const u16 kIndices[6] = {0, 2, 1, 1, 2, 3};
-    ZStreamDesc streams[2];
-    streams[0].data = kPositions;
-    streams[0].stride = 12;
-    streams[0].usageHint = kStreamPosition;
-    streams[1].data = kTexCoords;
-    streams[1].stride = 8;
-    streams[1].usageHint = kStreamTexCoord0;
-    quadVertices.Create(streams, 2, 4);
-    quadIndices.Create(6, kIndices);
-    vertexData = &quadVertices;
-    indexBuffer = &quadIndices;
-    shader = gBackdropFactory ? gBackdropFactory() : nullptr;
+    ZQuadDrawable* quad = new ZQuadDrawable();
+    quad->Build(kPositions, kTexCoords, 4, kIndices, 6);
+    quad->SetShader(gBackdropFactory ? gBackdropFactory() : nullptr);
+    return quad;
 }
 
 ZQuadDrawable::~ZQuadDrawable()
 {
-    // The factory made the shader for this quad alone.
+    // The shader was made for this quad alone.
     delete shader;
     shader = nullptr;
     vertexData = nullptr;

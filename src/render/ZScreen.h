@@ -94,17 +94,33 @@ public:
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
 };
 
-// A quad at the far plane: four vertices in two streams (positions and
-// texture coordinates) and six indices; its shader comes from the game's
-// depth-backdrop shader factory.
+// A drawable that owns its quad and its shader. Each user builds its own
+// geometry (positions of three floats and texture coordinates of two per
+// vertex, in two streams, and 16-bit indices of a triangle list) and gives
+// it its own shader; the destructor deletes the shader and releases both
+// buffers.
 class ZQuadDrawable : public ZDrawable
 {
 public:
+    ZQuadDrawable() = default;
+    ~ZQuadDrawable() override;
+    ZQuadDrawable(const ZQuadDrawable&) = delete;
+    ZQuadDrawable& operator=(const ZQuadDrawable&) = delete;
+
+    // Replaces the geometry. False (and no geometry) when a count is out
+    // of range or the device refuses a buffer (also when there is no
+    // device yet, as in headless tools and tests).
+    bool Build(const f32* positions, const f32* texCoords, i32 vertexCount, const u16* indices, i32 indexCount);
+    // Takes the shader, deleting the one held before.
+    void SetShader(ZShaderBase* newShader);
+
+    // The depth backdrop's quad: corners (-1, 1) (1, 1) (-1, -1) (1, -1) at
+    // the far plane (z = 1), texture coordinates (0, 0) (1, 0) (0, 1)
+    // (1, 1), indices 0 2 1 1 2 3, with the shader of the depth-backdrop
+    // factory (none without one).
+    static ZQuadDrawable* CreateDepthBackdrop();
     typedef ZShaderBase* (*ShaderFactory)();
     static void SetShaderFactory(ShaderFactory factory);
-
-    ZQuadDrawable();
-    ~ZQuadDrawable() override;
 
 private:
     ZVertexData quadVertices;

@@ -146,13 +146,17 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
          }},
         {"initdialog",
          [&](Actors& a) {
-             AddComponent<ZDialogProviderComponent>(a.self);
+             AddComponent<ZDialogProviderComponent>(a.self)->Define(
+                 Node(R"(<DialogProvider><Dialog Text="Hello" NoLoc="true"/></DialogProvider>)"), false);
              AddComponent<ZDialogConsumerComponent>(a.other);
          },
          [&](Actors& a) {
              ZDialogProviderComponent* provider = a.self->GetComponent<ZDialogProviderComponent>();
-             EXPECT_EQ(Resolve(provider->consumer), a.other->GetComponent<ZDialogConsumerComponent>());
-             EXPECT_EQ(provider->dialogStarts, 1u);
+             ZDialogConsumerComponent* consumer = a.other->GetComponent<ZDialogConsumerComponent>();
+             EXPECT_EQ(Resolve(provider->consumer), consumer);
+             // Started, then bound: the listener shows the first text.
+             EXPECT_STREQ(consumer->page.GetText(), "Hello");
+             EXPECT_EQ(Resolve(consumer->provider), provider);
              EXPECT_EQ(host.dialogEvents, 1u);
              EXPECT_EQ(host.lastSound, ZHashedString("Throw"));
          }},

@@ -1,5 +1,5 @@
 // Stand-in for the game class and map loading (not built yet): the demo
-// campaign's sprites on screen.
+// campaign's sprites on screen, and a sign's dialog shown to a listener.
 //
 // At the end of start-up it mounts the game's package ("Ostrel.zpk"), makes
 // the shared sprite quad and the sprite shader through the factories the
@@ -9,15 +9,27 @@
 // game hands the quad and shader to the sprites while the demo runs. At
 // shut-down it destroys its entities, then the quad and the shader.
 //
+// The dialog: the demo registers the game's "Strings" file and the
+// dialog's sounds ("Talky", "Throw"), answers the game's string look-up
+// from that file, makes the dialog backdrop entity (registered as "Dialog
+// Backdrop", its quad in the "HUD Backdrop Group") and a dialog font laid
+// out on the game's 256 x 240 picture, both drawn after the HUD. It then
+// runs "initdialog" with the sign as the speaker and the walker as the
+// listener, and types and draws the listener's dialog every frame (box at
+// the top) until the player's own driving of dialogs takes over.
+//
 // Nothing happens without the factories (tools and tests that do not link
 // the display library) or without the package.
 #pragma once
 
 #include "core/ZArray.h"
 #include "core/ZHandle.h"
+#include "core/ZHashedString.h"
+#include "core/ZString.h"
 
 class ZBaseGame;
 class ZDrawable;
+class ZFont;
 class ZShaderBase;
 
 class SpriteDemoStandIn
@@ -35,11 +47,22 @@ public:
     // The demo's quad and shader; null while it does not run.
     static ZDrawable* GetQuad();
     static ZShaderBase* GetShader();
+    // The dialog font while the demo runs, else null.
+    static ZFont* GetDialogFont();
+    // The demo's strings (the "Strings" file) while it runs, else the empty
+    // text.
+    static ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key);
 
     // The demo's files in the game's package.
     static constexpr const char* kPackage = "Ostrel.zpk";
     static constexpr const char* kSubpaletteTable = "Ostrel_Subpalettes.zdd";
     static constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
     static constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd",
-                                                "Ostrel_DemoMirrored.zdd", "Ostrel_DemoBlob.zdd"};
+                                                "Ostrel_DemoMirrored.zdd", "Ostrel_DemoBlob.zdd",
+                                                "Ostrel_DemoSign.zdd"};
+    // The speaker and the listener of the demo dialog (among kEntities).
+    static constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
+    static constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
+    static constexpr const char* kStringsFile = "Strings.txt";
+    static constexpr const char* kSounds[] = {"Talky", "Throw"};
 };

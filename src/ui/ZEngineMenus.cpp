@@ -176,7 +176,8 @@ void ZAskConfirmation(bool hasCancel, const char* section, const char* key, void
     ZMenu* menu = game ? game->CreateConfirmationMenu(hasCancel) : nullptr;
     if (ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(menu))
     {
-        box->SetMessage(ZMenuString(section, key));
+        // A question may break its lines with backslash-n.
+        box->SetMessage(ZString::Replace(ZMenuString(section, key), ZString("\\n"), ZString("\n")));
         box->context = context;
         box->yesCallback = yes;
         box->noCallback = no;

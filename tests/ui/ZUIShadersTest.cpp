@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UIPagesTestUtil.h"
+#include "ui/ZIntroCinematic.h"
 #include "ui/ZUIShaders.h"
 
 using ui_test::PagesTest;
@@ -158,4 +159,36 @@ TEST_F(ShaderTest, ImagesWithoutATextureSizeCollapse)
     game->GameAspect = 4.0f / 3.0f;
     Size("__Default_Title Texture", 320, 200);
     ExpectPlacement(title.ComputeWorldViewProjection(), 0.5f * 1.6f * 0.75f, 0.5f, 0.0f, 0.35f);
+}
+
+TEST_F(ShaderTest, TheSplashStateLeadsToTheWorldOrTheTitle)
+{
+    const struct
+    {
+        bool quickStart;
+        bool noTitle;
+        int shows;
+        u32 queued;
+    } cases[] = {{true, false, 1, 0}, {false, false, 0, 1}, {false, true, 0, 0}};
+    for (const auto& c : cases)
+    {
+        game->QuickStart = c.quickStart;
+        recorder->noTitle = c.noTitle;
+        recorder->shows = 0;
+        IntroSplashState splash;
+        EXPECT_EQ(splash.name, ZHashedString("Intro Splash Cinematic"));
+        EXPECT_FALSE(splash.blocksInput);
+        EXPECT_EQ(splash.skipDelay, 0.0f);
+        EXPECT_EQ(splash.promptTime, 0.0f);
+        EXPECT_EQ(splash.duration, 0.0f);
+        splash.End();
+        EXPECT_EQ(recorder->shows, c.shows);
+        ASSERT_EQ(menus->GetQueuedOpenCount(), c.queued);
+        if (c.queued)
+        {
+            // The title shows at once: its first fade is skipped.
+            EXPECT_EQ(menus->requests[0].menu->skipCount, 1);
+            menus->Clear();
+        }
+    }
 }

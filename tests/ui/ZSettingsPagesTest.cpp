@@ -364,6 +364,11 @@ TEST_F(SettingsPagesTest, ExportWritesTheTablesIntoThePlayersEnglishFolder)
     Send(kMenuEventAccept);
     EXPECT_EQ(Top(), language);
 
+    // A path that does not fit its buffer is refused, not cut.
+    char tiny[16];
+    EXPECT_FALSE(game->GetStringTableFolder(tiny, sizeof(tiny), false));
+    EXPECT_EQ(tiny[0], 0);
+
     EXPECT_EQ(ZLanguageHelpMenu::BuildExportedText(ZString("No path here"), ZString("/x/")).GetText(),
               std::string("No path here"));
     EXPECT_EQ(ZLanguageHelpMenu::BuildExportedText(ZString("%s\\n%s"), ZString("/x/")).GetText(),

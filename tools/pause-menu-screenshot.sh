@@ -22,4 +22,4 @@ SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="mousemove 100 100
 keydown Escape
 keyup Escape
 mousemove 640 307" \
-  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/pause-menu.png" 5
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/pause-menu.png" 7

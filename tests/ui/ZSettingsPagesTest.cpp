@@ -210,7 +210,7 @@ TEST_F(SettingsPagesTest, TheAccessibilityPageWrapsItsModeOverTheCalibrationPict
     EXPECT_EQ(page->elements[0]->alignment, kMenuAlignMiddleLeft);
     ZMenuElement* mode = page->elements[7];
     EXPECT_EQ(mode->name, ZHashedString("Spinner_Mode"));
-    EXPECT_EQ(Text(mode), "< Colour vision: Normal >");
+    EXPECT_EQ(Text(mode), "< Mode: Off >");
     EXPECT_FLOAT_EQ(mode->anchor.y, 635.6f);
     ZMenuSpinner* correction = dynamic_cast<ZMenuSpinner*>(page->elements[3]);
     ZMenuSpinner* simulation = dynamic_cast<ZMenuSpinner*>(page->elements[6]);
@@ -233,7 +233,7 @@ TEST_F(SettingsPagesTest, TheAccessibilityPageWrapsItsModeOverTheCalibrationPict
     EXPECT_EQ(page->selected, 0);
     EXPECT_TRUE(page->preview->enabled);
     page->selected = 7;
-    const char* names[] = {"Normal", "Protanopia", "Deuteranopia", "Tritanopia", "Achromatopsia"};
+    const char* names[] = {"Off", "Protan", "Deutan", "Tritan", "Mono"};
     const struct
     {
         i32 event;
@@ -245,7 +245,7 @@ TEST_F(SettingsPagesTest, TheAccessibilityPageWrapsItsModeOverTheCalibrationPict
         Send(step.event);
         EXPECT_EQ(page->selected, 7);  // sideways never leaves the mode
         EXPECT_EQ(game->ColorBlindType, step.mode);
-        EXPECT_EQ(Text(mode), std::string("< Colour vision: ") + names[step.mode] + " >");
+        EXPECT_EQ(Text(mode), std::string("< Mode: ") + names[step.mode] + " >");
     }
     // A spinner row's accept does not close; a page above hides the picture.
     page->selected = 3;

@@ -131,7 +131,13 @@ public:
     // inside the user's product folder, with the desktop's opener; anything
     // else is refused with a log line. False when refused or not started.
     virtual bool OpenURL(ZString target);
-    void DumpStringTables();
+    // Copies every registered string file into the English folder of the
+    // player's localization folder; false (with a log line, nothing
+    // written) when that folder cannot be made.
+    bool DumpStringTables();
+    // That folder, ending in a separator, made with create; false when its
+    // path does not fit or (with create) it cannot be made.
+    bool GetStringTableFolder(char* out, u32 outSize, bool create);
     void DumpAllContent();
     // The console's backdrop band: made with the engine's assets (added to
     // the console backdrop group, hidden, handed to the console) and
@@ -379,10 +385,13 @@ public:
     virtual ZMenu* CreateAboutMenu();
     // The page that waits for a new input for one control of a group.
     virtual ZMenu* CreateBindingsMenu(ZHashedString group, ZHashedString control);
-    // Pages the engine does not have yet: null.
-    virtual ZMenu* CreateAudioMenu() { return nullptr; }
-    virtual ZMenu* CreateControlsMenu() { return nullptr; }
-    virtual ZMenu* CreateAccessibilityMenu() { return nullptr; }
+    virtual ZMenu* CreateAudioMenu();
+    // The controls hub, the bindings list of the control groups and the
+    // controller list.
+    virtual ZMenu* CreateControlsMenu();
+    virtual ZMenu* CreateControlGroupsMenu();
+    virtual ZMenu* CreateJoysticksMenu();
+    virtual ZMenu* CreateAccessibilityMenu();
     // The maker-logo intro that postinit hands to the cinematic manager
     // (with the hashed "NULL" and -1, which the engine's intro does not
     // read); it runs under its own name and priority.
@@ -693,6 +702,8 @@ public:
     u32 KestrinHost = ZHashedString::kNullValue;
     // The maker's web site that the about menu opens ([Web] SiteURL).
     u32 SiteURL = ZHashedString::kNullValue;
+    // The address the language help gives translators ([Web] ContactEmail).
+    u32 ContactEmail = ZHashedString::kNullValue;
     // The pending exchange of the web client, guarded by pendingMutex: the
     // main thread writes it, HTTP threads read and clear it.
     ZMap<ZString, ZString> pendingFields;

@@ -76,6 +76,31 @@ ZMenu* ZBaseGame::CreateBindingsMenu(ZHashedString group, ZHashedString control)
     return Make(ZUIHooks::MenuKind::Bindings, false, group, control);
 }
 
+ZMenu* ZBaseGame::CreateAudioMenu()
+{
+    return Make(ZUIHooks::MenuKind::Audio);
+}
+
+ZMenu* ZBaseGame::CreateControlsMenu()
+{
+    return Make(ZUIHooks::MenuKind::Controls);
+}
+
+ZMenu* ZBaseGame::CreateControlGroupsMenu()
+{
+    return Make(ZUIHooks::MenuKind::ControlGroups);
+}
+
+ZMenu* ZBaseGame::CreateJoysticksMenu()
+{
+    return Make(ZUIHooks::MenuKind::Joysticks);
+}
+
+ZMenu* ZBaseGame::CreateAccessibilityMenu()
+{
+    return Make(ZUIHooks::MenuKind::Accessibility);
+}
+
 ZTransition* ZBaseGame::CreateIntroSplash(ZHashedString name, i32 index)
 {
     return ZUIHooks::Get()->CreateIntroSplash();

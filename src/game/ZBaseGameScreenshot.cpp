@@ -163,8 +163,34 @@ bool ZBaseGame::OpenURL(ZString target)
     return ZDesktop::OpenWithSystem(opened.GetText());
 }
 
-void ZBaseGame::DumpStringTables()
+bool ZBaseGame::GetStringTableFolder(char* out, u32 outSize, bool create)
 {
+    if (!out || outSize == 0)
+        return false;
+    out[0] = 0;
+    char folder[ZFileUtil::kMaxPath];
+    if (!GetUserFolderPath(GetLocalizationFolder(), folder, sizeof(folder), GetProductName(), create))
+        return false;
+    const i32 n = std::snprintf(out, outSize, "%sEnglish\\", folder);
+    if (n <= 0 || static_cast<u32>(n) >= outSize)
+    {
+        out[0] = 0;
+        return false;
+    }
+    return !create || ZFileUtil::CreateFolder(out);
+}
+
+bool ZBaseGame::DumpStringTables()
+{
+    // Every table goes into the one folder; when it cannot be made (or its
+    // path does not fit), nothing is written.
+    char folder[ZFileUtil::kMaxPath];
+    if (!GetStringTableFolder(folder, sizeof(folder), true))
+    {
+        ZLog::LogLine(ZTempString::Format("DumpStringTables: the folder \"%s\" could not be made; nothing written",
+                                          folder[0] ? folder : "Localization/English"));
+        return false;
+    }
     ZArray<ZString> names;
     ZUIHooks::Get()->GetStringFiles(names);
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
@@ -188,17 +214,9 @@ void ZBaseGame::DumpStringTables()
             std::free(bytes);
             continue;
         }
-        char folder[ZFileUtil::kMaxPath];
         char path[ZFileUtil::kMaxPath];
-        bool ok = GetUserFolderPath(GetLocalizationFolder(), folder, sizeof(folder), GetProductName(), true);
-        if (ok)
-        {
-            std::strncat(folder, "English", sizeof(folder) - std::strlen(folder) - 1);
-            ZFileUtil::CreateFolder(folder);
-            const i32 n = std::snprintf(path, sizeof(path), "%s\\%s", folder, fileName);
-            ok = n > 0 && static_cast<u32>(n) < sizeof(path);
-        }
-        FILE* out = ok ? ZFileUtil::OpenFile(path, "wb") : nullptr;
+        const i32 n = std::snprintf(path, sizeof(path), "%s%s", folder, fileName);
+        FILE* out = n > 0 && static_cast<u32>(n) < sizeof(path) ? ZFileUtil::OpenFile(path, "wb") : nullptr;
         if (out)
         {
             std::fwrite(bytes, 1, static_cast<size_t>(size), out);
@@ -207,8 +225,11 @@ void ZBaseGame::DumpStringTables()
             const ZString stem = length > 4 ? name.Left(length - 4) : ZString();
             Console.AddLine(ZTempString::Format("String table \"%s\" dumped to %s", stem.GetText(), path));
         }
+        else
+            ZLog::LogLine(ZTempString::Format("DumpStringTables: %s could not be written", fileName));
         std::free(bytes);
     }
+    return true;
 }
 
 void ZBaseGame::DumpAllContent()

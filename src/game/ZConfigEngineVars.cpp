@@ -141,6 +141,8 @@ void ZBaseGame::registerConfigVars()
     ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("KestrinHost"), &KestrinHost, empty);
     // The maker's web site ("https://..."); none is built in.
     ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("SiteURL"), &SiteURL, empty);
+    // The address translators write to (the language help); none is built in.
+    ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("ContactEmail"), &ContactEmail, empty);
 
     SetRange(video, "Brightness", 0.05f, -1.0f, 1.0f);
     SetRange(audio, "MasterVolume", 0.05f, 0.0f, 1.0f);

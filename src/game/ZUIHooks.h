@@ -63,6 +63,11 @@ public:
         Mouse,
         About,
         Bindings,       // group and control
+        Audio,
+        Controls,
+        ControlGroups,
+        Joysticks,
+        Accessibility,
     };
     struct MenuArgs
     {

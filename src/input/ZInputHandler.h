@@ -21,6 +21,7 @@
 #include "core/ZArray.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
+#include "core/ZString.h"
 #include "core/ZTypes.h"
 #include "input/ZInputTypes.h"
 #include "platform/ZInputDevices.h"
@@ -33,6 +34,15 @@ struct ZJoystickInfo
     ZHashedString glyphSet = ZHashedString("gen");
     ZHashedString family = ZHashedString("");
     ZHashedString identifier = ZHashedString("");
+
+    // The device's own name, as the platform reports it.
+    ZString GetName() const
+    {
+        i32 n = 0;
+        while (n < static_cast<i32>(sizeof(instance.name)) && instance.name[n])
+            ++n;
+        return ZString(instance.name, n);
+    }
 };
 
 // A vibration envelope on the vibration clock: start; low-frequency

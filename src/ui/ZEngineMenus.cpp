@@ -54,28 +54,54 @@ bool Accepted(const ZMenuEvent* event)
 {
     return event && event->id == kMenuEventAccept;
 }
-
-bool SelectedNameIs(const ZMenu* menu, const ZHashedString& name)
-{
-    const ZMenuElement* element = menu->GetSelectedElement();
-    return element && element->GetName() == name;
-}
 }  // namespace
 
 // --- ZPauseMenu --------------------------------------------------------------------
 
 ZPauseMenu::ZPauseMenu()
 {
+    const ZBaseGame* game = ZBaseGame::GetExistingGame();
+    const bool demo = game && game->DemoMode;
     ZAddMenuText(this, new ZMenuElement(), "PauseMenu", "Resume", 512.0f, 328.0f);
+    if (!demo)
+        ZAddMenuText(this, new ZMenuElement(), "PauseMenu", "Options", 512.0f, 384.0f);
+    ZAddMenuText(this, new ZMenuElement(), "PauseMenu", "Title", 512.0f, demo ? 384.0f : 440.0f);
     AddUnderlay(80.0f, 64.0f);
 }
 
 void ZPauseMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
 {
     ZMenu::HandleEvent(event, data);
-    static const ZHashedString kResume("Resume");
-    if (Accepted(event) && SelectedNameIs(this, kResume))
+    if (!Accepted(event))
+        return;
+    static const ZHashedString kResume("Resume"), kOptions("Options"), kTitle("Title");
+    const ZMenuElement* element = GetSelectedElement();
+    if (!element)
+        return;
+    const ZHashedString name = element->GetName();
+    if (name == kResume)
         ZMenuMgr::GetInstance()->CloseMenu();
+    else if (name == kOptions)
+    {
+        if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+            ZMenuMgr::GetInstance()->OpenMenu(game->CreateOptionsMenu());
+    }
+    else if (name == kTitle)
+        ZAskConfirmation(false, "PauseMenu", "ConfirmReset", this, &ZPauseMenu::OnConfirmTitle, nullptr);
+}
+
+void ZPauseMenu::OnConfirmTitle(void*)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return;
+    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    game->QuitToTitle(true);
+    menus->CloseAll(ZMenuMgr::kBackward);
+    const bool demo = game->DemoMode;
+    menus->OpenMenu(game->CreateTitleMenu(!demo));
+    if (!demo)
+        menus->MarkPendingOpensReopened();
 }
 
 // --- ZConfirmationMenu -----------------------------------------------------------------
@@ -150,7 +176,8 @@ void ZAskConfirmation(bool hasCancel, const char* section, const char* key, void
     ZMenu* menu = game ? game->CreateConfirmationMenu(hasCancel) : nullptr;
     if (ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(menu))
     {
-        box->SetMessage(ZMenuString(section, key));
+        // A question may break its lines with backslash-n.
+        box->SetMessage(ZString::Replace(ZMenuString(section, key), ZString("\\n"), ZString("\n")));
         box->context = context;
         box->yesCallback = yes;
         box->noCallback = no;

@@ -34,8 +34,10 @@ f32 ZMenuFontScale();
 // units, keeping what it covered.
 void ZCentreUnderlay(ZMenuUnderlay* underlay);
 
-// "Resume", closing on accept or back. The darkening behind it follows its
-// fades, and the game's idle timer counts while it is on top.
+// "Resume", "Options" (not in demo mode) and "Title", which asks first and
+// then resets the game and opens the title. Back resumes. The darkening
+// behind it follows its fades, and the game's idle timer counts while it
+// is on top.
 class ZPauseMenu : public ZMenu
 {
 public:
@@ -44,6 +46,9 @@ public:
     bool AllowsIdleTimer() override { return true; }
     bool FadesOnOpen() override { return true; }
     bool FadesOnClose() override { return true; }
+    // The yes callback of the "Title" question: resets the game, closes
+    // every menu and opens the title (marked reopened unless in demo mode).
+    static void OnConfirmTitle(void* menu);
 };
 
 // ---- The question box -------------------------------------------------------------------
@@ -280,4 +285,125 @@ public:
     ZMenuSpinner* slider = nullptr;
     ZMenuSpinner* bareSpinner = nullptr;
     bool hasCancel = false;
+};
+
+// ---- Input settings (ZInputMenus.cpp) ---------------------------------------------------
+
+// "Bindings", "Mouse", "Joysticks" and "Back". Making it looks for
+// controllers again.
+class ZControlsMenu : public ZMenu
+{
+public:
+    ZControlsMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+};
+
+// The bindings list: the control groups in a left column, the controls of
+// the chosen group with their bindings on the right, "Back", "Reset" and
+// "Clear". A control line opens the capture page for that control; the
+// list is rebuilt when a page above it closes.
+class ZControlGroupsMenu : public ZMenu
+{
+public:
+    // Element indices of the fixed elements.
+    enum : i32
+    {
+        kTitle = 0,
+        kHeader = 1,
+        kBack = 2,
+        kReset = 3,
+        kClear = 4,
+        kFirstGroup = 5,
+    };
+
+    ZControlGroupsMenu();
+    ~ZControlGroupsMenu() override;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    void Build(bool hidden);
+    // The yes callbacks of the "Reset" and "Clear" questions.
+    static void OnConfirmReset(void* menu);
+    static void OnConfirmClear(void* menu);
+    // The header: every "%1" becomes the "Controls" text, every "%2" the
+    // group's display name.
+    static ZString BuildHeader(const ZString& format, const ZString& controls, const ZString& group);
+
+    i32 selectedGroup = 0;
+    ZMap<ZMenuElement*, i32> groupEntries;
+    ZMap<ZMenuElement*, i32> controlEntries;
+};
+
+// The controllers found, "None", and a spinner that forces one family of
+// button glyphs for every prompt. Making it looks for controllers again.
+class ZJoysticksMenu : public ZMenu
+{
+public:
+    ZJoysticksMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    void Build(bool hidden);
+    // Moves the glyph override by the step (wrapping 0..3), stores it in
+    // [Input] GlyphSet, applies it and rebuilds.
+    void StepGlyphOverride(i32 step);
+    // 1 "xbox", 2 "ps", 3 "gen", else 0.
+    static i32 GlyphOverrideFromSetting();
+
+    i32 glyphOverride = 0;
+};
+
+// ---- Option pages (ZOptionPages.cpp) ----------------------------------------------------
+
+// Master, music and effects volume and "Back".
+class ZAudioMenu : public ZMenu
+{
+public:
+    ZAudioMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+};
+
+// The colour-blind mode and the correction and simulation strengths over
+// the calibration picture, which shows while the page is on top.
+class ZAccessibilityMenu : public ZMenu
+{
+public:
+    ZAccessibilityMenu();
+    ~ZAccessibilityMenu() override;
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    // Steps the mode (wrapping 0..4) while "Spinner_Mode" is selected.
+    void ChangeMode(i32 step);
+    ZString ModeText() const;
+
+    i32 mode = 0;
+    ZDrawable* preview = nullptr;
+};
+
+// The translators' help text, "Export" (writes the string tables into the
+// player's "Localization/English" folder and says where) and "Back".
+class ZLanguageHelpMenu : public ZMenu
+{
+public:
+    ZLanguageHelpMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    void Export();
+    // The help text, with the contact address of [Web] ContactEmail.
+    static ZString GetHelpText();
+    // The notice text: every backslash-n becomes a line break, then every
+    // "%s" the folder.
+    static ZString BuildExportedText(const ZString& format, const ZString& folder);
+};
+
+// A message and "OK"; dismissing it (OK or back) runs the callback with
+// its argument when both are set.
+class ZNoticeMenu : public ZMenu
+{
+public:
+    ZNoticeMenu();
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+    // The message; the panel is rebuilt around it.
+    void SetMessage(ZString text);
+
+    ZConfirmationCallback callback = nullptr;
+    ZMenuLabel* message = nullptr;
+    void* callbackArgument = nullptr;
+
+private:
+    void Dismiss();
 };

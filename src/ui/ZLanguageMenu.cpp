@@ -178,10 +178,7 @@ void ZLanguageMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
         if (name == ZHashedString("Back"))
             ZMenuMgr::GetInstance()->CloseMenu();
         else if (name == ZHashedString("Help"))
-        {
-            // The export page comes with the controls pages; until then
-            // "Help" has nothing to open.
-        }
+            ZMenuMgr::GetInstance()->OpenMenu(new ZLanguageHelpMenu());
         else
             Choose(name);
         break;

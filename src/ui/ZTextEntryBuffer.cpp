@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/ZTimer.h"
+#include "game/ZBaseGame.h"
+#include "game/ZClipboard.h"
 #include "game/ZConsole.h"
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
@@ -13,6 +15,23 @@ namespace
 bool Down(const ZInputHandler* input, u8 key)
 {
     return (input->current.keys[key] & 0x80) != 0;
+}
+
+// Went down this frame.
+bool Pressed(const ZInputHandler* input, u8 key)
+{
+    return Down(input, key) && (input->previous.keys[key] & 0x80) == 0;
+}
+
+bool IsTrimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void* GameWindow()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetWindowHandle() : nullptr;
 }
 
 // Keys that edit or move rather than type.
@@ -138,5 +157,81 @@ bool ZTextEntryBuffer::HandleKeys()
         Stamp();
         result = true;
     }
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kDelete, input) && cursor < length)
+    {
+        std::memmove(text + cursor, text + cursor + 1, static_cast<size_t>(length - cursor));
+        --length;
+        Stamp();
+        result = true;
+    }
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kLeft, input))
+    {
+        cursor = cursor > 0 ? cursor - 1 : 0;
+        Stamp();
+    }
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kRight, input))
+    {
+        cursor = cursor < length ? cursor + 1 : length;
+        Stamp();
+    }
+    if (Pressed(input, ZKeyCodes::kHome))
+    {
+        cursor = 0;
+        Stamp();
+    }
+    if (Pressed(input, ZKeyCodes::kEnd))
+    {
+        cursor = length;
+        Stamp();
+    }
+    if (ctrl && Pressed(input, ZKeyCodes::kC))
+    {
+        CopyToClipboard();
+        Stamp();
+        result = true;
+    }
+    if (ctrl && ZConsole::KeyRepeatTriggered(ZKeyCodes::kV, input))
+    {
+        PasteFromClipboard();
+        Stamp();
+        return true;
+    }
     return result;
+}
+
+void ZTextEntryBuffer::CopyToClipboard()
+{
+    ZClipboard::SetText(GameWindow(), GetText());
+}
+
+void ZTextEntryBuffer::PasteFromClipboard()
+{
+    PasteText(ZClipboard::GetText(GameWindow()));
+}
+
+void ZTextEntryBuffer::PasteText(const ZString& clip)
+{
+    // The first line that holds more than white space, trimmed.
+    const char* p = clip.GetText();
+    const char* end = p + clip.Length();
+    while (p < end)
+    {
+        const char* lineEnd = p;
+        while (lineEnd < end && *lineEnd != '\n')
+            ++lineEnd;
+        const char* first = p;
+        const char* last = lineEnd;
+        while (first < last && IsTrimmed(*first))
+            ++first;
+        while (last > first && IsTrimmed(last[-1]))
+            --last;
+        if (first < last)
+        {
+            for (const char* c = first; c < last; ++c)
+                if (!InsertChar(static_cast<u8>(*c)))
+                    break;
+            return;
+        }
+        p = lineEnd + 1;
+    }
 }

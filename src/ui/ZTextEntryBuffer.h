@@ -31,10 +31,17 @@ public:
     // absent.
     bool InsertChar(u8 c);
     // One editing step from the keyboard: typing (at most one character a
-    // call, the lowest scan code's; not while Ctrl or Alt is down) and
-    // Backspace, both with the keyboard's auto-repeat. True when the text
-    // changed.
+    // call, the lowest scan code's; not while Ctrl or Alt is down),
+    // Backspace, Delete, Left and Right with the keyboard's auto-repeat,
+    // Home and End on the press, Ctrl+C (on the press) and Ctrl+V
+    // (repeating). True when the text changed or was copied.
     bool HandleKeys();
+    // The whole text onto the clipboard.
+    void CopyToClipboard();
+    // The clipboard's first line that is not blank, trimmed of white
+    // space, inserted at the cursor as far as it fits.
+    void PasteFromClipboard();
+    void PasteText(const ZString& clip);
 
     // Seconds of the global timer.
     static f32 Now();

@@ -74,6 +74,11 @@ public:
         case MenuKind::Mouse: return new ZMouseMenu();
         case MenuKind::About: return new ZAboutMenu();
         case MenuKind::Bindings: return new ZBindingsMenu(args.group, args.control);
+        case MenuKind::Audio: return new ZAudioMenu();
+        case MenuKind::Controls: return new ZControlsMenu();
+        case MenuKind::ControlGroups: return new ZControlGroupsMenu();
+        case MenuKind::Joysticks: return new ZJoysticksMenu();
+        case MenuKind::Accessibility: return new ZAccessibilityMenu();
         }
         return nullptr;
     }

@@ -74,7 +74,8 @@ const char kFirstRunConfig[] =
     "\r\n"
     "[Web]\r\n"
     "KestrinHost: \r\n"
-    "SiteURL: \r\n";
+    "SiteURL: \r\n"
+    "ContactEmail: \r\n";
 
 class EngineConfigTest : public GameTest
 {
@@ -111,7 +112,7 @@ TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithSevenRanges)
             ++count;
             ranged += var.hasRange ? 1 : 0;
         }
-    EXPECT_EQ(count, 53u); // the 51 engine settings, the web service's host and the site URL
+    EXPECT_EQ(count, 54u); // the 51 engine settings, the web service's host, the site URL and the contact address
     EXPECT_EQ(ranged, 7u);
 
     const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));

@@ -95,3 +95,63 @@ TEST(GlyphSetTest, AtlasCellTablesAndRegistry)
     EXPECT_EQ(registry->ResolveAlias(ZHashedString("gen")), ZHashedString("gen"));
     ZGlyphSetRegistry::DestroyInstance();
 }
+
+TEST(GlyphSetTest, ThePadWithTouchpadHasItsTwentySixCells)
+{
+    ZGlyphAtlas touch, standard;
+    ZGlyphAtlas::InitPadWithTouchpad(&touch);
+    ZGlyphAtlas::InitStandardPad(&standard);
+    const struct
+    {
+        const char* name;
+        int column, row;
+        f32 width;  // in grid cells: the texture width and the advance
+    } cells[] = {
+        {"a", 0, 0, 1},        {"b", 1, 0, 1},        {"x", 2, 0, 1},       {"y", 3, 0, 1},
+        {"dp_up", 0, 1, 1},    {"dp_down", 1, 1, 1},  {"dp_left", 2, 1, 1}, {"dp_right", 3, 1, 1},
+        {"lsy+", 0, 2, 1},     {"lsy-", 1, 2, 1},     {"lsx-", 2, 2, 1},    {"lsx+", 3, 2, 1},
+        {"rsy+", 0, 3, 1},     {"rsy-", 1, 3, 1},     {"rsx-", 2, 3, 1},    {"rsx+", 3, 3, 1},
+        {"lsb", 0, 4, 1},      {"rsb", 1, 4, 1},      {"lb", 0, 5, 1},      {"rb", 1, 5, 1},
+        {"lt", 2, 5, 1},       {"rt", 3, 5, 1},       {"back", 0, 7, 2},    {"start", 2, 7, 2},
+        {"touchpad", 0, 6, 2}, {"home", 2, 6, 1},
+    };
+    ASSERT_EQ(touch.GetGlyphCount(), 26u);
+    for (const auto& c : cells)
+    {
+        const ZGlyphCell* cell = touch.FindGlyph(ZHashedString(c.name));
+        ASSERT_NE(cell, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(cell->u, 0.25f * static_cast<f32>(c.column)) << c.name;
+        EXPECT_FLOAT_EQ(cell->v, 0.125f * static_cast<f32>(c.row)) << c.name;
+        EXPECT_FLOAT_EQ(cell->du, 0.25f * c.width) << c.name;
+        EXPECT_FLOAT_EQ(cell->dv, 0.125f) << c.name;
+        EXPECT_FLOAT_EQ(cell->widthFactor, c.width) << c.name;
+        EXPECT_FLOAT_EQ(cell->heightFactor, 1.0f) << c.name;
+        EXPECT_EQ(cell->xOffsetFactor, 0.0f);
+        EXPECT_EQ(cell->yOffsetFactor, 0.0f);
+
+        // A prompt advances the pen by the cell's width in glyphs.
+        f32 pen = 10.0f;
+        touch.QueueGlyph(ZHashedString(c.name), 16.0f, &pen, 0.0f, 1.0f, 1.0f, 0, 0, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(pen, 10.0f + 16.0f * c.width) << c.name;
+
+        // The standard pad shares every cell but its own back and start and
+        // has no touchpad or home.
+        const ZGlyphCell* same = standard.FindGlyph(ZHashedString(c.name));
+        const std::string name = c.name;
+        if (name == "touchpad" || name == "home")
+            EXPECT_EQ(same, nullptr) << c.name;
+        else if (name == "back" || name == "start")
+        {
+            ASSERT_NE(same, nullptr);
+            EXPECT_FLOAT_EQ(same->v, 0.5f);
+            EXPECT_FLOAT_EQ(same->u, name == "back" ? 0.5f : 0.75f);
+            EXPECT_FLOAT_EQ(same->widthFactor, 1.0f);
+        }
+        else
+        {
+            ASSERT_NE(same, nullptr) << c.name;
+            EXPECT_EQ(same->u, cell->u);
+            EXPECT_EQ(same->v, cell->v);
+        }
+    }
+}

@@ -21,6 +21,10 @@ public:
         return showAnswer;
     }
     void QuitToTitle(bool) override { ++quits; }
+    ZMenu* CreateTitleMenu(bool returning) override
+    {
+        return noTitle ? nullptr : ZBaseGame::CreateTitleMenu(returning);
+    }
     void ResetWorld(bool) override { ++resets; }
     bool OpenURL(ZString target) override
     {
@@ -33,6 +37,7 @@ public:
     int quits = 0;
     int resets = 0;
     bool showAnswer = true;
+    bool noTitle = false;
     std::vector<std::string> opened;
 };
 

@@ -86,7 +86,7 @@ TEST_F(PausePageTest, ThePauseControlOpensThePageAndKeysCloseIt)
         EXPECT_EQ(ZMenuMgr::GetInstance()->state, ZMenuMgr::kIdle);
         EXPECT_TRUE(game->IsPaused());
         EXPECT_EQ(game->PauseCount, 1);
-        ASSERT_EQ(page->elements.Count(), 1u);
+        ASSERT_EQ(page->elements.Count(), 3u);  // Resume, Options, Title
         EXPECT_STREQ(page->elements[0]->text.GetText(), "Carry on");
         EXPECT_EQ(page->elements[0]->name, ZHashedString("Resume"));
         EXPECT_EQ(page->selected, 0);

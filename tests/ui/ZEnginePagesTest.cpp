@@ -209,24 +209,34 @@ TEST_F(PagesTest, TheOptionsHubOpensThePagesOfItsEntries)
     Open(options);
     EXPECT_EQ(options->selected, 0);
 
+    // Every entry opens its page through the game's factory.
     const struct
     {
         const char* entry;
-        bool opens;
-    } cases[] = {{"Game", true}, {"Video", true}, {"Language", true}, {"About", true},
-                 {"Audio", false}, {"Controls", false}};  // no page yet
+        bool (*is)(ZMenu*);
+    } cases[] = {
+        {"Game", [](ZMenu* m) { return dynamic_cast<ZGameOptionsMenu*>(m) != nullptr; }},
+        {"Video", [](ZMenu* m) { return dynamic_cast<ZVideoMenu*>(m) != nullptr; }},
+        {"Audio", [](ZMenu* m) { return dynamic_cast<ZAudioMenu*>(m) != nullptr; }},
+        {"Controls", [](ZMenu* m) { return dynamic_cast<ZControlsMenu*>(m) != nullptr; }},
+        {"Language", [](ZMenu* m) { return dynamic_cast<ZLanguageMenu*>(m) != nullptr; }},
+        {"About", [](ZMenu* m) { return dynamic_cast<ZAboutMenu*>(m) != nullptr; }},
+        {"Accessibility", [](ZMenu* m) { return dynamic_cast<ZAccessibilityMenu*>(m) != nullptr; }},
+    };
     for (const auto& c : cases)
     {
-        Accept(c.entry);
-        EXPECT_EQ(Top() != options, c.opens) << c.entry;
-        if (Top() != options)
+        if (Select(c.entry))
+            Send(kMenuEventAccept);
+        else  // listed by a game's hub only
         {
-            menus->CloseMenu();
+            EXPECT_TRUE(options->OpenSubmenu(ZHashedString(c.entry)));
             Run();
         }
+        EXPECT_TRUE(c.is(Top())) << c.entry;
+        menus->CloseMenu();
+        Run();
         ASSERT_EQ(Top(), options) << c.entry;
     }
-    EXPECT_TRUE(options->OpenSubmenu(ZHashedString("Accessibility")));
     EXPECT_FALSE(options->OpenSubmenu(ZHashedString("Unknown")));
     options->selected = -1;
     Send(kMenuEventAccept);

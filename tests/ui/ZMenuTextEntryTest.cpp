@@ -5,8 +5,12 @@
 // that only ever shrinks.
 #include <cmath>
 
+#include <SDL.h>
+
 #include "UITestUtil.h"
+#include "game/ZClipboard.h"
 #include "input/ZKeyCodes.h"
+#include "platform/ZPlatform.h"
 #include "ui/ZMenuTextEntry.h"
 #include "ui/ZTextEntryBuffer.h"
 
@@ -104,6 +108,124 @@ TEST_F(TextEntryTest, TypingInsertsOneCharacterACallAndBackspaceRepeats)
     Hold({ZKeyCodes::kBackspace});
     EXPECT_TRUE(buffer.HandleKeys());
     EXPECT_EQ(buffer.length, 23);
+}
+
+TEST_F(TextEntryTest, DeleteAndTheCursorKeysEditAroundTheCursor)
+{
+    ZTextEntryBuffer buffer(24);
+    buffer.Allocate();
+    buffer.SetText(ZString("abc"));
+    const struct
+    {
+        std::initializer_list<u8> keys;
+        f32 repeatTimer;  // set before the call when not negative
+        bool changed;
+        const char* text;
+        i32 cursor;
+        bool stamped;  // the edit time moved
+    } steps[] = {
+        {{ZKeyCodes::kRight}, -1.0f, false, "abc", 3, true},   // at the end: only the stamp
+        {{}, -1.0f, false, "abc", 3, false},
+        {{ZKeyCodes::kHome}, -1.0f, false, "abc", 0, true},
+        {{ZKeyCodes::kHome}, -1.0f, false, "abc", 0, false},   // on the press only
+        {{ZKeyCodes::kLeft}, -1.0f, false, "abc", 0, true},    // at 0: only the stamp
+        {{}, -1.0f, false, "abc", 0, false},
+        {{ZKeyCodes::kBackspace}, -1.0f, false, "abc", 0, false},  // nothing before the cursor
+        {{ZKeyCodes::kDelete}, -1.0f, true, "bc", 0, true},
+        {{ZKeyCodes::kDelete}, -1.0f, false, "bc", 0, false},      // held, within the delay
+        {{ZKeyCodes::kDelete}, 0.0f, true, "c", 0, true},          // the repeat
+        {{ZKeyCodes::kEnd}, -1.0f, false, "c", 1, true},
+        {{}, -1.0f, false, "c", 1, false},
+        {{ZKeyCodes::kDelete}, -1.0f, false, "c", 1, false},       // nothing after the cursor
+        {{ZKeyCodes::kLeft}, -1.0f, false, "c", 0, true},
+        {{ZKeyCodes::kLeft, ZKeyCodes::kLeftCtrl}, 0.0f, false, "c", 0, true},
+        {{kA}, -1.0f, true, "ac", 1, true},                        // typing at the cursor
+    };
+    for (const auto& step : steps)
+    {
+        Hold(step.keys);
+        if (step.repeatTimer >= 0.0f)
+            input->current.repeatTimer = step.repeatTimer;
+        buffer.lastEditTime = -5.0f;
+        EXPECT_EQ(buffer.HandleKeys(), step.changed) << step.text;
+        EXPECT_STREQ(buffer.GetText().GetText(), step.text);
+        EXPECT_EQ(buffer.cursor, step.cursor) << step.text;
+        EXPECT_EQ(buffer.lastEditTime != -5.0f, step.stamped) << step.text << " " << step.cursor;
+        EXPECT_EQ(buffer.text[buffer.length], 0);
+    }
+}
+
+TEST_F(TextEntryTest, CapsLockAndShiftPickTheFourthCharacter)
+{
+    ASSERT_TRUE(ZPlatform::InitEvents());
+    ZTextEntryBuffer buffer(24);
+    buffer.Allocate();
+    const struct
+    {
+        bool caps;
+        bool shift;
+        const char* text;
+    } cases[] = {{false, false, "a"}, {false, true, "aA"}, {true, false, "aAA"}, {true, true, "aAAa"}};
+    for (const auto& c : cases)
+    {
+        SDL_SetModState(c.caps ? KMOD_CAPS : KMOD_NONE);
+        Hold({});
+        if (c.shift)
+            Hold({kA, ZKeyCodes::kRightShift});
+        else
+            Hold({kA});
+        EXPECT_TRUE(buffer.HandleKeys());
+        EXPECT_STREQ(buffer.GetText().GetText(), c.text);
+    }
+    SDL_SetModState(KMOD_NONE);
+}
+
+TEST_F(TextEntryTest, TheClipboardCopiesTheTextAndPastesItsFirstLine)
+{
+    ZTextEntryBuffer buffer(24);
+    buffer.Allocate();
+    buffer.SetText(ZString("copied"));
+    Hold({ZKeyCodes::kLeftCtrl, ZKeyCodes::kC});
+    EXPECT_TRUE(buffer.HandleKeys());  // nothing changed, but copied
+    EXPECT_STREQ(ZClipboard::GetText(nullptr).GetText(), "copied");
+    Hold({ZKeyCodes::kLeftCtrl, ZKeyCodes::kC});
+    EXPECT_FALSE(buffer.HandleKeys());  // on the press only
+
+    const struct
+    {
+        const char* clip;
+        const char* before;
+        i32 cursor;
+        const char* after;
+    } cases[] = {
+        {"  hello\r\nworld", "ab", 1, "ahellob"},
+        {"\n \t\n\vsecond line \f\nthird", "", 0, "second line"},
+        {"   \r\n\t", "keep", 4, "keep"},
+        {"0123456789abcdefghij", "xxxxxxxx", 8, "xxxxxxxx0123456789abcdef"},  // only what fits
+    };
+    for (const auto& c : cases)
+    {
+        buffer.SetText(ZString(c.before));
+        buffer.cursor = c.cursor;
+        ZClipboard::SetText(nullptr, ZString(c.clip));
+        Hold({});
+        Hold({ZKeyCodes::kRightCtrl, ZKeyCodes::kV});
+        EXPECT_TRUE(buffer.HandleKeys()) << c.after;
+        EXPECT_STREQ(buffer.GetText().GetText(), c.after);
+        EXPECT_LE(buffer.length, buffer.capacity);
+    }
+    // Ctrl+V repeats like a held key.
+    buffer.SetText(ZString(""));
+    ZClipboard::SetText(nullptr, ZString("ab"));
+    Hold({});
+    Hold({ZKeyCodes::kLeftCtrl, ZKeyCodes::kV});
+    buffer.HandleKeys();
+    Hold({ZKeyCodes::kLeftCtrl, ZKeyCodes::kV});
+    EXPECT_FALSE(buffer.HandleKeys());
+    Hold({ZKeyCodes::kLeftCtrl, ZKeyCodes::kV});
+    input->current.repeatTimer = 0.0f;
+    EXPECT_TRUE(buffer.HandleKeys());
+    EXPECT_STREQ(buffer.GetText().GetText(), "abab");
 }
 
 TEST(FastSinTest, FollowsTheSineAndTheCaretBlinksInItsFirstHalf)

@@ -1,7 +1,10 @@
 // The title, calibration and logo shaders: where their matrices put the
 // image on screens of 4:3, 16:9 and 5:4, the title's width limit, the
 // slide with the menus, and the colours that follow the menus' fade.
+#include <cmath>
+
 #include "UIPagesTestUtil.h"
+#include "ui/ZIntroCinematic.h"
 #include "ui/ZUIShaders.h"
 
 using ui_test::PagesTest;
@@ -130,4 +133,62 @@ TEST_F(ShaderTest, TheCalibrationPictureAndTheLogoPlaceThemselves)
     }
     // The logo sets no colour of its own.
     EXPECT_FALSE(logo.SetShaderParam(&opacity, ZHashedString(), nullptr));
+}
+
+TEST_F(ShaderTest, ImagesWithoutATextureSizeCollapse)
+{
+    // No texture was loaded: the title, the calibration picture and the logo
+    // get no width, and nothing divides by a missing size.
+    TitleBackdrop title;
+    ZCalibrationShader calibration;
+    ZLogoShader logo;
+    for (const f32 screen : {4.0f / 3.0f, 16.0f / 9.0f, 1.25f})
+    {
+        game->GameAspect = screen;
+        for (const ZMatrix4& m :
+             {title.ComputeWorldViewProjection(), calibration.ComputeWorldViewProjection(),
+              logo.ComputeWorldViewProjection()})
+        {
+            EXPECT_EQ(m.m[0][0], 0.0f) << screen;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_TRUE(std::isfinite(m.m[r][c])) << screen;
+        }
+    }
+    // A texture of aspect 1.6 at scale 0.5 stays under the width limit.
+    game->GameAspect = 4.0f / 3.0f;
+    Size("__Default_Title Texture", 320, 200);
+    ExpectPlacement(title.ComputeWorldViewProjection(), 0.5f * 1.6f * 0.75f, 0.5f, 0.0f, 0.35f);
+}
+
+TEST_F(ShaderTest, TheSplashStateLeadsToTheWorldOrTheTitle)
+{
+    const struct
+    {
+        bool quickStart;
+        bool noTitle;
+        int shows;
+        u32 queued;
+    } cases[] = {{true, false, 1, 0}, {false, false, 0, 1}, {false, true, 0, 0}};
+    for (const auto& c : cases)
+    {
+        game->QuickStart = c.quickStart;
+        recorder->noTitle = c.noTitle;
+        recorder->shows = 0;
+        IntroSplashState splash;
+        EXPECT_EQ(splash.name, ZHashedString("Intro Splash Cinematic"));
+        EXPECT_FALSE(splash.blocksInput);
+        EXPECT_EQ(splash.skipDelay, 0.0f);
+        EXPECT_EQ(splash.promptTime, 0.0f);
+        EXPECT_EQ(splash.duration, 0.0f);
+        splash.End();
+        EXPECT_EQ(recorder->shows, c.shows);
+        ASSERT_EQ(menus->GetQueuedOpenCount(), c.queued);
+        if (c.queued)
+        {
+            // The title shows at once: its first fade is skipped.
+            EXPECT_EQ(menus->requests[0].menu->skipCount, 1);
+            menus->Clear();
+        }
+    }
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Makes docs/menu.png: the game under a virtual display (quick start: no
-# intro, no title page) with the pause page
-# open over the frame. The player's Pause key (Escape) opens it, then the
-# mouse rests on "Resume"; the picture is a 4:3 box inside coloured bars.
+# Makes docs/pause-menu.png: the game under a virtual display (quick
+# start: no intro, no title page) with the pause menu ("Resume", "Options",
+# "Title") open over the demo world. The player's Pause key (Escape) opens
+# it, then the mouse rests on "Resume"; the picture is a 4:3 box inside
+# coloured bars.
 # Needs xdotool (Debian package "xdotool") to press the key.
-#   tools/menu-screenshot.sh [build folder]
+#   tools/pause-menu-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
@@ -21,4 +22,4 @@ SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="mousemove 100 100
 keydown Escape
 keyup Escape
 mousemove 640 307" \
-  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/menu.png" 5
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/pause-menu.png" 7

@@ -90,6 +90,10 @@ OstrelGame::~OstrelGame()
     SetWorldCameraViews(nullptr, nullptr);
     delete CameraViews[0];
     delete CameraViews[1];
+    // Without a shut-down (a game object that never ran) the sprite quad
+    // and shader go here.
+    delete SpriteQuad;
+    delete SpriteShader;
 }
 
 OstrelGame* OstrelGame::GetInstance()

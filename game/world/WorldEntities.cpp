@@ -78,7 +78,7 @@ ZDrawable* WorldLayerEntity::FindMesh(ZHashedString name) const
 
 void WorldLayerEntity::CreateMeshes(bool animated)
 {
-    if (camera)
+    if (camera && GetWorldCameraView(0))
         camera->SetCamera(GetWorldCameraView(0));
     const WorldDisplayHooks& hooks = GetWorldDisplayHooks();
     ZDrawable* (*make)() = animated ? hooks.makeAnimatedMesh : hooks.makeStaticMesh;

@@ -209,7 +209,9 @@ protected:
         side = texture ? texture->width : 0;
         std::vector<u8> px(static_cast<size_t>(side) * side * 4);
         if (texture)
+        {
             EXPECT_TRUE(renderer->GetDevice()->ReadTextureLevel(texture->texture, 0, 0, px.data(), u32(px.size())));
+        }
         return px;
     }
 

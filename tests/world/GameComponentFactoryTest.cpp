@@ -58,7 +58,9 @@ TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyThreeNamesOfTwentySevenClass
         EXPECT_TRUE(component->IsA(TypeId<ZSerialComponent>())) << n.first;
         // Aliases reach the one component of their class.
         if (made.count(n.second))
+        {
             EXPECT_EQ(made[n.second], component) << n.first;
+        }
         made[n.second] = component;
     }
     EXPECT_EQ(made.size(), 27u);

@@ -51,6 +51,7 @@ bench: build
 	$(BUILD)/bin/character_bench
 	$(BUILD)/bin/ui_bench
 	$(BUILD)/bin/anim_bench
+	$(BUILD)/bin/world_mesh_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

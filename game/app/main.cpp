@@ -1,8 +1,8 @@
 // The program's entry: creates the one game object, runs it, deletes it.
 #include "core/ZString.h"
-#include "game/ZBaseGame.h"
-#include "game/world/WorldRegistration.h"
+#include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
+#include "game/world/WorldRegistration.h"
 #include "ui/ZUIRegistration.h"
 
 int main(int argc, char** argv)
@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     RegisterUIWithGame();
     // The tile collision reads the world's tile types.
     RegisterWorldWithPhysics();
-    // The sprite quad and shader for the sprite demo.
-    RegisterDisplayWithGame();
-    ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
+    // The world entities draw with the display's meshes and shaders.
+    RegisterDisplayWithWorld();
+    OstrelGame* game = OstrelGame::GetInstance();
     ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
     ZCore::DestroyInstance();
     return 0;

@@ -1,23 +1,53 @@
 #include "game/display/DisplayRegistration.h"
 
-#include "game/display/SpritesShader.h"
+#include "game/display/TileMesh.h"
 #include "game/display/WorldQuad.h"
-#include "game/standins/SpriteDemoStandIn.h"
+#include "game/display/WorldShader.h"
+#include "game/world/WorldEntities.h"
 
 namespace
 {
-ZDrawable* MakeSpriteQuad()
+ZDrawable* MakeStaticMesh()
 {
-    return new WorldQuad();
+    return new WorldQuad(WorldQuad::Empty{});
 }
 
-ZShaderBase* MakeSpritesShader()
+ZDrawable* MakeAnimatedMesh()
 {
-    return new SpritesShader();
+    return new TileMesh();
+}
+
+ZShaderBase* MakeWorldShader()
+{
+    return new WorldShader();
+}
+
+void BuildStatic(ZDrawable* mesh, const RoomMap& map, i32 layer, i32 x0, i32 y0, i32 x1, i32 y1)
+{
+    if (WorldQuad* quad = dynamic_cast<WorldQuad*>(mesh))
+        TileMesh::Build(quad, map, layer, x0, y0, x1, y1);
+}
+
+void GatherAnimated(ZDrawable* mesh, const RoomMap& map, i32 layer, i32 x0, i32 y0, i32 x1, i32 y1)
+{
+    if (TileMesh* tiles = dynamic_cast<TileMesh*>(mesh))
+        tiles->GatherLayerTiles(map, layer, x0, y0, x1, y1);
+}
+
+void ClearLinks(ZDrawable* mesh)
+{
+    if (TileMesh* tiles = dynamic_cast<TileMesh*>(mesh))
+        tiles->ClearAnimationLinks();
 }
 } // namespace
 
-void RegisterDisplayWithGame()
+void RegisterDisplayWithWorld()
 {
-    SpriteDemoStandIn::SetFactories(&MakeSpriteQuad, &MakeSpritesShader);
+    WorldDisplayHooks& hooks = GetWorldDisplayHooks();
+    hooks.makeStaticMesh = &MakeStaticMesh;
+    hooks.makeAnimatedMesh = &MakeAnimatedMesh;
+    hooks.makeShader = &MakeWorldShader;
+    hooks.buildStatic = &BuildStatic;
+    hooks.gatherAnimated = &GatherAnimated;
+    hooks.clearAnimationLinks = &ClearLinks;
 }

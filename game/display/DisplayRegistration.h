@@ -1,7 +1,9 @@
-// How the lower libraries reach the game display's pieces.
+// How the world reaches the game display's pieces.
 #pragma once
 
-// Gives the sprite demo of the application framework the factories of the
-// shared sprite quad (WorldQuad) and the sprite shader (SpritesShader).
-// The program calls it once at start-up, before the game runs.
-void RegisterDisplayWithGame();
+// Gives the world entities the makers of their meshes and shaders: an empty
+// WorldQuad for fixed tiles, a TileMesh for animated ones, a WorldShader
+// for each, and TileMesh's building, gathering and unlinking. The program
+// calls it once at start-up, before the game runs; calling it again
+// changes nothing.
+void RegisterDisplayWithWorld();

@@ -8,7 +8,9 @@
 #include "core/ZHashedString.h"
 #include "render/ZShader.h"
 
-class SpritesShader : public ZShaderBase
+// Shared: the NPCs' parameter blocks (NpcPalette) stand in front of one
+// NPCShader, which is a sprite shader.
+class SpritesShader : public ZSharedShader
 {
 public:
     // Acquires the effect and keeps the technique (none when the effect

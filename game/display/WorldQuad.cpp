@@ -1,5 +1,6 @@
 #include "game/display/WorldQuad.h"
 
+#include "render/ZRenderer.h"
 #include "render/ZVertexData.h"
 
 WorldQuad::WorldQuad()
@@ -22,8 +23,55 @@ WorldQuad::WorldQuad()
     enabled = true;
 }
 
+WorldQuad::WorldQuad(Empty)
+{
+    enabled = true;
+}
+
 WorldQuad::~WorldQuad()
 {
-    FreeGeometry();
+    FreeParts();
     primitiveType = kTriangleList;
+}
+
+void WorldQuad::FreeParts()
+{
+    FreeGeometry();
+    for (Part& part : moreParts)
+    {
+        delete part.vertices;
+        delete part.indices;
+    }
+    moreParts.Clear();
+}
+
+void WorldQuad::AddPart(ZVertexData* vertices, ZIndexBuffer* indices)
+{
+    if (!vertexData)
+    {
+        AdoptGeometry(vertices, indices);
+        return;
+    }
+    Part part;
+    part.vertices = vertices;
+    part.indices = indices;
+    moreParts.Add(part);
+}
+
+i32 WorldQuad::GetPartCount() const
+{
+    return (vertexData ? 1 : 0) + static_cast<i32>(moreParts.Count());
+}
+
+void WorldQuad::Render(ZRenderer* renderer, ZRenderObject* renderInstance)
+{
+    ZDrawable::Render(renderer, renderInstance);
+    if (!renderer)
+        return;
+    for (const Part& part : moreParts)
+    {
+        renderer->SetVertexData(part.vertices);
+        renderer->SetIndexBuffer(part.indices);
+        renderer->DrawIndexedTriangles();
+    }
 }

@@ -94,7 +94,7 @@ bool MapPlayer::IsInputBlocked()
     return IsRoomTransitionActive() || IsIntroSplashActive() || ZEntityHost::Get()->IsMenuOpen();
 }
 
-void MapPlayer::Update()
+void MapPlayer::InitComponents()
 {
     if (ZCameraComponent* camera = GetComponent<ZCameraComponent>())
         camera->SetCamera(ZEntityHost::Get()->GetGameCamera());

@@ -13,6 +13,7 @@
 #include "core/ZTypes.h"
 #include "entity/ZActorEntity.h"
 #include "entity/ZEntity.h"
+#include "game/world/WorldEntities.h"
 
 class OstrelEntity : public ZActorEntity
 {
@@ -44,8 +45,11 @@ public:
     virtual bool IsInputBlocked() = 0;
     virtual void OnTileContact(void* contact) = 0;
     // The player's one-time set-up after the game created it.
-    virtual void Update() = 0;
+    virtual void InitComponents() = 0;
     virtual void SelectAnimation() = 0;
+    // Gives back the jumps a landing restores (the side-view rules come
+    // with the player's own issue); nothing for the overworld player.
+    virtual void ResetJumpAbilities() {}
 
     // The players' post-tick (the side-view rules come with the world).
     void PostTick(f32 dt, u8 phase) override {}
@@ -67,7 +71,7 @@ public:
     // Set-up: the game's camera for the camera component; depth 0 and no
     // motion history; the tile-contact callback; "Idle" played alone; a
     // point shape "FrobSweep" (owner the spatial component, filter 0).
-    void Update() override;
+    void InitComponents() override;
     void SelectAnimation() override {}
 
     // Fixed step, input not blocked: x = MoveEast - MoveWest and
@@ -87,31 +91,15 @@ public:
     // a room transition or the intro splash, or while a menu is open.
     bool IsInputBlocked() override;
     void OnTileContact(void* contact) override {}
-    void Update() override {}
+    void InitComponents() override {}
     void SelectAnimation() override {}
     void Tick(f32 dt, u8 phase) override {}
 };
 
-// World entities (their contents come with the world).
+// The group variables' entity (its contents come with the groups).
 class GroupManager : public ZEntity
 {
     Z_DECLARE_TYPE(GroupManager, ZEntity)
-};
-
-class CRTRef : public ZEntity
-{
-    Z_DECLARE_TYPE(CRTRef, ZEntity)
-};
-
-class WorldEntity : public ZEntity
-{
-    Z_DECLARE_TYPE(WorldEntity, ZEntity)
-};
-
-// A sibling of WorldEntity, not one.
-class DynWorldEntity : public ZEntity
-{
-    Z_DECLARE_TYPE(DynWorldEntity, ZEntity)
 };
 
 // The game's entity factory: one of the seven classes above, or null.

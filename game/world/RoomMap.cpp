@@ -1,4 +1,5 @@
 #include "game/world/RoomMap.h"
+#include "game/world/WorldEntities.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,8 @@ RoomMap::~RoomMap()
 
 void RoomMap::Clear()
 {
+    if (AnimatedTiles)
+        AnimatedTiles->ClearAnimationLinks();
     MapName = ZString();
     Swatches.Clear();
     BrokenTiles.Reset();

@@ -139,6 +139,8 @@ struct CrumblingTile
     i32 StepsLeft = 0;
 };
 
+class DynWorldEntity;
+
 class RoomMap
 {
 public:
@@ -155,7 +157,9 @@ public:
     RoomMap& operator=(const RoomMap&) = delete;
 
     // Empties the map name, the swatches (with their type grids), and the
-    // broken and crumbling tiles. Rooms stay until the next read.
+    // broken and crumbling tiles. Rooms stay until the next read. The
+    // animated tile meshes of AnimatedTiles forget the swatches'
+    // animations first.
     void Clear();
 
     // Destroys every room and column, empties the broken and crumbling
@@ -235,4 +239,7 @@ public:
     ZArray<TileSwatch> Swatches;
     ZArray<BrokenTile> BrokenTiles;
     ZArray<CrumblingTile> CrumblingTiles;
+    // The entity whose meshes refer to the swatches' animations (not
+    // owned); the game sets it while the entity lives.
+    DynWorldEntity* AnimatedTiles = nullptr;
 };

@@ -69,6 +69,9 @@ struct TileSwatch
     f32 AtlasV = 0.0f;
     f32 TexelU = 0.0f;
     f32 TexelV = 0.0f;
+    // False when the swatch's sheet found no room in the atlas: its tiles
+    // still collide but are not drawn.
+    bool InAtlas = true;
     // Bytes per column of the type grid (the cell rows it covers) and its
     // columns; the code of cell (c, r) is TypeGrid[c * GridStride + r].
     i32 GridStride = 0;

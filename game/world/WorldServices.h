@@ -5,7 +5,10 @@
 // installs the two queries; without them nothing is running.
 #pragma once
 
+#include "core/ZArray.h"
+#include "core/ZHandle.h"
 #include "core/ZHashedString.h"
+#include "core/ZString.h"
 #include "core/ZTypes.h"
 #include "entity/ZSerialComponent.h"
 #include "physics/ZPhysicsComponents.h"
@@ -46,6 +49,17 @@ public:
     f32 lastY = 0.0f;
 };
 
-// The game's component factory (appended after the engine's): no game
-// component names are known yet, so every name gives null.
+// The game's component factory (appended after the engine's): the game's
+// 33 data names of its 27 component classes, filled on the first call.
+// Answers the entity's component of the named class (made when missing),
+// or null for a name it does not know.
 ZComponent* CreateGameComponent(ZEntity* entity, u32 dataNameId);
+// Number of names in the table (33 once filled).
+u32 GetGameComponentNameCount();
+
+// The game's script-condition hook: knows "whatever", which is always
+// false. For a known name it stores the value in result and answers true;
+// otherwise it leaves result alone and answers false.
+bool TestGameScriptCondition(bool& result, const ZHashedString& name, ZArray<ZString>& words, ZHandle context,
+                             ZHandle other);
+bool ScriptCond_Whatever(ZArray<ZString>& words, ZHandle context, ZHandle other);

@@ -19,7 +19,6 @@
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/SpriteDemoStandIn.h"
 #include "game/ZUIHooks.h"
 #include "platform/ZPlatform.h"
 
@@ -218,23 +217,22 @@ ZCamera* ZBaseGame::GetGameCamera()
 
 ZDrawable* ZBaseGame::GetSpriteAtlas()
 {
-    return SpriteDemoStandIn::GetQuad();
+    return nullptr;
 }
 
 ZShaderBase* ZBaseGame::GetSubpaletteAtlas()
 {
-    return SpriteDemoStandIn::GetShader();
+    return nullptr;
 }
 
 ZFont* ZBaseGame::GetDialogFont()
 {
-    ZFont* demoFont = SpriteDemoStandIn::GetDialogFont();
-    return demoFont ? demoFont : HUDFont;
+    return HUDFont;
 }
 
 ZString ZBaseGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
 {
-    return SpriteDemoStandIn::ResolveString(file, section, key);
+    return ZString();
 }
 
 ZCamera* ZBaseGame::GetCameraForView(ZHashedString view)

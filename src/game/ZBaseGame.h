@@ -346,8 +346,7 @@ public:
     virtual ZFont* GetHUDFont() { return HUDFont; }
     virtual ZFont* GetMenuFont() { return MenuFont; }
     virtual ZFont* GetConsoleFont() { return ConsoleFont; }
-    // The dialogs' font: the dialog demo's while it runs (see
-    // standins/SpriteDemoStandIn.h), else the HUD font.
+    // The dialogs' font: the HUD font here; a game class may give its own.
     virtual ZFont* GetDialogFont();
 
     // ---- Defaults of settings --------------------------------------------
@@ -436,14 +435,12 @@ public:
     virtual void GetSpriteGroupName(ZHashedString& out) { GetDefaultGroupName(out); }
     // The shared sprite quad (a unit square centred on the origin) and the
     // sprite shader that every sprite draws with. A game class makes and
-    // hands out its own; the base answers the sprite demo's while it runs
-    // (see standins/SpriteDemoStandIn.h), else null.
+    // hands out its own; the base answers null.
     virtual ZDrawable* GetSpriteAtlas();
     virtual ZShaderBase* GetSubpaletteAtlas();
     virtual void GetStringsFileName(ZHashedString& out) { out = ZHashedString(); }
     // The game's look-up of its own strings (the dialogs' "Strings" file).
-    // The base answers the empty text, except that the demo's strings are
-    // found while the demo runs (see standins/SpriteDemoStandIn.h).
+    // The base answers the empty text.
     virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key);
     // Dialog events (see ZEntityHost::OnDialogEvent); nothing in the base.
     virtual void OnDialogEvent(i32 code) {}

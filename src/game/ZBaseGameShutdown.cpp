@@ -22,7 +22,6 @@
 #include "game/ZWorkerThreadWait.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
-#include "game/standins/SpriteDemoStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
@@ -195,7 +194,6 @@ void ZBaseGame::Shutdown()
     ZShaderMgr::GetInstance()->ResetAllEffects();
     DestroyAllEntities(false);
     DestroyMappedEntities(false);
-    SpriteDemoStandIn::Stop();
     ReleaseEngineAssets();
     FreeTimingRings();
 

@@ -15,7 +15,6 @@
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "game/ZUIHooks.h"
-#include "game/standins/SpriteDemoStandIn.h"
 #include "audio/ZAudioMgr.h"
 #include "components/ZComponentRegistration.h"
 #include "entity/ZComponentFactory.h"
@@ -283,5 +282,4 @@ void ZBaseGame::postinit()
     LogStep("Running command line arguments (second pass)...");
     RunCommandLine(CommandLine, 1);
 
-    SpriteDemoStandIn::Start(this);
 }

@@ -686,6 +686,15 @@ bool ZGraphicsDevice::WaitFrameFence()
 
 // --- textures --------------------------------------------------------------
 
+u32 ZGraphicsDevice::GetMaxTextureSize() const
+{
+    if (!context)
+        return 0;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize > 0 ? static_cast<u32>(maxSize) : 0;
+}
+
 ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
 {
     ZGfxTextureDesc desc = descIn;

@@ -174,6 +174,9 @@ public:
     bool WaitFrameFence();
 
     // --- textures ---
+    // The largest width or height of a texture the device accepts; 0
+    // without a context.
+    u32 GetMaxTextureSize() const;
     ZGfxTexture* CreateTexture(const ZGfxTextureDesc& desc);
     void ReleaseTexture(ZGfxTexture* texture);
     // Writes one level of one face (cube faces +X, -X, +Y, -Y, +Z, -Z):

@@ -570,6 +570,22 @@ void ZRenderer::DrawIndexedTriangles()
         device->DrawIndexed(ZGfxPrimitive::TriangleList, 0, 0, boundIndexCount / 3);
 }
 
+void ZRenderer::DrawIndexedTriangles(u32 triangleCount)
+{
+    ZGraphicsDevice* device = GetDevice();
+    const u32 available = boundIndexCount / 3;
+    if (triangleCount > available)
+        triangleCount = available;
+    if (device && triangleCount > 0)
+        device->DrawIndexed(ZGfxPrimitive::TriangleList, 0, 0, triangleCount);
+}
+
+i32 ZRenderer::GetMaxTextureSize() const
+{
+    ZGraphicsDevice* device = GetDevice();
+    return device ? static_cast<i32>(device->GetMaxTextureSize()) : 0;
+}
+
 void ZRenderer::ForgetVertexData(ZVertexData* vertexData)
 {
     if (boundVertexData != vertexData)

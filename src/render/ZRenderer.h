@@ -82,6 +82,11 @@ public:
     void DrawLines();
     // Indexed triangle list over the whole bound index buffer.
     void DrawIndexedTriangles();
+    // The first triangleCount triangles of the bound index buffer (at most
+    // as many as it holds).
+    void DrawIndexedTriangles(u32 triangleCount);
+    // The largest texture side the device takes; 0 without a device.
+    i32 GetMaxTextureSize() const;
     // The declaration of a vertex-data object: one element per stream from
     // its usage hint. A bad hint shows "Dev Error: Bad stream usage hint."
     // and leaves that stream out.

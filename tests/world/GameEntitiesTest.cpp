@@ -160,7 +160,7 @@ TEST_F(GameEntitiesTest, MapPlayerSetUp)
     player->GetComponent<ZAnimComponent>()->PlaySequence(ZHashedString("Run"), false, 1.0f);
 
     host.gameCamera = &gameCamera;
-    player->Update();
+    player->InitComponents();
     EXPECT_EQ(player->GetComponent<ZCameraComponent>()->GetCamera(), &gameCamera);
     EXPECT_EQ(spatial->Current.Position.z, 0.0f);
     for (const ZSpatialState* state : {&spatial->Previous, &spatial->LastDrawn, &spatial->Drawn})

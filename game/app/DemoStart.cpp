@@ -1,36 +1,38 @@
-#include "game/standins/SpriteDemoStandIn.h"
+#include "game/app/DemoStart.h"
+
+#include <cstdlib>
 
 #include "audio/ZAudioMgr.h"
 #include "components/ZDialogBackdrop.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/EZNode.h"
-#include "core/ZTickManager.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
+#include "core/ZTickManager.h"
 #include "entity/ZEntity.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZScriptLogic.h"
 #include "game/ZBaseGame.h"
 #include "game/ZLanguageSetting.h"
 #include "game/ZUIHooks.h"
+#include "game/app/OstrelGame.h"
+#include "game/display/SubpaletteTable.h"
+#include "game/world/GameEntities.h"
+#include "physics/ZSpatialComponent.h"
 #include "render/ZBitmap.h"
-#include "render/ZCamera.h"
 #include "render/ZEffect.h"
 #include "render/ZFont.h"
 #include "render/ZFontDefs.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "render/ZShader.h"
+#include "render/ZTextureMgr.h"
 
 namespace
 {
-SpriteDemoStandIn::QuadFactory quadFactory = nullptr;
-SpriteDemoStandIn::ShaderFactory shaderFactory = nullptr;
-ZDrawable* quad = nullptr;
-ZShaderBase* shader = nullptr;
 ZArray<ZHandle> entities;
 ZFont* dialogFont = nullptr;
 ZHandle dialogBackdrop;
@@ -63,13 +65,21 @@ public:
     }
 };
 
-// Types and draws the listener's dialog once per frame, after the steps.
+// Opens the sign's dialog once the room has been seen for a while, then
+// types and draws the listener's dialog once per frame, after the steps.
 class DialogDriver : public ZTickable
 {
 public:
-    DialogDriver() : ZTickable(kPhaseLate) {}
+    DialogDriver(ZHandle speaker, ZHandle listener) : ZTickable(kPhaseLate), speaker(speaker), opening(listener) {}
     void Tick(f32 dt, u8 phase) override
     {
+        if (waitLeft > 0.0f)
+        {
+            waitLeft -= dt;
+            if (waitLeft <= 0.0f)
+                RunActionNow(ZString("initdialog"), speaker, opening);
+            return;
+        }
         ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(listener));
         if (ZDialogConsumerComponent* consumer = entity ? entity->GetComponent<ZDialogConsumerComponent>() : nullptr)
         {
@@ -78,6 +88,13 @@ public:
         }
     }
     void PostTick(f32 dt, u8 phase) override {}
+
+    // Seconds before the dialog opens.
+    f32 waitLeft = DemoContent::kDialogDelay;
+
+private:
+    ZHandle speaker;
+    ZHandle opening;
 };
 DialogDriver* driver = nullptr;
 
@@ -130,7 +147,7 @@ void StartDialog(ZBaseGame* game)
 {
     // The game's strings and the dialog's sounds.
     ZUIHooks* ui = ZUIHooks::Get();
-    ui->AddStringFile(SpriteDemoStandIn::kStringsFile);
+    ui->AddStringFile(DemoContent::kStringsFile);
     ui->SetDefaultPath(false);
     const char* language = ZHashedString::FromValue(game->Language).GetString();
     if (language && language[0] && game->Language != ZHashedString::kNullValue)
@@ -138,7 +155,7 @@ void StartDialog(ZBaseGame* game)
     stringsRegistered = true;
     ZHashedString soundGroup;
     game->GetSFXSoundGroupName(soundGroup);
-    for (const char* sound : SpriteDemoStandIn::kSounds)
+    for (const char* sound : DemoContent::kSounds)
         ZAudioMgr::GetInstance()->CreateSound(ZTempString::Format("%s.wav", sound), ZHashedString(sound).GetValue(),
                                               soundGroup.GetValue(), false);
 
@@ -152,15 +169,14 @@ void StartDialog(ZBaseGame* game)
         dialogBackdrop = ZHandle::FromObject(backdrop);
     }
 
-    const ZHandle speaker = FindEntity(SpriteDemoStandIn::kSpeaker);
-    listener = FindEntity(SpriteDemoStandIn::kListener);
+    const ZHandle speaker = FindEntity(DemoContent::kSpeaker);
+    listener = FindEntity(DemoContent::kListener);
     if (speaker.GetId() == 0 || listener.GetId() == 0)
     {
         ZLog::LogLine("Dialog demo: the sign or its listener is missing; no dialog.");
         return;
     }
-    driver = new DialogDriver();
-    RunActionNow(ZString("initdialog"), speaker, listener);
+    driver = new DialogDriver(speaker, listener);
 }
 
 void StopDialog()
@@ -186,96 +202,149 @@ void StopDialog()
         dialogFont = nullptr;
     }
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
-        for (const char* sound : SpriteDemoStandIn::kSounds)
+        for (const char* sound : DemoContent::kSounds)
             audio->ReleaseSound(ZHashedString(sound).GetValue());
     stringsRegistered = false;
 }
 
-// An orthographic view of the play area: x to the right, y downward, the
-// area's centre in the middle of the picture and its height filling it.
-void ViewPlayArea(ZCamera* camera)
+} // namespace
+
+namespace
 {
-    if (!camera)
+const ZHashedString kSubpaletteAtlas("Texture_Subpalette_Atlas");
+bool subpaletteTextureHeld = false;
+
+// The children named childName of the campaign's list node listName.
+void FillList(const EZNode& campaign, const char* listName, const char* childName, ZArray<EZNode>& out)
+{
+    out.Clear();
+    const EZNode& list = campaign.FindChild(0, ZHashedString(listName));
+    const ZHashedString child(childName);
+    for (const EZNode& entry : list.GetChildren())
+        if (entry.GetName() == child)
+            out.Add(entry);
+}
+
+// The campaign's subpalettes for tiles and sprites.
+void LoadSubpalettes()
+{
+    EZNode table;
+    ZBitmap colours;
+    if (!table.LoadFile(DemoContent::kSubpaletteTable) || !colours.LoadFromFile(DemoContent::kSubpaletteBitmap))
+    {
+        ZLog::LogLine("Demo: the subpalette table did not load.");
         return;
-    camera->SetOrthographic(true);
-    camera->SetFieldOfView(208.0f);
-    camera->SetNearPlane(1.0f);
-    camera->SetFarPlane(1000.0f);
-    camera->SetPosition(ZVector3(128.0f, 104.0f, -100.0f));
-    camera->SetAxes(ZVector3(-1.0f, 0.0f, 0.0f), ZVector3(0.0f, -1.0f, 0.0f), ZVector3(0.0f, 0.0f, 1.0f));
+    }
+    SubpaletteTable::Get().Load(table);
+    ZSpriteSheets::Load(table, colours);
+    if (!subpaletteTextureHeld)
+    {
+        ZTextureMgr::GetInstance()->AcquireTexture(DemoContent::kSubpaletteBitmap, kSubpaletteAtlas);
+        subpaletteTextureHeld = true;
+    }
+}
+
+// The pixel row of the top of the first tile that collides in a column of
+// the current room, searched from the second row down; the room's bottom
+// when none does.
+f32 FloorBelowTop(const RoomMap& map, i32 column)
+{
+    for (i32 ty = 1; ty < MapRoom::kHeight; ++ty)
+        if (map.GetCollisionType(map.CurrentRoomX, map.CurrentRoomY, column, ty) != 0)
+            return static_cast<f32>(ty * 8);
+    return static_cast<f32>(MapRoom::kHeight * 8);
+}
+
+void PlacePlayer(OstrelGame* game)
+{
+    PlayerBase* player = game->GetPlayer();
+    ZSpatialComponent* spatial = player ? player->GetComponent<ZSpatialComponent>() : nullptr;
+    if (!spatial)
+        return;
+    // The stick figure is 16 pixels tall, standing on its position's
+    // bottom half.
+    const f32 x = static_cast<f32>(DemoContent::kPlayerColumn * 8 + 4);
+    const f32 y = FloorBelowTop(game->Map, DemoContent::kPlayerColumn) - 8.0f;
+    spatial->Current.Position = ZVector3(x, y, 0.0f);
+    spatial->ResetTransformHistory();
 }
 } // namespace
 
-void SpriteDemoStandIn::SetFactories(QuadFactory makeQuad, ShaderFactory makeShader)
+void StartDemo(OstrelGame* game)
 {
-    quadFactory = makeQuad;
-    shaderFactory = makeShader;
-}
-
-void SpriteDemoStandIn::Start(ZBaseGame* game)
-{
-    if (!quadFactory || !shaderFactory || quad || !game)
+    if (!game || game->DemoRunning)
         return;
-    ZStreamMgr* streams = ZStreamMgr::GetInstance();
-    streams->AddPackageSource(kPackage);
-    if (streams->FindSource(kSubpaletteTable, false) < 0)
+    EZNode definition;
+    if (!definition.LoadFile(DemoContent::kCampaign))
     {
-        ZLog::LogLine(ZTempString::Format("Sprite demo: %s holds no %s; no demo sprites.", kPackage,
-                                          kSubpaletteTable));
+        ZLog::LogLine(ZTempString::Format("Demo: no %s in the game's package; no demo.", DemoContent::kCampaign));
         return;
     }
-    quad = quadFactory();
-    shader = shaderFactory();
+    game->DemoRunning = true;
+    const EZNode& campaign = definition.FindChild(0, ZHashedString("Campaign"));
+    FillList(campaign, "Maps", "Map", game->Maps);
+    FillList(campaign, "Swatches", "Swatch", game->Swatches);
+    FillList(campaign, "Palettes", "Palette", game->Palettes);
+    LoadSubpalettes();
 
-    EZNode table;
-    ZBitmap colours;
-    if (table.LoadFile(kSubpaletteTable) && colours.LoadFromFile(kSubpaletteBitmap))
-        ZSpriteSheets::Load(table, colours);
-    else
-        ZLog::LogLine("Sprite demo: the subpalette table did not load.");
+    // The entry map and room.
+    const EZNode& entry = campaign.FindChild(0, ZHashedString("Metadata")).FindChild(0, ZHashedString("Entry"));
+    const ZString* mapName = entry.FindValue(ZHashedString("MapName"));
+    const ZString* roomX = entry.FindValue(ZHashedString("MapX"));
+    const ZString* roomY = entry.FindValue(ZHashedString("MapY"));
+    game->LoadMap(mapName ? *mapName : ZString());
+    game->Map.CurrentRoomX = roomX ? std::atoi(roomX->GetText()) : 0;
+    game->Map.CurrentRoomY = roomY ? std::atoi(roomY->GetText()) : 0;
+    i32* area = game->Map.AreaRooms;
+    area[0] = game->Map.CurrentRoomX;
+    area[1] = game->Map.CurrentRoomY;
+    area[2] = area[0] + 1;
+    area[3] = area[1] + 1;
+    game->RebuildWorldLayers(area[0], area[1], area[2], area[3], ZArray<i32>());
+    PlacePlayer(game);
+    game->ResetCameraPositions();
+    game->SetWorldVisible(true);
 
-    ViewPlayArea(game->GetGameCamera());
-    for (const char* name : kEntities)
+    // The characters.
+    for (const char* name : DemoContent::kEntities)
     {
         ZEntity* entity = CreateEntity<ZEntity>(ZHashedString(name).GetValue(), ZHandle(), 0xFFFFFFFFu);
         if (entity)
             entities.Add(ZHandle::FromObject(entity));
         else
-            ZLog::LogLine(ZTempString::Format("Sprite demo: %s made no entity.", name));
+            ZLog::LogLine(ZTempString::Format("Demo: %s made no entity.", name));
     }
     StartDialog(game);
 }
 
-void SpriteDemoStandIn::Stop()
+void StopDemo(OstrelGame* game)
 {
+    if (game)
+    {
+        game->DemoRunning = false;
+        game->DemoPending = false;
+    }
     StopDialog();
     for (const ZHandle& handle : entities)
         if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(handle)))
             ZEntity::Destroy(entity);
     entities.Clear();
-    delete quad;
-    quad = nullptr;
-    delete shader;
-    shader = nullptr;
     ZSpriteSheets::Clear();
+    SubpaletteTable::Get().Clear();
+    if (subpaletteTextureHeld)
+    {
+        if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
+            textures->ReleaseTexture(kSubpaletteAtlas);
+        subpaletteTextureHeld = false;
+    }
 }
 
-ZDrawable* SpriteDemoStandIn::GetQuad()
-{
-    return quad;
-}
-
-ZShaderBase* SpriteDemoStandIn::GetShader()
-{
-    return shader;
-}
-
-ZFont* SpriteDemoStandIn::GetDialogFont()
+ZFont* GetDemoDialogFont()
 {
     return dialogFont;
 }
 
-ZString SpriteDemoStandIn::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
+ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key)
 {
     if (!stringsRegistered)
         return ZString();

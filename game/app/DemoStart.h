@@ -1,0 +1,47 @@
+// The demo start path: the one place where the demo campaign's world and
+// its characters are made, until campaigns start from the title menu.
+//
+// StartDemo fills the game's campaign lists from "Ostrel.odd", loads the
+// campaign's subpalettes (the subpalette table, the sprites' colours and
+// the atlas texture "Texture_Subpalette_Atlas"), loads the entry map,
+// builds the tiles of the entry room, puts the player on the floor, shows
+// the world and makes the demo's characters: a walker in the hero's
+// colours and one recoloured, a mirrored one, a blob and a sign whose
+// dialog, opened after a few seconds, the walker listens to (the game's
+// "Strings" file, the dialog's sounds, its backdrop and font). StopDemo undoes the characters and the
+// subpalettes; the world stays until the game resets it.
+//
+// Nothing happens without the game's package (a log line says so).
+#pragma once
+
+#include "core/ZHashedString.h"
+#include "core/ZString.h"
+
+class OstrelGame;
+class ZFont;
+
+void StartDemo(OstrelGame* game);
+void StopDemo(OstrelGame* game);
+
+// The dialog font while the demo runs, else null.
+ZFont* GetDemoDialogFont();
+// The demo's strings while it runs, else the empty text.
+ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key);
+
+namespace DemoContent
+{
+constexpr const char* kCampaign = "Ostrel.odd";
+constexpr const char* kSubpaletteTable = "Ostrel_Subpalettes.zdd";
+constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
+constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
+                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd"};
+// The speaker and the listener of the demo dialog (among kEntities).
+constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
+constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
+constexpr const char* kStringsFile = "Strings.txt";
+constexpr const char* kSounds[] = {"Talky", "Throw"};
+// Seconds of the room before the sign's dialog opens.
+constexpr float kDialogDelay = 5.0f;
+// The tile column the player stands in, on the first floor below the top.
+constexpr int kPlayerColumn = 10;
+} // namespace DemoContent

@@ -1,0 +1,47 @@
+// The game's component classes that later work fills in: each is, for now,
+// a named class of the game's component shape (its type identifier, its
+// canonical data name, nothing read from its definition and no saved
+// state), so that definitions naming them build without a gap. The
+// overworld component lives with the world's services.
+#pragma once
+
+#include "entity/ZComponentDefaults.h"
+#include "entity/ZSerialComponent.h"
+
+#define PALOVEX_NAMED_GAME_COMPONENT(Class, dataName)                                                     \
+    class Class : public ZSerialComponent                                                                \
+    {                                                                                                    \
+        Z_DECLARE_TYPE(Class, ZSerialComponent)                                                          \
+                                                                                                         \
+    public:                                                                                              \
+        Z_STATELESS_COMPONENT(dataName)                                                                  \
+    };
+
+PALOVEX_NAMED_GAME_COMPONENT(DebugStartComponent, "DebugStart")
+PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
+PALOVEX_NAMED_GAME_COMPONENT(DoorComponent, "Door")
+PALOVEX_NAMED_GAME_COMPONENT(ClimbComponent, "Climb")
+PALOVEX_NAMED_GAME_COMPONENT(HiddenComponent, "Hidden")
+PALOVEX_NAMED_GAME_COMPONENT(BulletComponent, "Bullet")
+PALOVEX_NAMED_GAME_COMPONENT(GroupComponent, "Group")
+PALOVEX_NAMED_GAME_COMPONENT(NPCComponent, "NPC")
+PALOVEX_NAMED_GAME_COMPONENT(PopComponent, "Pop")
+PALOVEX_NAMED_GAME_COMPONENT(CrouchComponent, "Crouch")
+PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
+PALOVEX_NAMED_GAME_COMPONENT(IdleComponent, "Idle")
+PALOVEX_NAMED_GAME_COMPONENT(ThumbnailComponent, "Thumbnail")
+PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
+PALOVEX_NAMED_GAME_COMPONENT(Cam2DComponent, "Cam2D")
+PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")
+PALOVEX_NAMED_GAME_COMPONENT(TeleportEntryComponent, "TeleportEntry")
+PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")
+PALOVEX_NAMED_GAME_COMPONENT(BoundingComponent, "Bounding")
+PALOVEX_NAMED_GAME_COMPONENT(EquipmentComponent, "Equipment")
+PALOVEX_NAMED_GAME_COMPONENT(HUDComponent, "HUD")
+PALOVEX_NAMED_GAME_COMPONENT(TitleComponent, "Title")
+PALOVEX_NAMED_GAME_COMPONENT(LootComponent, "Loot")
+PALOVEX_NAMED_GAME_COMPONENT(DynEntRecComponent, "DynEntRec")
+PALOVEX_NAMED_GAME_COMPONENT(AutoCollectComponent, "AutoCollect")
+PALOVEX_NAMED_GAME_COMPONENT(SineWaveComponent, "SineWave")
+
+#undef PALOVEX_NAMED_GAME_COMPONENT

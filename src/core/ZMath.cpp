@@ -45,6 +45,28 @@ f32 ZMath::FastSin(f32 x)
     return table.s[i & 255] * (1.0f - f) + table.s[(i + 1) & 255] * f;
 }
 
+f32 ZMath::TableSin(f32 x)
+{
+    static const struct Table
+    {
+        f32 s[256];
+        Table()
+        {
+            for (i32 k = 0; k < 256; ++k)
+                s[k] = static_cast<f32>(std::sin(6.283185307179586 * k / 256.0));
+        }
+    } table;
+    const f32 u = x * 40.7436638f; // 256 / (2 pi)
+    if (!(u > -2147483520.0f && u < 2147483520.0f))
+        return table.s[0];
+    const i32 i = static_cast<i32>(u); // toward zero
+    const f32 f = u - static_cast<f32>(i);
+    // Remainders of signed division brought into 0..255.
+    const i32 a = ((i % 256) + 256) % 256;
+    const i32 b = (((i + 1) % 256) + 256) % 256;
+    return table.s[a] * (1.0f - f) + f * table.s[b];
+}
+
 f32 Clamp01(f32 x)
 {
     if (!(x > 0.0f)) // NaN as well

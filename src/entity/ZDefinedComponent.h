@@ -28,6 +28,8 @@
 #include "core/ZTypes.h"
 #include "entity/ZComponent.h"
 
+class ZEntity;
+
 // Event name -> the event's node, whose children are its messages.
 class ZEventTable : public ZMap<ZHashedString, EZNode>
 {
@@ -62,6 +64,11 @@ public:
     // the component is destroyed by one of them.
     static void DeliverMessages(ZDefinedComponent* component, const EZNode& node, ZHandle context,
                                 ZHandle other);
+
+    // Whether messages are being delivered to a component of the entity
+    // (deliveries nest: an action may fire another event); code that would
+    // delete the entity's components waits while this is true.
+    static bool IsDeliveringTo(const ZEntity* entity);
 
     // One "Action" message: its "Text" run now, or deferred by "Defer".
     static void RunAction(const EZNode& message, ZHandle context, ZHandle other);

@@ -59,12 +59,14 @@ f32 ZMath::TableSin(f32 x)
     const f32 u = x * 40.7436638f; // 256 / (2 pi)
     if (!(u > -2147483520.0f && u < 2147483520.0f))
         return table.s[0];
-    const i32 i = static_cast<i32>(u); // toward zero
+    // Toward zero for the angles at or above 0 that the blinking passes;
+    // a negative angle steps down to the entry below it, so that the
+    // fraction stays in 0..1 there as well.
+    i32 i = static_cast<i32>(u);
+    if (static_cast<f32>(i) > u)
+        --i;
     const f32 f = u - static_cast<f32>(i);
-    // Remainders of signed division brought into 0..255.
-    const i32 a = ((i % 256) + 256) % 256;
-    const i32 b = (((i + 1) % 256) + 256) % 256;
-    return table.s[a] * (1.0f - f) + f * table.s[b];
+    return table.s[i & 255] * (1.0f - f) + f * table.s[(i + 1) & 255];
 }
 
 f32 Clamp01(f32 x)

@@ -30,8 +30,8 @@ struct ZMath
     // linearly interpolated between neighbouring entries; the index wraps
     // after a whole turn. Negative or non-finite x gives the first entry.
     static f32 FastSin(f32 x);
-    // The same table sine for any finite angle: the step index wraps into
-    // the table from below too, so negative angles give the sine as well.
+    // The same table sine for any finite angle (for x >= 0 the two agree):
+    // a negative angle interpolates between the entries around it as well.
     // An angle too large to index (or not a number) gives the first entry.
     static f32 TableSin(f32 x);
 };

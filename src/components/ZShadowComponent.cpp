@@ -47,6 +47,13 @@ void ZShadowComponent::SetFrozen(bool frozen)
     Frozen = frozen;
 }
 
+ZQuaternion ZShadowComponent::SurfaceRotation(const ZVector3& normal)
+{
+    const ZVector3 xAxis = ZVector3::Cross(normal, ZVector3(1.0f, 0.0f, 0.0f)).Normalized();
+    const ZVector3 yAxis = ZVector3::Cross(xAxis, normal).Normalized();
+    return ZQuaternion::FromMatrix(ZMatrix4::FromBasis(yAxis, xAxis, normal));
+}
+
 ZMatrix4 ZShadowComponent::ComputeTransform()
 {
     ZQuaternion rotation;
@@ -70,10 +77,7 @@ ZMatrix4 ZShadowComponent::ComputeTransform()
     {
         const ZCollisionContact& ground = contacts[0];
         position = ground.Point;
-        const ZVector3 normal = ground.ResponseNormal;
-        const ZVector3 xAxis = ZVector3::Cross(normal, ZVector3(1.0f, 0.0f, 0.0f)).Normalized();
-        const ZVector3 yAxis = ZVector3::Cross(xAxis, normal).Normalized();
-        rotation = ZQuaternion::FromMatrix(ZMatrix4::FromBasis(yAxis, xAxis, normal));
+        rotation = SurfaceRotation(ground.ResponseNormal);
     }
     position.z -= ZCollisionWorld::GetMargin();
 

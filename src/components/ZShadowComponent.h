@@ -44,6 +44,11 @@ public:
     // component).
     ZMatrix4 ComputeTransform();
 
+    // The turn that lays the shadow on a surface of the normal: rows Y', X',
+    // N with X' = N x (1, 0, 0) and Y' = X' x N, normalised (the identity
+    // for the flat ground's (0, 0, 1)).
+    static ZQuaternion SurfaceRotation(const ZVector3& normal);
+
     // "wvpMat": see above; others up the parent chain (false at its top).
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
 

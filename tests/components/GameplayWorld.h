@@ -22,10 +22,12 @@ public:
         sounds.push_back(name.GetString() ? name.GetString() : "");
         volumes.push_back(volume);
     }
+    // By handle, so an entity destroyed before it leaves the map is not
+    // found.
     ZEntity* FindNamedEntity(ZHashedString name) override
     {
         const auto it = named.find(name.GetValue());
-        return it == named.end() ? nullptr : it->second;
+        return it == named.end() ? nullptr : DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(it->second));
     }
     ZFont* GetHUDFont() override { return hudFont; }
     ZFont* GetDialogFont() override { return dialogFont; }
@@ -37,7 +39,7 @@ public:
 
     std::vector<std::string> sounds;
     std::vector<f32> volumes;
-    std::map<u32, ZEntity*> named;
+    std::map<u32, ZHandle> named;
     ZFont* hudFont = nullptr;
     ZFont* dialogFont = nullptr;
     i32 windowWidth = 1024;

@@ -293,13 +293,13 @@ TEST_F(RolesTest, LightsRegisterWithTheManagerOnly)
 
     // Something else under the name is no manager.
     ZEntity* impostor = Entity("<E/>");
-    gameplayHost.named[ZHashedString("Light Manager").GetValue()] = impostor;
+    gameplayHost.named[ZHashedString("Light Manager").GetValue()] = ZHandle::FromObject(impostor);
     Entity("<E><Light/></E>");
 
     // The game provides the manager (the engine makes none).
     std::unique_ptr<ZLightMgr> owned(new ZLightMgr());
     ZLightMgr* manager = owned.get();
-    gameplayHost.named[ZHashedString("Light Manager").GetValue()] = manager;
+    gameplayHost.named[ZHashedString("Light Manager").GetValue()] = ZHandle::FromObject(manager);
     EXPECT_EQ(manager->Lights.Count(), 0u);
     ZEntity* a = Entity("<E><Light/></E>");
     ZEntity* b = Entity("<E><Light/></E>");

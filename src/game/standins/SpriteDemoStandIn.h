@@ -10,13 +10,14 @@
 // shut-down it destroys its entities, then the quad and the shader.
 //
 // The dialog: the demo registers the game's "Strings" file and the
-// dialog's sounds ("Talky", "Throw"), answers the game's string look-up
-// from that file, makes the dialog backdrop entity (registered as "Dialog
-// Backdrop", its quad in the "HUD Backdrop Group") and a dialog font laid
-// out on the game's 256 x 240 picture, both drawn after the HUD. It then
-// runs "initdialog" with the sign as the speaker and the walker as the
-// listener, and types and draws the listener's dialog every frame (box at
-// the top) until the player's own driving of dialogs takes over.
+// dialog's sounds ("Talky", "Throw"; and "Pickup", the pickup's), answers
+// the game's string look-up from that file, makes the dialog backdrop
+// entity (registered as "Dialog Backdrop", its quad in the "HUD Backdrop
+// Group") and a dialog font laid out on the game's 256 x 240 picture, both
+// drawn after the HUD. It then runs "initdialog" with the sign as the
+// speaker and the walker as the listener, and types and draws the
+// listener's dialog every frame (box at the top) until the player's own
+// driving of dialogs takes over.
 //
 // Nothing happens without the factories (tools and tests that do not link
 // the display library) or without the package.
@@ -64,5 +65,6 @@ public:
     static constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
     static constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
     static constexpr const char* kStringsFile = "Strings.txt";
-    static constexpr const char* kSounds[] = {"Talky", "Throw"};
+    // The dialog's sounds, and the pickup's.
+    static constexpr const char* kSounds[] = {"Talky", "Throw", "Pickup"};
 };

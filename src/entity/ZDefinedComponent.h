@@ -16,8 +16,10 @@
 // calls the base first and looks at its own names only when the base
 // answered false.
 //
-// Delivery stops at once when a message destroys the delivering component
-// (a respawn, say), so nothing reads the freed component or its table.
+// Delivery stops at once when a message destroys the delivering component,
+// so nothing reads the freed component or its table. While messages are
+// delivered to a component, its entity counts as running (IsDeliveringTo):
+// a respawn asked meanwhile waits for the deferred pass.
 #pragma once
 
 #include "core/EZNode.h"

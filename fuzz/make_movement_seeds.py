@@ -88,6 +88,23 @@ SEEDS = {
     "anim_saved.zdd": """<E><Sprite/><Anim><Sequence Name="A"/><Sequence Name="B"/>
         <EZNode Sequences[0].bPlaying="false" Sequences[1].bPlaying="true" Sequences[1].Rate="inf"
             Sequences[1].Position="-1e38" Sequences[1].LastStep="nan" Sequences[5].CachedFrameNum="3"/></Anim></E>""",
+    "gameplay.zdd": """<E><Spatial/><Renderable/><Delete/><Respawn/><Facing Facing="right"/><Shadow/><Melee/>
+        <Data><Datum Name="Rings" Type="Int" Value="0"/></Data>
+        <Timer><Timer Name="Ring" Duration="0.05" Looping="true" Active="true"><OnElapsed>
+                <Action Text="add Self Rings 1"/><Action Text="timer Self restart Once"/>
+                <Query Text="Rings gt 3"><True><Action Text="respawn Self"/></True></Query></OnElapsed></Timer>
+            <Timer Name="Once" Duration="0.02"><OnElapsed><Action Text="pickup"/><Action Text="rest"/></OnElapsed></Timer>
+            <Timer Name="Nameless" Duration="1"/><Timer/></Timer>
+        <Lifetime Lifetime="0.1"/><Frob Offset="-6"><Event Name="OnFrobbed"><Action Text="delete Self"/></Event></Frob>
+        <Pickup/><Basing Role="child"/><Check/><Collect Role="COLLECTABLE"><Event Name="OnCollected">
+            <Action Text="respawn Self"/><Action Text="trycollect"/></Event></Collect>
+        <Name Name="Fuzzy"/><Mana Max="2" Default="9"/><Inventory/><Audio/><SPI/><Shield/><Walk/><Popup/><Light/>
+        <Collision><Primitive Name="FrobSweep" Type="Box" Default="true"><Extents><Vector X="4" Y="8"/></Extents>
+            </Primitive></Collision></E>""",
+    "timers_saved.zdd": """<E><Timer><Timer Name="A" Duration="1e-38" Looping="true" Active="true" Remaining="nan"/>
+            <Timer Name="B" Duration="inf" Active="true" Remaining="-inf"/><Timer Name="C" Duration="nan"/>
+            <Timer Name="A" Duration="-1e38"/></Timer>
+        <Lifetime Lifetime="-1"><EZNode LifetimeRemaining="nan" FlickerStagger="1e30"/></Lifetime><Delete/></E>""",
 }
 
 

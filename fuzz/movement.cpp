@@ -15,6 +15,8 @@
 // jump and drop inputs and wall jumps switched on half way; it switches and
 // enables its primitives, and the world's platform moves under it. Event
 // actions of the definition run through the engine's command handler.
+// Timers, lifetimes, frobbing, shadows, swings, pickups, collecting,
+// popups and respawns are driven afterwards (ExerciseGameplay).
 #include <cstdint>
 #include <cstring>
 
@@ -116,6 +118,118 @@ void ExerciseAnimation(ZEntity* subject, ZHandle handle, const EZNode& root)
     {
         renderable->SetVisible(!renderable->IsVisible());
         renderable->ResetShaders();
+    }
+}
+
+bool AliveComponent(ZHandle handle, ZComponent* component)
+{
+    return ZHandleTable::GetInstance()->Resolve(handle) == component;
+}
+
+// The smaller gameplay components: the bytes also as the saved state of the
+// timers and the lifetime, every timer sub-command on every timer, the
+// frob search with each primitive, the swing and shadow matrices, a
+// pickup by the platform, collecting with the world's entities, popups
+// counted down, and last a respawn from the entity's own context (queued
+// for the deferred pass). Their scripts may take any of them away.
+void ExerciseGameplay(ZEntity* subject, ZHandle handle, const EZNode& root, ZEntity* carrier)
+{
+    if (ZTimerComponent* timers = subject->GetComponent<ZTimerComponent>())
+    {
+        const ZHandle timerHandle = ZHandle::FromObject(timers);
+        timers->Define(root, true);
+        EZNode saved;
+        timers->SerializeState(saved);
+        timers->Define(saved, true);
+        ZArray<ZHashedString> names;
+        for (const auto& entry : timers->GetTimers())
+            names.Add(entry.key);
+        const char* verbs[] = {"start", "pause", "restart", "reset", "stop", "bogus"};
+        for (u32 i = 0; i < names.Count() && i < 16; ++i)
+        {
+            if (!Alive(handle, subject) || !AliveComponent(timerHandle, timers))
+                return;
+            timers->RunCommand(ZString(verbs[i % 6]), names[i]);
+            timers->GetTimer(names[i]).Advance(i % 2 ? 1e-3f : 1e6f);
+        }
+        if (!Alive(handle, subject) || !AliveComponent(timerHandle, timers))
+            return;
+        timers->Tick(1000.0f, ZTickable::kPhaseFixed);
+        if (!Alive(handle, subject))
+            return;
+    }
+    if (ZLifetimeComponent* life = subject->GetComponent<ZLifetimeComponent>())
+    {
+        life->Define(root, true);
+        EZNode saved;
+        life->SerializeState(saved);
+        life->Define(saved, true);
+        life->Tick(0.5f, ZTickable::kPhaseFixed);
+        life->PostTick(0.5f, ZTickable::kPhaseLate);
+        life->IsShownAt(12.5f);
+    }
+    if (ZFrobComponent* frob = subject->GetComponent<ZFrobComponent>())
+    {
+        ZArray<ZHashedString> names;
+        if (ZCollisionComponent* collision = subject->GetComponent<ZCollisionComponent>())
+            for (const auto& entry : collision->GetPrimitives())
+                names.Add(entry.key);
+        frob->Reach = 20.0f;
+        const ZHandle frobHandle = ZHandle::FromObject(frob);
+        for (u32 i = 0; i < names.Count() && i < 4; ++i)
+        {
+            frob->SweepPrimitive = names[i];
+            frob->Target = frob->FindTarget();
+            frob->FrobTarget();
+            if (!Alive(handle, subject) || !AliveComponent(frobHandle, frob))
+                return;
+            f32 x, y;
+            frob->GetPromptCentre(x, y);
+            frob->UpdateInteractInput();
+        }
+    }
+    if (ZShadowComponent* shadow = subject->GetComponent<ZShadowComponent>())
+    {
+        shadow->ComputeTransform();
+        shadow->SetFrozen(true);
+        shadow->SetFrozen(false);
+    }
+    if (ZMeleeComponent* melee = subject->GetComponent<ZMeleeComponent>())
+    {
+        melee->SwingState = 2;
+        melee->SwingDuration = 0.3f;
+        melee->SwingElapsed = 0.1f;
+        melee->ComputeSwingTransform();
+    }
+    if (ZPopupComponent* popup = subject->GetComponent<ZPopupComponent>())
+    {
+        popup->AddMessage(ZString("popup"));
+        popup->Update(4.9f);
+        popup->Update(0.2f);
+    }
+    if (ZManaComponent* mana = subject->GetComponent<ZManaComponent>())
+        mana->Tick(0.1f, ZTickable::kPhaseFixed);
+    const ZHandle context = ZHandle::FromObject(subject);
+    if (ZPickupComponent* pickup = subject->GetComponent<ZPickupComponent>())
+    {
+        pickup->PickUp(carrier);
+        pickup->PickUp(subject);
+    }
+    if (!Alive(handle, subject))
+        return;
+    ZCollectComponent::TryCollect(context, ZHandle::FromObject(carrier));
+    if (!Alive(handle, subject))
+        return;
+    ZCollectComponent::TryCollect(ZHandle::FromObject(carrier), context);
+    if (!Alive(handle, subject))
+        return;
+    if (ZCheckpointComponent* checkpoint = subject->GetComponent<ZCheckpointComponent>())
+        checkpoint->Activate(context);
+    if (ZRespawnComponent* respawn = subject->GetComponent<ZRespawnComponent>())
+    {
+        respawn->Definition = ZHashedString("fuzz.zdd");
+        respawn->Respawn(context);
+        respawn->Respawn(context);
     }
 }
 
@@ -275,6 +389,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (Alive(subjectHandle, subject))
         ExerciseAnimation(subject, subjectHandle, root);
+    if (Alive(subjectHandle, subject))
+        ExerciseGameplay(subject, subjectHandle, root, platform);
+    // A queued respawn runs while the entity still lives.
+    RunDeferredActions();
     if (ZHandleTable::GetInstance()->Resolve(subjectHandle) == subject)
         delete subject;
     for (ZEntity* entity : world)

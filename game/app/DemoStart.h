@@ -39,7 +39,8 @@ constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecolo
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
 constexpr const char* kStringsFile = "Strings.txt";
-constexpr const char* kSounds[] = {"Talky", "Throw"};
+// The dialog's sounds and the pickup's, registered by name.
+constexpr const char* kSounds[] = {"Talky", "Throw", "Pickup"};
 // Seconds of the room before the sign's dialog opens.
 constexpr float kDialogDelay = 5.0f;
 // The tile column the player stands in, on the first floor below the top.

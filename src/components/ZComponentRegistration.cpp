@@ -59,10 +59,8 @@ void Cmd_Heal(ZArray<ZString>& words, ZHandle context, ZHandle other)
 
 void Cmd_Pickup(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
-    ZPickupComponent* pickup = ContextComponent<ZPickupComponent>(context);
-    ZEntity* carrier = DynamicCast<ZEntity>(ResolveHandle(other));
-    if (pickup)
-        ZPickupComponent::PickUp(pickup, carrier);
+    if (ZPickupComponent* pickup = ContextComponent<ZPickupComponent>(context))
+        pickup->PickUp(ResolveHandle(other));
 }
 
 void Cmd_InitDialog(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -99,53 +97,8 @@ void Cmd_Rest(ZArray<ZString>& words, ZHandle context, ZHandle other)
 
 void Cmd_Timer(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
-    ZTimerComponent* timers = GetTargetComponent<ZTimerComponent>(ScriptWord(words, 1), context, other);
-    if (!timers)
-        return;
-    const ZString& verb = ScriptWord(words, 2);
-    enum
-    {
-        kStart,
-        kRestart,
-        kStop,
-        kReset,
-        kPause,
-    } action;
-    if (verb.EqualsNoCase("start"))
-        action = kStart;
-    else if (verb.EqualsNoCase("restart"))
-        action = kRestart;
-    else if (verb.EqualsNoCase("stop"))
-        action = kStop;
-    else if (verb.EqualsNoCase("reset"))
-        action = kReset;
-    else if (verb.EqualsNoCase("pause"))
-        action = kPause;
-    else
-        return;
-    ZTimerRecord& timer = timers->GetTimer(HashScriptWord(ScriptWord(words, 3)));
-    switch (action)
-    {
-    case kStart:
-        if (timer.remaining < 0.0f)
-            timer.remaining = timer.duration;
-        timer.active = true;
-        break;
-    case kRestart:
-        timer.remaining = timer.duration;
-        timer.active = true;
-        break;
-    case kStop:
-        timer.remaining = timer.duration;
-        timer.active = false;
-        break;
-    case kReset:
-        timer.remaining = timer.duration;
-        break;
-    case kPause:
-        timer.active = !timer.active;
-        break;
-    }
+    if (ZTimerComponent* timers = GetTargetComponent<ZTimerComponent>(ScriptWord(words, 1), context, other))
+        timers->RunCommand(ScriptWord(words, 2), HashScriptWord(ScriptWord(words, 3)));
 }
 
 void Cmd_Anim(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -177,14 +130,14 @@ void Cmd_Render(ZArray<ZString>& words, ZHandle context, ZHandle other)
 void Cmd_Respawn(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     if (ZRespawnComponent* respawn = GetTargetComponent<ZRespawnComponent>(ScriptWord(words, 1), context, other))
-        ZRespawnComponent::Respawn(respawn);
+        respawn->Respawn(context);
 }
 
 void Cmd_Checkpoint(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     if (ZCheckpointComponent* checkpoint =
             GetTargetComponent<ZCheckpointComponent>(ScriptWord(words, 1), context, other))
-        ZCheckpointComponent::Activate(checkpoint, context);
+        checkpoint->Activate(context);
 }
 
 void Cmd_SetPal(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -222,13 +175,7 @@ void Cmd_AI(ZArray<ZString>& words, ZHandle context, ZHandle other)
 
 void Cmd_TryCollect(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
-    ZCollectComponent* a = ContextComponent<ZCollectComponent>(context);
-    ZCollectComponent* b = ContextComponent<ZCollectComponent>(other);
-    if (a && b && a->collectable && b->collector)
-    {
-        static const ZHashedString collected("OnCollected");
-        a->FireEvent(collected, context, other);
-    }
+    ZCollectComponent::TryCollect(context, other);
 }
 
 void SetRenderableVisible(ZEntity* entity, bool visible)
@@ -258,7 +205,7 @@ void DeleteRenderableDrawables(ZEntity* entity)
 void SetRespawnDefinition(ZEntity* entity, ZHashedString definitionName)
 {
     if (ZRespawnComponent* respawn = entity->GetComponent<ZRespawnComponent>())
-        respawn->definitionName = definitionName;
+        respawn->Definition = definitionName;
 }
 
 bool FacingScale(ZEntity* entity, ZVector3& out)

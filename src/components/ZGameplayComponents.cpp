@@ -5,20 +5,8 @@
 
 namespace
 {
-ZCheckpointComponent::Hook checkpointHook = nullptr;
 ZPlayerControllerComponent::ActionQuery actionQuery = nullptr;
 } // namespace
-
-void ZCheckpointComponent::SetHook(Hook hook)
-{
-    checkpointHook = hook;
-}
-
-void ZCheckpointComponent::Activate(ZCheckpointComponent* checkpoint, ZHandle activator)
-{
-    if (checkpoint && checkpointHook)
-        checkpointHook(ZHandle::FromObject(checkpoint->GetOwner()), activator);
-}
 
 void ZPlayerControllerComponent::SetActionQuery(ActionQuery query)
 {
@@ -28,25 +16,6 @@ void ZPlayerControllerComponent::SetActionQuery(ActionQuery query)
 f32 ZPlayerControllerComponent::GetActionValue(ZHashedString group, ZHashedString action)
 {
     return actionQuery ? actionQuery(group, action) : 0.0f;
-}
-
-void ZPickupComponent::PickUp(ZPickupComponent* pickup, ZEntity* carrier)
-{
-    if (!pickup)
-        return;
-    pickup->pickedUp = true;
-    pickup->carrier = ZHandle::FromObject(carrier);
-}
-
-void ZRespawnComponent::RebuildEntity(ZRespawnComponent* respawn)
-{
-    if (!respawn || !respawn->GetOwner() || respawn->definitionName.IsNull())
-        return;
-    ZEntity* owner = respawn->GetOwner();
-    const ZHashedString name = respawn->definitionName;
-    owner->DeleteComponents(); // respawn is gone from here on
-    ZEntity::CreateComponents(owner, name.GetValue());
-    ZEntity::FinishLoad(owner, name.GetValue(), ZHandle());
 }
 
 namespace

@@ -5,8 +5,9 @@
 // players reach. Their definitions read nothing yet; health, dialogs,
 // spawning and the rest come with the gameplay components' own work. The
 // components built so far have files of their own (facing, allegiance,
-// animation, renderable, sprite, the dialogs and the loc proxy), included
-// here.
+// animation, renderable, sprite, the dialogs and the loc proxy, frob,
+// respawn, timers, lifetime, shadow, melee, lights, pickup, checkpoint and
+// collect, popups and the small holders), included here.
 #pragma once
 
 #include "core/ZArray.h"
@@ -25,30 +26,22 @@
 #include "components/ZDialogElements.h"
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
+#include "components/ZLifetimeComponent.h"
+#include "components/ZLightComponent.h"
 #include "components/ZLocProxyComponent.h"
+#include "components/ZMeleeComponent.h"
+#include "components/ZPickupComponents.h"
+#include "components/ZPopupComponent.h"
 #include "components/ZRenderableComponent.h"
+#include "components/ZRespawnComponent.h"
+#include "components/ZShadowComponent.h"
+#include "components/ZSmallComponents.h"
 #include "components/ZSpriteComponent.h"
+#include "components/ZTimerComponent.h"
 #include "physics/ZPhysicsComponents.h"
 
 class ZDrawable;
-
-#define Z_SIMPLE_COMPONENT(Class, dataName)                                                              \
-    class Class : public ZSerialComponent                                                                \
-    {                                                                                                    \
-        Z_DECLARE_TYPE(Class, ZSerialComponent)                                                          \
-    public:                                                                                              \
-        Z_STATELESS_COMPONENT(dataName)                                                                  \
-    };
-
-#define Z_SIMPLE_TICKING_COMPONENT(Class, dataName)                                                      \
-    class Class : public ZSerialComponent, public ZTickable                                              \
-    {                                                                                                    \
-        Z_DECLARE_TYPE(Class, ZSerialComponent)                                                          \
-    public:                                                                                              \
-        Class() : ZTickable(kPhaseFixed | kPhaseLate) {}                                                 \
-        Z_STATELESS_COMPONENT(dataName)                                                                  \
-        Z_TICKING_COMPONENT_DEFAULTS                                                                     \
-    };
 
 // ---- Ticking components ---------------------------------------------------
 
@@ -107,9 +100,6 @@ public:
     i32 hurtState = 0;
 };
 
-Z_SIMPLE_TICKING_COMPONENT(ZLifetimeComponent, "Lifetime")
-Z_SIMPLE_TICKING_COMPONENT(ZManaComponent, "Mana")
-
 class ZSpawnComponent : public ZSerialComponent, public ZTickable
 {
     Z_DECLARE_TYPE(ZSpawnComponent, ZSerialComponent)
@@ -124,64 +114,7 @@ public:
     ZArray<ZHandle> spawned;
 };
 
-struct ZTimerRecord
-{
-    f32 duration = 0.0f;
-    f32 remaining = 0.0f;
-    bool active = false;
-};
-
-class ZTimerComponent : public ZSerialComponent, public ZTickable
-{
-    Z_DECLARE_TYPE(ZTimerComponent, ZSerialComponent)
-
-public:
-    ZTimerComponent() : ZTickable(kPhaseFixed | kPhaseLate) {}
-    Z_STATELESS_COMPONENT("Timer")
-    Z_TICKING_COMPONENT_DEFAULTS
-
-    // The named timer, created when the component has none of that name.
-    ZTimerRecord& GetTimer(ZHashedString name) { return timers.FindOrInsert(name); }
-    bool HasTimer(ZHashedString name) const { return timers.Contains(name); }
-
-    ZMap<ZHashedString, ZTimerRecord> timers;
-};
-
 // ---- Components built in place --------------------------------------------
-
-class ZAudioComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZAudioComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Audio")
-    ZArray<ZHashedString> sounds;
-    ZMap<ZHashedString, u32> voices;
-};
-
-class ZCheckpointComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZCheckpointComponent, ZSerialComponent)
-
-public:
-    // The game's checkpoint hook: (checkpoint entity, activator).
-    typedef void (*Hook)(ZHandle checkpoint, ZHandle activator);
-    static void SetHook(Hook hook);
-
-    Z_STATELESS_COMPONENT("Checkpoint")
-    // Passes the owner's handle and the given one to the game's hook.
-    static void Activate(ZCheckpointComponent* checkpoint, ZHandle activator);
-};
-
-class ZCollectComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZCollectComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Collect")
-    bool collectable = false;
-    bool collector = false;
-};
 
 // Answers the value of a control for the entity that owns it.
 class ZControllerComponent : public ZSerialComponent
@@ -222,100 +155,6 @@ class ZHandlerComponent : public ZSerialComponent
 public:
     Z_STATELESS_COMPONENT("Handler")
     ZHandle held;
-};
-
-class ZNameComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZNameComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Name")
-    ZHashedString name;
-};
-
-class ZPickupComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZPickupComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Pickup")
-    // Makes the carrier pick up the pickup's entity (the carrier is kept;
-    // carrying comes with the inventory).
-    static void PickUp(ZPickupComponent* pickup, ZEntity* carrier);
-    bool pickedUp = false;
-    bool flag = false;
-    ZHandle carrier;
-};
-
-class ZRespawnComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZRespawnComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Respawn")
-    // Rebuilds the owner entity in place from its definition: every
-    // component goes (this one too), the definition's components are made
-    // and defined again and the load is finished with a null context.
-    // Nothing without an owner or a definition name.
-    static void RebuildEntity(ZRespawnComponent* respawn);
-    static void Respawn(ZRespawnComponent* respawn) { RebuildEntity(respawn); }
-
-    ZHashedString definitionName;
-};
-
-class ZShieldComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZShieldComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Shield")
-    bool raised = false;
-};
-
-class ZSPIComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZSPIComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("SPI")
-    u32 word = 0;
-    bool flag = false;
-};
-
-class ZWalkComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZWalkComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Walk")
-    f32 values[4] = {-1.0f, 0.0f, 0.0f, 1.0f};
-    u32 word = 0;
-};
-
-// ---- Components with constructors -----------------------------------------
-
-Z_SIMPLE_COMPONENT(ZFrobComponent, "Frob")
-Z_SIMPLE_COMPONENT(ZInventoryComponent, "Inventory")
-Z_SIMPLE_COMPONENT(ZLightComponent, "Light")
-Z_SIMPLE_COMPONENT(ZMeleeComponent, "Melee")
-Z_SIMPLE_COMPONENT(ZPopupComponent, "Popup")
-
-class ZShadowComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(ZShadowComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Shadow")
-    void SetFrozen(bool on) { frozen = on; }
-    bool frozen = false;
-};
-
-// ---- Entity classes of the gameplay layer ---------------------------------
-
-// The popup's backdrop entity: nothing beyond the entity yet.
-class ZPopupBackdrop : public ZEntity
-{
-    Z_DECLARE_TYPE(ZPopupBackdrop, ZEntity)
 };
 
 // Installs what the script logic and the engine's script conditions ask of

@@ -45,6 +45,30 @@ f32 ZMath::FastSin(f32 x)
     return table.s[i & 255] * (1.0f - f) + table.s[(i + 1) & 255] * f;
 }
 
+f32 ZMath::TableSin(f32 x)
+{
+    static const struct Table
+    {
+        f32 s[256];
+        Table()
+        {
+            for (i32 k = 0; k < 256; ++k)
+                s[k] = static_cast<f32>(std::sin(6.283185307179586 * k / 256.0));
+        }
+    } table;
+    const f32 u = x * 40.7436638f; // 256 / (2 pi)
+    if (!(u > -2147483520.0f && u < 2147483520.0f))
+        return table.s[0];
+    // Toward zero for the angles at or above 0 that the blinking passes;
+    // a negative angle steps down to the entry below it, so that the
+    // fraction stays in 0..1 there as well.
+    i32 i = static_cast<i32>(u);
+    if (static_cast<f32>(i) > u)
+        --i;
+    const f32 f = u - static_cast<f32>(i);
+    return table.s[i & 255] * (1.0f - f) + f * table.s[(i + 1) & 255];
+}
+
 f32 Clamp01(f32 x)
 {
     if (!(x > 0.0f)) // NaN as well

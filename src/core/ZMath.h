@@ -30,6 +30,10 @@ struct ZMath
     // linearly interpolated between neighbouring entries; the index wraps
     // after a whole turn. Negative or non-finite x gives the first entry.
     static f32 FastSin(f32 x);
+    // The same table sine for any finite angle (for x >= 0 the two agree):
+    // a negative angle interpolates between the entries around it as well.
+    // An angle too large to index (or not a number) gives the first entry.
+    static f32 TableSin(f32 x);
 };
 
 // 0 at or below 0 and for NaN, 1 at or above 1, otherwise the value.

@@ -1,6 +1,7 @@
 #include "entity/ZDefinedComponent.h"
 
 #include "core/ZRTTIBase.h"
+#include "entity/ZEntity.h"
 #include "entity/ZScriptLogic.h"
 
 namespace
@@ -32,6 +33,38 @@ bool IsAlive(const ZHandle& handle, const ZDefinedComponent* component)
 {
     return ResolveHandle(handle) == component;
 }
+
+// Deliveries running per entity, by the entity's handle (a handle, so an
+// entry never points at a freed entity).
+ZMap<u32, u32>& RunningDeliveries()
+{
+    static ZMap<u32, u32> running;
+    return running;
+}
+
+// Counts one delivery to the entity for as long as it lives.
+class DeliveryScope
+{
+public:
+    explicit DeliveryScope(const ZEntity* entity) : id(entity ? entity->GetHandleId() : 0u)
+    {
+        if (id)
+            ++RunningDeliveries().FindOrInsert(id);
+    }
+    ~DeliveryScope()
+    {
+        if (!id)
+            return;
+        u32& count = RunningDeliveries().FindOrInsert(id);
+        if (--count == 0)
+            RunningDeliveries().Erase(id);
+    }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+private:
+    u32 id;
+};
 } // namespace
 
 void ZDefinedComponent::Define(const EZNode& definition, bool fromSavedState)
@@ -69,6 +102,7 @@ void ZDefinedComponent::DeliverMessages(ZDefinedComponent* component, const EZNo
     if (!component)
         return;
     const ZHandle self = ZHandle::FromObject(component);
+    const DeliveryScope scope(component->GetOwner());
     for (u32 i = 0; i < node.GetChildren().Count(); ++i)
     {
         component->HandleMessage(node.GetChildren()[i], context, other);
@@ -76,6 +110,11 @@ void ZDefinedComponent::DeliverMessages(ZDefinedComponent* component, const EZNo
         if (!IsAlive(self, component))
             return;
     }
+}
+
+bool ZDefinedComponent::IsDeliveringTo(const ZEntity* entity)
+{
+    return entity && RunningDeliveries().Contains(entity->GetHandleId());
 }
 
 bool ZDefinedComponent::HandleMessage(const EZNode& message, ZHandle context, ZHandle other)

@@ -16,8 +16,10 @@
 // calls the base first and looks at its own names only when the base
 // answered false.
 //
-// Delivery stops at once when a message destroys the delivering component
-// (a respawn, say), so nothing reads the freed component or its table.
+// Delivery stops at once when a message destroys the delivering component,
+// so nothing reads the freed component or its table. While messages are
+// delivered to a component, its entity counts as running (IsDeliveringTo):
+// a respawn asked meanwhile waits for the deferred pass.
 #pragma once
 
 #include "core/EZNode.h"
@@ -27,6 +29,8 @@
 #include "core/ZMath.h"
 #include "core/ZTypes.h"
 #include "entity/ZComponent.h"
+
+class ZEntity;
 
 // Event name -> the event's node, whose children are its messages.
 class ZEventTable : public ZMap<ZHashedString, EZNode>
@@ -62,6 +66,11 @@ public:
     // the component is destroyed by one of them.
     static void DeliverMessages(ZDefinedComponent* component, const EZNode& node, ZHandle context,
                                 ZHandle other);
+
+    // Whether messages are being delivered to a component of the entity
+    // (deliveries nest: an action may fire another event); code that would
+    // delete the entity's components waits while this is true.
+    static bool IsDeliveringTo(const ZEntity* entity);
 
     // One "Action" message: its "Text" run now, or deferred by "Defer".
     static void RunAction(const EZNode& message, ZHandle context, ZHandle other);

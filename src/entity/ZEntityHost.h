@@ -102,6 +102,19 @@ public:
     // "initdialog" command's "Throw").
     virtual void PlaySound(ZHashedString name, f32 volume) {}
 
+    // ---- Checkpoints and popups ----------------------------------------
+    // A checkpoint was activated: the checkpoint component's handle, then
+    // the handle of what activated it. The game decides what follows.
+    virtual void OnCheckpoint(ZHandle checkpoint, ZHandle activator) {}
+    // The font of the HUD (popup messages); none by default.
+    virtual ZFont* GetHUDFont() { return nullptr; }
+    // The game window's size in pixels; 0 x 0 by default.
+    virtual void GetWindowSize(i32& width, i32& height)
+    {
+        width = 0;
+        height = 0;
+    }
+
     // Whether the menu manager has any menu open.
     virtual bool IsMenuOpen() { return false; }
 

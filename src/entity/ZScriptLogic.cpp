@@ -177,6 +177,25 @@ void DeferAction(const ZString& text, ZHandle context, ZHandle other)
     DeferredList().Add(action);
 }
 
+void DeferCall(ZDeferredCall call, ZHandle context, ZHandle other)
+{
+    if (!call)
+        return;
+    DeferredAction action;
+    action.context = context;
+    action.other = other;
+    action.call = call;
+    DeferredList().Add(action);
+}
+
+bool IsCallDeferred(ZDeferredCall call, ZHandle context)
+{
+    for (const DeferredAction& action : DeferredList())
+        if (action.call == call && action.context.GetId() == context.GetId())
+            return true;
+    return false;
+}
+
 const ZArray<DeferredAction>& GetDeferredActions() { return DeferredList(); }
 
 void RunDeferredActions()
@@ -194,7 +213,10 @@ void RunDeferredActions()
             break;
         // A copy: running it may append to the list and move its entries.
         const DeferredAction action = list[index];
-        RunActionNow(action.text, action.context, action.other);
+        if (action.call)
+            action.call(action.context, action.other);
+        else
+            RunActionNow(action.text, action.context, action.other);
     }
 
     if (index < list.Count())

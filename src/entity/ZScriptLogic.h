@@ -53,17 +53,26 @@ constexpr u32 kMaxScriptWords = 64;
 constexpr u32 kMaxScriptDepth = 32;
 constexpr u32 kMaxDeferredPerPass = 4096;
 
+// A function queued for the deferred pass in place of a line.
+typedef void (*ZDeferredCall)(ZHandle context, ZHandle other);
+
 struct DeferredAction
 {
     ZString text;
     ZHandle context;
     ZHandle other;
+    // Set for a queued call; the text is then empty and not run.
+    ZDeferredCall call = nullptr;
 };
 
 // Runs one command line at once; an empty line does nothing.
 void RunActionNow(const ZString& text, ZHandle context, ZHandle other);
 // Queues a copy of the line for the next RunDeferredActions.
 void DeferAction(const ZString& text, ZHandle context, ZHandle other);
+// Queues a call for the next RunDeferredActions, in order with the lines.
+void DeferCall(ZDeferredCall call, ZHandle context, ZHandle other);
+// Whether the queue holds the call with that context.
+bool IsCallDeferred(ZDeferredCall call, ZHandle context);
 // Runs and empties the queue, once per fixed game step. Actions deferred
 // while it runs run in the same pass (up to kMaxDeferredPerPass in all).
 void RunDeferredActions();

@@ -444,6 +444,9 @@ public:
     virtual ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key);
     // Dialog events (see ZEntityHost::OnDialogEvent); nothing in the base.
     virtual void OnDialogEvent(i32 code) {}
+    // A checkpoint component was activated (its handle, then the
+    // activator's); nothing in the base.
+    virtual void OnCheckpoint(ZHandle checkpoint, ZHandle activator) {}
     virtual void OnEntitySpawned(ZEntity* entity) {}
     virtual void OnEntityRemoved(ZEntity* entity) {}
     // Only makes sure the handle table exists (unless it is shutting down).

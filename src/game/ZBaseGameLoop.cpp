@@ -9,6 +9,7 @@
 #include "core/ZTickManager.h"
 #include "core/ZTimer.h"
 #include "entity/ZDeleteComponent.h"
+#include "entity/ZScriptLogic.h"
 #include "game/ZBaseGame.h"
 #include "game/standins/InputAudioStandIn.h"
 #include "game/standins/RendererStandIn.h"
@@ -283,6 +284,9 @@ void ZBaseGame::StepGame()
 {
     ZControlMap::GetInstance()->Update(StepLength, SteppedTime, 2);
     ZTickManager::GetInstance()->RunPhase(ZTickable::kPhaseFixed, StepLength);
+    // Actions deferred by events (and rebuilds waiting for their entity's
+    // event to finish) run once the step's components are done.
+    RunDeferredActions();
     ZUIHooks::Get()->UpdateCinematicsStep();
 
     ZDeleteComponent::ProcessPendingDeletes(EntityList);

@@ -166,6 +166,25 @@ void ZGameEntityHost::PlaySound(ZHashedString name, f32 volume)
         playing->SetVolume(volume);
 }
 
+void ZGameEntityHost::OnCheckpoint(ZHandle checkpoint, ZHandle activator)
+{
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->OnCheckpoint(checkpoint, activator);
+}
+
+ZFont* ZGameEntityHost::GetHUDFont()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game ? game->GetHUDFont() : nullptr;
+}
+
+void ZGameEntityHost::GetWindowSize(i32& width, i32& height)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    width = game ? game->BackBufferWidth : 0;
+    height = game ? game->BackBufferHeight : 0;
+}
+
 bool ZGameEntityHost::IsMenuOpen()
 {
     return ZUIHooks::Get()->GetOpenMenuCount() > 0;

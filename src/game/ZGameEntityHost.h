@@ -1,7 +1,7 @@
 // The game object as the entity framework's host: forwards the framework's
 // questions (entity hooks, cameras, the player, change numbers, the saves
 // folder, game time, the fixed step and the interpolation fraction, menus,
-// sounds, the dialogs' strings, font, timing and backdrop; localized texts
+// sounds, checkpoints, the HUD font and the window size, the dialogs' strings, font, timing and backdrop; localized texts
 // come from the menus library's localization through ZUIHooks) to the current game object. Installed by the game object's
 // constructor; with no game object the framework's defaults answer.
 #pragma once
@@ -38,6 +38,9 @@ public:
     ZEntity* FindNamedEntity(ZHashedString name) override;
     bool GetDialogBoxFlag() override;
     void PlaySound(ZHashedString name, f32 volume) override;
+    void OnCheckpoint(ZHandle checkpoint, ZHandle activator) override;
+    ZFont* GetHUDFont() override;
+    void GetWindowSize(i32& width, i32& height) override;
     bool IsMenuOpen() override;
     ZDrawable* CreateDepthBackdropDrawable() override;
     ZHashedString GetDefaultBackdropGroupName() override;

@@ -7,6 +7,7 @@
 #include "components/ComponentWorld.h"
 #include "core/ZRandom.h"
 #include "core/ZWorldUp.h"
+#include "entity/ZScriptLogic.h"
 #include "input/ZInputReplay.h"
 #include "physics/ZPhysicsComponents.h"
 
@@ -389,7 +390,7 @@ TEST_F(AnimTest, MessagesThatPlayFromFrameZeroDoNotReenterIt)
     EXPECT_TRUE(Anim(e)->IsSequencePlaying(ZHashedString("Top")));
 }
 
-TEST_F(AnimTest, AMessageThatDestroysTheEntityEndsTheUpdate)
+TEST_F(AnimTest, ARespawnFromAFrameEventWaitsForTheDeferredPass)
 {
     Define("Gone.zdd", "<E/>");
     ZEntity* e = Entity(std::string("<E><Respawn/>") + kSprite +
@@ -398,5 +399,9 @@ TEST_F(AnimTest, AMessageThatDestroysTheEntityEndsTheUpdate)
                         "</Frame></Sequence></Anim></E>");
     const ZHandle anim = ZHandle::FromObject(Anim(e));
     Anim(e)->Update(0.75f);
+    // The running component is not deleted under itself.
+    EXPECT_NE(Resolve(anim), nullptr);
+    RunDeferredActions();
     EXPECT_EQ(Resolve(anim), nullptr);
+    EXPECT_NE(Anim(e), nullptr);
 }

@@ -283,14 +283,16 @@ TEST_F(DialogProviderTest, CommandThatRestartsOrDestroysTheSpeakerEndsTheStep)
     const struct
     {
         const char* dialog;
-        const char* text; // after the second step; null: the speaker is gone
+        const char* text; // after the second step
+        bool respawned;   // the speaker is rebuilt in the deferred pass
     } cases[] = {
         // "initdialog" from inside the dialog starts it over.
-        {R"(<Dialog Text="a" NoLoc="true"/><Action Text="initdialog Other"/><Dialog Text="b" NoLoc="true"/>)", "a"},
+        {R"(<Dialog Text="a" NoLoc="true"/><Action Text="initdialog Other"/><Dialog Text="b" NoLoc="true"/>)", "a", false},
         {R"(<Dialog Text="a" NoLoc="true"/><Query Text="N eq 0"><True><Action Text="initdialog Other"/>
             <Dialog Text="never" NoLoc="true"/></True></Query>)",
-         "a"},
-        {R"(<Dialog Text="a" NoLoc="true"/><Action Text="respawn Self"/><Dialog Text="b" NoLoc="true"/>)", nullptr},
+         "a", false},
+        // A respawn waits until the step is over.
+        {R"(<Dialog Text="a" NoLoc="true"/><Action Text="respawn Self"/><Dialog Text="b" NoLoc="true"/>)", "b", true},
     };
     for (const auto& c : cases)
     {
@@ -302,13 +304,15 @@ TEST_F(DialogProviderTest, CommandThatRestartsOrDestroysTheSpeakerEndsTheStep)
         ZDialogConsumerComponent* consumer = ConsumerOf(listener);
         consumer->revealed = consumer->page.CharCount();
         const bool shown = consumer->Advance();
-        if (c.text)
+        EXPECT_TRUE(shown);
+        EXPECT_STREQ(consumer->page.GetText(), c.text);
+        const ZHandle provider = ZHandle::FromObject(ProviderOf(speaker));
+        RunDeferredActions();
+        EXPECT_EQ(Resolve(provider) == nullptr, c.respawned);
+        if (c.respawned)
         {
-            EXPECT_TRUE(shown);
-            EXPECT_STREQ(consumer->page.GetText(), c.text);
+            EXPECT_EQ(consumer->GetProvider(), nullptr);
         }
-        else
-            EXPECT_FALSE(shown);
         DestroyLiveEntities();
     }
 }

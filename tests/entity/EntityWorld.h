@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,6 +58,10 @@ public:
     void OnDialogEvent(i32 value) override { ++dialogEvents; }
     void PlaySound(ZHashedString name, f32 volume) override { lastSound = name; }
     bool IsMenuOpen() override { return menuOpen; }
+    void OnCheckpoint(ZHandle checkpoint, ZHandle activator) override
+    {
+        checkpoints.push_back({checkpoint.GetId(), activator.GetId()});
+    }
 
     u32 spawned = 0;
     u32 removed = 0;
@@ -71,6 +77,8 @@ public:
     u32 dialogEvents = 0;
     ZHashedString lastSound;
     bool menuOpen = false;
+    // (checkpoint, activator) handle identifiers, in order.
+    std::vector<std::pair<u32, u32>> checkpoints;
 };
 
 class EntityWorld : public ::testing::Test

@@ -55,18 +55,13 @@ struct Case
     std::function<void(Actors&)> check;
 };
 
-ZHandle checkpointSeen;
-void RecordCheckpoint(ZHandle checkpoint, ZHandle activator)
-{
-    checkpointSeen = checkpoint;
-}
 } // namespace
 
 TEST_F(EngineScriptCommandsTest, EveryCommand)
 {
     auto health = [](Actors& a) { return a.self->GetComponent<ZHealthComponent>()->health; };
     auto del = [](Actors& a) { return AddComponent<ZDeleteComponent>(a.self); };
-    auto timer = [](Actors& a) -> ZTimerRecord& {
+    auto timer = [](Actors& a) -> ZTimerEntry& {
         return AddComponent<ZTimerComponent>(a.self)->GetTimer(ZHashedString("T"));
     };
     auto ai = [](Actors& a, i32 facing) {
@@ -106,11 +101,11 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
     };
     auto collectRoles = [](Actors& a, bool selfCollectable, bool otherCollector) {
         ZCollectComponent* mine = AddComponent<ZCollectComponent>(a.self);
-        mine->collectable = selfCollectable;
-        mine->collector = !selfCollectable;
+        mine->Collectable = selfCollectable;
+        mine->Collector = !selfCollectable;
         mine->Define(Node(R"(<Collect><Event Name="OnCollected"><Action Text="add Self Coins 100"/></Event></Collect>)"),
                      false);
-        AddComponent<ZCollectComponent>(a.other)->collector = otherCollector;
+        AddComponent<ZCollectComponent>(a.other)->Collector = otherCollector;
     };
 
     const Case cases[] = {
@@ -139,10 +134,15 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
         {"delete Self PERManent", [&](Actors& a) { del(a); },
          [&](Actors& a) { EXPECT_TRUE(del(a)->IsPermanentlyDead()); }},
         {"delete Self per", [&](Actors& a) { del(a); }, [&](Actors& a) { EXPECT_FALSE(del(a)->IsPermanent()); }},
-        {"pickup", [&](Actors& a) { AddComponent<ZPickupComponent>(a.self); },
+        {"pickup",
          [&](Actors& a) {
-             EXPECT_TRUE(a.self->GetComponent<ZPickupComponent>()->pickedUp);
-             EXPECT_EQ(Resolve(a.self->GetComponent<ZPickupComponent>()->carrier), a.other);
+             AddComponent<ZPickupComponent>(a.self);
+             AddComponent<ZBasingComponent>(a.self);
+             AddComponent<ZBasingComponent>(a.other);
+         },
+         [&](Actors& a) {
+             EXPECT_EQ(a.self->GetComponent<ZBasingComponent>()->Base, a.other);
+             EXPECT_EQ(host.lastSound, ZHashedString("Pickup"));
          }},
         {"initdialog",
          [&](Actors& a) {
@@ -168,7 +168,7 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
              AddComponent<ZPhysicsComponent>(a.self);
          },
          [&](Actors& a) {
-             EXPECT_TRUE(a.self->GetComponent<ZShadowComponent>()->frozen);
+             EXPECT_TRUE(a.self->GetComponent<ZShadowComponent>()->Frozen);
              EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->Held);
          }},
         {"runfunction Self Ring",
@@ -177,42 +177,42 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
                  Node(R"(<S><Function Name="ring"><Action Text="add Self Coins 5"/></Function></S>)"), false);
          },
          [&](Actors& a) { EXPECT_EQ(Datum(a.self, "Coins"), 6); }},
-        {"timer Self start T", [&](Actors& a) { timer(a).remaining = 0.7f; },
+        {"timer Self start T", [&](Actors& a) { timer(a).Remaining = 0.7f; },
          [&](Actors& a) {
-             EXPECT_FLOAT_EQ(timer(a).remaining, 0.7f);
-             EXPECT_TRUE(timer(a).active);
+             EXPECT_FLOAT_EQ(timer(a).Remaining, 0.7f);
+             EXPECT_TRUE(timer(a).Active);
          }},
         {"timer Self start T",
          [&](Actors& a) {
-             timer(a).remaining = -1.0f;
-             timer(a).duration = 2.0f;
+             timer(a).Remaining = -1.0f;
+             timer(a).Duration = 2.0f;
          },
-         [&](Actors& a) { EXPECT_FLOAT_EQ(timer(a).remaining, 2.0f); }},
+         [&](Actors& a) { EXPECT_FLOAT_EQ(timer(a).Remaining, 2.0f); }},
         {"timer Self stop T",
          [&](Actors& a) {
-             timer(a).duration = 2.0f;
-             timer(a).active = true;
+             timer(a).Duration = 2.0f;
+             timer(a).Active = true;
          },
          [&](Actors& a) {
-             EXPECT_FLOAT_EQ(timer(a).remaining, 2.0f);
-             EXPECT_FALSE(timer(a).active);
+             EXPECT_FLOAT_EQ(timer(a).Remaining, 2.0f);
+             EXPECT_FALSE(timer(a).Active);
          }},
         {"timer Self RESET T",
          [&](Actors& a) {
-             timer(a).duration = 2.0f;
-             timer(a).active = true;
+             timer(a).Duration = 2.0f;
+             timer(a).Active = true;
          },
          [&](Actors& a) {
-             EXPECT_FLOAT_EQ(timer(a).remaining, 2.0f);
-             EXPECT_TRUE(timer(a).active);
+             EXPECT_FLOAT_EQ(timer(a).Remaining, 2.0f);
+             EXPECT_TRUE(timer(a).Active);
          }},
-        {"timer Self restart T", [&](Actors& a) { timer(a).duration = 3.0f; },
+        {"timer Self restart T", [&](Actors& a) { timer(a).Duration = 3.0f; },
          [&](Actors& a) {
-             EXPECT_FLOAT_EQ(timer(a).remaining, 3.0f);
-             EXPECT_TRUE(timer(a).active);
+             EXPECT_FLOAT_EQ(timer(a).Remaining, 3.0f);
+             EXPECT_TRUE(timer(a).Active);
          }},
-        {"timer Self pause T", [&](Actors& a) { timer(a).active = true; },
-         [&](Actors& a) { EXPECT_FALSE(timer(a).active); }},
+        {"timer Self pause T", [&](Actors& a) { timer(a).Active = true; },
+         [&](Actors& a) { EXPECT_FALSE(timer(a).Active); }},
         {"timer Self bogus U", [&](Actors& a) { AddComponent<ZTimerComponent>(a.self); },
          [&](Actors& a) { EXPECT_FALSE(a.self->GetComponent<ZTimerComponent>()->HasTimer(ZHashedString("U"))); }},
         {"timer Self start New", [&](Actors& a) { AddComponent<ZTimerComponent>(a.self); },
@@ -264,7 +264,11 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
              }
          }},
         {"checkpoint Self", [&](Actors& a) { AddComponent<ZCheckpointComponent>(a.self); },
-         [&](Actors& a) { EXPECT_EQ(Resolve(checkpointSeen), a.self); }},
+         [&](Actors& a) {
+             ASSERT_EQ(host.checkpoints.size(), 1u);
+             EXPECT_EQ(Resolve(host.checkpoints[0].first), a.self->GetComponent<ZCheckpointComponent>());
+             EXPECT_EQ(Resolve(host.checkpoints[0].second), a.self);
+         }},
         {"rejump", [&](Actors& a) { AddComponent<ZPhysicsComponent>(a.other); },
          [&](Actors& a) { EXPECT_TRUE(a.other->GetComponent<ZPhysicsComponent>()->Rejump); }},
         {"setpal Blue", [&](Actors& a) { AddComponent<ZSpriteComponent>(a.self); },
@@ -313,13 +317,12 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
          [&](Actors& a) { EXPECT_TRUE(a.self->GetComponent<ZPhysicsComponent>()->SuppressPhysics); }},
         {"spawn", nullptr, nullptr},
     };
-    ZCheckpointComponent::SetHook(&RecordCheckpoint);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
         Actors a = MakeActors();
         host.dialogEvents = 0;
-        checkpointSeen = ZHandle();
+        host.checkpoints.clear();
         if (c.setup)
             c.setup(a);
         RunActionNow(ZString(c.line), ZHandle::FromObject(a.self), a.otherHandle);
@@ -327,7 +330,6 @@ TEST_F(EngineScriptCommandsTest, EveryCommand)
             c.check(a);
         DestroyLiveEntities();
     }
-    ZCheckpointComponent::SetHook(nullptr);
     ZSpriteSheets::Clear();
 }
 
@@ -356,6 +358,6 @@ TEST_F(EngineScriptCommandsTest, RestLooksAtTheOtherPartysCollisionFilter)
         point.SetFilter(c.filter);
         RunActionNow(ZString("rest"), ZHandle::FromObject(self),
                      c.collisionOther ? ZHandle::FromObject(&point) : ZHandle());
-        EXPECT_EQ(shadow->frozen, c.frozen) << c.filter;
+        EXPECT_EQ(shadow->Frozen, c.frozen) << c.filter;
     }
 }

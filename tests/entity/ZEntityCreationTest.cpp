@@ -298,12 +298,15 @@ TEST_F(EntityCreationTest, RespawnRebuildsTheSameEntity)
     ZDatum zero = ZDatum::MakeInt(0);
     blob->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("N"), zero);
 
+    // Asked by the entity itself: rebuilt in the deferred pass.
     RunActionNow(ZString("respawn Self"), ZHandle::FromObject(blob), ZHandle());
+    EXPECT_EQ(blob->GetComponent<ZHealthComponent>(), oldHealth);
+    RunDeferredActions();
     EXPECT_EQ(blob->GetHandleId(), handleId);
     EXPECT_EQ(IntDatum(blob, "N"), 3);
     ASSERT_NE(blob->GetComponent<ZHealthComponent>(), nullptr);
     EXPECT_EQ(blob->GetComponent<ZHealthComponent>()->health, 0);
-    EXPECT_EQ(blob->GetComponent<ZRespawnComponent>()->definitionName, ZHashedString("Blob.zdd"));
+    EXPECT_EQ(blob->GetComponent<ZRespawnComponent>()->Definition, ZHashedString("Blob.zdd"));
     EXPECT_EQ(ZEntity::LiveEntities.Count(), 1u);
 }
 

@@ -1,0 +1,66 @@
+// The frob component: interacting with what is in front of an actor.
+//
+// On the actor it finds the frobbable entity in front of it by sweeping a
+// named collision primitive Reach units the way it faces (only an overlap
+// where it stands when it faces up or down, or when the sweep meets
+// nothing), keeps it as its target, draws the "Interact" prompt above the
+// target and frobs it. On the frobbable entity it can refuse through its
+// callback and fires "OnFrobbed" (context: its own component; other: the
+// actor). Data name "Frob"; definition "Offset" (the prompt's height above
+// this entity when it is the target); no state.
+#pragma once
+
+#include "core/ZHandle.h"
+#include "core/ZHashedString.h"
+#include "core/ZTypes.h"
+#include "entity/ZCallback.h"
+#include "entity/ZSerialComponent.h"
+#include "input/ZBindingPrompt.h"
+
+class ZFrobComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(ZFrobComponent, ZSerialComponent)
+
+public:
+    // Every collision filter bit except 1, 4 and 11.
+    static constexpr u32 kDefaultSearchFilter = ~((1u << 1) | (1u << 4) | (1u << 11));
+
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    // The frobbable entity in front of the actor (null when there is none,
+    // or either side's callback refuses); see above. The actor needs a
+    // collision component holding the sweep primitive, a spatial component
+    // and a facing component.
+    ZHandle FindTarget();
+    ZHandle GetTarget() const { return Target; }
+    // Frobs the target: true when it is still an entity.
+    bool FrobTarget();
+    // On the target: the frobbed callback (target entity, actor handle
+    // value), then "OnFrobbed".
+    void OnFrobbed(ZHandle actor);
+    // Draws the prompt above the target in the dialog font (once per
+    // frame): centred at the target's drawn position relative to the
+    // camera of the actor's camera component, in pixels of the 256 x 240
+    // picture. Nothing without a target, its spatial and frob components,
+    // a camera or a font.
+    void UpdateInteractInput();
+
+    // Where the prompt of the current target is centred, as
+    // UpdateInteractInput places it (before the text's half size); false
+    // when nothing would be drawn.
+    bool GetPromptCentre(f32& x, f32& y);
+
+    f32 Reach = 1.0f;
+    ZHashedString SweepPrimitive;
+    f32 PromptOffset = 0.0f;
+    // Actor side: asked (actor entity, candidate handle value).
+    ZCallback CanFrobCallback;
+    // Target side: asked / told (target entity, actor handle value).
+    ZCallback CanBeFrobbedCallback;
+    ZCallback FrobbedCallback;
+    ZHandle Target;
+    ZBindingPrompt InteractPrompt;
+    u32 SearchFilter = kDefaultSearchFilter;
+};

@@ -14,13 +14,12 @@
 #include "components/ZGameplayComponents.h"
 #include "entity/ZDeleteComponent.h"
 #include "game/ZGameEntityHost.h"
-#include "game/standins/InputAudioStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
-#include "game/standins/RendererStandIn.h"
 #include "game/ZUIHooks.h"
 #include "platform/ZPlatform.h"
+#include "render/ZScreen.h"
 
 namespace
 {

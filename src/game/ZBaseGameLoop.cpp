@@ -11,13 +11,12 @@
 #include "entity/ZDeleteComponent.h"
 #include "entity/ZScriptLogic.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/InputAudioStandIn.h"
-#include "game/standins/RendererStandIn.h"
 #include "game/ZUIHooks.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "platform/ZPlatform.h"
+#include "render/ZRenderer.h"
 
 // ---- Run function and loop ------------------------------------------------
 

@@ -3,11 +3,12 @@
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
 #include "game/ZCore.h"
-#include "platform/ZPlatform.h"
-#include "game/standins/RendererStandIn.h"
 #include "game/ZUIHooks.h"
+#include "platform/ZPlatform.h"
 #include "render/ZMenuShaders.h"
+#include "render/ZRenderPass.h"
 #include "render/ZRenderSettings.h"
+#include "render/ZRenderer.h"
 #include "render/ZScreen.h"
 
 namespace

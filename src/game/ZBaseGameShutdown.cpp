@@ -20,14 +20,19 @@
 #include "game/ZConsoleWindow.h"
 #include "game/ZUIHooks.h"
 #include "game/ZWorkerThreadWait.h"
-#include "game/standins/InputAudioStandIn.h"
-#include "game/standins/RendererStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "physics/ZCollisionWorld.h"
 #include "platform/ZPlatform.h"
+#include "render/ZEffect.h"
+#include "render/ZFont.h"
+#include "render/ZGlyphSet.h"
 #include "render/ZGlyphSetRegistry.h"
+#include "render/ZHmd.h"
+#include "render/ZRenderer.h"
+#include "render/ZScreen.h"
+#include "render/ZTextureMgr.h"
 
 namespace
 {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "audio/ZAudioMgr.h"
+#include "components/ZComponentRegistration.h"
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
@@ -11,24 +13,21 @@
 #include "core/ZTempString.h"
 #include "core/ZTimer.h"
 #include "core/ZTokenizer.h"
+#include "entity/ZComponentFactory.h"
+#include "entity/ZEngineScriptCommands.h"
+#include "entity/ZEntityFactories.h"
+#include "entity/ZScriptConditions.h"
+#include "entity/ZScriptHandlers.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
 #include "game/ZUIHooks.h"
-#include "audio/ZAudioMgr.h"
-#include "components/ZComponentRegistration.h"
-#include "entity/ZComponentFactory.h"
-#include "entity/ZEntityFactories.h"
-#include "entity/ZEngineScriptCommands.h"
-#include "entity/ZScriptConditions.h"
-#include "entity/ZScriptHandlers.h"
-#include "game/standins/InputAudioStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
-#include "game/standins/RendererStandIn.h"
 #include "physics/ZPhysicsRegistration.h"
 #include "platform/ZPlatform.h"
+#include "render/ZFinalPass.h"
 
 namespace
 {

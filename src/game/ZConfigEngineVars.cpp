@@ -4,21 +4,20 @@
 // Every callback runs at registration too, while the engine is only partly
 // built: each one reaches the game object without creating it and skips
 // what does not exist yet (camera, sound groups, window).
+#include "audio/ZAudioMgr.h"
+#include "audio/ZSound.h"
 #include "core/ZLog.h"
 #include "core/ZMath.h"
 #include "core/ZString.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
-#include "render/ZGlyphSetRegistry.h"
-#include "audio/ZAudioMgr.h"
-#include "audio/ZSound.h"
-#include "game/standins/InputAudioStandIn.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "platform/ZDesktop.h"
-#include "game/standins/RendererStandIn.h"
+#include "render/ZGlyphSetRegistry.h"
+#include "render/ZScreen.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 
 #include "core/ZTickManager.h"
 #include "game/ZBaseGame.h"
-#include "game/standins/InputAudioStandIn.h"
-#include "game/standins/RendererStandIn.h"
+#include "render/ZEffect.h"
+#include "render/ZRenderer.h"
 #include "ui/ZCinematicMgr.h"
 #include "ui/ZMenu.h"
 #include "ui/ZMenuMgr.h"

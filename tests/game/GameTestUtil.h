@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/ZAudioMgr.h"
 #include "core/ZFileUtil.h"
 #include "core/ZTempHome.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
+#include "input/ZInputHandler.h"
+#include "input/ZInputReplay.h"
 #include "render/ZGlyphSetRegistry.h"
-#include "game/standins/InputAudioStandIn.h"
 #include "ui/ZLocMgr.h"
 
 // A fresh folder under the system's temporary folder, removed with its

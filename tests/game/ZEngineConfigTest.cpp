@@ -7,7 +7,7 @@
 
 #include "game/GameTestUtil.h"
 #include "game/ZConfigVars.h"
-#include "game/standins/RendererStandIn.h"
+#include "render/ZScreen.h"
 
 namespace
 {

@@ -19,6 +19,8 @@
 #include "game/ZWorkerThreadWait.h"
 #include "entity/ZSaveData.h"
 #include "render/ZGlyphSetRegistry.h"
+#include "render/ZHmd.h"
+#include "render/ZTextureMgr.h"
 #include "physics/ZCollisionWorld.h"
 #include "platform/ZPlatform.h"
 

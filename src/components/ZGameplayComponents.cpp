@@ -6,7 +6,6 @@
 namespace
 {
 ZCheckpointComponent::Hook checkpointHook = nullptr;
-ZPlayerControllerComponent::ActionQuery actionQuery = nullptr;
 } // namespace
 
 void ZCheckpointComponent::SetHook(Hook hook)
@@ -18,16 +17,6 @@ void ZCheckpointComponent::Activate(ZCheckpointComponent* checkpoint, ZHandle ac
 {
     if (checkpoint && checkpointHook)
         checkpointHook(ZHandle::FromObject(checkpoint->GetOwner()), activator);
-}
-
-void ZPlayerControllerComponent::SetActionQuery(ActionQuery query)
-{
-    actionQuery = query;
-}
-
-f32 ZPlayerControllerComponent::GetActionValue(ZHashedString group, ZHashedString action)
-{
-    return actionQuery ? actionQuery(group, action) : 0.0f;
 }
 
 void ZPickupComponent::PickUp(ZPickupComponent* pickup, ZEntity* carrier)
@@ -77,7 +66,7 @@ bool Allegiance(ZRTTIBase* object, i32& out)
 bool CanSpawn(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     ZSpawnComponent* spawn = ComponentCast<ZSpawnComponent>(Resolve(context));
-    return spawn && !(spawn->countdown > 0.0f) && static_cast<i32>(spawn->spawned.Count()) < spawn->maxSpawn;
+    return spawn && spawn->CanSpawn();
 }
 
 bool CanMove(ZArray<ZString>& words, ZHandle context, ZHandle other)

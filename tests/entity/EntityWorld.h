@@ -56,6 +56,8 @@ public:
     void OnDialogEvent(i32 value) override { ++dialogEvents; }
     void PlaySound(ZHashedString name, f32 volume) override { lastSound = name; }
     bool IsMenuOpen() override { return menuOpen; }
+    bool IsGamePaused() override { return paused; }
+    void AddSpawnedEntity(ZEntity* entity) override { spawnedEntities.Add(entity); }
 
     u32 spawned = 0;
     u32 removed = 0;
@@ -71,6 +73,9 @@ public:
     u32 dialogEvents = 0;
     ZHashedString lastSound;
     bool menuOpen = false;
+    bool paused = false;
+    // The game's list of spawned entities.
+    ZArray<ZEntity*> spawnedEntities;
 };
 
 class EntityWorld : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/EZNode.h"
+#include "core/ZDataFileCache.h"
 #include "core/ZTickManager.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
@@ -63,13 +64,22 @@ public:
     }
 };
 
-// Types and draws the listener's dialog once per frame, after the steps.
+// Starts the dialog once the game time has passed the delay, then types
+// and draws the listener's dialog once per frame, after the steps.
 class DialogDriver : public ZTickable
 {
 public:
-    DialogDriver() : ZTickable(kPhaseLate) {}
+    DialogDriver(ZHandle speaker_) : ZTickable(kPhaseLate), speaker(speaker_) {}
     void Tick(f32 dt, u8 phase) override
     {
+        if (!started)
+        {
+            ZBaseGame* game = ZBaseGame::GetExistingGame();
+            if (!game || game->GameTime < SpriteDemoStandIn::kDialogDelay)
+                return;
+            started = true;
+            RunActionNow(ZString("initdialog"), speaker, listener);
+        }
         ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(listener));
         if (ZDialogConsumerComponent* consumer = entity ? entity->GetComponent<ZDialogConsumerComponent>() : nullptr)
         {
@@ -78,8 +88,20 @@ public:
         }
     }
     void PostTick(f32 dt, u8 phase) override {}
+
+private:
+    ZHandle speaker;
+    bool started = false;
 };
 DialogDriver* driver = nullptr;
+
+// The frames' templates by name, until campaigns fill the table.
+void RegisterDemoAttachmentTemplates()
+{
+    ZDataFileCache* cache = ZDataFileCache::GetInstance();
+    for (const auto& entry : SpriteDemoStandIn::kAttachmentTemplates)
+        cache->AddName(ZHashedString(entry[0]), ZHashedString(entry[1]));
+}
 
 ZHandle FindEntity(const char* name)
 {
@@ -159,8 +181,7 @@ void StartDialog(ZBaseGame* game)
         ZLog::LogLine("Dialog demo: the sign or its listener is missing; no dialog.");
         return;
     }
-    driver = new DialogDriver();
-    RunActionNow(ZString("initdialog"), speaker, listener);
+    driver = new DialogDriver(speaker);
 }
 
 void StopDialog()
@@ -235,6 +256,7 @@ void SpriteDemoStandIn::Start(ZBaseGame* game)
         ZLog::LogLine("Sprite demo: the subpalette table did not load.");
 
     ViewPlayArea(game->GetGameCamera());
+    RegisterDemoAttachmentTemplates();
     for (const char* name : kEntities)
     {
         ZEntity* entity = CreateEntity<ZEntity>(ZHashedString(name).GetValue(), ZHandle(), 0xFFFFFFFFu);

@@ -59,7 +59,17 @@ public:
     static constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
     static constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd",
                                                 "Ostrel_DemoMirrored.zdd", "Ostrel_DemoBlob.zdd",
-                                                "Ostrel_DemoSign.zdd"};
+                                                "Ostrel_DemoSign.zdd",   "Ostrel_DemoSpawner.zdd"};
+    // The templates the walkers' animation frames create, entered in the
+    // definition name table (alias, then file) until campaigns enter
+    // theirs.
+    static constexpr const char* kAttachmentTemplates[][2] = {
+        {"Ostrel_DemoHeldBlob", "Ostrel_DemoHeldBlob.zdd"},
+        {"Ostrel_DemoPuff", "Ostrel_DemoPuff.zdd"},
+    };
+    // Seconds of game time before the sign speaks, so the characters' own
+    // acting is seen first (a shown dialog stops the world).
+    static constexpr f32 kDialogDelay = 2.5f;
     // The speaker and the listener of the demo dialog (among kEntities).
     static constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
     static constexpr const char* kListener = "Ostrel_DemoWalker.zdd";

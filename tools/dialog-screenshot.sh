@@ -12,4 +12,4 @@ CONFIG="$HOME_DIR/Documents/My Games/ZOLT Base Game/Config"
 mkdir -p "$CONFIG"
 printf '[Video]\r\nFixedAspectRatio: 1.230769\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
-SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/dialog.png" 7
+SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/dialog.png" 5

@@ -69,7 +69,7 @@ public:
     };
     // Seconds of game time before the sign speaks, so the characters' own
     // acting is seen first (a shown dialog stops the world).
-    static constexpr f32 kDialogDelay = 2.5f;
+    static constexpr f32 kDialogDelay = 1.5f;
     // The speaker and the listener of the demo dialog (among kEntities).
     static constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
     static constexpr const char* kListener = "Ostrel_DemoWalker.zdd";

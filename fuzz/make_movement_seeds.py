@@ -105,6 +105,33 @@ SEEDS = {
             <Timer Name="B" Duration="inf" Active="true" Remaining="-inf"/><Timer Name="C" Duration="nan"/>
             <Timer Name="A" Duration="-1e38"/></Timer>
         <Lifetime Lifetime="-1"><EZNode LifetimeRemaining="nan" FlickerStagger="1e30"/></Lifetime><Delete/></E>""",
+    "fighter.zdd": """<E><Spatial/><Sprite/><Renderable/><Allegiance Name="Enemy"/><Facing Facing="left"/><Physics/>
+        <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="8"/></Extents>
+            </Primitive></Collision><Delete/><Data><Datum Name="Mana" Type="Int" Value="3"/></Data>
+        <Health Max="5" Default="4" HurtAnim="Ouch" StunTime="0.1" DyingTime="0.2" InvTime="0.05" Freeze="yes">
+            <Event Name="OnDamaged"><Action Text="heal Self 1"/></Event>
+            <Event Name="OnDepleted"><Action Text="damage Self 3"/></Event>
+            <Event Name="OnDied"><Action Text="delete Self"/></Event></Health>
+        <AI><BehaviorSet><Behavior Weight="1"><Action Text="ai Self walk 0 1"/><Wait Time="0.1"/>
+            <Action Text="ai Self turn"/><BehaviorSet><Behavior Weight="2"><Action Text="ai Self jump 0 2"/></Behavior>
+            </BehaviorSet></Behavior><Behavior Weight="0"/><Behavior Weight="-3"><Wait Time="-1"/></Behavior>
+            </BehaviorSet></AI><AIController/><Handler/>
+        <Anim><AttachTemp Name="Puff" AutoSpawn="Puff"/><AttachTemp Name="Blade" AutoSpawn="Blade" HardAttach="1"/>
+            <Sequence Name="Ouch" Duration="0.1" Loop="True" StartPlaying="True"><Frame W="1" H="1">
+            <AttachInst Template="Puff" Play="Go"><Location><Vector X="6"/></Location></AttachInst>
+            <AttachInst Template="Blade"/></Frame><Frame W="1" H="1"/></Sequence></Anim></E>""",
+    "hostile_state.zdd": """<E><Sprite/><Health WeakPoint="true" Boss="true"><EZNode Health="2147483647"
+            MaxHealth="-2147483648" RemInvTime="nan" RemStunTime="1e38" iMyHurtState="2" Killer="00000001"/></Health>
+        <AI><BehaviorSet><Behavior Weight="3e38"/><Behavior Weight="3e38"/></BehaviorSet>
+            <EZNode ActiveSet.MyBehaviorIndex="1" ActiveSet.MyBehaviorTagIndex="-2147483648"
+            ActiveSet.WaitTime="-0" MoveAttempt="nan inf 1" bJumpAttempt="true"/></AI>
+        <Spawn Template="FuzzInstance" Autonomous="yes" MaxSpawn="2147483647" FirstSpawn="-1" NextSpawn="nan"
+            InheritLocation="true"><Trap Name="Puff"/><Trap/>
+            <EZNode NumSpawnedHandles="2147483647" SpawnedHandles[0]="00000002" SpawnedHandles[1]="zz"/></Spawn>
+        <Attachment/><Basing/><PlayerController/></E>""",
+    "hurt_state.zdd": """<E><Sprite/><Health Max="3"><EZNode iMyHurtState="1" RemStunTime="0.5" Health="0"/></Health>
+        <Spawn MaxSpawn="1"><EZNode NumSpawnedHandles="3" SpawnedHandles[0]="ffffffff" SpawnedHandles[2]="1"/>
+        </Spawn><Delete/></E>""",
 }
 
 

@@ -15,8 +15,13 @@
 // jump and drop inputs and wall jumps switched on half way; it switches and
 // enables its primitives, and the world's platform moves under it. Event
 // actions of the definition run through the engine's command handler.
+// Health, AI, spawn and controller components read their saved state from
+// the same children; the entity is then hit by the wall (on another side),
+// knocked back, healed and killed, its AI chooses and meets walls, and
+// its spawner adopts; frame attachments make entities of the names in the
+// definition table, and whatever was made is destroyed at the end.
 // Timers, lifetimes, frobbing, shadows, swings, pickups, collecting,
-// popups and respawns are driven afterwards (ExerciseGameplay).
+// popups and respawns are driven after them (ExerciseGameplay).
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +29,7 @@
 #include "components/ZFacingComponent.h"
 #include "components/ZGameplayComponents.h"
 #include "core/EZNode.h"
+#include "core/ZDataFileCache.h"
 #include "core/ZTempString.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTickManager.h"
@@ -59,6 +65,10 @@ void SetUpOnce()
     WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
     // Sprite sheets are never found here; nothing to report.
     ZStreamMgr::SetErrorCallback(&IgnoreMissing);
+    // Frame attachments of these names make entities (bare ones: no file
+    // holds their definition).
+    for (const char* name : {"Blade", "Puff", "Shot"})
+        ZDataFileCache::GetInstance()->AddName(ZHashedString(name), ZHashedString("FuzzInstance.zdd"));
 }
 
 bool Alive(ZHandle handle, ZEntity* entity)
@@ -233,6 +243,69 @@ void ExerciseGameplay(ZEntity* subject, ZHandle handle, const EZNode& root, ZEnt
     }
 }
 
+// The gameplay components under attack: hits, knockback, healing, the
+// AI's choices and wall turns, the spawner's adoptions, the controllers'
+// queries and each component's state read back.
+void ExerciseCombat(ZEntity* subject, ZHandle handle, ZEntity* attacker)
+{
+    const ZHandle attackerHandle = ZHandle::FromObject(attacker);
+    ZTickManager* ticks = ZTickManager::GetInstance();
+    for (u32 round = 0; round < 3; ++round)
+    {
+        if (!Alive(handle, subject))
+            return;
+        if (ZHealthComponent* health = subject->GetComponent<ZHealthComponent>())
+        {
+            bool applied = false;
+            health->ApplyDamage(static_cast<i32>(round) + 1, 30.0f, 2.0f, ZVector3(-1.0f, 0.5f, 0.0f), attackerHandle,
+                                round == 1, &applied);
+            if (!Alive(handle, subject) || !(health = subject->GetComponent<ZHealthComponent>()))
+                return;
+            health->ResolveWeakPoint(nullptr)->UpdateKnockback(1.0f / 60.0f);
+            ZCollisionContact wall;
+            wall.ResponseNormal = ZVector3(round == 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
+            health->StopKnockbackOnWall(wall);
+            health->Heal(static_cast<i32>(round) - 1);
+            if (round == 2)
+                health->Kill(attackerHandle);
+            if (!Alive(handle, subject) || !(health = subject->GetComponent<ZHealthComponent>()))
+                return;
+            EZNode saved;
+            health->SerializeState(saved);
+            health->Define(saved, true);
+        }
+        if (ZAIComponent* ai = subject->GetComponent<ZAIComponent>())
+        {
+            ai->ChooseBehavior();
+            ZCollisionContact wall;
+            wall.ResponseNormal = ZVector3(round == 1 ? -1.0f : 1.0f, 0.0f, 0.0f);
+            ZAIComponent::HitWallCallback(subject, &wall, nullptr, nullptr, nullptr);
+            ZAIComponent::LeftGroundCallback(subject, nullptr, nullptr, nullptr, nullptr);
+            EZNode saved;
+            ai->SerializeState(saved);
+            ai->Define(saved, true);
+        }
+        if (ZSpawnComponent* spawn = subject->GetComponent<ZSpawnComponent>())
+        {
+            spawn->CanSpawn();
+            for (const ZHashedString& trap : spawn->trapNames)
+                spawn->AdoptTrap(trap, nullptr);
+            EZNode saved;
+            spawn->SerializeState(saved);
+            spawn->Define(saved, true);
+        }
+        if (ZControllerComponent* controller = subject->GetComponent<ZControllerComponent>())
+        {
+            const ZHashedString group("Gameplay"), action("Jump");
+            controller->GetValue(group, action);
+            controller->WasPressed(group, action);
+            controller->IsPressedRepeating(group, action);
+        }
+        ticks->RunPhase(ZTickable::kPhaseFixed, 0.25f);
+        RunDeferredActions();
+    }
+}
+
 // Makes every component the root names, then defines each from its child.
 void DefineComponents(ZEntity* entity, const EZNode& root)
 {
@@ -267,8 +340,9 @@ ZEntity* MakeFromText(const char* text, const ZVector3& position)
 }
 
 const char* const kWorld[] = {
-    R"(<E><Spatial/><Collision Blocker="True"><Primitive Name="Body" Type="Box" Default="true">
-        <Extents><Vector X="4" Y="16"/></Extents></Primitive></Collision></E>)",
+    R"(<E><Spatial/><Allegiance Name="Environmental"/><Collision Blocker="True">
+        <Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="16"/></Extents></Primitive>
+        </Collision></E>)",
     R"(<E><Spatial/><Collision Blocker="True" ShallowLedge="True"><Primitive Name="Body" Type="Box" Default="true">
         <Extents><Vector X="12" Y="0.5"/></Extents></Primitive></Collision></E>)",
     R"(<E><Spatial/><Collision><Primitive Name="Body" Type="Box" Default="true">
@@ -390,11 +464,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Alive(subjectHandle, subject))
         ExerciseAnimation(subject, subjectHandle, root);
     if (Alive(subjectHandle, subject))
+        ExerciseCombat(subject, subjectHandle, world[0]);
+    if (Alive(subjectHandle, subject))
         ExerciseGameplay(subject, subjectHandle, root, platform);
     // A queued respawn runs while the entity still lives.
     RunDeferredActions();
     if (ZHandleTable::GetInstance()->Resolve(subjectHandle) == subject)
         delete subject;
+    // What spawners and frames made.
+    while (ZEntity::LiveEntities.Count() > 0)
+        ZEntity::Destroy(ZEntity::LiveEntities.Begin().Key());
     for (ZEntity* entity : world)
         delete entity;
     RunDeferredActions();

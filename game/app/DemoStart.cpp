@@ -7,6 +7,7 @@
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/EZNode.h"
+#include "core/ZDataFileCache.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
@@ -97,6 +98,14 @@ private:
     ZHandle opening;
 };
 DialogDriver* driver = nullptr;
+
+// The frames' templates by name, until campaigns fill the table.
+void RegisterDemoAttachmentTemplates()
+{
+    ZDataFileCache* cache = ZDataFileCache::GetInstance();
+    for (const auto& entry : DemoContent::kAttachmentTemplates)
+        cache->AddName(ZHashedString(entry[0]), ZHashedString(entry[1]));
+}
 
 ZHandle FindEntity(const char* name)
 {
@@ -305,7 +314,8 @@ void StartDemo(OstrelGame* game)
     game->ResetCameraPositions();
     game->SetWorldVisible(true);
 
-    // The characters.
+    // The characters, and the templates their frames create.
+    RegisterDemoAttachmentTemplates();
     for (const char* name : DemoContent::kEntities)
     {
         ZEntity* entity = CreateEntity<ZEntity>(ZHashedString(name).GetValue(), ZHandle(), 0xFFFFFFFFu);

@@ -34,7 +34,13 @@ constexpr const char* kCampaign = "Ostrel.odd";
 constexpr const char* kSubpaletteTable = "Ostrel_Subpalettes.zdd";
 constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
-                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd"};
+                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd"};
+// The templates the walkers' animation frames create, entered in the
+// definition name table (alias, then file) until campaigns enter theirs.
+constexpr const char* kAttachmentTemplates[][2] = {
+    {"Ostrel_DemoHeldBlob", "Ostrel_DemoHeldBlob.zdd"},
+    {"Ostrel_DemoPuff", "Ostrel_DemoPuff.zdd"},
+};
 // The speaker and the listener of the demo dialog (among kEntities).
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";

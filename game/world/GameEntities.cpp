@@ -56,7 +56,7 @@ void OstrelEntity::Tick(f32 dt, u8 phase)
         move = ai->moveAttempt;
         jump = ai->jumpAttempt;
         ZHealthComponent* health = GetComponent<ZHealthComponent>();
-        if (health && health->remainingStunTime > 0.0f)
+        if (health && health->ResolveWeakPoint(nullptr)->IsStunned())
         {
             move = ZVector3();
             jump = false;
@@ -133,8 +133,8 @@ void MapPlayer::Tick(f32 dt, u8 phase)
     static const ZHashedString east("MoveEast");
     static const ZHashedString north("MoveNorth");
     static const ZHashedString south("MoveSouth");
-    const f32 x = controller->GetActionValue(group, east) - controller->GetActionValue(group, west);
-    const f32 y = Clamp1(controller->GetActionValue(group, south) - controller->GetActionValue(group, north));
+    const f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);
+    const f32 y = Clamp1(controller->GetValue(group, south) - controller->GetValue(group, north));
     if (OverworldComponent* overworld = GetComponent<OverworldComponent>())
         overworld->Move(dt, Clamp1(x), y);
 }
@@ -144,7 +144,7 @@ bool Player::IsInputBlocked()
     if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
     {
         ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr);
-        if (resolved && resolved->health <= 0 && resolved->hurtState == 2)
+        if (resolved && resolved->health <= 0 && resolved->IsDying())
             return true;
     }
     return IsRoomTransitionActive() || IsIntroSplashActive() || ZEntityHost::Get()->IsMenuOpen();

@@ -98,6 +98,7 @@ ZAnimComponent::ZAnimComponent() : ZTickable(kPhaseFixed | kPhaseLate)
 
 ZAnimComponent::~ZAnimComponent()
 {
+    DestroyAttachedInstances(sequences.Count() > 0 ? sequences[0] : nullptr);
     for (ZAnimSequence* sequence : sequences)
         delete sequence;
     sequences.Clear();
@@ -486,12 +487,14 @@ bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool run
                 return false;
             if (j != previous && !RunFrameMessages(frame->beginMessages))
                 return false;
-            RunFrameEvents(frame);
+            if (!RunFrameEvents(sequence, frame->attachments))
+                return false;
         }
     }
     else if (previous >= 0 && fireSameFrame)
     {
-        RunFrameEvents(sequence->frames[previous]);
+        if (!RunFrameEvents(sequence, sequence->frames[previous]->attachments))
+            return false;
     }
 
     if (sequence->duration > 0.0f && sequence->position >= sequence->duration)

@@ -189,10 +189,32 @@ public:
 
     const ZArray<ZAnimSequence*>& GetSequences() const { return sequences; }
 
-    // Asked by the frame attachments; no engine component sets them.
+    // Asked by the frame attachments; no engine component sets them. Each
+    // is called with the owner entity and a const ZHashedString* of the
+    // shown sequence's name, then:
+    //   TemplateQuery (ZString* template text): for records marked
+    //     "QueryCallback"; the text it leaves is the template's name;
+    //   VelocityQuery (ZVector3* velocity): the free instance's velocity;
+    //   CostQuery (ZHashedString* value name, f32* amount): a data value
+    //     of the owner (or of its handler's target) that pays for each
+    //     creation; nothing is paid while the name is the empty hashed
+    //     string or the amount is not above 0.
     ZCallback TemplateQuery;
     ZCallback VelocityQuery;
     ZCallback CostQuery;
+
+    // Brings the attachment instances in line with one frame of the
+    // sequence: names the live list lacks are created (hard-attached ones
+    // ride on the owner, free ones are placed in front of it without
+    // crossing walls and live on by themselves), known names move when
+    // their location changes, and names the frame no longer lists leave
+    // the list, their hard-attached entities destroyed. Templates are
+    // looked up in the data-file cache's name table. False when the
+    // component was destroyed meanwhile.
+    bool RunFrameEvents(ZAnimSequence* sequence, const ZArray<ZAnimAttachInstance>& attachments);
+    // Destroys every hard-attached instance and empties the live list (the
+    // component's destruction).
+    void DestroyAttachedInstances(ZAnimSequence* sequence);
 
     // The attachment instances alive now.
     ZArray<ZAnimAttachInstance> attachmentInstances;
@@ -208,9 +230,13 @@ private:
     // Delivers every child of every node to HandleMessage with this
     // component as context; false when the component was destroyed.
     bool RunFrameMessages(const ZArray<EZNode>& messages);
-    // Keeps the attachment instances of the frame up to date (the frame
-    // attachments' part).
-    void RunFrameEvents(ZAnimFrame* frame) {}
+    // One new attachment instance of the frame (step by step; a missing
+    // hook or component skips its step). False when this component was
+    // destroyed meanwhile.
+    bool CreateAttachInstance(ZAnimSequence* sequence, const ZAnimAttachInstance& record, u32 liveIndex);
+    // Moves a free instance from the owner's primitive to where it was
+    // placed, stopping at the first object met.
+    void PlaceFreeInstance(ZEntity* entity);
     // The animation components of the riders attached to this entity.
     void CollectRiderAnims(ZArray<ZHandle>& out) const;
     // Whether the handle still resolves to the object (which may be gone:

@@ -34,27 +34,25 @@ ZDatum AmountOperand(ZArray<ZString>& words, ZHandle context, ZHandle other)
 
 
 
+// "damage Target amount": a hit on the target's own health (a weak point
+// passes it on) from the context, without knockback; only an integer
+// amount hits.
 void Cmd_Damage(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
-    ZHealthComponent* health = TargetHealth(words, context, other);
+    ZHealthComponent* health = GetTargetComponent<ZHealthComponent>(ScriptWord(words, 1), context, other);
     const ZDatum amount = AmountOperand(words, context, other);
-    if (!health)
+    if (!health || amount.type != kDatumInt)
         return;
-    // Damage goes through the health component's own rules (invulnerability,
-    // stun, knockback and its events), which the health component does not
-    // have yet; the request is logged rather than lost silently.
-    ZLog::LogLine(ZTempString::Format("Script damage of %d not applied: the health component has no damage rules yet.",
-                                      amount.intValue));
+    health->ApplyDamage(amount.intValue, 0.0f, 0.0f, ZVector3(), context, false, nullptr);
 }
 
 void Cmd_Heal(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     ZHealthComponent* health = TargetHealth(words, context, other);
     const ZDatum amount = AmountOperand(words, context, other);
-    if (!health)
+    if (!health || amount.type != kDatumInt)
         return;
-    const i64 raised = static_cast<i64>(health->health) + amount.intValue;
-    health->health = static_cast<i32>(raised < health->maxHealth ? raised : health->maxHealth);
+    health->Heal(amount.intValue);
 }
 
 void Cmd_Pickup(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -170,7 +168,7 @@ void Cmd_AI(ZArray<ZString>& words, ZHandle context, ZHandle other)
             facing->facing = ZFacingComponent::kLeft;
     }
     else if (verb.EqualsNoCase("wait"))
-        ai->waitTime = ScriptWord(words, 3).ToFloat();
+        ai->activeSet.WaitTime = ScriptWord(words, 3).ToFloat();
 }
 
 void Cmd_TryCollect(ZArray<ZString>& words, ZHandle context, ZHandle other)
@@ -255,7 +253,7 @@ ZHealthComponent* ResolvedHealth(ZEntity* entity)
 bool IsMovementFrozen(ZEntity* entity)
 {
     ZHealthComponent* health = ResolvedHealth(entity);
-    return health && health->freeze && health->hurtState > 0;
+    return health && health->IsMovementFrozen();
 }
 
 void StopKnockbackOnWall(ZEntity* entity, const ZCollisionContact& wall)

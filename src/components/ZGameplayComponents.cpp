@@ -5,21 +5,6 @@
 
 namespace
 {
-ZPlayerControllerComponent::ActionQuery actionQuery = nullptr;
-} // namespace
-
-void ZPlayerControllerComponent::SetActionQuery(ActionQuery query)
-{
-    actionQuery = query;
-}
-
-f32 ZPlayerControllerComponent::GetActionValue(ZHashedString group, ZHashedString action)
-{
-    return actionQuery ? actionQuery(group, action) : 0.0f;
-}
-
-namespace
-{
 ZRTTIBase* Resolve(ZHandle handle)
 {
     return ZHandleTable::GetInstance()->Resolve(handle);
@@ -46,7 +31,7 @@ bool Allegiance(ZRTTIBase* object, i32& out)
 bool CanSpawn(ZArray<ZString>& words, ZHandle context, ZHandle other)
 {
     ZSpawnComponent* spawn = ComponentCast<ZSpawnComponent>(Resolve(context));
-    return spawn && !(spawn->countdown > 0.0f) && static_cast<i32>(spawn->spawned.Count()) < spawn->maxSpawn;
+    return spawn && spawn->CanSpawn();
 }
 
 bool CanMove(ZArray<ZString>& words, ZHandle context, ZHandle other)

@@ -46,3 +46,16 @@ const EZNode* ZDataFileCache::GetOrLoad(ZHashedString fileName)
     }
     return &tree;
 }
+
+void ZDataFileCache::AddName(ZHashedString alias, ZHashedString fileName)
+{
+    if (alias.IsNull())
+        return;
+    names.Insert(alias, fileName);
+}
+
+ZHashedString ZDataFileCache::FindName(ZHashedString alias) const
+{
+    const auto* node = names.FindNode(alias);
+    return node ? node->value : ZHashedString();
+}

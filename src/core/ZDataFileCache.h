@@ -27,6 +27,15 @@ public:
 
     u32 GetCachedCount() const { return trees.Count(); }
 
+    // The name table: short names by which data asks for a definition file
+    // (animation frames name the entities they create this way). Entering
+    // an alias again replaces its file; the empty hashed string is never
+    // entered. Campaigns fill the table as they load.
+    void AddName(ZHashedString alias, ZHashedString fileName);
+    // The file entered for the alias, or the empty hashed string.
+    ZHashedString FindName(ZHashedString alias) const;
+    void ClearNames() { names.Clear(); }
+
 private:
     ZDataFileCache() = default;
     ~ZDataFileCache();
@@ -35,4 +44,5 @@ private:
     // case of A-Z share one entry. A damaged file is kept as a copy of the
     // null node.
     ZMap<ZHashedString, EZNode> trees;
+    ZMap<ZHashedString, ZHashedString> names;
 };

@@ -123,4 +123,16 @@ public:
     // (the default "__ZOLT_Default_Backdrop_Group").
     virtual ZDrawable* CreateDepthBackdropDrawable();
     virtual ZHashedString GetDefaultBackdropGroupName();
+
+    // ---- Spawning and controllers ---------------------------------------
+    // Whether the game counts as paused (menus open or queued, the console
+    // open); false by default.
+    virtual bool IsGamePaused() { return false; }
+    // The path under which the game finds a data file of the name; the
+    // name unchanged by default.
+    virtual ZString BuildDataPath(const char* name) { return ZString(name ? name : ""); }
+    // Takes an entity created while the game runs (spawners, animation
+    // frames) into the game's list of spawned entities, which the world's
+    // teardown destroys; nothing by default.
+    virtual void AddSpawnedEntity(ZEntity* entity) {}
 };

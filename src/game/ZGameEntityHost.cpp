@@ -19,8 +19,15 @@ void ZGameEntityHost::OnEntitySpawned(ZEntity* entity)
 
 void ZGameEntityHost::OnEntityRemoved(ZEntity* entity)
 {
-    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-        game->OnEntityRemoved(entity);
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return;
+    // The slot stays (the passes over the list remove their own entries by
+    // index); it only no longer points at the destroyed entity.
+    for (u32 i = 0; i < game->EntityList.Count(); ++i)
+        if (game->EntityList[i] == entity)
+            game->EntityList[i] = nullptr;
+    game->OnEntityRemoved(entity);
 }
 
 ZCamera* ZGameEntityHost::GetCamera()
@@ -204,4 +211,27 @@ ZHashedString ZGameEntityHost::GetDefaultBackdropGroupName()
     ZHashedString name;
     game->GetDefaultBackdropGroupName(name);
     return name;
+}
+
+bool ZGameEntityHost::IsGamePaused()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game && game->IsPaused();
+}
+
+ZString ZGameEntityHost::BuildDataPath(const char* name)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (!game)
+        return ZEntityHost::BuildDataPath(name);
+    ZString path;
+    game->BuildDataPath(path, name);
+    return path;
+}
+
+void ZGameEntityHost::AddSpawnedEntity(ZEntity* entity)
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    if (game && entity)
+        game->EntityList.Add(entity);
 }

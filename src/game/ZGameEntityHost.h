@@ -1,7 +1,10 @@
 // The game object as the entity framework's host: forwards the framework's
 // questions (entity hooks, cameras, the player, change numbers, the saves
 // folder, game time, the fixed step and the interpolation fraction, menus,
-// sounds, checkpoints, the HUD font and the window size, the dialogs' strings, font, timing and backdrop; localized texts
+// the pause, the data path and the list of spawned entities (an entity
+// destroyed leaves its slot empty), sounds, checkpoints, the HUD font and
+// the window size, the dialogs' strings, font, timing and backdrop;
+// localized texts
 // come from the menus library's localization through ZUIHooks) to the current game object. Installed by the game object's
 // constructor; with no game object the framework's defaults answer.
 #pragma once
@@ -44,4 +47,7 @@ public:
     bool IsMenuOpen() override;
     ZDrawable* CreateDepthBackdropDrawable() override;
     ZHashedString GetDefaultBackdropGroupName() override;
+    bool IsGamePaused() override;
+    ZString BuildDataPath(const char* name) override;
+    void AddSpawnedEntity(ZEntity* entity) override;
 };

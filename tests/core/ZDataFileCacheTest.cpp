@@ -61,3 +61,20 @@ TEST_F(ZDataFileCacheTest, DamagedFileIsTheNullNodeAndLoggedOnce)
     EXPECT_EQ(log.find("Bad.zdd is damaged", at + 1), std::string::npos);
 }
 } // namespace
+
+TEST_F(ZDataFileCacheTest, NameTableGivesTheFileOfAnAlias)
+{
+    ZDataFileCache* cache = ZDataFileCache::GetInstance();
+    cache->AddName(ZHashedString("Puff"), ZHashedString("Effects_Puff.zdd"));
+    cache->AddName(ZHashedString("Blade"), ZHashedString("Blade_Short.zdd"));
+    cache->AddName(ZHashedString("Blade"), ZHashedString("Blade_Long.zdd")); // a later entry replaces
+    cache->AddName(ZHashedString(), ZHashedString("Nothing.zdd"));           // never entered
+    EXPECT_EQ(cache->FindName(ZHashedString("PUFF")), ZHashedString("Effects_Puff.zdd"));
+    EXPECT_EQ(cache->FindName(ZHashedString("Blade")), ZHashedString("Blade_Long.zdd"));
+    EXPECT_TRUE(cache->FindName(ZHashedString()).IsNull());
+    EXPECT_TRUE(cache->FindName(ZHashedString("Effects_Puff.zdd")).IsNull());
+    cache->ClearNames();
+    EXPECT_TRUE(cache->FindName(ZHashedString("Puff")).IsNull());
+    ZDataFileCache::DestroyInstance();
+    EXPECT_TRUE(ZDataFileCache::GetInstance()->FindName(ZHashedString("Blade")).IsNull());
+}

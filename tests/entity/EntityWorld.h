@@ -62,6 +62,8 @@ public:
     {
         checkpoints.push_back({checkpoint.GetId(), activator.GetId()});
     }
+    bool IsGamePaused() override { return paused; }
+    void AddSpawnedEntity(ZEntity* entity) override { spawnedEntities.Add(entity); }
 
     u32 spawned = 0;
     u32 removed = 0;
@@ -79,6 +81,9 @@ public:
     bool menuOpen = false;
     // (checkpoint, activator) handle identifiers, in order.
     std::vector<std::pair<u32, u32>> checkpoints;
+    bool paused = false;
+    // The game's list of spawned entities.
+    ZArray<ZEntity*> spawnedEntities;
 };
 
 class EntityWorld : public ::testing::Test

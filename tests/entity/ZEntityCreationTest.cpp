@@ -294,7 +294,7 @@ TEST_F(EntityCreationTest, RespawnRebuildsTheSameEntity)
     ASSERT_NE(blob, nullptr);
     const u32 handleId = blob->GetHandleId();
     ZHealthComponent* oldHealth = blob->GetComponent<ZHealthComponent>();
-    oldHealth->health = 1;
+    oldHealth->health = 0;
     ZDatum zero = ZDatum::MakeInt(0);
     blob->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("N"), zero);
 
@@ -305,7 +305,7 @@ TEST_F(EntityCreationTest, RespawnRebuildsTheSameEntity)
     EXPECT_EQ(blob->GetHandleId(), handleId);
     EXPECT_EQ(IntDatum(blob, "N"), 3);
     ASSERT_NE(blob->GetComponent<ZHealthComponent>(), nullptr);
-    EXPECT_EQ(blob->GetComponent<ZHealthComponent>()->health, 0);
+    EXPECT_EQ(blob->GetComponent<ZHealthComponent>()->health, 1);
     EXPECT_EQ(blob->GetComponent<ZRespawnComponent>()->Definition, ZHashedString("Blob.zdd"));
     EXPECT_EQ(ZEntity::LiveEntities.Count(), 1u);
 }

@@ -45,7 +45,7 @@ TEST_F(ScriptConditionHooksTest, CanMoveCanSpawnFacingPlayer)
 
     ZEntity* spawner = Make<ZEntity>(nullptr);
     ZSpawnComponent* spawn = AddComponent<ZSpawnComponent>(spawner);
-    spawn->countdown = 0.0f;
+    spawn->spawnTimer = 0.0f;
     spawn->maxSpawn = 1;
     EXPECT_TRUE(Holds("canspawn", spawner));
     spawn->spawned.Add(ZHandle());

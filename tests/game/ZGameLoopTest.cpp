@@ -8,6 +8,7 @@
 #include "GameObjectTestUtil.h"
 #include "components/ZGameplayComponents.h"
 #include "entity/ZDeleteComponent.h"
+#include "entity/ZEntityHost.h"
 #include "platform/ZPlatform.h"
 
 namespace
@@ -289,6 +290,26 @@ TEST_F(EntityBookkeepingTest, DeferredDeletionMarksAndTheNextStepDestroys)
     EXPECT_EQ(deaths, 1);
     ASSERT_EQ(game->EntityList.Count(), 1u);
     EXPECT_EQ(game->EntityList[0], kept);
+}
+
+TEST_F(EntityBookkeepingTest, SpawnedEntitiesJoinTheListAndLeaveTheirSlotEmptyWhenDestroyed)
+{
+    ZEntityHost* host = ZEntityHost::Get();
+    CountedEntity* spawned = new CountedEntity(&deaths);
+    host->AddSpawnedEntity(spawned);
+    ASSERT_EQ(game->EntityList.Count(), 1u);
+    EXPECT_EQ(game->EntityList[0], spawned);
+    // Destroyed elsewhere (its owner, say): the list keeps no dangling
+    // pointer, and the teardown skips the slot.
+    ZEntity::Destroy(spawned);
+    EXPECT_EQ(deaths, 1);
+    ASSERT_EQ(game->EntityList.Count(), 1u);
+    EXPECT_EQ(game->EntityList[0], nullptr);
+    game->DestroyAllEntities(false);
+    EXPECT_EQ(deaths, 1);
+
+    EXPECT_EQ(host->IsGamePaused(), game->IsPaused());
+    EXPECT_STREQ(host->BuildDataPath("Ostrel_DemoSpawnling.zdd").GetText(), "Ostrel_DemoSpawnling.zdd");
 }
 
 TEST_F(EntityBookkeepingTest, MappedEntitiesAreDestroyedAndTheMapEmptied)

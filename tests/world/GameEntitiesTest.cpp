@@ -7,6 +7,7 @@
 #include "entity/ZComponentFactory.h"
 #include "game/world/GameEntities.h"
 #include "game/world/WorldServices.h"
+#include "input/ZControlMap.h"
 #include "physics/ZPhysicsComponents.h"
 #include "render/ZCamera.h"
 
@@ -20,27 +21,28 @@ protected:
         EntityWorld::SetUp();
         ZEntityFactoryList().Add(&CreateGameEntity);
         ZComponentFactoryList().Add(&CreateGameComponent);
-        values.Clear();
-        ZPlayerControllerComponent::SetActionQuery(&ActionValue);
+        ZControlMap* controls = ZControlMap::GetInstance();
+        controls->AddGroup(ZHashedString("Overworld"), false, false, false, false);
+        for (const char* action : {"MoveWest", "MoveEast", "MoveNorth", "MoveSouth"})
+            controls->AddControl(ZHashedString("Overworld"), ZHashedString(action), false);
     }
     void TearDown() override
     {
-        ZPlayerControllerComponent::SetActionQuery(nullptr);
+        ZControlMap::DestroyInstance();
         SetRoomTransitionQuery(nullptr);
         SetIntroSplashQuery(nullptr);
         EntityWorld::TearDown();
     }
 
-    static f32 ActionValue(ZHashedString group, ZHashedString action)
+    // The control's value in the control map, as the player controller
+    // reads it.
+    static void SetAction(const char* action, f32 value)
     {
-        if (group != ZHashedString("Overworld"))
-            return 0.0f;
-        const auto* node = values.FindNode(action);
-        return node ? node->value : 0.0f;
+        ZControlMap* controls = ZControlMap::GetInstance();
+        const i32 index = controls->FindControl(ZHashedString("Overworld"), ZHashedString(action));
+        ASSERT_GE(index, 0);
+        controls->GetGroup(ZHashedString("Overworld"))->controls[index]->value = value;
     }
-    static void SetAction(const char* action, f32 value) { values.Insert(ZHashedString(action), value); }
-
-    static inline ZMap<ZHashedString, f32> values;
 };
 
 bool Yes()
@@ -127,7 +129,7 @@ TEST_F(GameEntitiesTest, ActorTickOrder)
         spatial->Current.Velocity = ZVector3(2.0f, 0.0f, 0.0f);
         if (c.ai)
             AddComponent<ZAIComponent>(actor)->SetMoveAttempt(ZVector3(1.0f, 0.0f, 0.0f), true);
-        AddComponent<ZHealthComponent>(actor)->remainingStunTime = c.stun;
+        AddComponent<ZHealthComponent>(actor)->remainingStun = c.stun;
 
         actor->Tick(dt, c.phase);
         actor->PostTick(dt, c.phase);

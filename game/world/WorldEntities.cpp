@@ -58,6 +58,22 @@ WorldLayerEntity::WorldLayerEntity()
     }
 }
 
+void WorldLayerEntity::FillListedMeshes(MeshFill fill, const RoomMap& map, i32 x0, i32 y0, i32 x1, i32 y1,
+                                        const ZArray<i32>& layers)
+{
+    for (i32 l = 0; l < kLayers; ++l)
+    {
+        if (!ListHolds(layers, l))
+            continue;
+        ZDrawable* mesh = FindMesh(MeshNames[l]);
+        if (!mesh)
+            continue;
+        mesh->enabled = true;
+        if (fill)
+            fill(mesh, map, l, x0, y0, x1, y1);
+    }
+}
+
 bool WorldLayerEntity::ListHolds(const ZArray<i32>& layers, i32 layer)
 {
     if (layers.Count() == 0)
@@ -218,18 +234,7 @@ void WorldEntity::BuildLayerMeshes(const RoomMap& map, i32 x0, i32 y0, i32 x1, i
         body->SetOwner(spatial);
         collision->FilePrimitive(kName, body);
     }
-    const WorldDisplayHooks& hooks = GetWorldDisplayHooks();
-    for (i32 l = 0; l < kLayers; ++l)
-    {
-        if (!ListHolds(layers, l))
-            continue;
-        ZDrawable* mesh = FindMesh(MeshNames[l]);
-        if (!mesh)
-            continue;
-        mesh->enabled = true;
-        if (hooks.buildStatic)
-            hooks.buildStatic(mesh, map, l, x0, y0, x1, y1);
-    }
+    FillListedMeshes(GetWorldDisplayHooks().buildStatic, map, x0, y0, x1, y1, layers);
 }
 
 // --- DynWorldEntity ---------------------------------------------------------------
@@ -249,18 +254,7 @@ DynWorldEntity::~DynWorldEntity()
 void DynWorldEntity::BuildLayerMeshes(const RoomMap& map, i32 x0, i32 y0, i32 x1, i32 y1,
                                       const ZArray<i32>& layers)
 {
-    const WorldDisplayHooks& hooks = GetWorldDisplayHooks();
-    for (i32 l = 0; l < kLayers; ++l)
-    {
-        if (!ListHolds(layers, l))
-            continue;
-        ZDrawable* mesh = FindMesh(MeshNames[l]);
-        if (!mesh)
-            continue;
-        mesh->enabled = true;
-        if (hooks.gatherAnimated)
-            hooks.gatherAnimated(mesh, map, l, x0, y0, x1, y1);
-    }
+    FillListedMeshes(GetWorldDisplayHooks().gatherAnimated, map, x0, y0, x1, y1, layers);
 }
 
 void DynWorldEntity::ClearAnimationLinks()
@@ -302,21 +296,10 @@ void CRTRef::CreateQuad(ZDrawable* target)
 {
     if (!target)
         return;
-    const f32 du = 1.0f / 512.0f, dv = 1.0f / 416.0f;
-    const f32 positions[12] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
-    const f32 uvs[8] = {du, 1.0f + dv, 1.0f + du, 1.0f + dv, 1.0f + du, dv, du, dv};
-    static const u16 kIndices[6] = {0, 1, 2, 0, 2, 3};
-    ZStreamDesc streams[2];
-    streams[0].data = positions;
-    streams[0].stride = 12;
-    streams[0].usageHint = kStreamPosition;
-    streams[1].data = uvs;
-    streams[1].stride = 8;
-    streams[1].usageHint = kStreamTexCoord0;
+    // The play area's 256 x 208 picture, sampled at its texel centres.
     ZVertexData* vertices = new ZVertexData();
     ZIndexBuffer* indices = new ZIndexBuffer();
-    vertices->Create(streams, 2, 4);
-    indices->Create(6, kIndices);
+    ZBuildScreenQuad(*vertices, *indices, 256, 208);
     target->AdoptGeometry(vertices, indices);
     target->enabled = true;
 }

@@ -94,6 +94,12 @@ protected:
     // Deletes the six meshes' shaders (found by their first names), then
     // the meshes.
     void DeleteMeshes();
+    // Enables the current mesh of each listed layer (every layer for an
+    // empty list) and fills it through the display's maker, when there is
+    // one, with the room map's tiles in the given range.
+    typedef void (*MeshFill)(ZDrawable* mesh, const RoomMap& map, i32 layer, i32 x0, i32 y0, i32 x1, i32 y1);
+    void FillListedMeshes(MeshFill fill, const RoomMap& map, i32 x0, i32 y0, i32 x1, i32 y1,
+                          const ZArray<i32>& layers);
 
     ZRenderableComponent* renderable = nullptr;
     ZCameraComponent* camera = nullptr;

@@ -24,17 +24,29 @@ f32 ZMath::Clamp(f32 x, f32 lo, f32 hi)
     return x < hi ? x : hi;
 }
 
+namespace
+{
+// The sine at 256 steps of a full turn, shared by the table sines.
+struct SineTable
+{
+    f32 s[256];
+    SineTable()
+    {
+        for (i32 k = 0; k < 256; ++k)
+            s[k] = static_cast<f32>(std::sin(6.283185307179586 * k / 256.0));
+    }
+};
+
+const SineTable& TheSineTable()
+{
+    static const SineTable table;
+    return table;
+}
+} // namespace
+
 f32 ZMath::FastSin(f32 x)
 {
-    static const struct Table
-    {
-        f32 s[256];
-        Table()
-        {
-            for (i32 k = 0; k < 256; ++k)
-                s[k] = static_cast<f32>(std::sin(6.283185307179586 * k / 256.0));
-        }
-    } table;
+    const SineTable& table = TheSineTable();
     const f32 t = x * 40.7436638f; // 256 / (2 pi)
     // Truncation of a value past the range of an integer is undefined;
     // such steps are far beyond any angle the callers pass.
@@ -47,15 +59,7 @@ f32 ZMath::FastSin(f32 x)
 
 f32 ZMath::TableSin(f32 x)
 {
-    static const struct Table
-    {
-        f32 s[256];
-        Table()
-        {
-            for (i32 k = 0; k < 256; ++k)
-                s[k] = static_cast<f32>(std::sin(6.283185307179586 * k / 256.0));
-        }
-    } table;
+    const SineTable& table = TheSineTable();
     const f32 u = x * 40.7436638f; // 256 / (2 pi)
     if (!(u > -2147483520.0f && u < 2147483520.0f))
         return table.s[0];

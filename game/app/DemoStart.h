@@ -34,7 +34,8 @@ constexpr const char* kCampaign = "Ostrel.odd";
 constexpr const char* kSubpaletteTable = "Ostrel_Subpalettes.zdd";
 constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
-                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd"};
+                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoDoor.zdd",
+                                     "Ostrel_DemoStart.zdd"};
 // The speaker and the listener of the demo dialog (among kEntities).
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";

@@ -12,6 +12,7 @@
 #include "components/ZGameplayComponents.h"
 #include "components/ZPopupComponent.h"
 #include "core/ZDataFileCache.h"
+#include "core/ZWorldUp.h"
 #include "core/ZLog.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZEntityCreation.h"
@@ -575,7 +576,7 @@ void Player::InitComponents()
     else
         Require(false, "facing");
     Require(GetComponent<ZHealthComponent>() != nullptr, "health");
-    SetWorldUpVector(ZVector3(0.0f, -1.0f, 0.0f));
+    WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
     if (physics)
         physics->ResetMotion();
 }
@@ -595,7 +596,7 @@ void Player::SnapToGround(f32 lift, f32 probe)
         ZArray<ZCollisionContact> contacts;
         ZCollisionWorld* world = ZCollisionWorld::GetInstance();
         if (world && !ZCollision::SweepInstance(primitive, start, end, world->Instances, contacts,
-                                                ZCollision::kOptionStopAtContact, primitive->GetFilter()))
+                                                ZCollision::kOptionStopAtContact, collision->SweepMask))
         {
             hit = contacts.Count() > 0;
             if (hit)
@@ -606,7 +607,7 @@ void Player::SnapToGround(f32 lift, f32 probe)
                 {
                     physics->ResetMotion();
                     physics->HandleContact(contact);
-                    const ZVector3 up = WorldUpVector();
+                    const ZVector3 up = WorldUp;
                     spatial->Current.Velocity = ZVector3(-up.x * physics->MaxFallSpeed,
                                                          -up.y * physics->MaxFallSpeed,
                                                          -up.z * physics->MaxFallSpeed);

@@ -6,6 +6,7 @@
 #include "components/ZAnimComponent.h"
 #include "components/ZFacingComponent.h"
 #include "core/EZNode.h"
+#include "core/ZWorldUp.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZEntity.h"
 #include "entity/ZEntityHost.h"
@@ -306,7 +307,7 @@ void ClimbComponent::UpdateClimb(ZEntity* entity, f32 dt)
     ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
     if (!spatial)
         return;
-    const ZVector3 up = WorldUpVector();
+    const ZVector3 up = WorldUp;
     const ZVector3 anchor = GetLadderAnchor(entity);
     ZVector3 offset(anchor.x - spatial->Current.Position.x, anchor.y - spatial->Current.Position.y,
                     anchor.z - spatial->Current.Position.z);

@@ -1,7 +1,5 @@
 #include "game/world/WorldServices.h"
 
-#include <cmath>
-
 #include "core/ZMap.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntity.h"
@@ -76,22 +74,6 @@ WorldGameHooks& GameHooks()
 {
     static WorldGameHooks hooks;
     return hooks;
-}
-
-namespace
-{
-ZVector3 worldUp(0.0f, -1.0f, 0.0f);
-}
-
-ZVector3 WorldUpVector()
-{
-    return worldUp;
-}
-
-void SetWorldUpVector(const ZVector3& up)
-{
-    const f32 length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
-    worldUp = length > 0.0f ? ZVector3(up.x / length, up.y / length, up.z / length) : ZVector3(0.0f, -1.0f, 0.0f);
 }
 
 void PlayWorldTune(const char* fileName, i32 priority)

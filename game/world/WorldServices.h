@@ -64,12 +64,6 @@ struct WorldGameHooks
 };
 
 WorldGameHooks& GameHooks();
-
-// The world's up direction, shared by the side-view player and the climb:
-// (0, -1, 0) once the player is set up (y grows downwards). A zero vector
-// is kept as (0, -1, 0).
-ZVector3 WorldUpVector();
-void SetWorldUpVector(const ZVector3& up);
 void PlayWorldTune(const char* fileName, i32 priority);
 
 // Walks the overworld figure (the walking itself comes with the world);

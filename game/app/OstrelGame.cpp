@@ -257,9 +257,18 @@ void OstrelGame::SetupGame()
     SetWorldVisible(false);
 }
 
+void OstrelGame::DestroySpawnedEntities()
+{
+    for (const ZHandle& handle : SpawnedEntities)
+        if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(handle)))
+            ZEntity::Destroy(entity);
+    SpawnedEntities.Clear();
+}
+
 void OstrelGame::Shutdown()
 {
     StopDemo(this);
+    DestroySpawnedEntities();
     // The world goes before the engine's assets and the renderer.
     Map.AnimatedTiles = nullptr;
     if (ZEntity* player = GetPlayer())
@@ -351,6 +360,7 @@ void OstrelGame::StopBackgroundMusic()
 void OstrelGame::ResetWorld(bool arg)
 {
     StopDemo(this);
+    DestroySpawnedEntities();
     DestroyAllEntities(false);
     ZUIHooks::Get()->ClearCinematics();
     SetEntitiesVisible(false);

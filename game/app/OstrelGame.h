@@ -135,6 +135,9 @@ public:
     ZCamera* CameraViews[2] = {nullptr, nullptr};
     ZMultiSynthVoice* TuneVoice = nullptr;
     ZArray<ZHandle> SpawnedEntities;
+    // Destroys the entities spawned in play that still live; the list is
+    // cleared with the world.
+    void DestroySpawnedEntities();
     // One entry per live start point, in creation order.
     ZArray<ZHandle> StartPoints;
     // Whether the frob and door prompts are drawn.

@@ -552,3 +552,65 @@ TEST_F(PlayerTest, DialogInputScrollsClosesAndAdvances)
     EXPECT_TRUE(consumer->page.IsEmpty());
     EXPECT_EQ(swallowed, 1);
 }
+
+TEST_F(PlayerTest, LandingEffectsAndLadderJumpOff)
+{
+    std::vector<std::string> rows(11, std::string(32, '.'));
+    for (int r = 2; r <= 9; ++r)
+        rows[r][4] = 'H';
+    rows[10] = std::string(32, '#');
+    LoadRoom(rows);
+    Define("Landing.zdd", R"(<E><Spatial/></E>)");
+    static int spawned = 0;
+    spawned = 0;
+    GameHooks().addSpawned = [](ZHandle) { ++spawned; };
+    Player* player = MakePlayer(ZVector3(100, 72, 0));
+    ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
+
+    // A landing on a "NoEffects" tile plays "Land" but no tune and no dust;
+    // on any other tile all three.
+    ZCollisionContact contact;
+    contact.Other = ZHandle::FromObject(static_cast<ZCollisionInterface*>(tiles));
+    const struct
+    {
+        const char* type;
+        size_t tunes;
+        int dust;
+    } landings[] = {{"PM_OTT_NoEffects", 0, 0}, {"PM_OTT_Solid", 1, 1}};
+    for (const auto& c : landings)
+    {
+        tunes.clear();
+        spawned = 0;
+        anim->StopSequence(ZHashedString("Land"), true);
+        contact.Piece.TileType = ZHashedString(c.type);
+        Player::Land(player, &contact, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(anim->IsSequencePlaying(ZHashedString("Land"))) << c.type;
+        EXPECT_EQ(tunes.size(), c.tunes) << c.type;
+        EXPECT_EQ(spawned, c.dust) << c.type;
+    }
+    EXPECT_EQ(tunes[0], "landing.zms");
+
+    // "Jump" on the ladder while holding down at 0.8 only lets go; at 0.5
+    // it also jumps, with no jumps left.
+    const struct
+    {
+        f32 down;
+        bool jumps;
+    } jumpOffs[] = {{0.8f, false}, {0.5f, true}};
+    for (const auto& c : jumpOffs)
+    {
+        Position(player) = ZVector3(36.0f, 50.0f, 0.0f);
+        Spatial(player)->Current.Velocity = ZVector3();
+        Spatial(player)->ResetTransformHistory();
+        ASSERT_TRUE(ClimbComponent::TryStartClimb(player, false));
+        Physics(player)->JumpsRemaining = 0;
+        Set("JumpDown", c.down);
+        Set("Jump", 1.0f);
+        StepPlayer(player);
+        EXPECT_FALSE(ClimbComponent::IsClimbing(player)) << c.down;
+        EXPECT_EQ(Spatial(player)->Current.Velocity.y < 0.0f, c.jumps) << c.down;
+        Set("JumpDown", 0.0f);
+        Set("Jump", 0.0f);
+        Age();
+    }
+}

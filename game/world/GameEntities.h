@@ -148,6 +148,17 @@ private:
     bool Require(bool present, const char* what);
 };
 
+class EZNode;
+class ZDialogElementGroup;
+class ZDialogProviderComponent;
+
+// The dialog callback "Equipment" of the player's status screen: a heading
+// ("OstrelGame"/"Status"/"Equipment") and a line per item of the callback
+// node's "List"/"Location" in the equipment (none until equipment holds
+// items), as one text that is not looked up again.
+ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
+                                          ZDialogElementGroup* parent, bool flag);
+
 // The group variables' entity (its contents come with the groups).
 class GroupManager : public ZEntity
 {

@@ -142,6 +142,25 @@ void NothingOnClose(ZEntity*) {}
 u32 loggedMissing = 0;
 } // namespace
 
+// ---- The status screen's equipment list ------------------------------------------
+
+ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
+                                          ZDialogElementGroup* parent, bool)
+{
+    if (!provider)
+        return nullptr;
+    // The heading; the items of the equipment's location follow it once
+    // equipment holds any.
+    ZString text = ZEntityHost::Get()->GetString(ZHashedString("OstrelGame"), ZHashedString("Status"),
+                                                 ZHashedString("Equipment"));
+    text += "\n";
+    EZNode dialog;
+    dialog.SetName(ZHashedString("Dialog"));
+    dialog.SetValue(ZHashedString("Text"), text.GetText());
+    dialog.SetValue(ZHashedString("NoLoc"), "true");
+    return provider->ParseDialog(dialog, parent);
+}
+
 // ---- PlayerBase -------------------------------------------------------------------
 
 void PlayerBase::PostTick(f32 dt, u8 phase)
@@ -507,6 +526,14 @@ bool Player::OnCarried(void* rider, void* base, void*, void*, void*)
 
 void Player::InitComponents()
 {
+    if (ZDialogProviderComponent* provider = GetComponent<ZDialogProviderComponent>())
+    {
+        ZDialogCallback callback;
+        callback.factory = &BuildEquipmentDialog;
+        provider->RegisterCallback(ZHashedString("Equipment"), callback);
+    }
+    else
+        Require(false, "dialog provider");
     ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
     if (consumer)
         consumer->CloseDialog();

@@ -7,6 +7,7 @@
 #include "TileWorld.h"
 #include "components/ZAnimComponent.h"
 #include "components/ZDialogConsumerComponent.h"
+#include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZGameplayComponents.h"
 #include "core/ZWorldUp.h"
@@ -613,4 +614,38 @@ TEST_F(PlayerTest, LandingEffectsAndLadderJumpOff)
         Set("Jump", 0.0f);
         Age();
     }
+}
+
+TEST_F(PlayerTest, StatusAndGameOverDialogsOnThePlayer)
+{
+    LoadRoom({});
+    Define("Status.zdd", R"(<E><DialogProvider Name="Status"><Callback Name="Equipment"/></DialogProvider></E>)");
+    Define("GameOver.zdd", R"(<E><DialogProvider Name="GameOver"><Dialog Text="Over" NoLoc="true"/></DialogProvider></E>)");
+    Player* player = MakePlayer(ZVector3(100, 50, 0));
+    ZDialogProviderComponent* provider = player->GetComponent<ZDialogProviderComponent>();
+    ZDialogConsumerComponent* consumer = player->GetComponent<ZDialogConsumerComponent>();
+
+    // The status screen: all of its text at once, 15 cells wide, the
+    // equipment heading from the callback.
+    player->ShowStatus();
+    EXPECT_EQ(consumer->GetProvider(), provider);
+    EXPECT_EQ(provider->typingRate, 100000.0f);
+    EXPECT_EQ(provider->width, 15);
+    EXPECT_FALSE(consumer->page.IsEmpty());
+    consumer->CloseDialog();
+
+    // The game-over screen at the provider's defaults.
+    player->ShowGameOver();
+    EXPECT_EQ(consumer->GetProvider(), provider);
+    EXPECT_EQ(provider->typingRate, -1.0f);
+    EXPECT_EQ(provider->width, -1);
+    EXPECT_EQ(provider->linesPerPage, -1);
+    EXPECT_STREQ(consumer->page.GetText(), "Over");
+
+    // Without a consumer nothing opens.
+    Define("Mute.zdd", R"(<E><Class Name="Player"/><Spatial/><DialogProvider/></E>)");
+    Player* mute = ComponentCast<Player>(Make<ZEntity>("Mute.zdd"));
+    ASSERT_NE(mute, nullptr);
+    mute->ShowStatus();
+    EXPECT_EQ(mute->GetComponent<ZDialogProviderComponent>()->typingRate, -1.0f);
 }

@@ -149,6 +149,7 @@ void StartDialog(ZBaseGame* game)
     // The game's strings and the dialog's sounds.
     ZUIHooks* ui = ZUIHooks::Get();
     ui->AddStringFile(DemoContent::kStringsFile);
+    ui->AddStringFile(DemoContent::kGameStringsFile);
     ui->SetDefaultPath(false);
     const char* language = ZHashedString::FromValue(game->Language).GetString();
     if (language && language[0] && game->Language != ZHashedString::kNullValue)

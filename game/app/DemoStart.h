@@ -40,6 +40,8 @@ constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecolo
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
 constexpr const char* kStringsFile = "Strings.txt";
+// The game's texts outside the dialogs (the status screen's heading).
+constexpr const char* kGameStringsFile = "OstrelGame.txt";
 // The dialog's sounds and the pickup's, registered by name.
 constexpr const char* kSounds[] = {"Talky", "Throw", "Pickup"};
 // Seconds of the room before the sign's dialog opens.

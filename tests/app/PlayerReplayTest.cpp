@@ -168,6 +168,8 @@ void CheckRoute(ScopedHome& home)
 {
     DemoRoute route(home);
     ASSERT_TRUE(route.Ready());
+    // The demo's start point is listed by the game.
+    EXPECT_EQ(route.game->StartPoints.Count(), 1u);
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     const f32 floorY = 176.0f;
     EXPECT_NEAR(route.At().y, floorY, 0.05f);

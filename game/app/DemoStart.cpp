@@ -22,6 +22,7 @@
 #include "game/app/OstrelGame.h"
 #include "game/display/SubpaletteTable.h"
 #include "game/world/GameEntities.h"
+#include "game/world/PlayerComponents.h"
 #include "physics/ZSpatialComponent.h"
 #include "render/ZBitmap.h"
 #include "render/ZEffect.h"
@@ -157,6 +158,7 @@ void StartDialog(ZBaseGame* game)
     // The game's strings and the dialog's sounds.
     ZUIHooks* ui = ZUIHooks::Get();
     ui->AddStringFile(DemoContent::kStringsFile);
+    ui->AddStringFile(DemoContent::kGameStringsFile);
     ui->SetDefaultPath(false);
     const char* language = ZHashedString::FromValue(game->Language).GetString();
     if (language && language[0] && game->Language != ZHashedString::kNullValue)
@@ -309,9 +311,21 @@ void StartDemo(OstrelGame* game)
     area[1] = game->Map.CurrentRoomY;
     area[2] = area[0] + 1;
     area[3] = area[1] + 1;
+    // Area bounds in pixels of the current room's frame: top, bottom,
+    // left, right.
+    f32* bounds = game->Map.AreaBounds;
+    bounds[0] = static_cast<f32>((area[1] - game->Map.CurrentRoomY) * 208);
+    bounds[1] = static_cast<f32>((area[3] - game->Map.CurrentRoomY) * 208);
+    bounds[2] = static_cast<f32>((area[0] - game->Map.CurrentRoomX) * 256);
+    bounds[3] = static_cast<f32>((area[2] - game->Map.CurrentRoomX) * 256);
+    for (int i = 0; i < 4; ++i)
+        game->Map.PreviousBounds[i] = bounds[i];
     game->RebuildWorldLayers(area[0], area[1], area[2], area[3], ZArray<i32>());
     PlacePlayer(game);
     game->ResetCameraPositions();
+    if (PlayerBase* player = game->GetPlayer())
+        if (Cam2DComponent* cam = player->GetComponent<Cam2DComponent>())
+            cam->SnapToTarget();
     game->SetWorldVisible(true);
 
     // The characters, and the templates their frames create.

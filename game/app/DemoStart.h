@@ -34,7 +34,8 @@ constexpr const char* kCampaign = "Ostrel.odd";
 constexpr const char* kSubpaletteTable = "Ostrel_Subpalettes.zdd";
 constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
-                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd"};
+                                     "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd",
+                                     "Ostrel_DemoDoor.zdd", "Ostrel_DemoStart.zdd"};
 // The templates the walkers' animation frames create, entered in the
 // definition name table (alias, then file) until campaigns enter theirs.
 constexpr const char* kAttachmentTemplates[][2] = {
@@ -45,6 +46,8 @@ constexpr const char* kAttachmentTemplates[][2] = {
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
 constexpr const char* kStringsFile = "Strings.txt";
+// The game's texts outside the dialogs (the status screen's heading).
+constexpr const char* kGameStringsFile = "OstrelGame.txt";
 // The dialog's sounds and the pickup's, registered by name.
 constexpr const char* kSounds[] = {"Talky", "Throw", "Pickup"};
 // Seconds of the room before the sign's dialog opens.

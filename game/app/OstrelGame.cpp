@@ -9,6 +9,7 @@
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZScriptHandlers.h"
+#include "game/ZConfigVars.h"
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
 #include "game/display/SpritesShader.h"
@@ -106,12 +107,75 @@ OstrelGame* OstrelGame::GetExisting()
     return dynamic_cast<OstrelGame*>(ZCore::GetExisting());
 }
 
+namespace
+{
+void PlayGameTune(const char* fileName, i32 priority)
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    if (!game || !game->TuneVoice)
+        return;
+    ZMultiSynthTune tune;
+    ZMultiSynth::LoadTune(tune, fileName, priority, 0xFF);
+    game->TuneVoice->PlayTune(tune, ZHashedString(), 2, false);
+}
+
+ZHandle GameWorldEntity()
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    return game ? ZHandle::FromObject(static_cast<ZEntity*>(game->World)) : ZHandle();
+}
+
+void AddSpawnedEntity(ZHandle entity)
+{
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        game->SpawnedEntities.Add(entity);
+}
+
+ZArray<ZHandle>* GameStartPoints()
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    return game ? &game->StartPoints : nullptr;
+}
+
+bool GameShowsInteractPrompts()
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    return !game || game->ShowInteractPrompts;
+}
+
+void SwallowGamePausePress()
+{
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        game->SwallowPausePress();
+}
+
+ZCamera* PreviousAreaView()
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    return game ? game->CameraViews[1] : nullptr;
+}
+} // namespace
+
 void OstrelGame::preinit()
 {
     ZBaseGame::preinit();
     ZEntityFactoryList().Add(&CreateGameEntity);
     ZComponentFactoryList().Add(&CreateGameComponent);
     RegisterScriptConditionHandler(&TestGameScriptCondition);
+    WorldGameHooks& hooks = GameHooks();
+    hooks.playTune = &PlayGameTune;
+    hooks.worldEntity = &GameWorldEntity;
+    hooks.addSpawned = &AddSpawnedEntity;
+    hooks.startPoints = &GameStartPoints;
+    hooks.showInteractPrompts = &GameShowsInteractPrompts;
+    hooks.swallowPausePress = &SwallowGamePausePress;
+    hooks.previousView = &PreviousAreaView;
+}
+
+void OstrelGame::registerConfigVars()
+{
+    ZBaseGame::registerConfigVars();
+    ZConfigVars::RegisterBool(ZHashedString(), ZHashedString("ShowInteractPrompts"), &ShowInteractPrompts, true);
 }
 
 void OstrelGame::addStreamSources()
@@ -193,9 +257,18 @@ void OstrelGame::SetupGame()
     SetWorldVisible(false);
 }
 
+void OstrelGame::DestroySpawnedEntities()
+{
+    for (const ZHandle& handle : SpawnedEntities)
+        if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(handle)))
+            ZEntity::Destroy(entity);
+    SpawnedEntities.Clear();
+}
+
 void OstrelGame::Shutdown()
 {
     StopDemo(this);
+    DestroySpawnedEntities();
     // The world goes before the engine's assets and the renderer.
     Map.AnimatedTiles = nullptr;
     if (ZEntity* player = GetPlayer())
@@ -210,6 +283,9 @@ void OstrelGame::Shutdown()
     DynWorld = nullptr;
     CRTReference = nullptr;
     Map.Clear();
+    // Every entity whose sprite shares the quad goes before it (what frames
+    // and spawners made in play is on the engine's list, not only ours).
+    DestroyAllEntities(false);
     delete SpriteQuad;
     SpriteQuad = nullptr;
     delete SpriteShader;
@@ -287,6 +363,7 @@ void OstrelGame::StopBackgroundMusic()
 void OstrelGame::ResetWorld(bool arg)
 {
     StopDemo(this);
+    DestroySpawnedEntities();
     DestroyAllEntities(false);
     ZUIHooks::Get()->ClearCinematics();
     SetEntitiesVisible(false);

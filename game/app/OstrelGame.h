@@ -66,6 +66,8 @@ public:
     // The base preinit, then the game's entity and component factories and
     // its script condition.
     void preinit() override;
+    // The base's variables, then the game's top-level "ShowInteractPrompts".
+    void registerConfigVars() override;
     // The base init, then SetupGame.
     void init() override;
     // The engine's sources, then the game's package "Ostrel.zpk".
@@ -116,6 +118,8 @@ public:
     void ResetCameraPositions();
     // The player, or null.
     PlayerBase* GetPlayer() const;
+    // Keeps this frame's pause press from opening the pause menu.
+    void SwallowPausePress() { SuppressPauseOnce = true; }
 
     // ---- Members -------------------------------------------------------------
     RoomMap Map;
@@ -131,6 +135,13 @@ public:
     ZCamera* CameraViews[2] = {nullptr, nullptr};
     ZMultiSynthVoice* TuneVoice = nullptr;
     ZArray<ZHandle> SpawnedEntities;
+    // Destroys the entities spawned in play that still live; the list is
+    // cleared with the world.
+    void DestroySpawnedEntities();
+    // One entry per live start point, in creation order.
+    ZArray<ZHandle> StartPoints;
+    // Whether the frob and door prompts are drawn.
+    bool ShowInteractPrompts = true;
     ZDrawable* SpriteQuad = nullptr;
     ZShaderBase* SpriteShader = nullptr;
     // Whether the renderer's picture goes through the television

@@ -7,6 +7,7 @@
 
 #include "entity/ZComponentDefaults.h"
 #include "entity/ZSerialComponent.h"
+#include "game/world/PlayerComponents.h"
 
 #define PALOVEX_NAMED_GAME_COMPONENT(Class, dataName)                                                     \
     class Class : public ZSerialComponent                                                                \
@@ -17,21 +18,16 @@
         Z_STATELESS_COMPONENT(dataName)                                                                  \
     };
 
-PALOVEX_NAMED_GAME_COMPONENT(DebugStartComponent, "DebugStart")
 PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
-PALOVEX_NAMED_GAME_COMPONENT(DoorComponent, "Door")
-PALOVEX_NAMED_GAME_COMPONENT(ClimbComponent, "Climb")
 PALOVEX_NAMED_GAME_COMPONENT(HiddenComponent, "Hidden")
 PALOVEX_NAMED_GAME_COMPONENT(BulletComponent, "Bullet")
 PALOVEX_NAMED_GAME_COMPONENT(GroupComponent, "Group")
 PALOVEX_NAMED_GAME_COMPONENT(NPCComponent, "NPC")
 PALOVEX_NAMED_GAME_COMPONENT(PopComponent, "Pop")
-PALOVEX_NAMED_GAME_COMPONENT(CrouchComponent, "Crouch")
 PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
 PALOVEX_NAMED_GAME_COMPONENT(IdleComponent, "Idle")
 PALOVEX_NAMED_GAME_COMPONENT(ThumbnailComponent, "Thumbnail")
 PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
-PALOVEX_NAMED_GAME_COMPONENT(Cam2DComponent, "Cam2D")
 PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")
 PALOVEX_NAMED_GAME_COMPONENT(TeleportEntryComponent, "TeleportEntry")
 PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")

@@ -103,7 +103,7 @@ void MapPlayer::InitComponents()
     {
         spatial->Current.Position.z = 0.0f;
         spatial->ResetTransformHistory();
-        spatial->ContactCallback.function = &ForwardTileContactToPlayer;
+        spatial->ContactCallback.function = &OnPlayerTileContact;
     }
     if (ZAnimComponent* anim = GetComponent<ZAnimComponent>())
     {

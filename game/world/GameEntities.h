@@ -14,6 +14,7 @@
 #include "entity/ZActorEntity.h"
 #include "entity/ZEntity.h"
 #include "game/world/WorldEntities.h"
+#include "physics/ZCollisionTypes.h"
 
 class OstrelEntity : public ZActorEntity
 {
@@ -43,16 +44,23 @@ public:
     PlayerBase() { SetTickPriority(kTickPriority); }
 
     virtual bool IsInputBlocked() = 0;
-    virtual void OnTileContact(void* contact) = 0;
+    // A contact with the world's tile collision, with the tile type's name.
+    virtual void OnTileContact(ZHashedString tileType, const ZCollisionContact& contact) = 0;
     // The player's one-time set-up after the game created it.
     virtual void InitComponents() = 0;
-    virtual void SelectAnimation() = 0;
-    // Gives back the jumps a landing restores (the side-view rules come
-    // with the player's own issue); nothing for the overworld player.
-    virtual void ResetJumpAbilities() {}
+    // Raises the player by lift pixels and stands it on ground found within
+    // probe pixels below.
+    virtual void SnapToGround(f32 lift, f32 probe) = 0;
+    virtual void ResetJumpAbilities() = 0;
+    // The walk-in from a start point at a side of the area.
+    virtual void StartEntryWalk() = 0;
+    // Keeps the movement sequences in line with the physics.
+    virtual void SelectAnimation(f32 dt) = 0;
 
-    // The players' post-tick (the side-view rules come with the world).
-    void PostTick(f32 dt, u8 phase) override {}
+    // Fixed step: knockback, climb, movement, fall clamp and timers, the
+    // room exit and the animation. Late frame: the camera, the open dialog,
+    // the interaction prompts and the popups.
+    void PostTick(f32 dt, u8 phase) override;
     bool SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix) override
     {
         return false;
@@ -67,12 +75,15 @@ public:
     // True during a room transition, the intro splash, or while a menu is
     // open.
     bool IsInputBlocked() override;
-    void OnTileContact(void* contact) override {}
+    void OnTileContact(ZHashedString tileType, const ZCollisionContact& contact) override {}
     // Set-up: the game's camera for the camera component; depth 0 and no
     // motion history; the tile-contact callback; "Idle" played alone; a
     // point shape "FrobSweep" (owner the spatial component, filter 0).
     void InitComponents() override;
-    void SelectAnimation() override {}
+    void SnapToGround(f32 lift, f32 probe) override {}
+    void ResetJumpAbilities() override {}
+    void StartEntryWalk() override {}
+    void SelectAnimation(f32 dt) override {}
 
     // Fixed step, input not blocked: x = MoveEast - MoveWest and
     // y = MoveSouth - MoveNorth of group "Overworld" through the controller,
@@ -81,7 +92,10 @@ public:
     void Tick(f32 dt, u8 phase) override;
 };
 
-// The side-view player (its rules come with the world).
+// The side-view player. It keeps no state of its own: everything lives in
+// the components of its definition ("QJ_Stickman.zdd"). A definition
+// lacking a component the player needs skips the steps that need it, with
+// one log line for each missing kind.
 class Player : public PlayerBase
 {
     Z_DECLARE_TYPE(Player, PlayerBase)
@@ -90,11 +104,62 @@ public:
     // Blocked while dead (health at 0 or below in its hurt state 2), during
     // a room transition or the intro splash, or while a menu is open.
     bool IsInputBlocked() override;
-    void OnTileContact(void* contact) override {}
-    void InitComponents() override {}
-    void SelectAnimation() override {}
-    void Tick(f32 dt, u8 phase) override {}
+    // Deadly tiles kill; a crumbling tile stood on crumbles.
+    void OnTileContact(ZHashedString tileType, const ZCollisionContact& contact) override;
+    void InitComponents() override;
+    void SnapToGround(f32 lift, f32 probe) override;
+    // One jump at most, no wall jumps; jumps already left are kept.
+    void ResetJumpAbilities() override;
+    void StartEntryWalk() override;
+    void SelectAnimation(f32 dt) override;
+    // Fixed step: the "Gameplay" controls (or the open dialog's input) to
+    // the physics.
+    void Tick(f32 dt, u8 phase) override;
+
+    // Plays the death tune, clears the inertia and kills the health; does
+    // nothing once the health is 0 or less.
+    void Die(ZHandle killer);
+    void ShowStatus();
+    void ShowGameOver();
+    // Opens the named dialog file's "DialogProvider" on the player itself.
+    void ShowOwnDialog(const char* fileName, bool status);
+
+    // The physics component's handlers (owner entity first).
+    static bool PlayJumpSound(void* owner, void* jumpIndex, void*, void*, void*);
+    static bool Land(void* owner, void* contact, void*, void*, void*);
+    static bool WallHug(void* owner, void* contact, void*, void*, void*);
+    static bool CanWallHug(void* owner, void* contact, void*, void*, void*);
+    static bool IsLedgeContact(void* owner, void* contact, void*, void*, void*);
+    static bool IsClimbingQuery(void* owner, void*, void*, void*, void*);
+    static bool IgnoreLeftGround(void* owner, void*, void*, void*, void*);
+    // The basing component's moved-by-base handler.
+    static bool OnCarried(void* rider, void* base, void*, void*, void*);
+    // The health's died handler (owner, killer): the game-over dialog.
+    static bool OnDied(void* owner, void* killer, void*, void*, void*);
+
+    // The shaping of the horizontal input: the sideways value loses the
+    // part of a diagonal push given by the up or down value (at most 0.9).
+    static f32 ShapeMove(f32 right, f32 left, f32 up, f32 down);
+    // A digital threshold: negative keeps the analogue value.
+    static f32 ApplyMovementThreshold(f32 move, f32 threshold);
+
+private:
+    // Serves the open dialog; false when no dialog is showing.
+    bool TickDialog();
+    // One log line per missing component kind for the run.
+    bool Require(bool present, const char* what);
 };
+
+class EZNode;
+class ZDialogElementGroup;
+class ZDialogProviderComponent;
+
+// The dialog callback "Equipment" of the player's status screen: a heading
+// ("OstrelGame"/"Status"/"Equipment") and a line per item of the callback
+// node's "List"/"Location" in the equipment (none until equipment holds
+// items), as one text that is not looked up again.
+ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
+                                          ZDialogElementGroup* parent, bool flag);
 
 // The group variables' entity (its contents come with the groups).
 class GroupManager : public ZEntity

@@ -19,6 +19,7 @@
 #include "core/ZColor.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
+#include "core/ZMath.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
 #include "game/world/TileSwatch.h"
@@ -198,6 +199,10 @@ public:
     // The type that collides at a tile of a room (coordinates normalised
     // first): layer 1's, or layer 0's where layer 1's is 0.
     u8 GetCollisionType(i32 x, i32 y, i32 tx, i32 ty) const;
+    // Starts the crumbling of the crumbling tiles under the box of the
+    // centre and half extents (crumbling comes with the breaking tiles;
+    // for now nothing crumbles).
+    void CrumbleTiles(const ZVector3& centre, const ZVector3& halfExtents) {}
 
     // Reads a map file found through the stream manager: resets the rooms,
     // then fills rooms, areas and the subpalette remap. A null or empty name

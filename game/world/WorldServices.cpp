@@ -2,7 +2,13 @@
 
 #include "core/ZMap.h"
 #include "entity/ZComponentFactory.h"
+#include "entity/ZEntity.h"
+#include "entity/ZScriptLogic.h"
 #include "game/world/GameComponents.h"
+#include "game/world/GameEntities.h"
+#include "game/world/PlayerComponents.h"
+#include "physics/CollisionDynamic.h"
+#include "physics/ZCollisionTypes.h"
 
 namespace
 {
@@ -30,9 +36,50 @@ void SetIntroSplashQuery(WorldStateQuery query)
     introSplashQuery = query;
 }
 
-bool ForwardTileContactToPlayer(void* entity, void* contact, void*, void*, void*)
+namespace
 {
+// The player and the tile type when the contact is with the world's tile
+// collision; false otherwise.
+bool TileContact(void* entity, void* contact, PlayerBase*& player)
+{
+    player = ComponentCast<PlayerBase>(static_cast<ZEntity*>(entity));
+    const ZCollisionContact* c = static_cast<const ZCollisionContact*>(contact);
+    if (!player || !c)
+        return false;
+    return ComponentCast<CollisionDynamic>(ResolveHandle(c->Other)) != nullptr;
+}
+} // namespace
+
+bool OnPlayerTileContact(void* entity, void* contact, void*, void*, void*)
+{
+    PlayerBase* player = nullptr;
+    if (TileContact(entity, contact, player))
+    {
+        const ZCollisionContact* c = static_cast<const ZCollisionContact*>(contact);
+        player->OnTileContact(c->Piece.TileType, *c);
+    }
     return false;
+}
+
+bool OnPlayerTouchDamage(void* entity, void* primitive, void* other, void* contact, void*)
+{
+    // Touch damage needs the health rules' damage step; until then a touch
+    // hurts nobody.
+    return false;
+}
+
+void CheckRoomExit(ZEntity* player) {}
+
+WorldGameHooks& GameHooks()
+{
+    static WorldGameHooks hooks;
+    return hooks;
+}
+
+void PlayWorldTune(const char* fileName, i32 priority)
+{
+    if (GameHooks().playTune)
+        GameHooks().playTune(fileName, priority);
 }
 
 void OverworldComponent::Move(f32 dt, f32 x, f32 y)

@@ -28,8 +28,43 @@ void SetIntroSplashQuery(WorldStateQuery query);
 
 // The players' contact callback, installed in their spatial component
 // (arguments: the player entity, the contact): hands contacts with the
-// tile collision to the player (the tile collision comes with the world).
-bool ForwardTileContactToPlayer(void* entity, void* contact, void*, void*, void*);
+// world's tile collision to PlayerBase::OnTileContact with the tile type.
+bool OnPlayerTileContact(void* entity, void* contact, void*, void*, void*);
+// The side-view player's touch callback, installed in its collision
+// component (the player, its primitive, the other object): answers false;
+// the damage a touch deals comes with the health rules.
+bool OnPlayerTouchDamage(void* entity, void* primitive, void* other, void* contact, void*);
+// Looks for the room edge the player crossed (room changes come with their
+// own work; for now nothing is crossed).
+void CheckRoomExit(ZEntity* player);
+
+class ZCamera;
+class RoomMap;
+
+// What the world asks of the game object, which sits above it and installs
+// the answers at start-up. Every slot may be empty: nothing is played,
+// listed or drawn then.
+struct WorldGameHooks
+{
+    // Loads the named tune with the priority and plays it on the game's
+    // tune voice (unnamed, volume class 2).
+    void (*playTune)(const char* fileName, i32 priority) = nullptr;
+    // The handle of the game's world entity (the killer of a deadly tile).
+    ZHandle (*worldEntity)() = nullptr;
+    // Appends an entity to the game's list of entities spawned in play.
+    void (*addSpawned)(ZHandle entity) = nullptr;
+    // The game's start-point list.
+    ZArray<ZHandle>* (*startPoints)() = nullptr;
+    // The "ShowInteractPrompts" setting; true when not installed.
+    bool (*showInteractPrompts)() = nullptr;
+    // Keeps this frame's pause press from opening the pause menu.
+    void (*swallowPausePress)() = nullptr;
+    // The view that shows the previous area during a room change.
+    ZCamera* (*previousView)() = nullptr;
+};
+
+WorldGameHooks& GameHooks();
+void PlayWorldTune(const char* fileName, i32 priority);
 
 // Walks the overworld figure (the walking itself comes with the world);
 // keeps the latest request.

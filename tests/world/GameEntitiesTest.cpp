@@ -167,7 +167,7 @@ TEST_F(GameEntitiesTest, MapPlayerSetUp)
     EXPECT_EQ(spatial->Current.Position.z, 0.0f);
     for (const ZSpatialState* state : {&spatial->Previous, &spatial->LastDrawn, &spatial->Drawn})
         EXPECT_EQ(state->Position.x, 4.0f);
-    EXPECT_EQ(spatial->ContactCallback.function, &ForwardTileContactToPlayer);
+    EXPECT_EQ(spatial->ContactCallback.function, &OnPlayerTileContact);
     ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
     EXPECT_TRUE(anim->IsSequencePlaying(ZHashedString("Idle")));
     EXPECT_FALSE(anim->IsSequencePlaying(ZHashedString("Run")));

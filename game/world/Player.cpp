@@ -1,0 +1,781 @@
+// The players' post-tick and the side-view player: its controller, set-up,
+// states, death and its two dialogs.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "components/ZAnimComponent.h"
+#include "components/ZDialogConsumerComponent.h"
+#include "components/ZDialogProviderComponent.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
+#include "components/ZGameplayComponents.h"
+#include "components/ZPopupComponent.h"
+#include "core/ZDataFileCache.h"
+#include "core/ZWorldUp.h"
+#include "core/ZLog.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZEntityCreation.h"
+#include "entity/ZEntityHost.h"
+#include "entity/ZScriptLogic.h"
+#include "game/world/GameComponents.h"
+#include "game/world/GameEntities.h"
+#include "game/world/PlayerComponents.h"
+#include "game/world/RoomMap.h"
+#include "game/world/WorldRegistration.h"
+#include "game/world/WorldServices.h"
+#include "input/ZControlMap.h"
+#include "physics/CollisionDynamic.h"
+#include "physics/ZBasingComponent.h"
+#include "physics/ZCollision.h"
+#include "physics/ZCollisionComponent.h"
+#include "physics/ZCollisionWorld.h"
+#include "physics/ZPhysicsComponent.h"
+#include "physics/ZSpatialComponent.h"
+#include "render/ZCamera.h"
+
+namespace
+{
+constexpr f32 kThreshold = 0.5f;
+
+struct Names
+{
+    ZHashedString gameplay{"Gameplay"};
+    ZHashedString menus{"Menus"};
+    ZHashedString moveLeft{"MoveLeft"};
+    ZHashedString moveRight{"MoveRight"};
+    ZHashedString jump{"Jump"};
+    ZHashedString jumpDown{"JumpDown"};
+    ZHashedString enter{"Enter"};
+    ZHashedString interact{"Interact"};
+    ZHashedString altWeapon{"AltWeapon"};
+    ZHashedString bomb{"Bomb"};
+    ZHashedString status{"Status"};
+    ZHashedString navUp{"NavUp"};
+    ZHashedString navDown{"NavDown"};
+    ZHashedString cancel{"Cancel"};
+    ZHashedString accept{"Accept"};
+    ZHashedString idle{"Idle"};
+    ZHashedString walk{"Walk"};
+    ZHashedString jumpSeq{"Jump"};
+    ZHashedString land{"Land"};
+    ZHashedString crouch{"Crouch"};
+    ZHashedString downThrust{"DownThrust"};
+    ZHashedString upThrust{"UpThrust"};
+    ZHashedString frobSweep{"FrobSweep"};
+    ZHashedString dialogProvider{"DialogProvider"};
+    ZHashedString deadly{"PM_OTT_Deadly"};
+    ZHashedString vkill{"PM_OTT_VKill"};
+    ZHashedString hkill{"PM_OTT_HKill"};
+    ZHashedString crumbling{"PM_OTT_Crumbling"};
+    ZHashedString noEffects{"PM_OTT_NoEffects"};
+    ZHashedString noClimb{"PM_OTT_NoClimb"};
+    ZHashedString ledge{"PM_OTT_Ledge"};
+    ZHashedString ladder{"PM_OTT_Ladder"};
+};
+
+const Names& N()
+{
+    static const Names names;
+    return names;
+}
+
+// The "Gameplay" and "Menus" controls as the player reads them.
+struct Controls
+{
+    ZControlMap* map = ZControlMap::GetInstance();
+
+    f32 Value(ZHashedString action) const { return map ? map->GetValue(N().gameplay, action) : 0.0f; }
+    bool Pressed(ZHashedString action) const
+    {
+        return map && map->WasPressed(N().gameplay, action, kThreshold);
+    }
+    bool Held(ZHashedString action) const { return map && map->IsDown(N().gameplay, action, kThreshold); }
+    bool MenuPressed(ZHashedString action) const { return map && map->WasPressed(N().menus, action, kThreshold); }
+    bool MenuRepeating(ZHashedString action) const { return map && map->IsPressedRepeating(N().menus, action); }
+};
+
+Player* AsPlayer(void* entity)
+{
+    return ComponentCast<Player>(static_cast<ZEntity*>(entity));
+}
+
+const ZCollisionContact* AsContact(void* contact)
+{
+    return static_cast<const ZCollisionContact*>(contact);
+}
+
+// The tile type of a contact with the world's tile collision; false for
+// any other contact.
+bool TileTypeOf(const ZCollisionContact* contact, ZHashedString& type)
+{
+    if (!contact || !ComponentCast<CollisionDynamic>(ResolveHandle(contact->Other)))
+        return false;
+    type = contact->Piece.TileType;
+    return true;
+}
+
+bool IsTileContactOfType(void* contact, ZHashedString wanted)
+{
+    ZHashedString type;
+    return TileTypeOf(AsContact(contact), type) && type == wanted;
+}
+
+f32 Sign(f32 v)
+{
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
+
+f32 Clamp1(f32 v)
+{
+    return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+}
+
+bool DialogShowing(ZDialogConsumerComponent* consumer)
+{
+    return consumer && (consumer->GetProvider() || !consumer->page.IsEmpty());
+}
+
+void NothingOnClose(ZEntity*) {}
+
+// Missing-component log lines, one per kind for the run.
+u32 loggedMissing = 0;
+} // namespace
+
+// ---- The status screen's equipment list ------------------------------------------
+
+ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
+                                          ZDialogElementGroup* parent, bool)
+{
+    if (!provider)
+        return nullptr;
+    // The heading; the items of the equipment's location follow it once
+    // equipment holds any.
+    ZString text = ZEntityHost::Get()->GetString(ZHashedString("OstrelGame"), ZHashedString("Status"),
+                                                 ZHashedString("Equipment"));
+    text += "\n";
+    EZNode dialog;
+    dialog.SetName(ZHashedString("Dialog"));
+    dialog.SetValue(ZHashedString("Text"), text.GetText());
+    dialog.SetValue(ZHashedString("NoLoc"), "true");
+    return provider->ParseDialog(dialog, parent);
+}
+
+// ---- PlayerBase -------------------------------------------------------------------
+
+void PlayerBase::PostTick(f32 dt, u8 phase)
+{
+    if (phase & kPhaseFixed)
+    {
+        ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>();
+        ZHealthComponent* health = GetComponent<ZHealthComponent>();
+        if (health && !IsInputBlocked())
+            health->UpdateKnockback(dt);
+        if (GetComponent<ClimbComponent>())
+            ClimbComponent::UpdateClimb(this, dt);
+        if (!IsInputBlocked())
+            if (ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>())
+                spatial->Move(dt);
+        if (physics)
+        {
+            physics->ClampFallSpeed();
+            physics->UpdateTimers(dt);
+        }
+        CheckRoomExit(this);
+        SelectAnimation(dt);
+    }
+    if (phase & kPhaseLate)
+    {
+        Cam2DComponent* cam = GetComponent<Cam2DComponent>();
+        if (IsRoomTransitionActive())
+        {
+            if (cam)
+                cam->FollowRequest = true;
+        }
+        else if (cam)
+        {
+            cam->Update(dt);
+        }
+        ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
+        if (consumer)
+        {
+            i32 placement = 0;
+            ZDialogProviderComponent* provider = consumer->GetProvider();
+            ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+            ZCameraComponent* camera = GetComponent<ZCameraComponent>();
+            if (provider && provider->GetOwner() != this && spatial && camera && camera->GetCamera() &&
+                spatial->Drawn.Position.y - camera->GetCamera()->GetPosition().y < 0.0f)
+                placement = 1;
+            consumer->UpdateTyping();
+            consumer->Draw(placement);
+        }
+        const bool prompts = !GameHooks().showInteractPrompts || GameHooks().showInteractPrompts();
+        if (prompts && !DialogShowing(consumer))
+        {
+            if (ZFrobComponent* frob = GetComponent<ZFrobComponent>())
+                frob->UpdateInteractInput();
+            if (DoorComponent* door = GetComponent<DoorComponent>())
+                door->DrawEnterPrompt();
+        }
+        if (ZPopupComponent* popup = GetComponent<ZPopupComponent>())
+        {
+            if (popup->Messages.Count() > 0)
+            {
+                popup->Messages[0].Remaining -= dt;
+                if (popup->Messages[0].Remaining < 0.0f)
+                    popup->PopMessage();
+            }
+            popup->Draw();
+        }
+    }
+}
+
+// ---- Player: small helpers --------------------------------------------------------
+
+bool Player::Require(bool present, const char* what)
+{
+    if (present)
+        return true;
+    // One line per kind: the bit is the kind's hash folded to 32 places.
+    const u32 bit = 1u << (ZHashedString(what).GetValue() % 32u);
+    if (!(loggedMissing & bit))
+    {
+        loggedMissing |= bit;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "Player: the player's definition has no %s component; the steps that need it are skipped", what);
+        ZLog::LogLine(line);
+    }
+    return false;
+}
+
+f32 Player::ShapeMove(f32 right, f32 left, f32 up, f32 down)
+{
+    f32 move = Clamp1(right - left);
+    f32 m = up > down ? up : down;
+    if (m > 0.9f)
+        m = 0.9f;
+    const f32 magnitude = std::fabs(move) - m;
+    return Sign(move) * (magnitude > 0.0f ? magnitude : 0.0f) / (1.0f - m);
+}
+
+f32 Player::ApplyMovementThreshold(f32 move, f32 threshold)
+{
+    if (threshold < 0.0f)
+        return move;
+    return std::fabs(move) >= threshold ? Sign(move) : 0.0f;
+}
+
+// ---- Player: the controller -------------------------------------------------------
+
+bool Player::TickDialog()
+{
+    ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
+    if (!DialogShowing(consumer))
+        return false;
+    const Controls controls;
+    ZEntityHost* host = ZEntityHost::Get();
+    if (controls.MenuRepeating(N().navUp))
+    {
+        if (consumer->StepCursor(-1))
+            host->OnDialogEvent(3);
+    }
+    else if (controls.MenuRepeating(N().navDown))
+    {
+        if (consumer->StepCursor(1))
+            host->OnDialogEvent(4);
+    }
+    else if (controls.MenuPressed(N().cancel))
+    {
+        if (consumer->CanClose())
+        {
+            host->OnDialogEvent(1);
+            consumer->CloseDialog();
+            if (GameHooks().swallowPausePress)
+                GameHooks().swallowPausePress();
+        }
+    }
+    else if (controls.Pressed(N().jump) || controls.Pressed(N().enter) || controls.Pressed(N().interact) ||
+             controls.Pressed(N().status) || controls.MenuPressed(N().accept))
+    {
+        if (consumer->delay < 0.0f)
+            host->OnDialogEvent(consumer->Advance() ? 2 : 1);
+    }
+    return true;
+}
+
+void Player::Tick(f32 dt, u8 phase)
+{
+    if (!(phase & kPhaseFixed))
+        return;
+    if (IsInputBlocked())
+        return;
+    if (TickDialog())
+        return;
+
+    ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>();
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    CrouchComponent* crouchComponent = GetComponent<CrouchComponent>();
+    ZFacingComponent* facing = GetComponent<ZFacingComponent>();
+    ZHealthComponent* health = GetComponent<ZHealthComponent>();
+    if (!Require(ComponentCast<ZControllerComponent>(this) != nullptr, "controller") ||
+        !Require(physics != nullptr, "physics") || !Require(spatial != nullptr, "spatial"))
+        return;
+    Require(crouchComponent != nullptr, "crouch");
+    Require(facing != nullptr, "facing");
+    Require(GetComponent<ClimbComponent>() != nullptr, "climb");
+
+    const Controls controls;
+    const Names& n = N();
+
+    // Targets in reach.
+    ZFrobComponent* frob = GetComponent<ZFrobComponent>();
+    if (frob)
+        frob->Target = frob->FindTarget();
+    DoorComponent* door = GetComponent<DoorComponent>();
+    if (door)
+        door->CurrentDoor = door->SearchDoor();
+
+    if (controls.Pressed(n.status))
+        ShowStatus();
+
+    // "Interact" frobs the target; the attacks it otherwise starts come
+    // with the weapons.
+    if (controls.Pressed(n.interact) && frob)
+        frob->FrobTarget();
+
+    // Ladders and doors.
+    bool handled = false;
+    if (ClimbComponent::IsClimbing(this))
+        handled = true;
+    else if ((controls.Held(n.enter) && spatial->Current.Velocity.y >= 0.0f) || controls.Pressed(n.enter))
+        handled = ClimbComponent::TryStartClimb(this, false);
+    if (!handled && controls.Pressed(n.enter) && door)
+        handled = door->EnterCurrentDoor();
+    if (!handled && controls.Pressed(n.jumpDown))
+        handled = ClimbComponent::TryStartClimb(this, true);
+
+    // Horizontal input.
+    f32 move = ShapeMove(controls.Value(n.moveRight), controls.Value(n.moveLeft), controls.Value(n.enter),
+                         controls.Value(n.jumpDown));
+    f32 climb = 0.0f;
+    physics->ApplyTurnaroundDelay(&move, dt);
+
+    const bool crouching = controls.Value(n.jumpDown) > 0.55f;
+    if (crouchComponent)
+        crouchComponent->Crouching = crouching;
+    if (crouching)
+    {
+        move = 0.0f;
+        climb = 0.0f;
+    }
+
+    const bool nowClimbing = ClimbComponent::IsClimbing(this);
+    if (nowClimbing)
+    {
+        climb = Clamp1(controls.Value(n.jumpDown) - controls.Value(n.enter));
+        if (climb <= 0.0f && move != 0.0f && ClimbComponent::IsAtLadderTop(this))
+        {
+            climb = Clamp1(climb - std::fabs(move));
+            move = 0.0f;
+        }
+    }
+
+    move = ApplyMovementThreshold(move, physics->Definition.MovementThreshold);
+
+    const bool stunned = health && health->ResolveWeakPoint(nullptr)->IsStunned();
+    if (stunned)
+    {
+        move = 0.0f;
+        climb = 0.0f;
+    }
+
+    if (facing && (physics->Definition.HasAirFriction || physics->OnGround || nowClimbing))
+    {
+        if (move > 0.01f)
+            facing->facing = ZFacingComponent::kRight;
+        else if (move < -0.01f)
+            facing->facing = ZFacingComponent::kLeft;
+    }
+
+    bool jumpRequested = !handled && !(crouching && physics->OnDropSurface) && controls.Pressed(n.jump) && !stunned;
+    if (nowClimbing && controls.Pressed(n.jump) && !controls.Pressed(n.enter))
+    {
+        ClimbComponent::StopClimb(this);
+        if (climb < 0.707107f)
+        {
+            jumpRequested = true;
+            physics->JumpsRemaining =
+                physics->JumpsRemaining + 1 < physics->MaxJumps ? physics->JumpsRemaining + 1 : physics->MaxJumps;
+        }
+    }
+    if (physics->Rejump)
+    {
+        if (controls.Held(n.jump))
+            jumpRequested = true;
+        physics->Rejump = false;
+    }
+    const bool dropRequested = controls.Held(n.jumpDown) && controls.Pressed(n.jump);
+    const bool jumpHeld = controls.Held(n.jump);
+
+    const bool climbingNow = ClimbComponent::IsClimbing(this);
+    const ZVector3 moveVector(move, climb, 0.0f);
+    physics->UpdateJumpHold(jumpHeld);
+    physics->ApplyMoveInput(&moveVector, jumpRequested, jumpHeld, dropRequested, dt, climbingNow);
+    physics->UpdateJump(moveVector, jumpRequested, climbingNow);
+}
+
+// ---- Player: the physics handlers -------------------------------------------------
+
+bool Player::PlayJumpSound(void* owner, void* jumpIndex, void*, void*, void*)
+{
+    const bool doubleJump = reinterpret_cast<std::intptr_t>(jumpIndex) > 0;
+    if (doubleJump)
+        PlayWorldTune("dbljump.zms", 105);
+    else
+        PlayWorldTune("jump.zms", 100);
+    return false;
+}
+
+bool Player::CanWallHug(void* owner, void* contact, void*, void*, void*)
+{
+    return !IsTileContactOfType(contact, N().noClimb);
+}
+
+bool Player::WallHug(void* owner, void* contact, void*, void*, void*)
+{
+    if (!IsTileContactOfType(contact, N().noEffects))
+        PlayWorldTune("wallhug.zms", 90);
+    return false;
+}
+
+bool Player::IsLedgeContact(void* owner, void* contact, void*, void*, void*)
+{
+    const ZCollisionContact* c = AsContact(contact);
+    ZHashedString type;
+    if (TileTypeOf(c, type))
+        return type == N().ledge || type == N().ladder;
+    if (!c)
+        return false;
+    ZCollisionInstance* other = ComponentCast<ZCollisionInstance>(ResolveHandle(c->Other));
+    ZEntity* entity = other ? other->GetOwnerEntity() : nullptr;
+    ZCollisionComponent* collision = entity ? entity->GetComponent<ZCollisionComponent>() : nullptr;
+    return collision && collision->ShallowLedge;
+}
+
+bool Player::IsClimbingQuery(void* owner, void*, void*, void*, void*)
+{
+    return owner && ClimbComponent::IsClimbing(static_cast<ZEntity*>(owner));
+}
+
+bool Player::IgnoreLeftGround(void*, void*, void*, void*, void*)
+{
+    return false;
+}
+
+bool Player::Land(void* owner, void* contact, void*, void*, void*)
+{
+    Player* player = AsPlayer(owner);
+    if (!player)
+        return false;
+    const bool effects = !IsTileContactOfType(contact, N().noEffects);
+    const Controls controls;
+    if (controls.Held(N().jumpDown) && ClimbComponent::TryStartClimb(player, true))
+        return false;
+    if (ZAnimComponent* anim = player->GetComponent<ZAnimComponent>())
+    {
+        anim->StopSequence(N().jumpSeq, true);
+        anim->PlaySequence(N().land, false, -1.0f);
+    }
+    if (effects)
+    {
+        PlayWorldTune("landing.zms", 80);
+        static const ZHashedString landing("Landing.zdd");
+        ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
+        if (ZEntity* dust = CreateEntity<ZEntity>(landing.GetValue(), ZHandle(), 0))
+        {
+            if (GameHooks().addSpawned)
+                GameHooks().addSpawned(ZHandle::FromObject(dust));
+            ZSpatialComponent* dustSpatial = dust->GetComponent<ZSpatialComponent>();
+            if (dustSpatial && spatial)
+            {
+                dustSpatial->Current.Position.x = spatial->Current.Position.x;
+                dustSpatial->Current.Position.y = spatial->Current.Position.y + 6.0f;
+                dustSpatial->ResetTransformHistory();
+            }
+        }
+    }
+    ClimbComponent::StopClimb(player);
+    return false;
+}
+
+bool Player::OnCarried(void* rider, void* base, void*, void*, void*)
+{
+    if (!rider || !base)
+        return false;
+    Player* player = AsPlayer(rider);
+    if (!player)
+        return false;
+    if (Cam2DComponent* cam = player->GetComponent<Cam2DComponent>())
+        cam->Update(0.0f);
+    CheckRoomExit(player);
+    return false;
+}
+
+bool Player::OnDied(void* owner, void*, void*, void*, void*)
+{
+    if (Player* player = owner ? AsPlayer(owner) : nullptr)
+        player->ShowGameOver();
+    return false;
+}
+
+// ---- Player: set-up and states ----------------------------------------------------
+
+void Player::InitComponents()
+{
+    if (ZDialogProviderComponent* provider = GetComponent<ZDialogProviderComponent>())
+    {
+        ZDialogCallback callback;
+        callback.factory = &BuildEquipmentDialog;
+        provider->RegisterCallback(ZHashedString("Equipment"), callback);
+    }
+    else
+        Require(false, "dialog provider");
+    ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
+    if (consumer)
+        consumer->CloseDialog();
+    if (ZBasingComponent* basing = GetComponent<ZBasingComponent>())
+        basing->OnCarriedCallback.function = &Player::OnCarried;
+    else
+        Require(false, "basing");
+    if (ZCameraComponent* camera = GetComponent<ZCameraComponent>())
+        camera->SetCamera(ZEntityHost::Get()->GetGameCamera());
+    else
+        Require(false, "camera");
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    if (Require(spatial != nullptr, "spatial"))
+    {
+        spatial->Current.Position.z = 0.0f;
+        spatial->ResetTransformHistory();
+        spatial->ContactCallback.function = &OnPlayerTileContact;
+    }
+    ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>();
+    if (Require(physics != nullptr, "physics"))
+    {
+        physics->JumpCallback.function = &Player::PlayJumpSound;
+        physics->LandCallback.function = &Player::Land;
+        physics->LeftGroundCallback.function = &Player::IgnoreLeftGround;
+        physics->WallGrabCallback.function = &Player::WallHug;
+        physics->IsWallQuery.function = &Player::CanWallHug;
+        physics->IsDropSurfaceQuery.function = &Player::IsLedgeContact;
+        physics->InstantAirControlQuery.function = &Player::IsClimbingQuery;
+        physics->DropThroughQuery.function = &Player::IsClimbingQuery;
+    }
+    ZCollisionComponent* collision = GetComponent<ZCollisionComponent>();
+    if (Require(collision != nullptr, "collision"))
+        collision->OnTouchCallback.function = &OnPlayerTouchDamage;
+    if (ZAnimComponent* anim = GetComponent<ZAnimComponent>())
+        anim->PlaySequence(N().idle, false, -1.0f);
+    else
+        Require(false, "animation");
+    ResetJumpAbilities();
+    if (consumer)
+        consumer->closedHandler = &NothingOnClose;
+    else
+        Require(false, "dialog consumer");
+    if (ZFrobComponent* frob = GetComponent<ZFrobComponent>())
+    {
+        frob->Reach = 20.0f;
+        frob->SweepPrimitive = N().frobSweep;
+        frob->SearchFilter = 1u << 20;
+    }
+    else
+        Require(false, "frob");
+    if (DoorComponent* door = GetComponent<DoorComponent>())
+    {
+        door->DoorPrimitive = N().frobSweep;
+        door->DoorFilter = 1u << 19;
+    }
+    else
+        Require(false, "door");
+    if (collision)
+    {
+        ZCollisionPoint* point = new ZCollisionPoint();
+        collision->FilePrimitive(N().frobSweep, point);
+        point->SetOwner(spatial);
+        point->SetFilter(0);
+    }
+    if (ZFacingComponent* facing = GetComponent<ZFacingComponent>())
+        facing->facing = ZFacingComponent::kRight;
+    else
+        Require(false, "facing");
+    if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
+        health->diedCallback.function = &Player::OnDied;
+    else
+        Require(false, "health");
+    WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
+    if (physics)
+        physics->ResetMotion();
+}
+
+void Player::SnapToGround(f32 lift, f32 probe)
+{
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    ZCollisionComponent* collision = GetComponent<ZCollisionComponent>();
+    if (!spatial || !collision)
+        return;
+    spatial->Current.Position.y -= lift;
+    bool hit = false;
+    if (ZCollisionInstance* primitive = collision->GetCurrentPrimitive())
+    {
+        const ZVector3 start = spatial->Current.Position;
+        const ZVector3 end(start.x, start.y + probe, start.z);
+        ZArray<ZCollisionContact> contacts;
+        ZCollisionWorld* world = ZCollisionWorld::GetInstance();
+        if (world && !ZCollision::SweepInstance(primitive, start, end, world->Instances, contacts,
+                                                ZCollision::kOptionStopAtContact, collision->SweepMask))
+        {
+            hit = contacts.Count() > 0;
+            if (hit)
+            {
+                const ZCollisionContact& contact = contacts[0];
+                spatial->Current.Position = ZVector3(contact.Point.x, contact.Point.y, 0.0f);
+                if (ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>())
+                {
+                    physics->ResetMotion();
+                    physics->HandleContact(contact);
+                    const ZVector3 up = WorldUp;
+                    spatial->Current.Velocity = ZVector3(-up.x * physics->MaxFallSpeed,
+                                                         -up.y * physics->MaxFallSpeed,
+                                                         -up.z * physics->MaxFallSpeed);
+                    physics->UpdateJump(ZVector3(), false, false);
+                }
+            }
+        }
+    }
+    if (!hit)
+        spatial->Current.Position.y += lift;
+    spatial->ResetTransformHistory();
+}
+
+void Player::ResetJumpAbilities()
+{
+    ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>();
+    if (!physics)
+        return;
+    const i32 oldMax = physics->MaxJumps;
+    physics->MaxJumps = 1;
+    physics->WallJumpEnabled = false;
+    for (i32 i = 0; i < 1 - oldMax; ++i)
+        physics->JumpsRemaining = physics->JumpsRemaining + 1 < 1 ? physics->JumpsRemaining + 1 : 1;
+}
+
+void Player::StartEntryWalk()
+{
+    // The walk-in itself belongs to the teleport entry, which comes with
+    // the room changes; until then a start point gives no walk-in.
+}
+
+void Player::SelectAnimation(f32 dt)
+{
+    ZAnimComponent* anim = GetComponent<ZAnimComponent>();
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>();
+    if (!anim || !spatial || !physics || !GetComponent<ClimbComponent>() || ClimbComponent::IsClimbing(this))
+        return;
+    const Names& n = N();
+    if (physics->OnGround)
+    {
+        anim->StopSequence(n.jumpSeq, true);
+        anim->StopSequence(n.downThrust, true);
+        anim->StopSequence(n.upThrust, true);
+        if (std::fabs(spatial->Current.Velocity.x) >= 1e-7f)
+            anim->PlaySequence(n.walk, false, -1.0f);
+        else
+            anim->StopSequence(n.walk, true);
+        CrouchComponent* crouch = GetComponent<CrouchComponent>();
+        if (crouch && crouch->Crouching)
+            anim->PlaySequence(n.crouch, false, -1.0f);
+        else
+            anim->StopSequence(n.crouch, true);
+    }
+    else
+    {
+        anim->PlaySequence(n.jumpSeq, false, -1.0f);
+    }
+}
+
+void Player::OnTileContact(ZHashedString tileType, const ZCollisionContact& contact)
+{
+    const Names& n = N();
+    if (tileType == n.deadly || tileType == n.vkill || tileType == n.hkill)
+    {
+        Die(GameHooks().worldEntity ? GameHooks().worldEntity() : ZHandle());
+        return;
+    }
+    if (tileType != n.crumbling || !(contact.ResponseNormal.y < -0.707f))
+        return;
+    ZCollisionComponent* collision = GetComponent<ZCollisionComponent>();
+    ZCollisionBox* box = collision ? ComponentCast<ZCollisionBox>(collision->GetCurrentPrimitive()) : nullptr;
+    const RoomMap* map = GetCollisionRoomMap();
+    if (!box || !map)
+        return;
+    const ZVector3 centre(contact.Point.x, contact.Point.y + box->HalfExtents.y, 0.0f);
+    const ZVector3 half(box->HalfExtents.x, 1.0f, 0.0f);
+    const_cast<RoomMap*>(map)->CrumbleTiles(centre, half);
+}
+
+// ---- Player: death and the dialogs ------------------------------------------------
+
+void Player::Die(ZHandle killer)
+{
+    ZHealthComponent* health = GetComponent<ZHealthComponent>();
+    ZHealthComponent* resolved = health ? health->ResolveWeakPoint(nullptr) : nullptr;
+    // Already dying or dead in whatever hurt state: a further killing
+    // contact changes nothing.
+    if (resolved && resolved->health <= 0)
+        return;
+    PlayWorldTune("death.zms", 110);
+    if (ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>())
+        physics->ClearInertia();
+    if (resolved)
+        resolved->Kill(killer);
+}
+
+void Player::ShowOwnDialog(const char* fileName, bool status)
+{
+    ZDialogProviderComponent* provider = GetComponent<ZDialogProviderComponent>();
+    ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
+    if (!provider || !consumer)
+        return;
+    ZEntityHost::Get()->OnDialogEvent(0);
+    if (status)
+    {
+        provider->typingRate = 100000.0f;
+        provider->width = 15;
+    }
+    else
+    {
+        provider->typingRate = -1.0f;
+        provider->linesPerPage = -1;
+        provider->minimumLines = -1;
+        provider->width = -1;
+    }
+    provider->consumer = ZHandle::FromObject(consumer);
+    const EZNode* file = ZDataFileCache::GetInstance()->GetOrLoad(ZHashedString(fileName));
+    provider->ClearDialog();
+    if (file)
+        provider->Define(file->FindChild(0, N().dialogProvider), false);
+    provider->StartDialog();
+    ZDialogProviderComponent::Bind(provider, consumer);
+}
+
+void Player::ShowStatus()
+{
+    ShowOwnDialog("Status.zdd", true);
+}
+
+void Player::ShowGameOver()
+{
+    ShowOwnDialog("GameOver.zdd", false);
+}

@@ -410,3 +410,28 @@ void ThumbnailComponent::GetDataName(ZHashedString& out) const
     static const ZHashedString name("Thumbnail");
     out = name;
 }
+
+// ------------------------------------------------------------------ title
+
+void TitleComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Title");
+    out = name;
+}
+
+void TitleComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    static const ZHashedString textKey("Text"), sectionKey("Section");
+    if (const ZString* value = definition.FindValue(textKey))
+        text = ZHashedString(value->GetText());
+    if (const ZString* value = definition.FindValue(sectionKey))
+        section = ZHashedString(value->GetText());
+}
+
+ZString TitleComponent::GetText() const
+{
+    static const ZHashedString strings("Strings");
+    ZEntityHost* host = ZEntityHost::Get();
+    return host ? host->ResolveString(strings, section, text) : ZString();
+}

@@ -1,11 +1,13 @@
 // The room's small inhabitants: bullet emitters, the bounding that removes
 // what has flown off the room, the sine-wave flyer, the hidden block that
-// pops out when hit from below, and the hidden and thumbnail markers.
+// pops out when hit from below, the hidden and thumbnail markers and the
+// title that names an enemy.
 #pragma once
 
 #include "core/EZNode.h"
 #include "core/ZArray.h"
 #include "core/ZHashedString.h"
+#include "core/ZString.h"
 #include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "entity/ZSerialComponent.h"
@@ -169,4 +171,24 @@ public:
     void SerializeState(EZNode& out) override {}
 
     ZBitmap bitmap;
+};
+
+// An entity's localized name, which the HUD shows for the last enemy
+// struck. Definition: "Section" and "Text", the section and key of its
+// string in the game's "Strings" file. Saves nothing.
+class TitleComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(TitleComponent, ZSerialComponent)
+
+public:
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    // The game's text for ("Strings", section, text), or its text for a
+    // string it cannot resolve.
+    ZString GetText() const;
+
+    ZHashedString section;
+    ZHashedString text;
 };

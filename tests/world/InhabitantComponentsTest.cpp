@@ -1,5 +1,6 @@
 // Bullet streams, bounding, the sine-wave flyer and pop blocks, on entities
 // made from definition texts with the game's component table registered.
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -487,5 +488,44 @@ TEST_F(InhabitantTest, ThumbHoldsAScreenSizedPicture)
     EXPECT_EQ(thumb->bitmap.height, 240);
     EXPECT_EQ(thumb->bitmap.bytesPerPixel, 3);
     EXPECT_EQ(thumb->bitmap.bits.Count(), 256u * 240u * 3u);
+}
+
+// ---------------------------------------------------------------- title
+
+class StringsHost : public TestHost
+{
+public:
+    ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key) override
+    {
+        return ZString((std::string(file.GetString()) + "." + section.GetString() + "." + key.GetString()).c_str());
+    }
+};
+
+TEST_F(InhabitantTest, TitleAsksTheGameForItsStringsEntry)
+{
+    struct Case
+    {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {R"(<Title Section="Enemies" Text="Turret"/>)", "strings.enemies.turret"},
+        // Keys absent keep the null name.
+        {R"(<Title Text="Turret"/>)", "strings.null.turret"},
+    };
+    StringsHost strings;
+    ZEntityHost::Set(&strings);
+    for (const Case& c : cases)
+    {
+        ZEntity* e = MakeFrom(std::string("<E>") + c.title + "</E>");
+        TitleComponent* title = e->GetComponent<TitleComponent>();
+        ASSERT_NE(title, nullptr);
+        ZString text = title->GetText();
+        std::string lower(text.GetText());
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(lower, c.text) << c.title;
+        DestroyLiveEntities();
+    }
+    ZEntityHost::Set(&host);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/ZMap.h"
 #include "entity/ZComponentFactory.h"
 #include "game/world/GameComponents.h"
+#include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 
 namespace

@@ -19,25 +19,17 @@
     };
 
 PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
-PALOVEX_NAMED_GAME_COMPONENT(HiddenComponent, "Hidden")
-PALOVEX_NAMED_GAME_COMPONENT(BulletComponent, "Bullet")
 PALOVEX_NAMED_GAME_COMPONENT(GroupComponent, "Group")
 PALOVEX_NAMED_GAME_COMPONENT(NPCComponent, "NPC")
-PALOVEX_NAMED_GAME_COMPONENT(PopComponent, "Pop")
 PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
-PALOVEX_NAMED_GAME_COMPONENT(IdleComponent, "Idle")
-PALOVEX_NAMED_GAME_COMPONENT(ThumbnailComponent, "Thumbnail")
 PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
 PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")
 PALOVEX_NAMED_GAME_COMPONENT(TeleportEntryComponent, "TeleportEntry")
 PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")
-PALOVEX_NAMED_GAME_COMPONENT(BoundingComponent, "Bounding")
 PALOVEX_NAMED_GAME_COMPONENT(EquipmentComponent, "Equipment")
 PALOVEX_NAMED_GAME_COMPONENT(HUDComponent, "HUD")
-PALOVEX_NAMED_GAME_COMPONENT(TitleComponent, "Title")
 PALOVEX_NAMED_GAME_COMPONENT(LootComponent, "Loot")
 PALOVEX_NAMED_GAME_COMPONENT(DynEntRecComponent, "DynEntRec")
 PALOVEX_NAMED_GAME_COMPONENT(AutoCollectComponent, "AutoCollect")
-PALOVEX_NAMED_GAME_COMPONENT(SineWaveComponent, "SineWave")
 
 #undef PALOVEX_NAMED_GAME_COMPONENT

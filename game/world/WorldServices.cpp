@@ -6,6 +6,8 @@
 #include "entity/ZScriptLogic.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
+#include "game/world/IdleComponent.h"
+#include "game/world/InhabitantComponents.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/CollisionDynamic.h"
 #include "physics/ZCollisionTypes.h"

@@ -1,0 +1,47 @@
+// The demonstration mode's idle timer: after a while without input it
+// opens the demo idle popup.
+#pragma once
+
+#include "core/EZNode.h"
+#include "core/ZHashedString.h"
+#include "core/ZTickManager.h"
+#include "core/ZTypes.h"
+#include "entity/ZSerialComponent.h"
+#include "ui/ZMenu.h"
+
+// The demo idle popup. Until the game's own popup exists this one shows
+// nothing and closes itself on the first input it receives.
+class DemoIdleMenu : public ZMenu
+{
+public:
+    DemoIdleMenu(bool returning, f32 countdown);
+
+    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
+
+    bool returning = false;
+    f32 countdown = -1.0f;
+    bool closing = false;
+};
+
+// Counts the seconds without input, each frame; with the configuration's
+// "DemoMode" on, opens a DemoIdleMenu after 45 idle seconds in play or 15
+// while the game is paused. The clock stands while a menu other than one
+// that allows the idle timer is on top. Reads no keys and saves nothing.
+class IdleComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(IdleComponent, ZSerialComponent)
+
+public:
+    IdleComponent();
+    ~IdleComponent() override = default;
+
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    // The idle clock.
+    void Tick(f32 dt, u8 phase) override;
+    // The timeout.
+    void PostTick(f32 dt, u8 phase) override;
+
+    f32 idleTime = 0.0f;
+};

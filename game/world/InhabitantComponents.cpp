@@ -1,0 +1,437 @@
+#include "game/world/InhabitantComponents.h"
+
+#include <cmath>
+
+#include "components/ZAnimComponent.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZHealthComponent.h"
+#include "components/ZRenderableComponent.h"
+#include "core/ZLog.h"
+#include "core/ZRandom.h"
+#include "entity/ZComponentFactory.h"
+#include "entity/ZDataComponent.h"
+#include "entity/ZDeleteComponent.h"
+#include "entity/ZEntity.h"
+#include "entity/ZEntityCreation.h"
+#include "entity/ZEntityHost.h"
+#include "entity/ZGUIDComponent.h"
+#include "game/world/RoomMap.h"
+#include "game/world/WorldRegistration.h"
+#include "physics/ZCollisionComponent.h"
+#include "physics/ZCollisionInstance.h"
+#include "physics/ZCollisionTypes.h"
+#include "physics/ZSpatialComponent.h"
+
+ZSpatialComponent* AddSpatialComponent(ZEntity* entity)
+{
+    return entity ? GetOrAddComponent<ZSpatialComponent>(entity) : nullptr;
+}
+
+ZDataComponent* AddDataComponent(ZEntity* entity)
+{
+    return entity ? GetOrAddComponent<ZDataComponent>(entity) : nullptr;
+}
+
+namespace
+{
+bool ReadBool(const EZNode& node, const char* key)
+{
+    const ZString* text = node.FindValue(ZHashedString(key));
+    return text && text->EqualsNoCase("true");
+}
+} // namespace
+
+// ---------------------------------------------------------------- bullets
+
+BulletComponent::BulletComponent() : ZTickable(kPhaseFixed | kPhaseLate)
+{
+}
+
+void BulletComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Bullet");
+    out = name;
+}
+
+void BulletComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    static const ZHashedString streamName("Stream");
+    static const ZHashedString rateKey("Rate"), phaseKey("Phase"), speedKey("Speed"), angleKey("Angle"),
+        gravityKey("Gravity"), bouncesKey("Bounces");
+    for (const EZNode& child : definition.GetChildren())
+    {
+        if (child.GetName() != streamName)
+            continue;
+        Stream stream;
+        if (const ZString* v = child.FindValue(rateKey))
+            stream.rate = v->ToFloat();
+        if (const ZString* v = child.FindValue(phaseKey))
+            stream.phase = v->ToFloat();
+        if (const ZString* v = child.FindValue(speedKey))
+            stream.speed = v->ToFloat();
+        if (const ZString* v = child.FindValue(angleKey))
+            stream.angle = v->ToFloat();
+        if (const ZString* v = child.FindValue(gravityKey))
+            stream.gravity = v->ToFloat();
+        if (const ZString* v = child.FindValue(bouncesKey))
+            stream.bounces = v->ToInt();
+        // A stream that cannot wait between its shots would fire forever.
+        if (!(stream.rate > 0.0f) || !std::isfinite(stream.rate) || !std::isfinite(stream.phase))
+        {
+            ZLog::LogLine("Bullet stream refused: \"Rate\" must be a positive number and \"Phase\" a finite one");
+            continue;
+        }
+        stream.countdown = stream.phase;
+        streams.Add(stream);
+    }
+}
+
+void BulletComponent::Tick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed)
+        return;
+    ZEntity* owner = GetOwner();
+    ZSpatialComponent* spatial = owner ? owner->GetComponent<ZSpatialComponent>() : nullptr;
+    if (!spatial)
+        return;
+    for (u32 i = 0; i < streams.Count(); ++i)
+    {
+        streams[i].countdown -= dt;
+        for (i32 shots = 0; !(streams[i].countdown > 0.0f) && shots < kMaxShotsPerStep; ++shots)
+        {
+            const f32 before = streams[i].countdown;
+            streams[i].countdown += streams[i].rate;
+            const Stream stream = streams[i];
+            Fire(stream, *spatial);
+            // A rate too small to raise the countdown would never end the loop.
+            if (!(streams[i].countdown > before))
+                break;
+        }
+    }
+}
+
+void BulletComponent::Fire(const Stream& stream, const ZSpatialComponent& emitter)
+{
+    static const ZHashedString bulletName("Bullet.zdd");
+    static const ZHashedString bouncesName("Bounces");
+    ZEntity* bullet = CreateEntity<ZEntity>(bulletName.GetValue(), ZHandle(), ZGUIDComponent::kNoGUID);
+    if (!bullet)
+        return;
+    ZSpatialComponent* spatial = AddSpatialComponent(bullet);
+    ZDataComponent* data = AddDataComponent(bullet);
+    data->InitDatum(bouncesName);
+    data->SetDatum(bouncesName, ZDatum::MakeInt(stream.bounces));
+    spatial->Current.Position.x = emitter.Current.Position.x;
+    spatial->Current.Position.y = emitter.Current.Position.y;
+    const f32 a = stream.angle * 0.0174533f;
+    spatial->Current.Velocity.x = std::cos(a) * stream.speed;
+    spatial->Current.Velocity.y = -std::sin(a) * stream.speed;
+    spatial->Current.Velocity.z = spatial->Current.Velocity.z * stream.speed;
+    spatial->Current.Acceleration.y = stream.gravity;
+    spatial->ResetTransformHistory();
+    ZEntityHost::Get()->AddSpawnedEntity(bullet);
+}
+
+// --------------------------------------------------------------- bounding
+
+BoundingComponent::BoundingComponent() : ZTickable(kPhaseFixed | kPhaseLate)
+{
+}
+
+void BoundingComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Bounding");
+    out = name;
+}
+
+void BoundingComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    ignoreTop = ReadBool(definition, "IgnoreTop");
+    ignoreBottom = ReadBool(definition, "IgnoreBottom");
+    ignoreSides = ReadBool(definition, "IgnoreSides");
+    mayStartOutside = ReadBool(definition, "MayStartOutside");
+}
+
+bool BoundingComponent::IsOut(const f32 box[4], const f32 room[4]) const
+{
+    if (!ignoreSides && (box[2] < room[0] || box[0] > room[2]))
+        return true;
+    if (!ignoreTop && box[3] < room[1])
+        return true;
+    return !ignoreBottom && box[1] > room[3];
+}
+
+void BoundingComponent::Tick(f32 dt, u8 phase)
+{
+    ZEntity* owner = GetOwner();
+    ZDeleteComponent* del = owner ? owner->GetComponent<ZDeleteComponent>() : nullptr;
+    if (!del)
+        return;
+    // The current room spans one room of the room-relative frame.
+    const f32 room[4] = {0.0f, 0.0f, 256.0f, 208.0f};
+    ZSpatialComponent* spatial = owner->GetComponent<ZSpatialComponent>();
+    if (!spatial)
+        return;
+    const ZVector3 position = spatial->Current.Position;
+
+    bool collisionOut = false;
+    ZCollisionComponent* collision = owner->GetComponent<ZCollisionComponent>();
+    if (ZCollisionInstance* primitive = collision ? collision->GetCurrentPrimitive() : nullptr)
+    {
+        ZCollisionBounds bounds;
+        primitive->GetSweptBounds(bounds, position, position, 3);
+        const f32 box[4] = {bounds.Min.x, bounds.Min.y, bounds.Max.x, bounds.Max.y};
+        collisionOut = IsOut(box, room);
+    }
+
+    bool spriteOut = false;
+    if (ZAnimComponent* anim = owner->GetComponent<ZAnimComponent>())
+    {
+        const ZMatrix4 t = anim->GetFrameTransform();
+        const f32 cx = position.x + t.m[3][0];
+        const f32 cy = position.y + t.m[3][1];
+        const f32 w = std::sqrt(t.m[0][0] * t.m[0][0] + t.m[0][1] * t.m[0][1] + t.m[0][2] * t.m[0][2]);
+        const f32 h = std::sqrt(t.m[1][0] * t.m[1][0] + t.m[1][1] * t.m[1][1] + t.m[1][2] * t.m[1][2]);
+        const f32 box[4] = {cx - w * 0.5f, cy - h * 0.5f, cx + w * 0.5f, cy + h * 0.5f};
+        spriteOut = IsOut(box, room);
+    }
+
+    if (collisionOut && spriteOut)
+    {
+        if (!mayStartOutside || hasBeenInside)
+            del->RequestDelete(true);
+    }
+    else
+    {
+        hasBeenInside = true;
+    }
+}
+
+// ---------------------------------------------------------------- flyers
+
+SineWaveComponent::SineWaveComponent() : ZTickable(kPhaseFixed | kPhaseLate)
+{
+    SetTickPriority(-50);
+}
+
+void SineWaveComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("SineWave");
+    out = name;
+}
+
+void SineWaveComponent::Place(bool leftward)
+{
+    ZEntity* owner = GetOwner();
+    ZSpatialComponent* spatial = owner ? owner->GetComponent<ZSpatialComponent>() : nullptr;
+    ZFacingComponent* facing = owner ? owner->GetComponent<ZFacingComponent>() : nullptr;
+    if (spatial && facing)
+    {
+        facing->facing = leftward ? ZFacingComponent::kLeft : ZFacingComponent::kRight;
+        spatial->Current.Velocity = ZVector3(leftward ? -64.0f : 64.0f, 0.0f, 0.0f);
+        f32 top = 0.0f, bottom = 0.0f, left = 0.0f, right = 0.0f;
+        if (const RoomMap* map = GetCollisionRoomMap())
+        {
+            top = map->AreaBounds[0];
+            bottom = map->AreaBounds[1];
+            left = map->AreaBounds[2];
+            right = map->AreaBounds[3];
+        }
+        startX = leftward ? right + 16.0f : left - 16.0f;
+        // The middle of the area, wherever its top lies.
+        startY = top + (bottom - top) * 0.5f;
+        spatial->Current.Position.x = startX;
+        spatial->Current.Position.y = startY;
+    }
+}
+
+void SineWaveComponent::OnEntityLoaded()
+{
+    Place(ZRand() >= 16384);
+    Tick(0.0f, kPhaseFixed);
+    ZEntity* owner = GetOwner();
+    if (ZSpatialComponent* spatial = owner ? owner->GetComponent<ZSpatialComponent>() : nullptr)
+        spatial->ResetTransformHistory();
+}
+
+void SineWaveComponent::Tick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed)
+        return;
+    ZEntity* owner = GetOwner();
+    if (!owner)
+        return;
+    bool frozen = false;
+    if (ZHealthComponent* health = owner->GetComponent<ZHealthComponent>())
+    {
+        ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr);
+        frozen = resolved && resolved->remainingStun > 0.0f;
+    }
+    if (!frozen)
+        time += dt;
+    ZSpatialComponent* spatial = owner->GetComponent<ZSpatialComponent>();
+    if (!spatial)
+        return;
+    const f32 k = spatial->Current.Velocity.x * 3.14159265f / 48.0f;
+    const f32 a = time * k;
+    spatial->Current.Acceleration.x = 0.0f;
+    spatial->Current.Velocity.y = std::cos(a) * 40.0f * k;
+    spatial->Current.Acceleration.y = -std::sin(a) * 40.0f * k * k;
+    if (frozen)
+    {
+        spatial->Current.Velocity = ZVector3(0.0f, 0.0f, 0.0f);
+        spatial->Current.Acceleration = ZVector3(0.0f, 0.0f, 0.0f);
+    }
+}
+
+// ------------------------------------------------------------ pop blocks
+
+namespace
+{
+const ZHashedString& PoppedName()
+{
+    static const ZHashedString name("POPCOMPVIS");
+    return name;
+}
+} // namespace
+
+void PopComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Pop");
+    out = name;
+}
+
+bool PopComponent::IsPopped()
+{
+    ZEntity* owner = GetOwner();
+    ZDataComponent* data = owner ? owner->GetComponent<ZDataComponent>() : nullptr;
+    if (!data)
+        return false;
+    ZDatum value;
+    if (!data->GetDatum(PoppedName(), value))
+    {
+        data->InitDatum(PoppedName());
+        data->SetDatum(PoppedName(), ZDatum::MakeBool(false));
+        return false;
+    }
+    return value.boolValue;
+}
+
+void PopComponent::Pop()
+{
+    ZEntity* owner = GetOwner();
+    if (ZDataComponent* data = owner ? owner->GetComponent<ZDataComponent>() : nullptr)
+    {
+        data->InitDatum(PoppedName());
+        data->SetDatum(PoppedName(), ZDatum::MakeBool(true));
+    }
+    if (ZRenderableComponent* renderable = owner ? owner->GetComponent<ZRenderableComponent>() : nullptr)
+        renderable->SetVisible(true);
+    static const ZHashedString onPop("OnPop");
+    FireEvent(onPop, ZHandle::FromObject(this), ZHandle());
+}
+
+void PopComponent::OnEntityLoaded()
+{
+    ZEntity* owner = GetOwner();
+    if (!owner)
+        return;
+    if (ZRenderableComponent* renderable = owner->GetComponent<ZRenderableComponent>())
+        renderable->SetVisible(IsPopped());
+    if (ZCollisionComponent* collision = owner->GetComponent<ZCollisionComponent>())
+    {
+        if (ZCollisionInstance* primitive = collision->FindPrimitive(collision->GetCurrentPrimitiveName()))
+            primitive->BlocksContactHook.function = &PopComponent::BlocksContact;
+    }
+}
+
+bool PopComponent::BlocksContact(void* self, void* other, void* contact, void*, void*)
+{
+    ZCollisionInstance* instance = static_cast<ZCollisionInstance*>(self);
+    ZEntity* entity = instance ? instance->GetOwnerEntity() : nullptr;
+    PopComponent* pop = entity ? entity->GetComponent<PopComponent>() : nullptr;
+    if (!pop)
+        return false;
+    if (pop->IsPopped())
+        return true;
+    const ZCollisionContact* c = static_cast<const ZCollisionContact*>(contact);
+    if (!c)
+        return false;
+    const f32 d = -c->ResponseNormal.y;
+    if (d < -0.7071070f)
+    {
+        pop->Pop();
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------ hidden, thumbnail
+
+void HiddenComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Hidden");
+    out = name;
+}
+
+void HiddenComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    if (ReadBool(definition, "Fully"))
+        fully = true;
+    ZEntity* owner = GetOwner();
+    if (ZRenderableComponent* renderable = owner ? owner->GetComponent<ZRenderableComponent>() : nullptr)
+        renderable->SetVisible(false);
+}
+
+void HiddenComponent::OnEntityLoaded()
+{
+    ZEntity* owner = GetOwner();
+    if (!fully || !owner)
+        return;
+    if (ZDeleteComponent* del = owner->GetComponent<ZDeleteComponent>())
+        del->RequestDelete(false);
+}
+
+ThumbnailComponent::ThumbnailComponent()
+{
+    bitmap.CreateDIB(256, 240, 3, 24);
+}
+
+ThumbnailComponent::~ThumbnailComponent()
+{
+    bitmap.Free();
+}
+
+void ThumbnailComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Thumbnail");
+    out = name;
+}
+
+// ------------------------------------------------------------------ title
+
+void TitleComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Title");
+    out = name;
+}
+
+void TitleComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    static const ZHashedString textKey("Text"), sectionKey("Section");
+    if (const ZString* value = definition.FindValue(textKey))
+        text = ZHashedString(value->GetText());
+    if (const ZString* value = definition.FindValue(sectionKey))
+        section = ZHashedString(value->GetText());
+}
+
+ZString TitleComponent::GetText() const
+{
+    static const ZHashedString strings("Strings");
+    ZEntityHost* host = ZEntityHost::Get();
+    return host ? host->ResolveString(strings, section, text) : ZString();
+}

@@ -1,0 +1,194 @@
+// The room's small inhabitants: bullet emitters, the bounding that removes
+// what has flown off the room, the sine-wave flyer, the hidden block that
+// pops out when hit from below, the hidden and thumbnail markers and the
+// title that names an enemy.
+#pragma once
+
+#include "core/EZNode.h"
+#include "core/ZArray.h"
+#include "core/ZHashedString.h"
+#include "core/ZString.h"
+#include "core/ZTickManager.h"
+#include "core/ZTypes.h"
+#include "entity/ZSerialComponent.h"
+#include "render/ZBitmap.h"
+
+class ZEntity;
+class ZSpatialComponent;
+class ZDataComponent;
+
+// The entity's spatial and data components, made and attached when it has
+// none.
+ZSpatialComponent* AddSpatialComponent(ZEntity* entity);
+ZDataComponent* AddDataComponent(ZEntity* entity);
+
+// Fires streams of bullets made from "Bullet.zdd". Definition: children
+// "Stream" with "Rate" (seconds between shots, must be positive), "Phase"
+// (delay of the first shot), "Speed" (pixels per second), "Angle" (degrees
+// counter-clockwise from +x, y down the screen), "Gravity" (pixels per
+// second squared, positive pulls down) and "Bounces" (handed to the bullet
+// as its "Bounces" value). Each definition appends its streams. Saves
+// nothing.
+class BulletComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(BulletComponent, ZSerialComponent)
+
+public:
+    struct Stream
+    {
+        f32 countdown = 0.0f;
+        f32 rate = 0.0f;
+        f32 phase = 0.0f;
+        f32 speed = 0.0f;
+        f32 angle = 0.0f;
+        f32 gravity = 0.0f;
+        i32 bounces = 0;
+    };
+
+    // At most this many shots of one stream in one step.
+    static constexpr i32 kMaxShotsPerStep = 64;
+
+    BulletComponent();
+    ~BulletComponent() override = default;
+
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    void Tick(f32 dt, u8 phase) override;
+    void PostTick(f32 dt, u8 phase) override {}
+
+    ZArray<Stream> streams;
+
+private:
+    void Fire(const Stream& stream, const ZSpatialComponent& emitter);
+};
+
+// Deletes its entity once both its collision box and its sprite lie wholly
+// outside the current room. Definition: "IgnoreTop", "IgnoreBottom",
+// "IgnoreSides" (those edges do not count) and "MayStartOutside" (deleted
+// only after having been inside once). Data names "Bounding", "Bound",
+// "Bounds". Saves nothing.
+class BoundingComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(BoundingComponent, ZSerialComponent)
+
+public:
+    BoundingComponent();
+    ~BoundingComponent() override = default;
+
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    void Tick(f32 dt, u8 phase) override;
+    void PostTick(f32 dt, u8 phase) override {}
+
+    // Whether a box (left, top, right, bottom) lies wholly beyond one of
+    // the counted edges of the room box (left, top, right, bottom).
+    bool IsOut(const f32 box[4], const f32 room[4]) const;
+
+    bool mayStartOutside = false;
+    bool hasBeenInside = false;
+    bool ignoreTop = false;
+    bool ignoreBottom = false;
+    bool ignoreSides = false;
+};
+
+// A flyer that enters the current area from a random side and crosses it
+// at 64 pixels per second on a sine wave of amplitude 40 and wavelength 96
+// pixels; it hangs still while its health is stunned or dying. Reads no
+// keys and saves nothing; ticks at priority -50.
+class SineWaveComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(SineWaveComponent, ZSerialComponent)
+
+public:
+    SineWaveComponent();
+    ~SineWaveComponent() override = default;
+
+    void OnEntityLoaded() override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    void Tick(f32 dt, u8 phase) override;
+    void PostTick(f32 dt, u8 phase) override {}
+
+    // Places the flyer just outside the given side of the current area.
+    void Place(bool leftward);
+
+    f32 time = 0.0f;
+    f32 startX = 0.0f;
+    f32 startY = 0.0f;
+};
+
+// A hidden block: invisible and passable until something meets it from
+// below, then visible and solid for good, firing "OnPop". The state is the
+// data component's boolean "POPCOMPVIS".
+class PopComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(PopComponent, ZSerialComponent)
+
+public:
+    void OnEntityLoaded() override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    bool IsPopped();
+    void Pop();
+
+    // The contact hook of the block's collision primitive: (own collision
+    // object, other object, contact).
+    static bool BlocksContact(void* self, void* other, void* contact, void*, void*);
+};
+
+// Keeps its entity from being drawn; with "Fully" "true" (any case) it also
+// marks the entity dead once loaded, which is not saved. Saves nothing.
+class HiddenComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(HiddenComponent, ZSerialComponent)
+
+public:
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void OnEntityLoaded() override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    bool fully = false;
+};
+
+// Holds a screen-sized picture (256 x 240, 24 bits) for as long as its
+// entity lives. Data names "Thumbnail" and "Thumb". Saves nothing.
+class ThumbnailComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(ThumbnailComponent, ZSerialComponent)
+
+public:
+    ThumbnailComponent();
+    ~ThumbnailComponent() override;
+
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    ZBitmap bitmap;
+};
+
+// An entity's localized name, which the HUD shows for the last enemy
+// struck. Definition: "Section" and "Text", the section and key of its
+// string in the game's "Strings" file. Saves nothing.
+class TitleComponent : public ZSerialComponent
+{
+    Z_DECLARE_TYPE(TitleComponent, ZSerialComponent)
+
+public:
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    // The game's text for ("Strings", section, text), or its text for a
+    // string it cannot resolve.
+    ZString GetText() const;
+
+    ZHashedString section;
+    ZHashedString text;
+};

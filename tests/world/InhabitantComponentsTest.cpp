@@ -1,0 +1,531 @@
+// Bullet streams, bounding, the sine-wave flyer and pop blocks, on entities
+// made from definition texts with the game's component table registered.
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "components/ZFacingComponent.h"
+#include "components/ZHealthComponent.h"
+#include "core/ZTickManager.h"
+#include "entity/EntityWorld.h"
+#include "entity/ZDataComponent.h"
+#include "entity/ZDeleteComponent.h"
+#include "game/world/InhabitantComponents.h"
+#include "game/world/RoomMap.h"
+#include "game/world/WorldRegistration.h"
+#include "game/world/WorldServices.h"
+#include "physics/ZCollisionComponent.h"
+#include "physics/ZCollisionInstance.h"
+#include "physics/ZCollisionTypes.h"
+#include "physics/ZSpatialComponent.h"
+
+namespace
+{
+class InhabitantTest : public EntityWorld
+{
+protected:
+    void SetUp() override
+    {
+        EntityWorld::SetUp();
+        ZComponentFactoryList().Add(&CreateGameComponent);
+        Define("Bullet.zdd", "<E><Spatial/><Data/></E>");
+    }
+    void TearDown() override
+    {
+        SetCollisionRoomMap(nullptr);
+        EntityWorld::TearDown();
+    }
+
+    // An emitter at (40, 30) with the given stream children.
+    BulletComponent* Emitter(const std::string& streams, bool spatial = true)
+    {
+        const std::string text = std::string("<E>") +
+                                 (spatial ? R"(<Spatial><Position><Vector X="40" Y="30"/></Position></Spatial>)" : "") +
+                                 "<Bullet>" + streams + "</Bullet></E>";
+        ZEntity* e = MakeFrom(text);
+        return e ? e->GetComponent<BulletComponent>() : nullptr;
+    }
+
+    // Defines a fresh file for each text (the data-file cache keeps what it
+    // read under a name) and makes its entity.
+    ZEntity* MakeFrom(const std::string& text)
+    {
+        const std::string name = "Made" + std::to_string(++made) + ".zdd";
+        Define(name.c_str(), text.c_str());
+        return Make<ZEntity>(name.c_str());
+    }
+
+    u32 Shots() const { return host.spawnedEntities.Count(); }
+
+    static ZSpatialComponent* Spatial(ZEntity* e) { return e->GetComponent<ZSpatialComponent>(); }
+
+    RoomMap map;
+    int made = 0;
+};
+
+// ------------------------------------------------------------ bullets
+
+TEST_F(InhabitantTest, StreamTimingFollowsPhaseAndRate)
+{
+    struct Case
+    {
+        const char* stream;
+        f32 dt;
+        std::vector<u32> shotsAfterEachStep;
+    } cases[] = {
+        // Phase 0: the first step fires, the next one second later.
+        {R"(<Stream Rate="1"/>)", 0.25f, {1, 1, 1, 2, 2}},
+        // Phase 0.5, rate 1: at 0.5, 1.5, 2.5 s.
+        {R"(<Stream Rate="1" Phase="0.5"/>)", 0.25f, {0, 1, 1, 1, 1, 2, 2, 2, 2, 3}},
+        // A step longer than the rate fires several shots at once.
+        {R"(<Stream Rate="0.125" Phase="0.0625"/>)", 0.375f, {3, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        host.spawnedEntities.Clear();
+        BulletComponent* bullet = Emitter(c.stream);
+        ASSERT_NE(bullet, nullptr) << c.stream;
+        std::vector<u32> got;
+        for (size_t i = 0; i < c.shotsAfterEachStep.size(); ++i)
+        {
+            bullet->Tick(c.dt, ZTickable::kPhaseFixed);
+            bullet->Tick(c.dt, ZTickable::kPhaseLate); // fires only in the fixed step
+            got.push_back(Shots());
+        }
+        EXPECT_EQ(got, c.shotsAfterEachStep) << c.stream;
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(InhabitantTest, ShotsLeaveFromTheEmitterAtTheirAngleSpeedAndGravity)
+{
+    struct Case
+    {
+        const char* stream;
+        f32 vx, vy, ay;
+        i32 bounces;
+    } cases[] = {
+        {R"(<Stream Rate="1" Speed="100" Angle="0"/>)", 100.0f, 0.0f, 0.0f, 0},
+        {R"(<Stream Rate="1" Speed="100" Angle="90"/>)", 0.0f, -100.0f, 0.0f, 0},
+        {R"(<Stream Rate="1" Speed="100" Angle="180"/>)", -100.0f, 0.0f, 0.0f, 0},
+        {R"(<Stream Rate="1" Speed="50" Angle="270" Gravity="200" Bounces="3"/>)", 0.0f, 50.0f, 200.0f, 3},
+        {R"(<Stream Rate="1" Speed="10" Gravity="-40"/>)", 10.0f, 0.0f, -40.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        host.spawnedEntities.Clear();
+        BulletComponent* bullet = Emitter(c.stream);
+        ASSERT_NE(bullet, nullptr);
+        bullet->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+        ASSERT_EQ(Shots(), 1u) << c.stream;
+        ZEntity* shot = host.spawnedEntities[0];
+        const ZSpatialState& s = Spatial(shot)->Current;
+        EXPECT_NEAR(s.Velocity.x, c.vx, 0.01f) << c.stream;
+        EXPECT_NEAR(s.Velocity.y, c.vy, 0.01f) << c.stream;
+        EXPECT_FLOAT_EQ(s.Acceleration.y, c.ay) << c.stream;
+        EXPECT_FLOAT_EQ(s.Position.x, 40.0f);
+        EXPECT_FLOAT_EQ(s.Position.y, 30.0f);
+        // No interpolation from the definition's origin.
+        EXPECT_FLOAT_EQ(Spatial(shot)->Previous.Position.x, 40.0f);
+        ZDatum bounces;
+        ASSERT_TRUE(shot->GetComponent<ZDataComponent>()->GetDatum(ZHashedString("Bounces"), bounces));
+        EXPECT_EQ(bounces.intValue, c.bounces) << c.stream;
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(InhabitantTest, StreamsFireIndependentlyAndASecondDefinitionAppends)
+{
+    BulletComponent* bullet = Emitter(R"(<Stream Rate="1"/><Stream Rate="0.5" Phase="0.25"/>)");
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_EQ(bullet->streams.Count(), 2u);
+    // Four quarter steps: the first stream fires in steps 1 and 4, the
+    // second in steps 1 and 3.
+    std::vector<u32> got;
+    for (int i = 0; i < 4; ++i)
+    {
+        bullet->Tick(0.25f, ZTickable::kPhaseFixed);
+        got.push_back(Shots());
+    }
+    EXPECT_EQ(got, (std::vector<u32>{2, 2, 3, 4}));
+
+    bullet->Define(Node(R"(<Bullet><Stream Rate="1"/><Stream Rate="2"/></Bullet>)"), false);
+    EXPECT_EQ(bullet->streams.Count(), 4u);
+}
+
+TEST_F(InhabitantTest, AShotWithoutSpatialOrDataGetsThem)
+{
+    Define("Bullet.zdd", "<E/>");
+    BulletComponent* bullet = Emitter(R"(<Stream Rate="1" Bounces="2"/>)");
+    bullet->Tick(0.1f, ZTickable::kPhaseFixed);
+    ASSERT_EQ(Shots(), 1u);
+    EXPECT_NE(host.spawnedEntities[0]->GetComponent<ZSpatialComponent>(), nullptr);
+    EXPECT_TRUE(host.spawnedEntities[0]->GetComponent<ZDataComponent>()->HasDatum(ZHashedString("Bounces")));
+}
+
+TEST_F(InhabitantTest, AnEmitterWithoutSpatialFiresNothingAndKeepsItsCountdown)
+{
+    BulletComponent* bullet = Emitter(R"(<Stream Rate="1" Phase="0.5"/>)", false);
+    bullet->Tick(1.0f, ZTickable::kPhaseFixed);
+    EXPECT_EQ(Shots(), 0u);
+    EXPECT_FLOAT_EQ(bullet->streams[0].countdown, 0.5f);
+}
+
+// A stream that cannot wait between shots is refused; the others stay, and
+// no stream can hold one step in its firing loop.
+TEST_F(InhabitantTest, StreamsThatWouldNeverStopFiringAreRefusedOrBounded)
+{
+    const char* refused[] = {
+        R"(<Stream Rate="0"/>)",
+        R"(<Stream Rate="-1"/>)",
+        R"(<Stream Rate="nan"/>)",
+        R"(<Stream Rate="inf"/>)",
+        R"(<Stream Rate="1e39"/>)",
+        R"(<Stream Rate="1" Phase="-1e39"/>)",
+        R"(<Stream/>)",
+    };
+    for (const char* stream : refused)
+    {
+        BulletComponent* bullet = Emitter(std::string(stream) + R"(<Stream Rate="2"/>)");
+        ASSERT_NE(bullet, nullptr);
+        ASSERT_EQ(bullet->streams.Count(), 1u) << stream;
+        EXPECT_FLOAT_EQ(bullet->streams[0].rate, 2.0f);
+        DestroyLiveEntities();
+    }
+
+    struct Bounded
+    {
+        const char* stream;
+        u32 maxShots;
+    } bounded[] = {
+        // A rate too small to move the countdown stops after one shot.
+        {R"(<Stream Rate="1e-30" Phase="-1000"/>)", 1},
+        // A huge negative phase fires at most the cap per step.
+        {R"(<Stream Rate="1" Phase="-1e9"/>)", BulletComponent::kMaxShotsPerStep},
+    };
+    for (const Bounded& b : bounded)
+    {
+        host.spawnedEntities.Clear();
+        BulletComponent* bullet = Emitter(b.stream);
+        bullet->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+        EXPECT_GE(Shots(), 1u) << b.stream;
+        EXPECT_LE(Shots(), b.maxShots) << b.stream;
+        DestroyLiveEntities();
+    }
+}
+
+// ----------------------------------------------------------- bounding
+
+// A box of 8 x 8 around the position and a sprite without frames (a point
+// at the position).
+TEST_F(InhabitantTest, BoundingDeletesOnlyWhatHasLeftByACountedEdge)
+{
+    struct Case
+    {
+        const char* flags;
+        f32 x, y;
+        bool deleted;
+    } cases[] = {
+        // Box right edge on the room's left edge: not yet.
+        {"", -4.0f, 100.0f, false},
+        {"", -5.0f, 100.0f, true},
+        {"", 261.0f, 100.0f, true},
+        {"", 100.0f, -5.0f, true},
+        {"", 100.0f, 213.0f, true},
+        {"", 100.0f, 212.0f, false},
+        {R"(IgnoreTop="true")", 100.0f, -500.0f, false},
+        {R"(IgnoreTop="true")", -50.0f, -500.0f, true},
+        {R"(IgnoreBottom="TRUE")", 100.0f, 500.0f, false},
+        {R"(IgnoreSides="true")", -50.0f, 100.0f, false},
+        {R"(IgnoreSides="yes")", -50.0f, 100.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = std::string("<E><Spatial><Position><Vector X=\"") + std::to_string(c.x) + "\" Y=\"" +
+                           std::to_string(c.y) + "\"/></Position></Spatial><Delete/><Anim/>" +
+                           R"(<Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision>)" +
+                           "<Bounding " + c.flags + "/></E>";
+        ZEntity* e = MakeFrom(text);
+        ASSERT_NE(e, nullptr);
+        e->GetComponent<BoundingComponent>()->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+        EXPECT_EQ(e->GetComponent<ZDeleteComponent>()->IsDead(), c.deleted) << c.flags << " " << c.x << "," << c.y;
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(InhabitantTest, BoundingMayStartOutsideAndNeedsBothBoxes)
+{
+    struct Case
+    {
+        const char* parts;
+        bool deletedAtOnce;
+    } cases[] = {
+        {R"(<Anim/><Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision><Bounding/>)",
+         true},
+        {R"(<Anim/><Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision><Bounding MayStartOutside="true"/>)",
+         false},
+        // Without a collision primitive or without a sprite: never.
+        {R"(<Anim/><Bounding/>)", false},
+        {R"(<Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision><Bounding/>)",
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        ZEntity* e = MakeFrom(std::string(R"(<E><Spatial><Position><Vector X="-50" Y="100"/></Position></Spatial><Delete/>)") +
+                              c.parts + "</E>");
+        BoundingComponent* bounding = e->GetComponent<BoundingComponent>();
+        ZDeleteComponent* del = e->GetComponent<ZDeleteComponent>();
+        bounding->Tick(0.0f, ZTickable::kPhaseFixed);
+        EXPECT_EQ(del->IsDead(), c.deletedAtOnce) << c.parts;
+        DestroyLiveEntities();
+    }
+
+    // Started outside: survives until it has been in and left again.
+    ZEntity* e = MakeFrom(R"(<E><Spatial><Position><Vector X="-50" Y="100"/></Position></Spatial><Delete/><Anim/><Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision><Bounding MayStartOutside="true"/></E>)");
+    BoundingComponent* bounding = e->GetComponent<BoundingComponent>();
+    ZDeleteComponent* del = e->GetComponent<ZDeleteComponent>();
+    bounding->Tick(0.0f, ZTickable::kPhaseFixed);
+    bounding->Tick(0.0f, ZTickable::kPhaseLate);
+    EXPECT_FALSE(del->IsDead());
+    Spatial(e)->Current.Position.x = 100.0f;
+    bounding->Tick(0.0f, ZTickable::kPhaseFixed);
+    EXPECT_FALSE(del->IsDead());
+    Spatial(e)->Current.Position.x = 300.0f;
+    bounding->Tick(0.0f, ZTickable::kPhaseFixed);
+    EXPECT_TRUE(del->IsDead());
+}
+
+// -------------------------------------------------------------- flyers
+
+TEST_F(InhabitantTest, FlyerEntersFromItsSideOnTheAreasMiddle)
+{
+    const f32 k = -64.0f * 3.14159265f / 48.0f;
+    struct Case
+    {
+        f32 top, bottom;
+        bool leftward;
+        f32 x, y, vx;
+    } cases[] = {
+        {0.0f, 208.0f, true, 256.0f + 16.0f, 104.0f, -64.0f},
+        {0.0f, 208.0f, false, -16.0f, 104.0f, 64.0f},
+        // An area entered from a lower room: its middle, not its bottom edge.
+        {208.0f, 416.0f, true, 256.0f + 16.0f, 312.0f, -64.0f},
+    };
+    SetCollisionRoomMap(&map);
+    Define("Flyer.zdd", R"(<E><Spatial/><Facing/><Health/></E>)");
+    for (const Case& c : cases)
+    {
+        map.AreaBounds[0] = c.top;
+        map.AreaBounds[1] = c.bottom;
+        map.AreaBounds[2] = 0.0f;
+        map.AreaBounds[3] = 256.0f;
+        ZEntity* e = Make<ZEntity>("Flyer.zdd");
+        SineWaveComponent* flyer = AddComponent<SineWaveComponent>(e);
+        flyer->Place(c.leftward);
+        flyer->Tick(0.0f, ZTickable::kPhaseFixed);
+        const ZSpatialState& s = Spatial(e)->Current;
+        EXPECT_FLOAT_EQ(s.Position.x, c.x);
+        EXPECT_FLOAT_EQ(s.Position.y, c.y);
+        EXPECT_FLOAT_EQ(s.Velocity.x, c.vx);
+        EXPECT_NEAR(s.Velocity.y, 40.0f * (c.leftward ? k : -k), 1e-3f);
+        EXPECT_EQ(e->GetComponent<ZFacingComponent>()->facing,
+                  c.leftward ? ZFacingComponent::kLeft : ZFacingComponent::kRight);
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(InhabitantTest, FlyerLoadedPlacesItselfAndWaves)
+{
+    SetCollisionRoomMap(&map);
+    map.AreaBounds[1] = 208.0f;
+    map.AreaBounds[3] = 256.0f;
+    Define("Flyer.zdd", R"(<E><Spatial/><Facing/><SineWave/></E>)");
+    ZEntity* e = Make<ZEntity>("Flyer.zdd");
+    SineWaveComponent* flyer = e->GetComponent<SineWaveComponent>();
+    ASSERT_NE(flyer, nullptr);
+    EXPECT_EQ(flyer->GetTickPriority(), -50);
+    const ZSpatialState& s = Spatial(e)->Current;
+    EXPECT_TRUE(s.Position.x == 272.0f || s.Position.x == -16.0f);
+    EXPECT_FLOAT_EQ(s.Position.y, 104.0f);
+    EXPECT_FLOAT_EQ(Spatial(e)->Previous.Position.x, s.Position.x);
+    // A quarter wave later the height's speed is 0 and it accelerates back.
+    flyer->Tick(0.375f, ZTickable::kPhaseFixed);
+    EXPECT_NEAR(s.Velocity.y, 0.0f, 1e-3f);
+    EXPECT_GT(std::fabs(s.Acceleration.y), 1.0f);
+}
+
+TEST_F(InhabitantTest, FlyerWithoutSpeedOrSpatialOrWhileStunned)
+{
+    SetCollisionRoomMap(&map);
+    // No facing: nothing gives it a speed, so k is 0 and it does not bob.
+    Define("Flyer.zdd", R"(<E><Spatial/></E>)");
+    ZEntity* still = Make<ZEntity>("Flyer.zdd");
+    SineWaveComponent* flyer = AddComponent<SineWaveComponent>(still);
+    flyer->Place(true);
+    flyer->Tick(0.5f, ZTickable::kPhaseFixed);
+    EXPECT_FLOAT_EQ(Spatial(still)->Current.Velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(Spatial(still)->Current.Position.x, 0.0f);
+
+    // No spatial: the wave time runs, nothing is placed or moved.
+    Define("Ghost.zdd", R"(<E/>)");
+    SineWaveComponent* ghost = AddComponent<SineWaveComponent>(Make<ZEntity>("Ghost.zdd"));
+    ghost->Place(false);
+    ghost->Tick(0.5f, ZTickable::kPhaseFixed);
+    EXPECT_FLOAT_EQ(ghost->time, 0.5f);
+
+    // Stunned: hangs still and its time stands.
+    Define("Hurt.zdd", R"(<E><Spatial/><Facing/><Health/></E>)");
+    ZEntity* hurt = Make<ZEntity>("Hurt.zdd");
+    SineWaveComponent* wave = AddComponent<SineWaveComponent>(hurt);
+    wave->Place(true);
+    wave->Tick(0.25f, ZTickable::kPhaseFixed);
+    hurt->GetComponent<ZHealthComponent>()->remainingStun = 0.5f;
+    wave->Tick(0.25f, ZTickable::kPhaseFixed);
+    EXPECT_FLOAT_EQ(wave->time, 0.25f);
+    const ZSpatialState& s = Spatial(hurt)->Current;
+    for (f32 v : {s.Velocity.x, s.Velocity.y, s.Velocity.z, s.Acceleration.x, s.Acceleration.y, s.Acceleration.z})
+        EXPECT_EQ(v, 0.0f);
+    // Not in the late phase.
+    hurt->GetComponent<ZHealthComponent>()->remainingStun = 0.0f;
+    wave->Tick(0.25f, ZTickable::kPhaseLate);
+    EXPECT_FLOAT_EQ(wave->time, 0.25f);
+}
+
+// ----------------------------------------------------------------- pops
+
+TEST_F(InhabitantTest, PopBlocksPopOnlyFromBelow)
+{
+    struct Case
+    {
+        ZVector3 normal;
+        bool blocks, popped;
+    } cases[] = {
+        {ZVector3(0.0f, 1.0f, 0.0f), true, true},
+        {ZVector3(0.0f, -1.0f, 0.0f), false, false},
+        {ZVector3(1.0f, 0.0f, 0.0f), false, false},
+        {ZVector3(0.7071070f, 0.7071070f, 0.0f), false, false},
+        {ZVector3(0.6f, 0.8f, 0.0f), true, true},
+    };
+    const char* text =
+        R"(<E><Spatial/><Data/><Pop><Event Name="OnPop"><Action Text="add Self Pops 1"/></Event></Pop>)"
+        R"(<Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision></E>)";
+    Define("Block.zdd", text);
+    for (const Case& c : cases)
+    {
+        ZEntity* e = Make<ZEntity>("Block.zdd");
+        PopComponent* pop = e->GetComponent<PopComponent>();
+        ZCollisionInstance* box = e->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->BlocksContactHook.IsSet());
+        EXPECT_FALSE(pop->IsPopped());
+        ZCollisionContact contact;
+        contact.ResponseNormal = c.normal;
+        EXPECT_EQ(box->BlocksContactHook.Call(box, nullptr, &contact), c.blocks);
+        EXPECT_EQ(pop->IsPopped(), c.popped);
+        // Once popped it blocks every contact.
+        contact.ResponseNormal = ZVector3(0.0f, -1.0f, 0.0f);
+        EXPECT_EQ(box->BlocksContactHook.Call(box, nullptr, &contact), c.popped);
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(InhabitantTest, PopWithoutDataPopsEveryTimeAndARestoredBlockStaysPopped)
+{
+    Define("Bare.zdd", R"(<E><Spatial/><Pop/><Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision></E>)");
+    ZEntity* bare = Make<ZEntity>("Bare.zdd");
+    ZCollisionInstance* box = bare->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive();
+    ZCollisionContact up;
+    up.ResponseNormal = ZVector3(0.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(box->BlocksContactHook.Call(box, nullptr, &up));
+    EXPECT_FALSE(bare->GetComponent<PopComponent>()->IsPopped());
+    ZCollisionContact side;
+    side.ResponseNormal = ZVector3(1.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(box->BlocksContactHook.Call(box, nullptr, &side));
+
+    Define("Saved.zdd", R"(<E><Spatial/><Data><Datum Name="POPCOMPVIS" Type="Bool" Value="true"/></Data><Pop/><Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision></E>)");
+    ZEntity* saved = Make<ZEntity>("Saved.zdd");
+    ZCollisionInstance* solid = saved->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive();
+    ZCollisionContact down;
+    down.ResponseNormal = ZVector3(0.0f, -1.0f, 0.0f);
+    EXPECT_TRUE(solid->BlocksContactHook.Call(solid, nullptr, &down));
+}
+// ------------------------------------------------- hidden, thumbnail
+
+TEST_F(InhabitantTest, HiddenFullyMarksDeadOnlyForTrue)
+{
+    struct Case
+    {
+        const char* children;
+        bool dead;
+    } cases[] = {
+        {R"(<Hidden Fully="TRUE"/>)", true},
+        {R"(<Hidden Fully="yes"/>)", false},
+        {R"(<Hidden/>)", false},
+        // Two children define one component twice; "true" in either counts.
+        {R"(<Hidden Fully="true"/><Hidden/>)", true},
+        {R"(<Hidden/><Hidden Fully="true"/>)", true},
+    };
+    for (const Case& c : cases)
+    {
+        ZEntity* e = MakeFrom(std::string("<E><Spatial/><Delete/>") + c.children + "</E>");
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->GetComponent<HiddenComponent>(), nullptr);
+        EXPECT_EQ(e->GetComponent<ZDeleteComponent>()->IsDead(), c.dead) << c.children;
+        // Not a death the save keeps.
+        EXPECT_FALSE(e->GetComponent<ZDeleteComponent>()->IsPermanentlyDead()) << c.children;
+        DestroyLiveEntities();
+    }
+}
+
+TEST_F(InhabitantTest, ThumbHoldsAScreenSizedPicture)
+{
+    Define("Thumb.zdd", "<E><Thumb/></E>");
+    ZEntity* e = Make<ZEntity>("Thumb.zdd");
+    ThumbnailComponent* thumb = e->GetComponent<ThumbnailComponent>();
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->bitmap.width, 256);
+    EXPECT_EQ(thumb->bitmap.height, 240);
+    EXPECT_EQ(thumb->bitmap.bytesPerPixel, 3);
+    EXPECT_EQ(thumb->bitmap.bits.Count(), 256u * 240u * 3u);
+}
+
+// ---------------------------------------------------------------- title
+
+class StringsHost : public TestHost
+{
+public:
+    ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key) override
+    {
+        return ZString((std::string(file.GetString()) + "." + section.GetString() + "." + key.GetString()).c_str());
+    }
+};
+
+TEST_F(InhabitantTest, TitleAsksTheGameForItsStringsEntry)
+{
+    struct Case
+    {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {R"(<Title Section="Enemies" Text="Turret"/>)", "strings.enemies.turret"},
+        // Keys absent keep the null name.
+        {R"(<Title Text="Turret"/>)", "strings.null.turret"},
+    };
+    StringsHost strings;
+    ZEntityHost::Set(&strings);
+    for (const Case& c : cases)
+    {
+        ZEntity* e = MakeFrom(std::string("<E>") + c.title + "</E>");
+        TitleComponent* title = e->GetComponent<TitleComponent>();
+        ASSERT_NE(title, nullptr);
+        ZString text = title->GetText();
+        std::string lower(text.GetText());
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(lower, c.text) << c.title;
+        DestroyLiveEntities();
+    }
+    ZEntityHost::Set(&host);
+}
+} // namespace

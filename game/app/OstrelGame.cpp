@@ -1,5 +1,6 @@
 #include "game/app/OstrelGame.h"
 
+#include "audio/ZAudioMgr.h"
 #include "audio/ZMultiSynthSound.h"
 #include "components/ZRenderableComponent.h"
 #include "core/ZHashedString.h"
@@ -8,6 +9,7 @@
 #include "core/ZTempString.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityFactories.h"
+#include "entity/ZSaveData.h"
 #include "entity/ZScriptHandlers.h"
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
@@ -24,7 +26,6 @@
 
 namespace
 {
-const char* const kPackage = "Ostrel.zpk";
 
 ZHashedString LayerGroupName(i32 layer)
 {
@@ -114,15 +115,11 @@ void OstrelGame::preinit()
     RegisterScriptConditionHandler(&TestGameScriptCondition);
 }
 
-void OstrelGame::addStreamSources()
-{
-    ZBaseGame::addStreamSources();
-    ZStreamMgr::GetInstance()->AddPackageSource(kPackage);
-}
-
 void OstrelGame::init()
 {
     ZBaseGame::init();
+    // The saved states exist before the set-up makes the lasting entities.
+    ZSaveData::GetInstance()->LoadSlot(0);
     SetupGame();
 }
 
@@ -191,6 +188,19 @@ void OstrelGame::SetupGame()
             CRTReference->GetQuad()->enabled = false;
     }
     SetWorldVisible(false);
+    CreateNTSCLookUp();
+    // The music voice: the title theme, the dialog sounds and the reverb.
+    if (!TuneVoice)
+        if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
+        {
+            ZHashedString group;
+            GetBGMSoundGroupName(group);
+            ZVoice* voice = audio->CreateSound(nullptr, ZHashedString("MultiSynth").GetValue(), group.GetValue(), true);
+            TuneVoice = dynamic_cast<ZMultiSynthVoice*>(voice);
+            if (TuneVoice)
+                TuneVoice->Play(true);
+        }
+    OnReverbChanged();
 }
 
 void OstrelGame::Shutdown()
@@ -215,7 +225,14 @@ void OstrelGame::Shutdown()
     delete SpriteShader;
     SpriteShader = nullptr;
     if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
+    {
         textures->ReleaseTexture(ZHashedString("Texture_WorldTiles"));
+        if (NTSCLUTTexture)
+            textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
+    }
+    NTSCLUTTexture = nullptr;
+    // The audio manager frees its voices.
+    TuneVoice = nullptr;
     ZBaseGame::Shutdown();
 }
 

@@ -156,6 +156,8 @@ public:
     f32 GetEffectiveFieldOfView();
     void SetUpCameraProjection() override;
     void OnDialogEvent(i32 code) override;
+    // An OstrelMenuUnderlayShader with its resources acquired.
+    ZShaderBase* CreateMenuUnderlayShader() override;
     // The name a content source holds: the plain name, else under the
     // kernel prefix, else under the campaign prefix; empty for none.
     void BuildDataPath(ZString& out, const char* path) override;

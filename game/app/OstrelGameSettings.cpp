@@ -18,6 +18,7 @@
 #include "core/ZTempString.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZSaveData.h"
+#include "game/display/OstrelMenuUnderlayShader.h"
 #include "game/display/ZNESPalette.h"
 #include "game/ZConfigVars.h"
 #include "game/ZUIHooks.h"
@@ -587,6 +588,13 @@ void OstrelGame::SetUpCameraProjection()
     camera->SetPosition(ZVector3(-place.distance, 0.0f, 0.0f));
     camera->SetNearPlane(place.nearPlane);
     camera->SetFarPlane(place.farPlane);
+}
+
+ZShaderBase* OstrelGame::CreateMenuUnderlayShader()
+{
+    OstrelMenuUnderlayShader* shader = new OstrelMenuUnderlayShader();
+    shader->AcquireResources();
+    return shader;
 }
 
 // ---- Dialog sounds and data paths -----------------------------------------------------------

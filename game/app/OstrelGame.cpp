@@ -38,16 +38,9 @@ const ZHashedString& ClearPassName()
     return name;
 }
 
-const ZHashedString& BackPassName()
+ZHashedString LayerPassName(i32 layer)
 {
-    static const ZHashedString name("World Layer 0 Pass");
-    return name;
-}
-
-const ZHashedString& FrontPassName()
-{
-    static const ZHashedString name("World Layer 2 Pass");
-    return name;
+    return ZHashedString(ZTempString::Format("World Layer %d Pass", layer));
 }
 
 void AddPassNamed(ZRenderer* renderer, ZHashedString name)
@@ -62,8 +55,10 @@ void EnableWorldPasses(bool enabled)
     ZRenderer* renderer = ZRenderer::GetExisting();
     if (!renderer)
         return;
-    for (const ZHashedString* name : {&ClearPassName(), &BackPassName(), &FrontPassName()})
-        if (ZRenderPass* pass = renderer->FindPass(*name))
+    if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
+        pass->enabled = enabled;
+    for (i32 layer = 0; layer < 3; ++layer)
+        if (ZRenderPass* pass = renderer->FindPass(LayerPassName(layer)))
             pass->enabled = enabled;
 }
 
@@ -126,10 +121,25 @@ void OstrelGame::init()
 void OstrelGame::CreateRenderPasses()
 {
     ZRenderer* renderer = ZRenderer::GetInstance();
-    AddPassNamed(renderer, ClearPassName());
-    AddPassNamed(renderer, BackPassName());
+    for (const char* name : {"Clear Pass", "HUD Clear Pass", "HUD Backdrop Pass"})
+        AddPassNamed(renderer, ZHashedString(name));
+    for (i32 layer = 0; layer < 2; ++layer)
+        AddPassNamed(renderer, LayerPassName(layer));
+    AddPassNamed(renderer, ZHashedString("World Sprites Pass"));
+    AddPassNamed(renderer, ZHashedString("Debug Background Pass"));
+    AddPassNamed(renderer, LayerPassName(2));
+    for (const char* name : {"Wipe Pass", "Static Pass", "HUD Pass", "Tuner Back Pass", "Tuner Ball Pass", "NTSC Pass",
+                             "Composite Pass"})
+        AddPassNamed(renderer, ZHashedString(name));
     ZBaseGame::CreateRenderPasses();
-    AddPassNamed(renderer, FrontPassName());
+    for (const char* name : {"Camera Effects Pass", "Downsample Pass", "Upsample Pass", "EDITOR Pass"})
+        AddPassNamed(renderer, ZHashedString(name));
+    if (ZRenderPass* editor = renderer->FindPass(ZHashedString("EDITOR Pass")))
+        editor->enabled = false;
+
+    // Until the frame has its own low-resolution target, the world's passes
+    // draw straight into the engine's picture: the clear pass clears it to
+    // the map's colour although its target is the one bound before it.
     if (ZRenderPass* clear = renderer->FindPass(ClearPassName()))
     {
         clear->clearColor = true;
@@ -143,23 +153,55 @@ void OstrelGame::CreateRenderGroups()
 {
     ZBaseGame::CreateRenderGroups();
     ZRenderer* renderer = ZRenderer::GetInstance();
-    for (i32 layer = 0; layer < 3; ++layer)
+    renderer->GetOrCreateGroup(ZHashedString("HUD Clear Group"));
+    for (i32 layer = 0; layer < 2; ++layer)
         renderer->GetOrCreateGroup(LayerGroupName(layer));
+    renderer->GetOrCreateGroup(ZHashedString("Debug Background Group"));
+    renderer->GetOrCreateGroup(ZHashedString("World Sprites Group"));
+    renderer->GetOrCreateGroup(LayerGroupName(2));
+    for (const char* name : {"Wipe Group", "HUD Backdrop Group", "Font Group", "Glyph Group", "Static Group",
+                             "Tuner Back Group", "Tuner Ball Group", "NTSC Group", "Composite Group", "Screen Group",
+                             "No CRT Group", "VTL Mesh Group", "Camera Effects Group", "Downsample Group",
+                             "Upsample Group", "EDITOR Objects"})
+        renderer->GetOrCreateGroup(ZHashedString(name));
+    if (ZRenderGroup* plain = renderer->FindGroup(ZHashedString("No CRT Group")))
+        plain->enabled = false;
 }
 
 void OstrelGame::AssignGroupsToPasses()
 {
-    ZBaseGame::AssignGroupsToPasses();
     ZRenderer* renderer = ZRenderer::GetInstance();
-    ZRenderPass* back = renderer->FindPass(BackPassName());
-    ZRenderPass* front = renderer->FindPass(FrontPassName());
-    if (back)
-    {
-        back->AddGroup(renderer->GetOrCreateGroup(LayerGroupName(0)));
-        back->AddGroup(renderer->GetOrCreateGroup(LayerGroupName(1)));
-    }
-    if (front)
-        front->AddGroup(renderer->GetOrCreateGroup(LayerGroupName(2)));
+    const auto assign = [renderer](ZHashedString passName, ZHashedString groupName) {
+        ZRenderPass* pass = renderer->FindPass(passName);
+        ZRenderGroup* group = renderer->FindGroup(groupName);
+        if (pass && group)
+            pass->AddGroup(group);
+    };
+    const auto named = [&assign](const char* pass, const char* group) {
+        assign(ZHashedString(pass), ZHashedString(group));
+    };
+    named("HUD Clear Pass", "HUD Clear Group");
+    for (i32 layer = 0; layer < 3; ++layer)
+        assign(LayerPassName(layer), LayerGroupName(layer));
+    named("Debug Background Pass", "Debug Background Group");
+    named("World Sprites Pass", "World Sprites Group");
+    named("Wipe Pass", "Wipe Group");
+    named("HUD Backdrop Pass", "HUD Backdrop Group");
+    named("Static Pass", "Static Group");
+    named("HUD Pass", "Font Group");
+    named("HUD Pass", "Glyph Group");
+    named("Tuner Back Pass", "Tuner Back Group");
+    named("Tuner Ball Pass", "Tuner Ball Group");
+    named("NTSC Pass", "NTSC Group");
+    named("Composite Pass", "Composite Group");
+    named("__ZOLT_Default_Pass", "Screen Group");
+    named("__ZOLT_Default_Pass", "VTL Mesh Group");
+    ZBaseGame::AssignGroupsToPasses();
+    named("__ZOLT_Default_Pass", "No CRT Group");
+    named("Camera Effects Pass", "Camera Effects Group");
+    named("Downsample Pass", "Downsample Group");
+    named("Upsample Pass", "Upsample Group");
+    named("EDITOR Pass", "EDITOR Objects");
 }
 
 void OstrelGame::SetupGame()
@@ -325,7 +367,7 @@ void OstrelGame::ResetWorld(bool arg)
     }
     ResetCameraPositions();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
-        if (ZRenderPass* pass = renderer->FindPass(BackPassName()))
+        if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
             pass->clearColorValue = 0x00000000u;
 }
 

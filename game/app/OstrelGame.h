@@ -161,12 +161,19 @@ public:
     // The name a content source holds: the plain name, else under the
     // kernel prefix, else under the campaign prefix; empty for none.
     void BuildDataPath(ZString& out, const char* path) override;
-    // The world's passes: "Clear Pass" (the map's back colour) and "World
-    // Layer 0 Pass" (layers 0 and 1) before the engine's default pass, and
-    // "World Layer 2 Pass" (layer 2, in front of the sprites) after it.
+    // The game's passes around the engine's default pass, in drawing order:
+    // the low-resolution frame's (clear, HUD strip, dialog backdrop, world
+    // layers 0 and 1, sprites, debug background, layer 2, wipe, static, HUD,
+    // tuner), the television's (NTSC, composite), then the engine's default
+    // pass, camera effects, bloom down- and upsampling and the editor's
+    // (disabled).
     void CreateRenderPasses() override;
+    // The engine's groups, then the game's ("No CRT Group" disabled).
     void CreateRenderGroups() override;
+    // Each game group to its pass; the engine's pairs after "VTL Mesh
+    // Group", before "No CRT Group".
     void AssignGroupsToPasses() override;
+    void GetSpriteGroupName(ZHashedString& out) override { out = ZHashedString("World Sprites Group"); }
     // The world entities, the camera views, the sprite quad and shader.
     void SetupGame();
     void Shutdown() override;

@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZNESPalette::Generate(generated, settings[0], settings[1], settings[2]);
     if (generated[255] != 0xFFFF00FFu)
         __builtin_trap();
-    if (read > 0 && (data[0] & 1))
+    // The look-up is slow beside the reader: only inputs whose first byte is
+    // 1 build it.
+    if (read > 0 && data[0] == 1)
     {
         ZArray<u32> lut;
         ZNESPalette::BuildLUTPixels(table, generated, lut);

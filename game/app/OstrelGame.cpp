@@ -273,7 +273,12 @@ void OstrelGame::Shutdown()
             textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
     }
     NTSCLUTTexture = nullptr;
-    // The audio manager frees its voices.
+    if (TuneVoice)
+    {
+        TuneVoice->StopAllTunes();
+        if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
+            audio->ReleaseSound(ZHashedString("MultiSynth").GetValue());
+    }
     TuneVoice = nullptr;
     ZBaseGame::Shutdown();
 }

@@ -13,6 +13,7 @@
 #include "entity/ZScriptHandlers.h"
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
+#include "game/display/LowResTargets.h"
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
@@ -86,6 +87,10 @@ OstrelGame::~OstrelGame()
     SetWorldCameraViews(nullptr, nullptr);
     delete CameraViews[0];
     delete CameraViews[1];
+    delete CleanFrame;
+    delete NTSCFrame;
+    delete CompositeFrames[0];
+    delete CompositeFrames[1];
     // Without a shut-down (a game object that never ran) the sprite quad
     // and shader go here.
     delete SpriteQuad;
@@ -206,10 +211,21 @@ void OstrelGame::AssignGroupsToPasses()
 
 void OstrelGame::SetupGame()
 {
+    // The low-resolution frames (the renderer re-creates them after a
+    // device reset).
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (renderer && renderer->IsInitialised() && !CleanFrame)
+    {
+        CleanFrame = new LowResRenderTarget(ZHashedString("Clean Frame"), FrameWidth);
+        NTSCFrame = new LowResRenderTarget(ZHashedString("NTSC Frame"), FrameWidth);
+        CompositeFrames[0] = new LowResRenderTarget(ZHashedString("Composite Frame 1"), FrameWidth);
+        CompositeFrames[1] = new LowResRenderTarget(ZHashedString("Composite Frame 2"), FrameWidth);
+    }
     for (ZCamera*& view : CameraViews)
     {
         if (!view)
-            view = new ZCamera(60.0f, 256.0f / 208.0f, 1.0f, 1000.0f);
+            view = new ScaledViewFrame(60.0f, static_cast<f32>(FrameWidth) / static_cast<f32>(kLowResWorldHeight), 1.0f,
+                                       1000.0f, FrameWidth);
         ViewPlayArea(view);
     }
     SetWorldCameraViews(CameraViews[0], CameraViews[1]);
@@ -273,6 +289,11 @@ void OstrelGame::Shutdown()
             textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
     }
     NTSCLUTTexture = nullptr;
+    for (LowResRenderTarget** frame : {&CleanFrame, &NTSCFrame, &CompositeFrames[0], &CompositeFrames[1]})
+    {
+        delete *frame;
+        *frame = nullptr;
+    }
     if (TuneVoice)
     {
         TuneVoice->StopAllTunes();

@@ -23,6 +23,7 @@
 #include "game/world/RoomMap.h"
 
 class CRTRef;
+class LowResRenderTarget;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -287,6 +288,11 @@ public:
     i32 FrameWidth = 256;
     i32 HalfFrameWidth = 128;
     f32 PixelScale = 1.0f / 128.0f;
+    // The low-resolution frames: "Clean Frame", "NTSC Frame", "Composite
+    // Frame 1" and "Composite Frame 2".
+    LowResRenderTarget* CleanFrame = nullptr;
+    LowResRenderTarget* NTSCFrame = nullptr;
+    LowResRenderTarget* CompositeFrames[2] = {nullptr, nullptr};
     // "NTSC_LUT_Texture", the colour grade of the NTSC pass.
     ZTexture* NTSCLUTTexture = nullptr;
     // The campaign's and the kernel's "ID" followed by "_".

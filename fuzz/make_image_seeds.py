@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the dds, bmp and palette fuzz targets
+"""Writes the seed corpora of the dds, bmp, palette and nes_palette fuzz targets
 (fuzz/corpus/<name>/) from small images built here."""
 import os
 import struct
@@ -61,3 +61,10 @@ write("bmp", "high_3x1.bmp", bmp(3, 1, 16, [ramp(6)]))
 write("palette", "full.pal", b"\x07" + pal(256, ramp(1024)))
 write("palette", "four.pal", b"\x01" + pal(4, ramp(16)))
 write("palette", "short.pal", b"\x07" + pal(256, ramp(100)))
+
+# The game's palette files: whole, a count above 256, a negative count and
+# one shorter than its count.
+write("nes_palette", "full.pal", pal(256, ramp(1024)))
+write("nes_palette", "large_count.pal", pal(1000, ramp(1024)))
+write("nes_palette", "negative_count.pal", pal(-3, ramp(16)))
+write("nes_palette", "short.pal", pal(256, ramp(101)))

@@ -1,5 +1,6 @@
 #include "game/app/OstrelGame.h"
 
+#include "audio/ZAudioMgr.h"
 #include "audio/ZMultiSynthSound.h"
 #include "components/ZRenderableComponent.h"
 #include "core/ZHashedString.h"
@@ -8,10 +9,12 @@
 #include "core/ZTempString.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityFactories.h"
+#include "entity/ZSaveData.h"
 #include "entity/ZScriptHandlers.h"
 #include "game/ZConfigVars.h"
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
+#include "game/display/LowResTargets.h"
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
@@ -25,7 +28,6 @@
 
 namespace
 {
-const char* const kPackage = "Ostrel.zpk";
 
 ZHashedString LayerGroupName(i32 layer)
 {
@@ -38,16 +40,9 @@ const ZHashedString& ClearPassName()
     return name;
 }
 
-const ZHashedString& BackPassName()
+ZHashedString LayerPassName(i32 layer)
 {
-    static const ZHashedString name("World Layer 0 Pass");
-    return name;
-}
-
-const ZHashedString& FrontPassName()
-{
-    static const ZHashedString name("World Layer 2 Pass");
-    return name;
+    return ZHashedString(ZTempString::Format("World Layer %d Pass", layer));
 }
 
 void AddPassNamed(ZRenderer* renderer, ZHashedString name)
@@ -62,8 +57,10 @@ void EnableWorldPasses(bool enabled)
     ZRenderer* renderer = ZRenderer::GetExisting();
     if (!renderer)
         return;
-    for (const ZHashedString* name : {&ClearPassName(), &BackPassName(), &FrontPassName()})
-        if (ZRenderPass* pass = renderer->FindPass(*name))
+    if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
+        pass->enabled = enabled;
+    for (i32 layer = 0; layer < 3; ++layer)
+        if (ZRenderPass* pass = renderer->FindPass(LayerPassName(layer)))
             pass->enabled = enabled;
 }
 
@@ -91,6 +88,10 @@ OstrelGame::~OstrelGame()
     SetWorldCameraViews(nullptr, nullptr);
     delete CameraViews[0];
     delete CameraViews[1];
+    delete CleanFrame;
+    delete NTSCFrame;
+    delete CompositeFrames[0];
+    delete CompositeFrames[1];
     // Without a shut-down (a game object that never ran) the sprite quad
     // and shader go here.
     delete SpriteQuad;
@@ -172,31 +173,36 @@ void OstrelGame::preinit()
     hooks.previousView = &PreviousAreaView;
 }
 
-void OstrelGame::registerConfigVars()
-{
-    ZBaseGame::registerConfigVars();
-    ZConfigVars::RegisterBool(ZHashedString(), ZHashedString("ShowInteractPrompts"), &ShowInteractPrompts, true);
-}
-
-void OstrelGame::addStreamSources()
-{
-    ZBaseGame::addStreamSources();
-    ZStreamMgr::GetInstance()->AddPackageSource(kPackage);
-}
-
 void OstrelGame::init()
 {
     ZBaseGame::init();
+    // The saved states exist before the set-up makes the lasting entities.
+    ZSaveData::GetInstance()->LoadSlot(0);
     SetupGame();
 }
 
 void OstrelGame::CreateRenderPasses()
 {
     ZRenderer* renderer = ZRenderer::GetInstance();
-    AddPassNamed(renderer, ClearPassName());
-    AddPassNamed(renderer, BackPassName());
+    for (const char* name : {"Clear Pass", "HUD Clear Pass", "HUD Backdrop Pass"})
+        AddPassNamed(renderer, ZHashedString(name));
+    for (i32 layer = 0; layer < 2; ++layer)
+        AddPassNamed(renderer, LayerPassName(layer));
+    AddPassNamed(renderer, ZHashedString("World Sprites Pass"));
+    AddPassNamed(renderer, ZHashedString("Debug Background Pass"));
+    AddPassNamed(renderer, LayerPassName(2));
+    for (const char* name : {"Wipe Pass", "Static Pass", "HUD Pass", "Tuner Back Pass", "Tuner Ball Pass", "NTSC Pass",
+                             "Composite Pass"})
+        AddPassNamed(renderer, ZHashedString(name));
     ZBaseGame::CreateRenderPasses();
-    AddPassNamed(renderer, FrontPassName());
+    for (const char* name : {"Camera Effects Pass", "Downsample Pass", "Upsample Pass", "EDITOR Pass"})
+        AddPassNamed(renderer, ZHashedString(name));
+    if (ZRenderPass* editor = renderer->FindPass(ZHashedString("EDITOR Pass")))
+        editor->enabled = false;
+
+    // Until the frame has its own low-resolution target, the world's passes
+    // draw straight into the engine's picture: the clear pass clears it to
+    // the map's colour although its target is the one bound before it.
     if (ZRenderPass* clear = renderer->FindPass(ClearPassName()))
     {
         clear->clearColor = true;
@@ -210,31 +216,74 @@ void OstrelGame::CreateRenderGroups()
 {
     ZBaseGame::CreateRenderGroups();
     ZRenderer* renderer = ZRenderer::GetInstance();
-    for (i32 layer = 0; layer < 3; ++layer)
+    renderer->GetOrCreateGroup(ZHashedString("HUD Clear Group"));
+    for (i32 layer = 0; layer < 2; ++layer)
         renderer->GetOrCreateGroup(LayerGroupName(layer));
+    renderer->GetOrCreateGroup(ZHashedString("Debug Background Group"));
+    renderer->GetOrCreateGroup(ZHashedString("World Sprites Group"));
+    renderer->GetOrCreateGroup(LayerGroupName(2));
+    for (const char* name : {"Wipe Group", "HUD Backdrop Group", "Font Group", "Glyph Group", "Static Group",
+                             "Tuner Back Group", "Tuner Ball Group", "NTSC Group", "Composite Group", "Screen Group",
+                             "No CRT Group", "VTL Mesh Group", "Camera Effects Group", "Downsample Group",
+                             "Upsample Group", "EDITOR Objects"})
+        renderer->GetOrCreateGroup(ZHashedString(name));
+    if (ZRenderGroup* plain = renderer->FindGroup(ZHashedString("No CRT Group")))
+        plain->enabled = false;
 }
 
 void OstrelGame::AssignGroupsToPasses()
 {
-    ZBaseGame::AssignGroupsToPasses();
     ZRenderer* renderer = ZRenderer::GetInstance();
-    ZRenderPass* back = renderer->FindPass(BackPassName());
-    ZRenderPass* front = renderer->FindPass(FrontPassName());
-    if (back)
-    {
-        back->AddGroup(renderer->GetOrCreateGroup(LayerGroupName(0)));
-        back->AddGroup(renderer->GetOrCreateGroup(LayerGroupName(1)));
-    }
-    if (front)
-        front->AddGroup(renderer->GetOrCreateGroup(LayerGroupName(2)));
+    const auto assign = [renderer](ZHashedString passName, ZHashedString groupName) {
+        ZRenderPass* pass = renderer->FindPass(passName);
+        ZRenderGroup* group = renderer->FindGroup(groupName);
+        if (pass && group)
+            pass->AddGroup(group);
+    };
+    const auto named = [&assign](const char* pass, const char* group) {
+        assign(ZHashedString(pass), ZHashedString(group));
+    };
+    named("HUD Clear Pass", "HUD Clear Group");
+    for (i32 layer = 0; layer < 3; ++layer)
+        assign(LayerPassName(layer), LayerGroupName(layer));
+    named("Debug Background Pass", "Debug Background Group");
+    named("World Sprites Pass", "World Sprites Group");
+    named("Wipe Pass", "Wipe Group");
+    named("HUD Backdrop Pass", "HUD Backdrop Group");
+    named("Static Pass", "Static Group");
+    named("HUD Pass", "Font Group");
+    named("HUD Pass", "Glyph Group");
+    named("Tuner Back Pass", "Tuner Back Group");
+    named("Tuner Ball Pass", "Tuner Ball Group");
+    named("NTSC Pass", "NTSC Group");
+    named("Composite Pass", "Composite Group");
+    named("__ZOLT_Default_Pass", "Screen Group");
+    named("__ZOLT_Default_Pass", "VTL Mesh Group");
+    ZBaseGame::AssignGroupsToPasses();
+    named("__ZOLT_Default_Pass", "No CRT Group");
+    named("Camera Effects Pass", "Camera Effects Group");
+    named("Downsample Pass", "Downsample Group");
+    named("Upsample Pass", "Upsample Group");
+    named("EDITOR Pass", "EDITOR Objects");
 }
 
 void OstrelGame::SetupGame()
 {
+    // The low-resolution frames (the renderer re-creates them after a
+    // device reset).
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (renderer && renderer->IsInitialised() && !CleanFrame)
+    {
+        CleanFrame = new LowResRenderTarget(ZHashedString("Clean Frame"), FrameWidth);
+        NTSCFrame = new LowResRenderTarget(ZHashedString("NTSC Frame"), FrameWidth);
+        CompositeFrames[0] = new LowResRenderTarget(ZHashedString("Composite Frame 1"), FrameWidth);
+        CompositeFrames[1] = new LowResRenderTarget(ZHashedString("Composite Frame 2"), FrameWidth);
+    }
     for (ZCamera*& view : CameraViews)
     {
         if (!view)
-            view = new ZCamera(60.0f, 256.0f / 208.0f, 1.0f, 1000.0f);
+            view = new ScaledViewFrame(60.0f, static_cast<f32>(FrameWidth) / static_cast<f32>(kLowResWorldHeight), 1.0f,
+                                       1000.0f, FrameWidth);
         ViewPlayArea(view);
     }
     SetWorldCameraViews(CameraViews[0], CameraViews[1]);
@@ -255,6 +304,19 @@ void OstrelGame::SetupGame()
             CRTReference->GetQuad()->enabled = false;
     }
     SetWorldVisible(false);
+    CreateNTSCLookUp();
+    // The music voice: the title theme, the dialog sounds and the reverb.
+    if (!TuneVoice)
+        if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
+        {
+            ZHashedString group;
+            GetBGMSoundGroupName(group);
+            ZVoice* voice = audio->CreateSound(nullptr, ZHashedString("MultiSynth").GetValue(), group.GetValue(), true);
+            TuneVoice = dynamic_cast<ZMultiSynthVoice*>(voice);
+            if (TuneVoice)
+                TuneVoice->Play(true);
+        }
+    OnReverbChanged();
 }
 
 void OstrelGame::DestroySpawnedEntities()
@@ -291,7 +353,24 @@ void OstrelGame::Shutdown()
     delete SpriteShader;
     SpriteShader = nullptr;
     if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
+    {
         textures->ReleaseTexture(ZHashedString("Texture_WorldTiles"));
+        if (NTSCLUTTexture)
+            textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
+    }
+    NTSCLUTTexture = nullptr;
+    for (LowResRenderTarget** frame : {&CleanFrame, &NTSCFrame, &CompositeFrames[0], &CompositeFrames[1]})
+    {
+        delete *frame;
+        *frame = nullptr;
+    }
+    if (TuneVoice)
+    {
+        TuneVoice->StopAllTunes();
+        if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
+            audio->ReleaseSound(ZHashedString("MultiSynth").GetValue());
+    }
+    TuneVoice = nullptr;
     ZBaseGame::Shutdown();
 }
 
@@ -385,7 +464,7 @@ void OstrelGame::ResetWorld(bool arg)
     }
     ResetCameraPositions();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
-        if (ZRenderPass* pass = renderer->FindPass(BackPassName()))
+        if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
             pass->clearColorValue = 0x00000000u;
 }
 

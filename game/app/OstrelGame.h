@@ -23,6 +23,8 @@
 #include "game/world/RoomMap.h"
 
 class CRTRef;
+class LowResRenderTarget;
+class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
 class WorldEntity;
@@ -48,6 +50,47 @@ struct AtlasPlacement
 // maxSide: then the sheets that do not fit are left out (placed false) and
 // overflow is set. No two placed sheets overlap. A sheet of no area is
 // placed at (0, 0) with no size. Answers the side.
+// The reverb word the music voice takes: bits 20-29 the high delay, 12-19
+// the low delay, 8-11 the dry mix (x 15), 4-7 the wet mix (x 15), 0-3 the
+// attenuation speed, each clamped to its field; 0 with the reverb off.
+u32 PackReverbWord(bool reverb, f32 highDelay, f32 lowDelay, f32 dryMix, f32 wetMix, f32 attenSpeed);
+
+// What the camera-effects amount is made of (see
+// OstrelGame::GetCameraEffectsAmount).
+struct CameraEffectsInputs
+{
+    bool crtSim = true;
+    bool forceCameraEffects = false;
+    f32 cameraEffects = 1.0f;
+    bool devMode = false;
+    u32 openMenus = 0;
+    bool introSplash = false;
+    // The menu layer's opacity once the top menu has adjusted it, and the
+    // top menu's fade.
+    f32 menuOpacity = 0.0f;
+    f32 topMenuFade = 0.0f;
+};
+f32 ComputeCameraEffectsAmount(const CameraEffectsInputs& in);
+
+// The field of view (degrees) between fov at amount 0 and filmicFov at 1,
+// blending the tangents of the half angles.
+f32 BlendFieldOfView(f32 fov, f32 filmicFov, f32 amount);
+
+// The camera distance at which the field of view (degrees) spans two units,
+// with the near and far planes that go with it.
+struct CameraPlacement
+{
+    f32 distance = 0.0f;
+    f32 nearPlane = 0.0f;
+    f32 farPlane = 0.0f;
+};
+CameraPlacement PlaceCameraForFieldOfView(f32 fovDegrees);
+
+// The string file a campaign definition adds ("<ID>_Strings.txt" from its
+// "Campaign" child, else its "Kernel" child), or empty. An ID with a ".."
+// component or a rooted one adds none (with a log line).
+ZString CampaignStringFileName(const EZNode& root);
+
 i32 PackTileAtlas(const ZArray<AtlasPlacement>& sizes, i32 maxSide, ZArray<AtlasPlacement>& out, bool& overflow);
 
 class OstrelGame : public ZBaseGame
@@ -62,22 +105,76 @@ public:
     // The game object as OstrelGame without making one; null otherwise.
     static OstrelGame* GetExisting();
 
+    // ---- Identity ----------------------------------------------------------
+    const char* GetProductName() override { return "Palovex"; }
+    const char* GetGameName() override { return "Palovex"; }
+    const char* GetLanguageListFileName() override { return "Ostrel Language List.ini"; }
+    // "0.01.<game version>".
+    const char* GetVersionString() override;
+    i32 GetProjectChangeList() override { return GetGameVersion(); }
+    // The number "GameVersion" of section "Version" begins with, or 0.
+    i32 GetGameVersion();
+    f32 GetDefaultFOV() override { return 15.0f; }
+    f32 GetDefaultMusicVolume() override { return 0.4f; }
+    i32 GetIconResourceId() override { return 101; }
+    i32 GetLyremGameId() override { return 4; }
+    bool AllowConsoleInDemoMode() override { return true; }
+
     // ---- Start-up ----------------------------------------------------------
-    // The base preinit, then the game's entity and component factories and
-    // its script condition.
+    // The base preinit, then the game's entity and component factories,
+    // script command handler and script condition.
     void preinit() override;
-    // The base's variables, then the game's top-level "ShowInteractPrompts".
-    void registerConfigVars() override;
-    // The base init, then SetupGame.
+    // The base init, save slot 0, then SetupGame.
     void init() override;
-    // The engine's sources, then the game's package "Ostrel.zpk".
+    // Mods, Engine.zpk, the saves folder (made when missing), the game's
+    // packages that exist, then every "*.opk" those sources list.
     void addStreamSources() override;
-    // The world's passes: "Clear Pass" (the map's back colour) and "World
-    // Layer 0 Pass" (layers 0 and 1) before the engine's default pass, and
-    // "World Layer 2 Pass" (layer 2, in front of the sprites) after it.
+    bool MountsProgramFolder() override { return false; }
+    void registerConfigVars() override;
+    // "Gameplay" and "Overworld" before the engine's groups.
+    void CreateControls() override;
+    void LoadControlBindings() override;
+    void SetUpDefaultControlBindings() override;
+    void AddLocStringFiles() override;
+    void InitAchievements() override;
+    void UpdateViewport() override;
+    // "forcesave", then the engine's commands.
+    void ExecuteCommand(ZWordList& words) override;
+    // Stores the state of every live entity in the save data.
+    void PrepareForceSave();
+
+    // ---- Settings callbacks and the camera -----------------------------------
+    static void OnShowBorderChanged();
+    static void OnCRTSimChanged();
+    static void OnPixelSharpnessChanged();
+    static void OnReverbChanged();
+    static void OnNTSCChanged();
+    static void OnCameraEffectsChanged();
+    // Makes "NTSC_LUT_Texture" and fills it (OnNTSCChanged).
+    void CreateNTSCLookUp();
+    static bool OnMenuStackChanged();
+    f32 GetCameraEffectsAmount();
+    f32 GetEffectiveFieldOfView();
+    void SetUpCameraProjection() override;
+    void OnDialogEvent(i32 code) override;
+    // An OstrelMenuUnderlayShader with its resources acquired.
+    ZShaderBase* CreateMenuUnderlayShader() override;
+    // The name a content source holds: the plain name, else under the
+    // kernel prefix, else under the campaign prefix; empty for none.
+    void BuildDataPath(ZString& out, const char* path) override;
+    // The game's passes around the engine's default pass, in drawing order:
+    // the low-resolution frame's (clear, HUD strip, dialog backdrop, world
+    // layers 0 and 1, sprites, debug background, layer 2, wipe, static, HUD,
+    // tuner), the television's (NTSC, composite), then the engine's default
+    // pass, camera effects, bloom down- and upsampling and the editor's
+    // (disabled).
     void CreateRenderPasses() override;
+    // The engine's groups, then the game's ("No CRT Group" disabled).
     void CreateRenderGroups() override;
+    // Each game group to its pass; the engine's pairs after "VTL Mesh
+    // Group", before "No CRT Group".
     void AssignGroupsToPasses() override;
+    void GetSpriteGroupName(ZHashedString& out) override { out = ZHashedString("World Sprites Group"); }
     // The world entities, the camera views, the sprite quad and shader.
     void SetupGame();
     void Shutdown() override;
@@ -140,13 +237,74 @@ public:
     void DestroySpawnedEntities();
     // One entry per live start point, in creation order.
     ZArray<ZHandle> StartPoints;
-    // Whether the frob and door prompts are drawn.
-    bool ShowInteractPrompts = true;
     ZDrawable* SpriteQuad = nullptr;
     ZShaderBase* SpriteShader = nullptr;
-    // Whether the renderer's picture goes through the television
-    // simulation ([Video] CRTSim, with the game's settings).
+    // The game's settings ([CRT], [NTSC], [Lighting], [Reverb] and its
+    // [Video], [Audio] and top-level entries).
+    f32 Overscan = 0.0f;
+    f32 PixelAspectRatio = 0.0f;
+    f32 PixelSharpness = 0.0f;
+    bool ShowBorder = false;
+    f32 BorderBrightness = 0.0f;
     bool CRTSim = false;
+    f32 Sharp = 0.0f;
+    f32 Pers = 0.0f;
+    f32 PersColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    f32 Bleed = 0.0f;
+    f32 Dim = 0.0f;
+    f32 Sat = 0.0f;
+    f32 Bloom = 0.0f;
+    f32 BloomPower = 0.0f;
+    f32 Refl = 0.0f;
+    f32 Barrel = 0.0f;
+    f32 ScanBright = 0.0f;
+    f32 ScanOpacity = 0.0f;
+    f32 NTSC = 0.0f;
+    f32 NTSCBlend = 0.0f;
+    f32 NTSCLUTBlend = 0.0f;
+    f32 ChrAbbSpread = 0.0f;
+    f32 ChrAbbColor = 0.0f;
+    f32 ShakyCam = 0.0f;
+    f32 ShakyCamRoll = 0.0f;
+    f32 ShakyCamFOV = 0.0f;
+    f32 ShakyCamPower = 0.0f;
+    f32 ShakyCamSpeed = 0.0f;
+    f32 FilmicFOV = 0.0f;
+    f32 GrainIntensity = 0.0f;
+    f32 CameraEffects = 0.0f;
+    bool ForceCameraEffects = false;
+    f32 DiffuseLight = 0.0f;
+    f32 SpecularLight = 0.0f;
+    f32 SpecularPower = 0.0f;
+    f32 FresnelLight = 0.0f;
+    f32 BloomDown = 0.0f;
+    f32 BloomUp = 0.0f;
+    bool ShowInteractPrompts = false;
+    bool Reverb = false;
+    f32 HighDelay = 0.0f;
+    f32 LowDelay = 0.0f;
+    f32 DryMix = 0.0f;
+    f32 WetMix = 0.0f;
+    f32 AttenSpeed = 0.0f;
+    f32 Tint = 0.0f;
+    f32 IScalar = 0.0f;
+    f32 QScalar = 0.0f;
+    f32 LightPosX = 0.0f;
+    f32 LightPosY = 0.0f;
+    // The low-resolution frame: 256 wide, half 128, a pixel 1/128.
+    i32 FrameWidth = 256;
+    i32 HalfFrameWidth = 128;
+    f32 PixelScale = 1.0f / 128.0f;
+    // The low-resolution frames: "Clean Frame", "NTSC Frame", "Composite
+    // Frame 1" and "Composite Frame 2".
+    LowResRenderTarget* CleanFrame = nullptr;
+    LowResRenderTarget* NTSCFrame = nullptr;
+    LowResRenderTarget* CompositeFrames[2] = {nullptr, nullptr};
+    // "NTSC_LUT_Texture", the colour grade of the NTSC pass.
+    ZTexture* NTSCLUTTexture = nullptr;
+    // The campaign's and the kernel's "ID" followed by "_".
+    ZString CampaignPrefix;
+    ZString KernelPrefix;
 
     // Whether the demo waits for the next game step, and whether it runs.
     bool DemoPending = false;

@@ -150,6 +150,8 @@ public:
     virtual void init();
     virtual void postinit();
     virtual void addStreamSources();
+    // Whether the program's folder is a content source (the first one).
+    virtual bool MountsProgramFolder() { return true; }
     virtual void registerConfigVars();
 
     // ---- Shut-down -------------------------------------------------------

@@ -71,7 +71,8 @@ void ZBaseGame::SetWorkingDirectoryToProgramFolder()
     char folder[ZFileUtil::kMaxPath];
     if (ZPlatform::GetProgramFolder(folder, sizeof(folder)))
         ZPlatform::SetCurrentFolder(folder);
-    ZStreamMgr::GetInstance()->AddFolderSource("");
+    if (MountsProgramFolder())
+        ZStreamMgr::GetInstance()->AddFolderSource("");
     ZTimer::GetGlobalTimer().Init();
 }
 

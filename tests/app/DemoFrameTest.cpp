@@ -20,6 +20,7 @@
 #include "game/ZConfigVars.h"
 #include "core/ZStreamMgr.h"
 #include "game/app/OstrelGame.h"
+#include "game/display/ZNESPalette.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/world/GameEntities.h"
 #include "game/world/WorldRegistration.h"
@@ -65,20 +66,15 @@ Sheet ReadTileSheet()
     return sheet;
 }
 
-// Palette index -> 0xRRGGBB from the palette's text form.
+// Palette index -> 0xRRGGBB: the palette the build generates at the
+// default NTSC settings.
 std::map<int, u32> ReadPalette()
 {
+    u32 table[ZNESPalette::kEntries];
+    ZNESPalette::Generate(table, 5.1831856f, 1.75f, 1.0f);
     std::map<int, u32> colours;
-    std::istringstream in(ReadText(kContent + "nes_palette_w_trans.palette.txt"));
-    std::string line;
-    while (std::getline(in, line))
-    {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string index, colour;
-        if (words >> index >> colour)
-            colours[std::stoi(index, nullptr, 16)] = static_cast<u32>(std::stoul(colour, nullptr, 16));
-    }
+    for (int n = 0; n < ZNESPalette::kEntries; ++n)
+        colours[n] = table[n] & 0xFFFFFFu;
     return colours;
 }
 
@@ -128,7 +124,7 @@ template <class Checks>
 void CheckDemoRoom(ScopedHome& home)
 {
     // A 512 x 416 window showing the 256 x 208 room at twice its size.
-    const std::string folder = home.ProductFolder() + "/Config";
+    const std::string folder = home.ProductFolder("Palovex") + "/Config";
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
     ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
                                "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"

@@ -71,7 +71,7 @@ class DemoRoute
 public:
     explicit DemoRoute(ScopedHome& home)
     {
-        const std::string folder = home.ProductFolder() + "/Config";
+        const std::string folder = home.ProductFolder("Palovex") + "/Config";
         EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
         EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini", "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\n"
                                                            "WidthWindowed: 256\r\nHeightWindowed: 208\r\n"));

@@ -40,7 +40,10 @@ class ScopedHome : public ZTempHome
 {
 public:
     // The product's folder of the base game class under this home.
-    std::string ProductFolder() const { return Path() + "/Documents/My Games/ZOLT Base Game"; }
+    std::string ProductFolder(const char* product = "ZOLT Base Game") const
+    {
+        return Path() + "/Documents/My Games/" + product;
+    }
 };
 
 // The game object with its timing rings, throttling already over, and a

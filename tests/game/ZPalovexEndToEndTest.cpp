@@ -133,7 +133,7 @@ protected:
     {
         program = ProgramPath();
         ASSERT_TRUE(Exists(program)) << "the program is not built: " << program;
-        product = home.path + "/Documents/My Games/ZOLT Base Game";
+        product = home.path + "/Documents/My Games/Palovex";
     }
 
     std::string Config() const { return product + "/Config/Config.ini"; }
@@ -171,7 +171,8 @@ TEST_F(PalovexEndToEndTest, RunsFramesAndWritesItsFilesOnQuit)
         EXPECT_NE(log.find(line), std::string::npos) << line;
     // Started from "/", the program still found the engine package and the
     // version file in it, next to itself.
-    EXPECT_NE(log.find("ZOLT Base Game (1.00.0000) ZOLT Game Engine (1.08."), std::string::npos);
+    EXPECT_NE(log.find("Palovex (0.01."), std::string::npos);
+    EXPECT_NE(log.find(") ZOLT Game Engine (1.08."), std::string::npos);
     EXPECT_EQ(log.find("No stream source was found"), std::string::npos);
 
     const std::string config = ReadFileBytes(Config());
@@ -200,5 +201,10 @@ TEST_F(PalovexEndToEndTest, FirstRunWritesItsConfigurationWithLoggingOff)
     const std::string config = ReadFileBytes(Config());
     EXPECT_NE(config.find("DoLogging: false\r\n"), std::string::npos) << config.substr(0, 400);
     EXPECT_TRUE(Exists(History()));
+    // The game's own settings and its bindings file.
+    EXPECT_NE(config.find("\r\n[CRT]\r\nPixelAspectRatio: "), std::string::npos);
+    EXPECT_NE(config.find("FOV: 15.000000\r\n"), std::string::npos);
+    EXPECT_TRUE(Exists(product + "/Config/ControlBindings.bnd"));
+    EXPECT_TRUE(Exists(product + "/Saves"));
 }
 }  // namespace

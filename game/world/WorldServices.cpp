@@ -6,6 +6,7 @@
 #include "entity/ZScriptLogic.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
+#include "game/world/HUDComponent.h"
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/PlayerComponents.h"

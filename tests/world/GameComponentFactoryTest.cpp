@@ -5,6 +5,7 @@
 #include "entity/ZComponentFactory.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
+#include "game/world/HUDComponent.h"
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/WorldServices.h"

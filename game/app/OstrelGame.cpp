@@ -154,6 +154,12 @@ ZCamera* PreviousAreaView()
     OstrelGame* game = OstrelGame::GetExisting();
     return game ? game->CameraViews[1] : nullptr;
 }
+
+void RefreshGameWorldLayer()
+{
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        game->RefreshWorldLayer();
+}
 } // namespace
 
 void OstrelGame::preinit()
@@ -170,6 +176,7 @@ void OstrelGame::preinit()
     hooks.showInteractPrompts = &GameShowsInteractPrompts;
     hooks.swallowPausePress = &SwallowGamePausePress;
     hooks.previousView = &PreviousAreaView;
+    hooks.refreshWorldLayer = &RefreshGameWorldLayer;
 }
 
 void OstrelGame::registerConfigVars()
@@ -436,6 +443,8 @@ bool OstrelGame::ShowWorld()
 void OstrelGame::StepGame()
 {
     ZBaseGame::StepGame();
+    // Broken and crumbling tiles change once the step's components have run.
+    Map.Update();
     if (DemoPending)
     {
         DemoPending = false;

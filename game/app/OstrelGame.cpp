@@ -6,6 +6,7 @@
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
+#include "entity/ZDataComponent.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZScriptHandlers.h"
@@ -254,6 +255,9 @@ void OstrelGame::SetupGame()
     World = CreateEntity<WorldEntity>(ZHashedString("World.zdd").GetValue(), ZHandle(), 0xFFFFFFFFu);
     DynWorld = CreateEntity<DynWorldEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
     CRTReference = CreateEntity<CRTRef>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+    if (!GroupManager::GetCurrent())
+        GroupManager::SetCurrent(ZHandle::FromObject(
+            static_cast<ZEntity*>(CreateEntity<GroupManager>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu))));
     Map.AnimatedTiles = DynWorld;
     if (CRTReference)
     {
@@ -289,6 +293,9 @@ void OstrelGame::Shutdown()
     World = nullptr;
     DynWorld = nullptr;
     CRTReference = nullptr;
+    if (GroupManager* groups = GroupManager::GetCurrent())
+        ZEntity::Destroy(groups);
+    GroupManager::SetCurrent(ZHandle());
     Map.Clear();
     // Every entity whose sprite shares the quad goes before it (what frames
     // and spawners made in play is on the engine's list, not only ours).
@@ -378,8 +385,9 @@ void OstrelGame::ResetWorld(bool arg)
     Map.Clear();
     SetWorldVisible(false);
     DestroyAllEntities(false);
-    // (The group variables go with the group manager, which comes with the
-    // groups.)
+    if (GroupManager* groups = GroupManager::GetCurrent())
+        if (ZDataComponent* values = groups->GetComponent<ZDataComponent>())
+            values->ClearData();
     ZUIHooks::Get()->ClearCinematics();
     if (TuneVoice)
         TuneVoice->StopAllTunes();

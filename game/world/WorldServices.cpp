@@ -7,6 +7,7 @@
 #include "game/world/EquipmentComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
+#include "game/world/GroupComponent.h"
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/LootComponent.h"

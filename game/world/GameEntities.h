@@ -156,8 +156,9 @@ class ZDialogProviderComponent;
 
 // The dialog callback "Equipment" of the player's status screen: a heading
 // ("OstrelGame"/"Status"/"Equipment") and a line per item of the callback
-// node's "List"/"Location" in the equipment (none until equipment holds
-// items), as one text that is not looked up again.
+// node's "List"/"Location" in the equipment of the provider's entity, else
+// of the consumer's (the item's "Title" from the "Strings" file, empty when
+// it has none), as one text that is not looked up again.
 ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
                                           ZDialogElementGroup* parent, bool flag);
 

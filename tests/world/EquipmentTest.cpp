@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "components/ZDialogElements.h"
+#include "components/ZDialogProviderComponent.h"
 #include "core/ZDataFileCache.h"
 #include "entity/EntityWorld.h"
 #include "entity/ZDataComponent.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/GameEntities.h"
 #include "game/world/WorldServices.h"
 
 namespace
@@ -28,7 +31,7 @@ protected:
                              "</Item>")
                                 .c_str());
         ZDataFileCache::GetInstance()->AddName(ZHashedString("Knife"), ZHashedString("ItemB.zdd"));
-        Define("Holder.zdd", R"(<E><Data><Datum Name="A" Type="Int" Value="0"/><Datum Name="B" Type="Int" Value="0"/></Data>
+        Define("Holder.zdd", R"(<E><DialogProvider/><Data><Datum Name="A" Type="Int" Value="0"/><Datum Name="B" Type="Int" Value="0"/></Data>
             <Equipment><Location Name="Primary" Capacity="1"><Equipment Definition="ItemA.zdd"/></Location>
                        <Location Name="Bag" Capacity="3"><Equipment Definition="x"/><Equipment/>
                            <Equipment Definition="y"/></Location>
@@ -141,5 +144,37 @@ TEST_F(EquipmentTest, SavedStateRoundTripsAndReplacesOnlyNamedLocations)
     EXPECT_EQ(restored->GetLocation(ZHashedString("Bag")).names.Count(), 2u);
     EXPECT_EQ(restored->GetLocation(ZHashedString("Keep")).names.Count(), 1u);
     EXPECT_STREQ(restored->GetLocation(ZHashedString("Primary")).names[0].GetText(), "ItemA.zdd");
+}
+} // namespace
+
+namespace
+{
+// The status screen's "Equipment" callback lists a line per item of the
+// callback's location (the titles come from the game's strings, which this
+// host leaves empty), from the provider's equipment, else the consumer's.
+TEST_F(EquipmentTest, TheStatusCallbackListsTheLocationsItems)
+{
+    Define("Speaker.zdd", "<E><DialogProvider/></E>");
+    ZEntity* speaker = Make<ZEntity>("Speaker.zdd");
+    ASSERT_NE(holder->GetComponent<ZDialogProviderComponent>(), nullptr);
+    const EZNode bag = Node(R"(<Callback Name="Equipment"><List Location="Bag"/></Callback>)");
+    struct Case
+    {
+        ZDialogProviderComponent* provider;
+        ZHandle consumer;
+        const char* text;
+    } cases[] = {
+        {holder->GetComponent<ZDialogProviderComponent>(), ZHandle(), "Equipment\n\n\n"},
+        {speaker->GetComponent<ZDialogProviderComponent>(), ZHandle::FromObject(holder), "Equipment\n\n\n"},
+        {speaker->GetComponent<ZDialogProviderComponent>(), ZHandle(), "Equipment\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ZDialogElementGroup* element = BuildEquipmentDialog(c.provider, c.consumer, bag, nullptr, false);
+        ASSERT_NE(element, nullptr);
+        ASSERT_EQ(element->GetKind(), ZDialogElementGroup::kText);
+        EXPECT_STREQ(static_cast<ZDialogTextElement*>(element)->textKey.GetText(), c.text);
+        delete element;
+    }
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
+#include "game/world/GameScriptCommands.h"
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
@@ -168,6 +169,7 @@ void OstrelGame::preinit()
     ZBaseGame::preinit();
     ZEntityFactoryList().Add(&CreateGameEntity);
     ZComponentFactoryList().Add(&CreateGameComponent);
+    RegisterScriptCommandHandler(&RunGameScriptCommand);
     RegisterScriptConditionHandler(&TestGameScriptCondition);
     WorldGameHooks& hooks = GameHooks();
     hooks.playTune = &PlayGameTune;

@@ -1,0 +1,84 @@
+#include "game/world/GameScriptCommands.h"
+
+#include "core/ZMap.h"
+#include "entity/ZDatum.h"
+#include "entity/ZEngineScriptCommands.h"
+#include "entity/ZEntity.h"
+#include "entity/ZScriptLogic.h"
+#include "game/world/EquipmentComponent.h"
+#include "game/world/GroupComponent.h"
+#include "game/world/LootComponent.h"
+
+namespace
+{
+typedef void (*GameCommand)(ZArray<ZString>& words, ZHandle context, ZHandle other);
+
+// Word i of the line, or the empty text past its end.
+const ZString& Word(const ZArray<ZString>& words, u32 i)
+{
+    static const ZString empty;
+    return i < words.Count() ? words[i] : empty;
+}
+
+void ScriptCmd_GroupSet(ZArray<ZString>& words, ZHandle context, ZHandle)
+{
+    if (GroupComponent* group = ContextComponent<GroupComponent>(context))
+        group->SetGroupVariable(HashScriptWord(Word(words, 1)));
+}
+
+void ScriptCmd_GroupGet(ZArray<ZString>& words, ZHandle context, ZHandle)
+{
+    if (GroupComponent* group = ContextComponent<GroupComponent>(context))
+        group->GetGroupVariable(HashScriptWord(Word(words, 1)));
+}
+
+void ScriptCmd_Equip(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    EquipmentComponent* equipment = GetTargetComponent<EquipmentComponent>(Word(words, 1), context, other);
+    if (!equipment)
+        return;
+    const ZHashedString location = HashScriptWord(Word(words, 2));
+    ZDatum item;
+    ReadExpressionOperand(context, other, Word(words, 3), item);
+    equipment->Equip(location, item.stringValue);
+}
+
+void ScriptCmd_DropLoot(ZArray<ZString>&, ZHandle context, ZHandle)
+{
+    if (LootComponent* loot = ContextComponent<LootComponent>(context))
+        loot->Drop(-200.0f);
+}
+
+ZMap<ZHashedString, GameCommand>& CommandTable()
+{
+    static ZMap<ZHashedString, GameCommand> table;
+    return table;
+}
+
+void RegisterGameScriptCommands()
+{
+    const struct
+    {
+        const char* name;
+        GameCommand command;
+    } entries[] = {
+        {"groupset", &ScriptCmd_GroupSet},
+        {"groupget", &ScriptCmd_GroupGet},
+        {"equip", &ScriptCmd_Equip},
+        {"droploot", &ScriptCmd_DropLoot},
+    };
+    for (const auto& entry : entries)
+        CommandTable().FindOrInsert(ZHashedString(entry.name)) = entry.command;
+}
+} // namespace
+
+bool RunGameScriptCommand(const ZHashedString& name, ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    if (CommandTable().Count() == 0)
+        RegisterGameScriptCommands();
+    const auto* node = CommandTable().FindNode(name);
+    if (!node || !node->value)
+        return false;
+    node->value(words, context, other);
+    return true;
+}

@@ -1,0 +1,98 @@
+// The game's script commands so far: groups, equipment and loot, unknown
+// names, and lines shorter than a command reads.
+#include <string>
+#include <vector>
+
+#include "entity/EntityWorld.h"
+#include "entity/ZDataComponent.h"
+#include "entity/ZEntityCreation.h"
+#include "entity/ZEntityFactories.h"
+#include "game/world/EquipmentComponent.h"
+#include "game/world/GameEntities.h"
+#include "game/world/GameScriptCommands.h"
+#include "game/world/WorldServices.h"
+#include "physics/ZSpatialComponent.h"
+
+namespace
+{
+class GameScriptCommandsTest : public EntityWorld
+{
+protected:
+    void SetUp() override
+    {
+        EntityWorld::SetUp();
+        ZComponentFactoryList().Add(&CreateGameComponent);
+        ZEntityFactoryList().Add(&CreateGameEntity);
+        manager = CreateEntity<GroupManager>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+        GroupManager::SetCurrent(ZHandle::FromObject(static_cast<ZEntity*>(manager)));
+        Define("Coin.zdd", "<E><Spatial/></E>");
+        Define("Member.zdd", R"(<E><Data><Datum Name="Open" Type="Int" Value="0"/></Data><Group Name="Gate"/>
+            <Equipment><Location Name="Primary" Capacity="1"/></Equipment>
+            <Spatial/><Loot><Opportunity><Roll Drop="Coin" Weight="1"/></Opportunity></Loot></E>)");
+    }
+    void TearDown() override
+    {
+        GroupManager::SetCurrent(ZHandle());
+        EntityWorld::TearDown();
+    }
+
+    static bool Run(const std::string& line, ZEntity* context)
+    {
+        ZArray<ZString> words;
+        size_t start = 0;
+        while (start < line.size())
+        {
+            const size_t end = line.find(' ', start);
+            words.Add(ZString(line.substr(start, end - start).c_str()));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return RunGameScriptCommand(ZHashedString(words.Count() ? words[0].GetText() : ""), words,
+                                    ZHandle::FromObject(context), ZHandle());
+    }
+
+    static i32 Open(ZEntity* e)
+    {
+        ZDatum value;
+        return e->GetComponent<ZDataComponent>()->GetDatum(ZHashedString("Open"), value) ? value.intValue : -1;
+    }
+
+    GroupManager* manager = nullptr;
+};
+
+TEST_F(GameScriptCommandsTest, GroupCommandsShareAValue)
+{
+    ZEntity* a = Make<ZEntity>("Member.zdd");
+    ZEntity* b = Make<ZEntity>("Member.zdd");
+    ZDatum one = ZDatum::MakeInt(1);
+    a->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Open"), one);
+    EXPECT_TRUE(Run("groupset Open", a));
+    EXPECT_TRUE(Run("GroupGet open", b));
+    EXPECT_EQ(Open(b), 1);
+}
+
+TEST_F(GameScriptCommandsTest, EquipAndDropLoot)
+{
+    ZEntity* e = Make<ZEntity>("Member.zdd");
+    EXPECT_TRUE(Run("equip Self Primary \"Knife\"", e));
+    const EquipmentLocation& primary = e->GetComponent<EquipmentComponent>()->GetLocation(ZHashedString("Primary"));
+    ASSERT_EQ(primary.names.Count(), 1u);
+    EXPECT_STREQ(primary.names[0].GetText(), "Knife");
+
+    EXPECT_TRUE(Run("droploot", e));
+    ASSERT_EQ(host.spawnedEntities.Count(), 1u);
+    EXPECT_EQ(host.spawnedEntities[0]->GetComponent<ZSpatialComponent>()->Current.Velocity.y, -200.0f);
+}
+
+TEST_F(GameScriptCommandsTest, ShortLinesReadEmptyWordsAndUnknownNamesAreNotTaken)
+{
+    ZEntity* e = Make<ZEntity>("Member.zdd");
+    // Every command with fewer words than it reads: known, and no read past
+    // the line (the sanitizer build checks).
+    for (const char* line : {"groupset", "groupget", "equip", "equip Self", "equip Self Primary"})
+        EXPECT_TRUE(Run(line, e)) << line;
+    EXPECT_FALSE(Run("nosuchcommand a b", e));
+    EXPECT_FALSE(Run("set Self Open 1", e)); // the engine's, not the game's
+}
+} // namespace

@@ -1,6 +1,7 @@
 #include "game/world/GameScriptCommands.h"
 
 #include "core/ZMap.h"
+#include "core/ZWorldUp.h"
 #include "entity/ZDatum.h"
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZEntity.h"
@@ -8,6 +9,9 @@
 #include "game/world/EquipmentComponent.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/LootComponent.h"
+#include "game/world/RoomMap.h"
+#include "game/world/WorldRegistration.h"
+#include "physics/ZSpatialComponent.h"
 
 namespace
 {
@@ -49,6 +53,61 @@ void ScriptCmd_DropLoot(ZArray<ZString>&, ZHandle context, ZHandle)
         loot->Drop(-200.0f);
 }
 
+void ScriptCmd_BlowUp(ZArray<ZString>&, ZHandle context, ZHandle)
+{
+    ZSpatialComponent* spatial = ContextComponent<ZSpatialComponent>(context);
+    const RoomMap* map = GetCollisionRoomMap();
+    if (spatial && map)
+        const_cast<RoomMap*>(map)->BlowUpTiles(
+            ZVector2(spatial->Current.Position.x, spatial->Current.Position.y), 40.0f);
+}
+
+// The target's spatial component for the motion commands, or null.
+ZSpatialComponent* TargetSpatial(const ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    return GetTargetComponent<ZSpatialComponent>(Word(words, 1), context, other);
+}
+
+void ScriptCmd_SetGrav(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZSpatialComponent* spatial = words.Count() > 2 ? TargetSpatial(words, context, other) : nullptr;
+    if (!spatial)
+        return;
+    spatial->Current.Acceleration = WorldUp * -words[2].ToFloat();
+    spatial->ResetTransformHistory();
+}
+
+void ScriptCmd_KillVel(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZSpatialComponent* spatial = words.Count() > 1 ? TargetSpatial(words, context, other) : nullptr;
+    if (!spatial)
+        return;
+    spatial->Current.Velocity = ZVector3();
+    spatial->ResetTransformHistory();
+}
+
+void ScriptCmd_SetVel(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZSpatialComponent* spatial = words.Count() == 4 ? TargetSpatial(words, context, other) : nullptr;
+    if (!spatial)
+        return;
+    spatial->Current.Velocity = ZVector3(words[2].ToFloat(), words[3].ToFloat(), 0.0f);
+    spatial->ResetTransformHistory();
+}
+
+void ScriptCmd_SetAcc(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZSpatialComponent* spatial = words.Count() == 4 ? TargetSpatial(words, context, other) : nullptr;
+    if (!spatial)
+        return;
+    spatial->Current.Acceleration = ZVector3(words[2].ToFloat(), words[3].ToFloat(), 0.0f);
+    spatial->ResetTransformHistory();
+}
+
+void ScriptCmd_CheckAch(ZArray<ZString>&, ZHandle, ZHandle)
+{
+}
+
 ZMap<ZHashedString, GameCommand>& CommandTable()
 {
     static ZMap<ZHashedString, GameCommand> table;
@@ -66,6 +125,12 @@ void RegisterGameScriptCommands()
         {"groupget", &ScriptCmd_GroupGet},
         {"equip", &ScriptCmd_Equip},
         {"droploot", &ScriptCmd_DropLoot},
+        {"blowup", &ScriptCmd_BlowUp},
+        {"setgrav", &ScriptCmd_SetGrav},
+        {"killvel", &ScriptCmd_KillVel},
+        {"setvel", &ScriptCmd_SetVel},
+        {"setacc", &ScriptCmd_SetAcc},
+        {"checkach", &ScriptCmd_CheckAch},
     };
     for (const auto& entry : entries)
         CommandTable().FindOrInsert(ZHashedString(entry.name)) = entry.command;

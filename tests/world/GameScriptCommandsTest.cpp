@@ -10,6 +10,9 @@
 #include "game/world/EquipmentComponent.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GameScriptCommands.h"
+#include "core/ZWorldUp.h"
+#include "game/world/RoomMap.h"
+#include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZSpatialComponent.h"
 
@@ -94,5 +97,57 @@ TEST_F(GameScriptCommandsTest, ShortLinesReadEmptyWordsAndUnknownNamesAreNotTake
         EXPECT_TRUE(Run(line, e)) << line;
     EXPECT_FALSE(Run("nosuchcommand a b", e));
     EXPECT_FALSE(Run("set Self Open 1", e)); // the engine's, not the game's
+}
+
+TEST_F(GameScriptCommandsTest, MotionCommandsCheckTheirWordCounts)
+{
+    const ZVector3 up = WorldUp;
+    WorldUp = ZVector3(0.0f, -1.0f, 0.0f);
+    struct Case
+    {
+        const char* line;
+        ZVector3 velocity;
+        ZVector3 acceleration;
+    } cases[] = {
+        {"setvel Self 3 4", ZVector3(3, 4, 0), ZVector3()},
+        {"setvel Self 3", ZVector3(9, 9, 9), ZVector3()},       // three words: nothing
+        {"setvel Self 3 4 5", ZVector3(9, 9, 9), ZVector3()},   // five words: nothing
+        {"setacc Self 1 2", ZVector3(9, 9, 9), ZVector3(1, 2, 0)},
+        {"setacc Self", ZVector3(9, 9, 9), ZVector3()},
+        {"killvel Self", ZVector3(), ZVector3()},
+        {"killvel", ZVector3(9, 9, 9), ZVector3()},
+        {"setgrav Self 300", ZVector3(9, 9, 9), ZVector3(0, 300, 0)},
+        {"setgrav Self", ZVector3(9, 9, 9), ZVector3()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ZEntity* e = Make<ZEntity>("Member.zdd");
+        ZSpatialComponent* spatial = e->GetComponent<ZSpatialComponent>();
+        spatial->Current.Velocity = ZVector3(9, 9, 9);
+        spatial->ResetTransformHistory();
+        EXPECT_TRUE(Run(c.line, e));
+        EXPECT_EQ(spatial->Current.Velocity.x, c.velocity.x);
+        EXPECT_EQ(spatial->Current.Velocity.y, c.velocity.y);
+        EXPECT_EQ(spatial->Current.Acceleration.x, c.acceleration.x);
+        EXPECT_EQ(spatial->Current.Acceleration.y, c.acceleration.y);
+        EXPECT_EQ(spatial->Previous.Velocity.x, spatial->Current.Velocity.x);
+    }
+    WorldUp = up;
+    EXPECT_TRUE(Run("checkach Anything", nullptr));
+}
+
+TEST_F(GameScriptCommandsTest, BlowUpWorksAtTheContextsPosition)
+{
+    RoomMap map;
+    SetCollisionRoomMap(&map);
+    ZEntity* e = Make<ZEntity>("Member.zdd");
+    e->GetComponent<ZSpatialComponent>()->Current.Position = ZVector3(100.0f, 100.0f, 0.0f);
+    // No tiles in an empty map, but the request runs without a crash; with
+    // no context it does nothing.
+    EXPECT_TRUE(Run("blowup", e));
+    EXPECT_TRUE(Run("blowup", nullptr));
+    EXPECT_EQ(map.BrokenTiles.Count(), 0u);
+    SetCollisionRoomMap(nullptr);
 }
 } // namespace

@@ -2,15 +2,20 @@
 
 #include "core/ZMap.h"
 #include "core/ZWorldUp.h"
+#include "components/ZRenderableComponent.h"
+#include "entity/ZEntityHost.h"
 #include "entity/ZDatum.h"
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZEntity.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/LootComponent.h"
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
+#include "physics/ZBasingComponent.h"
+#include "physics/ZCollisionComponent.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -104,6 +109,29 @@ void ScriptCmd_SetAcc(ZArray<ZString>& words, ZHandle context, ZHandle other)
     spatial->ResetTransformHistory();
 }
 
+// Hides the target and takes it out of collision and basing; it stays
+// alive with its GUID and saved state.
+void ScriptCmd_FakeDelete(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    const ZString& target = Word(words, 1);
+    if (ZRenderableComponent* renderable = GetTargetComponent<ZRenderableComponent>(target, context, other))
+        renderable->SetVisible(false);
+    if (ZCollisionComponent* collision = GetTargetComponent<ZCollisionComponent>(target, context, other))
+        collision->SetEnabled(false);
+    if (ZBasingComponent* basing = GetTargetComponent<ZBasingComponent>(target, context, other))
+    {
+        basing->CanBeBase = false;
+        basing->CanRide = false;
+        basing->UnbaseAll();
+    }
+}
+
+void ScriptCmd_Reprop(ZArray<ZString>&, ZHandle, ZHandle)
+{
+    if (PlayerBase* player = DynamicCast<PlayerBase>(ResolveHandle(ZEntityHost::Get()->GetPlayerHandle())))
+        player->ResetJumpAbilities();
+}
+
 void ScriptCmd_CheckAch(ZArray<ZString>&, ZHandle, ZHandle)
 {
 }
@@ -131,6 +159,8 @@ void RegisterGameScriptCommands()
         {"setvel", &ScriptCmd_SetVel},
         {"setacc", &ScriptCmd_SetAcc},
         {"checkach", &ScriptCmd_CheckAch},
+        {"fakedelete", &ScriptCmd_FakeDelete},
+        {"reprop", &ScriptCmd_Reprop},
     };
     for (const auto& entry : entries)
         CommandTable().FindOrInsert(ZHashedString(entry.name)) = entry.command;

@@ -1,5 +1,5 @@
 // The game's script commands, offered after the engine's: the group,
-// equipment, loot, blow-up and motion commands so far. Words a command reads beyond the end
+// equipment, loot, blow-up, motion, fakedelete and reprop commands so far. Words a command reads beyond the end
 // of its line read as empty text (the null name when hashed).
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
+#include "physics/ZBasingComponent.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -149,5 +150,22 @@ TEST_F(GameScriptCommandsTest, BlowUpWorksAtTheContextsPosition)
     EXPECT_TRUE(Run("blowup", nullptr));
     EXPECT_EQ(map.BrokenTiles.Count(), 0u);
     SetCollisionRoomMap(nullptr);
+}
+
+TEST_F(GameScriptCommandsTest, FakeDeleteHidesAndDisablesButKeepsTheEntity)
+{
+    Define("Block.zdd", R"(<E><Spatial/><Renderable/><Collision/><Basing CanBeBase="true" CanRide="true"/></E>)");
+    ZEntity* e = Make<ZEntity>("Block.zdd");
+    const ZHandle handle = ZHandle::FromObject(e);
+    EXPECT_TRUE(Run("fakedelete Self", e));
+    EXPECT_EQ(Resolve(handle), e);
+    if (ZBasingComponent* basing = e->GetComponent<ZBasingComponent>())
+    {
+        EXPECT_FALSE(basing->CanBeBase);
+        EXPECT_FALSE(basing->CanRide);
+    }
+    // A line without a target word, and reprop without a player, do nothing.
+    EXPECT_TRUE(Run("fakedelete", nullptr));
+    EXPECT_TRUE(Run("reprop", nullptr));
 }
 } // namespace

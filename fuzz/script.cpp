@@ -1,6 +1,8 @@
 // Script lines and component definitions from arbitrary text, through the
 // script evaluator: event delivery, actions now and deferred, condition
 // lines and trees, comparisons, and the data values' saved form read back.
+// The game's command hook follows the engine's, as in the game, with a
+// group and an equipment component on the entity.
 //
 // Input: an XML definition (the children of a component's node), then a
 // line "%%", then one script line per line.
@@ -19,6 +21,9 @@
 #include "entity/ZScriptConditions.h"
 #include "entity/ZScriptHandlers.h"
 #include "entity/ZScriptLogic.h"
+#include "game/world/EquipmentComponent.h"
+#include "game/world/GameScriptCommands.h"
+#include "game/world/GroupComponent.h"
 #include "physics/ZPhysicsRegistration.h"
 
 namespace
@@ -45,6 +50,7 @@ void SetUpOnce()
     RegisterPhysicsWithEntities();
     RegisterComponentsWithEntities();
     RegisterScriptCommandHandler(&RunEngineScriptCommand);
+    RegisterScriptCommandHandler(&RunGameScriptCommand);
     RegisterScriptConditionHandler(&EvaluateEngineScriptCondition);
 }
 } // namespace
@@ -77,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZEntity* entity = new ZEntity();
     ZDataComponent* values = AddComponent<ZDataComponent>(entity);
     values->Define(definition, false);
+    AddComponent<GroupComponent>(entity)->Define(definition, false);
+    AddComponent<EquipmentComponent>(entity)->Define(definition, false);
     ZDefinedComponent* events = AddComponent<ZDefinedComponent>(entity);
     events->Define(definition, false);
     const ZHandle self = ZHandle::FromObject(events);

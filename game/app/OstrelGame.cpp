@@ -7,6 +7,7 @@
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
+#include "entity/ZDataComponent.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZSaveData.h"
@@ -18,6 +19,7 @@
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
+#include "game/world/GameScriptCommands.h"
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
@@ -155,6 +157,12 @@ ZCamera* PreviousAreaView()
     OstrelGame* game = OstrelGame::GetExisting();
     return game ? game->CameraViews[1] : nullptr;
 }
+
+void RefreshGameWorldLayer()
+{
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        game->RefreshWorldLayer();
+}
 } // namespace
 
 void OstrelGame::preinit()
@@ -162,6 +170,7 @@ void OstrelGame::preinit()
     ZBaseGame::preinit();
     ZEntityFactoryList().Add(&CreateGameEntity);
     ZComponentFactoryList().Add(&CreateGameComponent);
+    RegisterScriptCommandHandler(&RunGameScriptCommand);
     RegisterScriptConditionHandler(&TestGameScriptCondition);
     WorldGameHooks& hooks = GameHooks();
     hooks.playTune = &PlayGameTune;
@@ -171,6 +180,7 @@ void OstrelGame::preinit()
     hooks.showInteractPrompts = &GameShowsInteractPrompts;
     hooks.swallowPausePress = &SwallowGamePausePress;
     hooks.previousView = &PreviousAreaView;
+    hooks.refreshWorldLayer = &RefreshGameWorldLayer;
 }
 
 void OstrelGame::init()
@@ -296,6 +306,9 @@ void OstrelGame::SetupGame()
     World = CreateEntity<WorldEntity>(ZHashedString("World.zdd").GetValue(), ZHandle(), 0xFFFFFFFFu);
     DynWorld = CreateEntity<DynWorldEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
     CRTReference = CreateEntity<CRTRef>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+    if (!GroupManager::GetCurrent())
+        GroupManager::SetCurrent(ZHandle::FromObject(
+            static_cast<ZEntity*>(CreateEntity<GroupManager>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu))));
     Map.AnimatedTiles = DynWorld;
     if (CRTReference)
     {
@@ -344,6 +357,9 @@ void OstrelGame::Shutdown()
     World = nullptr;
     DynWorld = nullptr;
     CRTReference = nullptr;
+    if (GroupManager* groups = GroupManager::GetCurrent())
+        ZEntity::Destroy(groups);
+    GroupManager::SetCurrent(ZHandle());
     Map.Clear();
     // Every entity whose sprite shares the quad goes before it (what frames
     // and spawners made in play is on the engine's list, not only ours).
@@ -450,8 +466,9 @@ void OstrelGame::ResetWorld(bool arg)
     Map.Clear();
     SetWorldVisible(false);
     DestroyAllEntities(false);
-    // (The group variables go with the group manager, which comes with the
-    // groups.)
+    if (GroupManager* groups = GroupManager::GetCurrent())
+        if (ZDataComponent* values = groups->GetComponent<ZDataComponent>())
+            values->ClearData();
     ZUIHooks::Get()->ClearCinematics();
     if (TuneVoice)
         TuneVoice->StopAllTunes();
@@ -515,6 +532,8 @@ bool OstrelGame::ShowWorld()
 void OstrelGame::StepGame()
 {
     ZBaseGame::StepGame();
+    // Broken and crumbling tiles change once the step's components have run.
+    Map.Update();
     if (DemoPending)
     {
         DemoPending = false;

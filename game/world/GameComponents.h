@@ -19,15 +19,12 @@
     };
 
 PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
-PALOVEX_NAMED_GAME_COMPONENT(GroupComponent, "Group")
 PALOVEX_NAMED_GAME_COMPONENT(NPCComponent, "NPC")
 PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
 PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
 PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")
 PALOVEX_NAMED_GAME_COMPONENT(TeleportEntryComponent, "TeleportEntry")
 PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")
-PALOVEX_NAMED_GAME_COMPONENT(EquipmentComponent, "Equipment")
-PALOVEX_NAMED_GAME_COMPONENT(LootComponent, "Loot")
 PALOVEX_NAMED_GAME_COMPONENT(DynEntRecComponent, "DynEntRec")
 PALOVEX_NAMED_GAME_COMPONENT(AutoCollectComponent, "AutoCollect")
 

@@ -1,8 +1,14 @@
 #include "game/world/GameEntities.h"
 
+#include <cstdio>
+
 #include "components/ZGameplayComponents.h"
 #include "entity/ZCameraComponent.h"
+#include "core/ZLog.h"
+#include "entity/ZComponentFactory.h"
+#include "entity/ZDataComponent.h"
 #include "entity/ZEntityHost.h"
+#include "entity/ZGUIDComponent.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZPhysicsComponents.h"
 
@@ -148,4 +154,51 @@ bool Player::IsInputBlocked()
             return true;
     }
     return IsRoomTransitionActive() || IsIntroSplashActive() || ZEntityHost::Get()->IsMenuOpen();
+}
+
+// ---- Groups -------------------------------------------------------------------
+
+namespace
+{
+ZHandle gGroupManager;
+}
+
+GroupManager::GroupManager()
+{
+    GetOrAddComponent<ZDataComponent>(this);
+    GetOrAddComponent<ZGUIDComponent>(this)->SetGUID(kGUID);
+}
+
+GroupManager::~GroupManager()
+{
+    if (ZDataComponent* data = GetComponent<ZDataComponent>())
+        data->ClearData();
+}
+
+bool GroupManager::MakeVariableName(ZHashedString& out, ZHashedString group, ZHashedString variable)
+{
+    const char* g = group.GetString();
+    const char* v = variable.GetString();
+    char name[256];
+    const int length = std::snprintf(name, sizeof(name), "GROUP_%s_%s", g ? g : "", v ? v : "");
+    if (length < 0 || length >= static_cast<int>(sizeof(name)))
+    {
+        char line[160];
+        std::snprintf(line, sizeof(line), "Group variable of group \"%.40s\" and variable \"%.40s\" refused: its name "
+                      "passes 255 characters", g ? g : "", v ? v : "");
+        ZLog::LogLine(line);
+        return false;
+    }
+    out = ZHashedString(name);
+    return true;
+}
+
+void GroupManager::SetCurrent(ZHandle manager)
+{
+    gGroupManager = manager;
+}
+
+GroupManager* GroupManager::GetCurrent()
+{
+    return DynamicCast<GroupManager>(ZHandleTable::GetInstance()->Resolve(gGroupManager));
 }

@@ -156,15 +156,33 @@ class ZDialogProviderComponent;
 
 // The dialog callback "Equipment" of the player's status screen: a heading
 // ("OstrelGame"/"Status"/"Equipment") and a line per item of the callback
-// node's "List"/"Location" in the equipment (none until equipment holds
-// items), as one text that is not looked up again.
+// node's "List"/"Location" in the equipment of the provider's entity, else
+// of the consumer's (the item's "Title" from the "Strings" file, empty when
+// it has none), as one text that is not looked up again.
 ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
                                           ZDialogElementGroup* parent, bool flag);
 
-// The group variables' entity (its contents come with the groups).
+// The group variables' hidden entity: a data component holding every
+// group's values and a GUID component with the fixed GUID 0x80000003, so
+// that its state is saved and restored under it in every game.
 class GroupManager : public ZEntity
 {
     Z_DECLARE_TYPE(GroupManager, ZEntity)
+
+public:
+    static constexpr u32 kGUID = 0x80000003u;
+
+    GroupManager();
+    ~GroupManager() override;
+
+    // "GROUP_<group>_<variable>" hashed; false (out untouched) with a log
+    // line when the name would pass 255 characters.
+    static bool MakeVariableName(ZHashedString& out, ZHashedString group, ZHashedString variable);
+
+    // The game's one manager (a handle, so a destroyed manager reads as
+    // none); the game sets it at set-up.
+    static void SetCurrent(ZHandle manager);
+    static GroupManager* GetCurrent();
 };
 
 // The game's entity factory: one of the seven classes above, or null.

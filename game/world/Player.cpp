@@ -18,6 +18,7 @@
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
+#include "game/world/EquipmentComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/PlayerComponents.h"
@@ -149,11 +150,40 @@ ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZH
 {
     if (!provider)
         return nullptr;
-    // The heading; the items of the equipment's location follow it once
-    // equipment holds any.
+    // The heading, then a line per item of the callback's location.
     ZString text = ZEntityHost::Get()->GetString(ZHashedString("OstrelGame"), ZHashedString("Status"),
                                                  ZHashedString("Equipment"));
     text += "\n";
+    EquipmentComponent* equipment = ComponentCast<EquipmentComponent>(provider);
+    if (!equipment)
+        equipment = ComponentCast<EquipmentComponent>(ResolveHandle(consumer));
+    if (equipment)
+    {
+        static const ZHashedString listName("List"), locationKey("Location"), titleName("Title"), textKey("Text"),
+            sectionKey("Section"), stringsName("Strings");
+        const ZString* where = node.FindChild(0, listName).FindValue(locationKey);
+        const EquipmentLocation& location = equipment->FindOrAddLocation(
+            where && !where->IsEmpty() ? ZHashedString(where->GetText()) : ZHashedString());
+        for (u32 i = 0; i < location.names.Count(); ++i)
+        {
+            const ZString& name = location.names[i];
+            const EZNode* item =
+                ZDataFileCache::GetInstance()->GetOrLoad(name.IsEmpty() ? ZHashedString() : ZHashedString(name.GetText()));
+            ZString title;
+            for (const EZNode& child : item->GetChildren())
+            {
+                const ZString* key = child.FindValue(textKey);
+                if (child.GetName() != titleName || !key)
+                    continue;
+                const ZString* section = child.FindValue(sectionKey);
+                title = ZEntityHost::Get()->ResolveString(
+                    stringsName, section && !section->IsEmpty() ? ZHashedString(section->GetText()) : ZHashedString(),
+                    key->IsEmpty() ? ZHashedString() : ZHashedString(key->GetText()));
+            }
+            text += "\n";
+            text += title;
+        }
+    }
     EZNode dialog;
     dialog.SetName(ZHashedString("Dialog"));
     dialog.SetValue(ZHashedString("Text"), text.GetText());

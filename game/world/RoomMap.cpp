@@ -1,12 +1,19 @@
 #include "game/world/RoomMap.h"
 #include "game/world/WorldEntities.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZXMLElement.h"
+#include "entity/ZEntity.h"
+#include "entity/ZEntityHost.h"
+#include "entity/ZScriptLogic.h"
+#include "game/world/LootComponent.h"
+#include "game/world/WorldServices.h"
+#include "physics/TileTypes.h"
 #include "game/world/WorldFileReader.h"
 #include "platform/ZPlatform.h"
 
@@ -501,4 +508,166 @@ bool RoomMap::ReadMapBytes(const u8* bytes, u32 size, const char* nameForLog)
         }
     }
     return true;
+}
+
+// ---- Breaking and crumbling tiles ---------------------------------------------
+
+namespace
+{
+i32 FloorTile(f32 pixels)
+{
+    return static_cast<i32>(std::floor(pixels / 8.0f));
+}
+
+// Lets the world entity's loot fall at the centre of the block whose
+// top-left tile is (x, y).
+void DropBlockLoot(i32 x, i32 y)
+{
+    if (!GameHooks().worldEntity)
+        return;
+    ZEntity* world = ComponentCast<ZEntity>(ResolveHandle(GameHooks().worldEntity()));
+    LootComponent* loot = world ? world->GetComponent<LootComponent>() : nullptr;
+    if (!loot)
+        return;
+    const f32 at[2] = {8.0f * x + 8.0f, 8.0f * y + 8.0f};
+    loot->Drop(0.0f, at);
+}
+
+f32 GameClock()
+{
+    return ZEntityHost::Get()->GetGameTime();
+}
+} // namespace
+
+void RoomMap::AlignBlockRange(i32& lo, i32& hi)
+{
+    // Floor remainders: left of and above the room the blocks keep the even
+    // grid (rooms are an even number of tiles wide and high).
+    lo -= lo & 1;
+    hi += 1 - (hi & 1);
+}
+
+void RoomMap::BreakSoftTiles(const ZVector2& centre, const ZVector2& halfExtents)
+{
+    i32 x0 = FloorTile(centre.x - halfExtents.x), y0 = FloorTile(centre.y - halfExtents.y);
+    i32 x1 = FloorTile(centre.x + halfExtents.x), y1 = FloorTile(centre.y + halfExtents.y);
+    AlignBlockRange(x0, x1);
+    AlignBlockRange(y0, y1);
+    for (i32 x = x0; x <= x1; ++x)
+        for (i32 y = y0; y <= y1; ++y)
+        {
+            if (GetCollisionType(CurrentRoomX, CurrentRoomY, x, y) != PM_OTT_Soft)
+                continue;
+            BrokenTiles.Add(BrokenTile{CurrentRoomX, CurrentRoomY, x, y});
+            if (x % 2 == 0 && y % 2 == 0)
+                DropBlockLoot(x, y);
+        }
+}
+
+void RoomMap::BlowUpTiles(const ZVector2& centre, f32 radius)
+{
+    i32 x0 = FloorTile(centre.x - radius), y0 = FloorTile(centre.y - radius);
+    i32 x1 = FloorTile(centre.x + radius), y1 = FloorTile(centre.y + radius);
+    AlignBlockRange(x0, x1);
+    AlignBlockRange(y0, y1);
+    ZArray<BrokenTile> blocks;
+    for (i32 bx = x0; bx <= x1; bx += 2)
+        for (i32 by = y0; by <= y1; by += 2)
+        {
+            const f32 dx = 8.0f * bx + 8.0f - centre.x, dy = 8.0f * by + 8.0f - centre.y;
+            if (std::sqrt(dx * dx + dy * dy) <= radius)
+                blocks.Add(BrokenTile{CurrentRoomX, CurrentRoomY, bx, by});
+        }
+    for (u32 b = 0; b < blocks.Count(); ++b)
+        for (i32 x = blocks[b].TileX; x <= blocks[b].TileX + 1; ++x)
+            for (i32 y = blocks[b].TileY; y <= blocks[b].TileY + 1; ++y)
+            {
+                const u8 type = GetCollisionType(CurrentRoomX, CurrentRoomY, x, y);
+                if (type != PM_OTT_Soft && type != PM_OTT_Hard)
+                    continue;
+                BrokenTiles.Add(BrokenTile{CurrentRoomX, CurrentRoomY, x, y});
+                if (x % 2 == 0 && y % 2 == 0)
+                    DropBlockLoot(x, y);
+            }
+}
+
+void RoomMap::CrumbleTiles(const ZVector3& centre, const ZVector3& halfExtents)
+{
+    i32 x0 = FloorTile(centre.x - halfExtents.x), y0 = FloorTile(centre.y - halfExtents.y);
+    i32 x1 = FloorTile(centre.x + halfExtents.x), y1 = FloorTile(centre.y + halfExtents.y);
+    AlignBlockRange(x0, x1);
+    AlignBlockRange(y0, y1);
+    for (i32 x = x0; x <= x1; ++x)
+        for (i32 y = y0; y <= y1; ++y)
+        {
+            if (GetCollisionType(CurrentRoomX, CurrentRoomY, x, y) != PM_OTT_Crumbling)
+                continue;
+            bool known = false;
+            for (u32 i = 0; i < CrumblingTiles.Count() && !known; ++i)
+            {
+                const CrumblingTile& c = CrumblingTiles[i];
+                known = c.RoomX == CurrentRoomX && c.RoomY == CurrentRoomY && c.TileX == x && c.TileY == y;
+            }
+            if (!known)
+                CrumblingTiles.Add(CrumblingTile{CurrentRoomX, CurrentRoomY, x, y, GameClock(), 3});
+        }
+}
+
+void RoomMap::Update()
+{
+    const auto inArea = [this](i32 rx, i32 ry) {
+        return AreaRooms[0] <= rx && rx < AreaRooms[2] && AreaRooms[1] <= ry && ry < AreaRooms[3] && HasRoom(rx, ry);
+    };
+    const auto empty = [](MapTile& tile) {
+        tile.Column = -1;
+        tile.Row = -1;
+        tile.Source = kTileEmpty;
+        tile.Swatch = 0;
+    };
+    bool changed = false;
+    if (BrokenTiles.Count() != 0)
+    {
+        changed = true;
+        for (u32 i = 0; i < BrokenTiles.Count(); ++i)
+        {
+            BrokenTile t = BrokenTiles[i];
+            NormalizeCell(t.RoomX, t.RoomY, t.TileX, t.TileY);
+            if (inArea(t.RoomX, t.RoomY))
+                empty(GetRoom(t.RoomX, t.RoomY).Tile(1, t.TileX, t.TileY));
+        }
+        BrokenTiles.Reset();
+    }
+    const f32 now = GameClock();
+    for (u32 i = 0; i < CrumblingTiles.Count();)
+    {
+        CrumblingTile& c = CrumblingTiles[i];
+        if (!(now - c.Time > 0.125f))
+        {
+            ++i;
+            continue;
+        }
+        changed = true;
+        i32 rx = c.RoomX, ry = c.RoomY, tx = c.TileX, ty = c.TileY;
+        NormalizeCell(rx, ry, tx, ty);
+        if (!inArea(rx, ry))
+        {
+            ++i;
+            continue;
+        }
+        MapTile& tile = GetRoom(rx, ry).Tile(1, tx, ty);
+        if (c.StepsLeft >= 1)
+        {
+            tile.Column += 1;
+            c.StepsLeft -= 1;
+            c.Time = now;
+            ++i;
+        }
+        else
+        {
+            empty(tile);
+            CrumblingTiles.RemoveAt(i);
+        }
+    }
+    if (changed && GameHooks().refreshWorldLayer)
+        GameHooks().refreshWorldLayer();
 }

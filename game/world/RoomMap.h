@@ -199,10 +199,28 @@ public:
     // The type that collides at a tile of a room (coordinates normalised
     // first): layer 1's, or layer 0's where layer 1's is 0.
     u8 GetCollisionType(i32 x, i32 y, i32 tx, i32 ty) const;
-    // Starts the crumbling of the crumbling tiles under the box of the
-    // centre and half extents (crumbling comes with the breaking tiles;
-    // for now nothing crumbles).
-    void CrumbleTiles(const ZVector3& centre, const ZVector3& halfExtents) {}
+
+    // ---- Breaking and crumbling -------------------------------------------
+    // The requests work on whole 2 x 2 blocks (top-left tile even) of the
+    // current room's frame, in pixels; they only record tiles, and Update
+    // changes layer 1 of the rooms in memory.
+    //
+    // Records every Soft tile under the box; each block whose top-left tile
+    // is Soft lets the world entity's loot fall at the block's centre.
+    void BreakSoftTiles(const ZVector2& centre, const ZVector2& halfExtents);
+    // Records the Soft and Hard tiles of every block whose centre lies
+    // within the radius; loot falls as above.
+    void BlowUpTiles(const ZVector2& centre, f32 radius);
+    // Starts the crumbling of the Crumbling tiles under the box, once per
+    // tile (x and y of the vectors used).
+    void CrumbleTiles(const ZVector3& centre, const ZVector3& halfExtents);
+    // Once per fixed step: empties the broken tiles, steps the crumbling
+    // ones (their next picture every 0.125 s, emptied after the third) and
+    // has the game rebuild the world's layer 1 when anything changed.
+    void Update();
+    // Block alignment of a tile range: lo down to even, hi up to odd (on
+    // the same grid for negative tiles).
+    static void AlignBlockRange(i32& lo, i32& hi);
 
     // Reads a map file found through the stream manager: resets the rooms,
     // then fills rooms, areas and the subpalette remap. A null or empty name

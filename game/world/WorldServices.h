@@ -61,6 +61,9 @@ struct WorldGameHooks
     void (*swallowPausePress)() = nullptr;
     // The view that shows the previous area during a room change.
     ZCamera* (*previousView)() = nullptr;
+    // Rebuilds layer 1 of the world entities over the current area (after
+    // tiles broke or crumbled).
+    void (*refreshWorldLayer)() = nullptr;
 };
 
 WorldGameHooks& GameHooks();

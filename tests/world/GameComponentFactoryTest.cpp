@@ -3,11 +3,14 @@
 
 #include "entity/EntityWorld.h"
 #include "entity/ZComponentFactory.h"
+#include "game/world/EquipmentComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
+#include "game/world/GroupComponent.h"
 #include "game/world/HUDComponent.h"
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
+#include "game/world/LootComponent.h"
 #include "game/world/WorldServices.h"
 
 namespace

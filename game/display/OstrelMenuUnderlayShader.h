@@ -5,9 +5,8 @@
 
 #include "render/ZMenuShaders.h"
 
-class OstrelMenuUnderlayShader : public ZMenuShader
+class OstrelMenuUnderlayShader : public ZMenuUnderlayShader
 {
 public:
-    OstrelMenuUnderlayShader();
-    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
+    OstrelMenuUnderlayShader() : ZMenuUnderlayShader("ost_underlay.dds", 256.0f) {}
 };

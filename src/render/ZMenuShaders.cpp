@@ -70,11 +70,12 @@ bool ZMenuShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZR
 
 // --- ZMenuUnderlayShader -------------------------------------------------------
 
-ZMenuUnderlayShader::ZMenuUnderlayShader()
+ZMenuUnderlayShader::ZMenuUnderlayShader(const char* panelPicture, f32 pictureSize)
     : ZMenuShader("__ZOLT_Default_Menu_Underlay.fxo", ZHashedString("__Default_Menu_Underlay Shader"),
-                  ZHashedString("HUD"))
+                  ZHashedString("HUD")),
+      textureSize(pictureSize)
 {
-    elementTexture.fileName = "menu_underlay.dds";
+    elementTexture.fileName = panelPicture;
     elementTexture.id = ZHashedString("MENU_UNDERLAY_TEXTURE");
     modulationTexture.fileName = "mod_white.dds";
     modulationTexture.id = ZHashedString("__Default_Mod");
@@ -88,7 +89,7 @@ bool ZMenuUnderlayShader::SetShaderParam(ZEffectParam* param, ZHashedString pass
     if (n == kOpacity)
         ZSetOpacityColor(param, ZMenuShaderState::Get().colour);
     else if (n == kTexSize)
-        param->SetFloat(64.0f);
+        param->SetFloat(textureSize);
     else if (n == kTexSplit)
         param->SetFloat(0.25f);
     else if (n == kCenterScale)

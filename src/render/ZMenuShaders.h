@@ -51,8 +51,16 @@ public:
 class ZMenuUnderlayShader : public ZMenuShader
 {
 public:
-    ZMenuUnderlayShader();
+    ZMenuUnderlayShader() : ZMenuUnderlayShader("menu_underlay.dds", 64.0f) {}
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
+
+protected:
+    // The same effect over another panel picture of the given size in
+    // texels.
+    ZMenuUnderlayShader(const char* panelPicture, f32 pictureSize);
+
+private:
+    f32 textureSize = 64.0f;
 };
 
 // A menu shader whose quads take the menu manager's colour.

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzEntities.h"
 #include "components/ZComponentRegistration.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZGameplayComponents.h"
@@ -304,39 +305,6 @@ void ExerciseCombat(ZEntity* subject, ZHandle handle, ZEntity* attacker)
         ticks->RunPhase(ZTickable::kPhaseFixed, 0.25f);
         RunDeferredActions();
     }
-}
-
-// Makes every component the root names, then defines each from its child.
-void DefineComponents(ZEntity* entity, const EZNode& root)
-{
-    const ZArray<EZNode>& children = root.GetChildren();
-    for (const EZNode& child : children)
-        RunComponentFactories(entity, child.GetName().GetValue());
-    u32 definedId;
-    ZDefinedComponent::StaticTypeId(&definedId);
-    for (const EZNode& child : children)
-    {
-        ZComponent* component = RunComponentFactories(entity, child.GetName().GetValue());
-        if (component && component->IsA(definedId))
-            static_cast<ZDefinedComponent*>(component)->Define(child, false);
-    }
-}
-
-ZEntity* MakeFromText(const char* text, const ZVector3& position)
-{
-    EZNode root;
-    ZArray<ZXMLElement*> elements;
-    ZXMLElement::ParseContent(elements, text, static_cast<i32>(std::strlen(text)), nullptr);
-    root.AddChildrenFromXML(elements);
-    ZXMLElement::DeleteAll(elements);
-    ZEntity* entity = new ZEntity();
-    DefineComponents(entity, root.GetChildren().Count() == 1 ? root.GetChildren()[0] : root);
-    if (ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>())
-    {
-        spatial->Current.Position = position;
-        spatial->ResetTransformHistory();
-    }
-    return entity;
 }
 
 const char* const kWorld[] = {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "FuzzInput.h"
+#include "FuzzEntities.h"
 #include "components/ZComponentRegistration.h"
 #include "core/EZNode.h"
 #include "core/ZStreamMgr.h"
@@ -116,38 +117,6 @@ void SetUpOnce()
     controls->AddGroup(ZHashedString("Menus"), false, true, false, false);
     for (const char* action : kMenus)
         controls->AddControl(ZHashedString("Menus"), ZHashedString(action), false);
-}
-
-void DefineComponents(ZEntity* entity, const EZNode& root)
-{
-    const ZArray<EZNode>& children = root.GetChildren();
-    for (const EZNode& child : children)
-        RunComponentFactories(entity, child.GetName().GetValue());
-    u32 definedId;
-    ZDefinedComponent::StaticTypeId(&definedId);
-    for (const EZNode& child : children)
-    {
-        ZComponent* component = RunComponentFactories(entity, child.GetName().GetValue());
-        if (component && component->IsA(definedId))
-            static_cast<ZDefinedComponent*>(component)->Define(child, false);
-    }
-}
-
-ZEntity* MakeFromText(const char* text, const ZVector3& position)
-{
-    EZNode root;
-    ZArray<ZXMLElement*> elements;
-    ZXMLElement::ParseContent(elements, text, static_cast<i32>(std::strlen(text)), nullptr);
-    root.AddChildrenFromXML(elements);
-    ZXMLElement::DeleteAll(elements);
-    ZEntity* entity = new ZEntity();
-    DefineComponents(entity, root.GetChildren().Count() == 1 ? root.GetChildren()[0] : root);
-    if (ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>())
-    {
-        spatial->Current.Position = position;
-        spatial->ResetTransformHistory();
-    }
-    return entity;
 }
 
 // The world's tile collision on a world entity, as the world files it.

@@ -13,6 +13,7 @@
 #include "entity/ZEntity.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
+#include "game/world/EquipmentComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/InhabitantComponents.h"
 #include "render/ZFont.h"
@@ -24,13 +25,21 @@ ZHandle NoTarget(CombatComponent*)
     return ZHandle();
 }
 
-bool NoItem(ZEntity*, ZHashedString, ZString&)
+// The first item of the entity's equipment at the location.
+bool EquippedItem(ZEntity* entity, ZHashedString location, ZString& firstItem)
 {
-    return false;
+    EquipmentComponent* equipment = entity ? entity->GetComponent<EquipmentComponent>() : nullptr;
+    if (!equipment)
+        return false;
+    const EquipmentLocation& held = equipment->GetLocation(location);
+    if (held.names.Count() == 0)
+        return false;
+    firstItem = held.names[0];
+    return true;
 }
 
 HUDComponent::TargetSource targetSource = &NoTarget;
-HUDComponent::ItemSource itemSource = &NoItem;
+HUDComponent::ItemSource itemSource = &EquippedItem;
 
 constexpr u32 kHudColor = 0xFFFCFCFCu;
 
@@ -51,7 +60,7 @@ void HUDComponent::SetTargetSource(TargetSource source)
 
 void HUDComponent::SetItemSource(ItemSource source)
 {
-    itemSource = source ? source : &NoItem;
+    itemSource = source ? source : &EquippedItem;
 }
 
 void HUDComponent::GetDataName(ZHashedString& out) const

@@ -38,8 +38,9 @@ public:
 
     // Where the HUD learns the last target struck by the wielder's combat
     // component and the items the entity carries at an equipment location
-    // (the first item's name, false when there is none). By default there
-    // is no target and no item, until those components keep them.
+    // (the first item's name, false when there is none). By default the
+    // item is the first of the entity's equipment at that location, and
+    // there is no target until the combat component keeps one.
     typedef ZHandle (*TargetSource)(CombatComponent* combat);
     typedef bool (*ItemSource)(ZEntity* entity, ZHashedString location, ZString& firstItem);
     static void SetTargetSource(TargetSource source);

@@ -260,6 +260,29 @@ TEST_F(HudTest, SecondaryItemBetweenTheBraces)
     }
 }
 
+TEST_F(HudTest, TheSecondaryItemIsTheFirstEquippedThere)
+{
+    HUDComponent::SetItemSource(nullptr);
+    const struct
+    {
+        const char* equipment;
+        const char* drawn;
+    } cases[] = {
+        {R"(<Equipment><Location Name="Secondary" Capacity="2"><Equipment Definition="Knife"/>
+             <Equipment Definition="Axe"/></Location></Equipment>)",
+         "[knife]"},
+        {R"(<Equipment><Location Name="Primary" Capacity="1"><Equipment Definition="Axe"/></Location></Equipment>)",
+         ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        HUDComponent* hud = Player(4, 4, c.equipment);
+        EXPECT_EQ(At(Frame(hud), 152, 16), c.drawn) << c.equipment;
+        DestroyLiveEntities();
+    }
+}
+
 TEST_F(HudTest, TargetBarAndTitle)
 {
     struct Case

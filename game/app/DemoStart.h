@@ -8,8 +8,9 @@
 // the world and makes the demo's characters: a walker in the hero's
 // colours and one recoloured, a mirrored one, a blob and a sign whose
 // dialog, opened after a few seconds, the walker listens to (the game's
-// "Strings" file, the dialog's sounds, its backdrop and font). StopDemo undoes the characters and the
-// subpalettes; the world stays until the game resets it.
+// "Strings" file, the dialog's sounds, its backdrop and font), a turret
+// firing across the top of the room, a sine-wave flyer and a pop block.
+// StopDemo undoes the characters and the subpalettes; the world stays until the game resets it.
 //
 // Nothing happens without the game's package (a log line says so).
 #pragma once
@@ -35,7 +36,8 @@ constexpr const char* kSubpaletteTable = "Ostrel_Subpalettes.zdd";
 constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
                                      "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd",
-                                     "Ostrel_DemoDoor.zdd", "Ostrel_DemoStart.zdd"};
+                                     "Ostrel_DemoDoor.zdd", "Ostrel_DemoStart.zdd", "Ostrel_DemoTurret.zdd",
+                                     "Ostrel_DemoFlyer.zdd", "Ostrel_DemoPopBlock.zdd"};
 // The templates the walkers' animation frames create, entered in the
 // definition name table (alias, then file) until campaigns enter theirs.
 constexpr const char* kAttachmentTemplates[][2] = {

@@ -188,10 +188,10 @@ void AddRenderableDrawable(ZEntity* entity, ZHashedString name, ZDrawable* drawa
         renderable->AddDrawable(name, drawable);
 }
 
-void DetachRenderableDrawables(ZEntity* entity)
+void DetachRenderableDrawable(ZEntity* entity, ZHashedString name)
 {
     if (ZRenderableComponent* renderable = entity->GetComponent<ZRenderableComponent>())
-        renderable->DetachDrawables();
+        renderable->DetachDrawable(name);
 }
 
 void DeleteRenderableDrawables(ZEntity* entity)
@@ -352,7 +352,7 @@ void RegisterComponentsWithEntities()
     ZEngineComponentHooks& hooks = EngineComponentHooks();
     hooks.setVisible = &SetRenderableVisible;
     hooks.addDrawable = &AddRenderableDrawable;
-    hooks.detachDrawables = &DetachRenderableDrawables;
+    hooks.detachDrawable = &DetachRenderableDrawable;
     hooks.deleteDrawables = &DeleteRenderableDrawables;
     hooks.setRespawnDefinition = &SetRespawnDefinition;
 

@@ -92,6 +92,16 @@ void ZRenderableComponent::DetachDrawables()
     drawables.Clear();
 }
 
+void ZRenderableComponent::DetachDrawable(ZHashedString name)
+{
+    const auto* node = drawables.FindNode(name);
+    if (!node)
+        return;
+    if (ZDrawable* drawable = node->value)
+        TakeOutOfGroups(drawable);
+    drawables.Erase(name);
+}
+
 void ZRenderableComponent::ResetShaders()
 {
     for (const auto& entry : drawables)

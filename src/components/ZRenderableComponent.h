@@ -49,6 +49,8 @@ public:
     // Takes every drawable out of every render group and empties the map
     // without deleting them: the caller keeps them.
     void DetachDrawables();
+    // The same for the drawable under one name.
+    void DetachDrawable(ZHashedString name);
     // Asks the shader of every drawable that has one to reset its cached
     // parameters.
     void ResetShaders();

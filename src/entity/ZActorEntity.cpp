@@ -46,8 +46,9 @@ ZPlainEntity::ZPlainEntity()
 
 ZPlainEntity::~ZPlainEntity()
 {
-    if (EngineComponentHooks().detachDrawables)
-        EngineComponentHooks().detachDrawables(this);
+    if (EngineComponentHooks().detachDrawable)
+        for (const ZHashedString& name : plainTargets)
+            EngineComponentHooks().detachDrawable(this, name);
 }
 
 ZHashedString ZPlainEntity::AddPlainTarget(ZShaderBase* shader, ZPlainEntity* entity, ZDrawable* drawable,
@@ -71,6 +72,7 @@ ZHashedString ZPlainEntity::AddPlainTarget(ZShaderBase* shader, ZPlainEntity* en
     std::snprintf(name, sizeof(name), "__PLAIN_%u", plainTargetCounter);
     ++plainTargetCounter;
     const ZHashedString id(name);
+    entity->plainTargets.Add(id);
     if (EngineComponentHooks().addDrawable)
         EngineComponentHooks().addDrawable(entity, id, drawable);
     return id;

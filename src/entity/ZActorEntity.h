@@ -12,6 +12,7 @@
 // plain entities.
 #pragma once
 
+#include "core/ZArray.h"
 #include "core/ZHashedString.h"
 #include "core/ZMath.h"
 #include "core/ZTickManager.h"
@@ -50,7 +51,8 @@ public:
     // Adds the renderable, camera and spatial components and gives the
     // camera component the game object's camera.
     ZPlainEntity();
-    // Detaches the drawables (they are not deleted here).
+    // Detaches the plain targets (their callers keep them); the components'
+    // own drawables, a sprite's say, go with the renderable.
     ~ZPlainEntity() override;
 
     // Puts a drawable under the entity: the entity's render group becomes
@@ -89,4 +91,6 @@ public:
 
 private:
     ZHashedString renderGroup;
+    // The names of the drawables entered by AddPlainTarget.
+    ZArray<ZHashedString> plainTargets;
 };

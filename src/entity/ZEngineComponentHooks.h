@@ -31,7 +31,7 @@ struct ZEngineComponentHooks
     void (*addDrawable)(ZEntity* entity, ZHashedString name, ZDrawable* drawable) = nullptr;
     // Renderable component: takes the drawables out of their groups, and
     // forgets them (detach) or deletes them.
-    void (*detachDrawables)(ZEntity* entity) = nullptr;
+    void (*detachDrawable)(ZEntity* entity, ZHashedString name) = nullptr;
     void (*deleteDrawables)(ZEntity* entity) = nullptr;
 
     // Spatial component: one movement step.

@@ -145,9 +145,22 @@ TEST_F(ActorEntityTest, PlainTargetIsParentedShadedAndGroupedUntilTheEntityGoes)
     EXPECT_EQ(parent.asked, 1);
     EXPECT_EQ(tint.sets, 0);
 
-    // Destroying the entity takes the drawable out of the group but keeps it.
+    // A drawable of the entity's own components (a sprite's, say) is the
+    // renderable's to delete.
+    struct Counted : ZDrawable
+    {
+        int* alive;
+        explicit Counted(int* a) : alive(a) { ++*alive; }
+        ~Counted() override { --*alive; }
+    };
+    int alive = 0;
+    entity->GetComponent<ZRenderableComponent>()->AddDrawable(ZHashedString("Sprite"), new Counted(&alive));
+
+    // Destroying the entity takes the plain target out of the group but
+    // keeps it, and deletes the component's drawable.
     ZEntity::Destroy(entity);
     EXPECT_EQ(group->drawables.Count(), before);
+    EXPECT_EQ(alive, 0);
     drawable->SetParent(nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include "components/ZAnimComponent.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
 #include "core/EZNode.h"
 #include "core/ZWorldUp.h"
 #include "entity/ZCameraComponent.h"
@@ -427,15 +428,5 @@ void DoorComponent::DrawEnterPrompt()
     const ZString& text = ZControlMap::GetInstance()->GetBindingText(EnterPrompt, nullptr);
     if (text.IsEmpty())
         return;
-    // Measured on a copy: measuring may write line breaks into it.
-    ZArray<char> bytes;
-    bytes.Resize(static_cast<u32>(text.Length()) + ZString::kInlineCodeSize + 1);
-    for (u32 i = 0; i < bytes.Count(); ++i)
-        bytes[i] = i < static_cast<u32>(text.Length()) ? text.GetText()[i] : '\0';
-    f32 w = 0.0f;
-    f32 h = 0.0f;
-    font->MeasureText(bytes.Data(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
-    font->QueueTextWithShadow(text.GetText(), text.Length(), std::floor(x - w / 2.0f),
-                              std::floor(y - h / 2.0f) + 32.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false, 0.0f,
-                              0.0f, 1.0f, 1.0f);
+    ZFrobComponent::QueuePromptText(font, text, x, y);
 }

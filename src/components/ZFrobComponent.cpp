@@ -144,6 +144,11 @@ void ZFrobComponent::UpdateInteractInput()
     const ZString& text = ZControlMap::GetInstance()->GetBindingText(InteractPrompt, nullptr);
     if (text.IsEmpty())
         return;
+    QueuePromptText(font, text, x, y);
+}
+
+void ZFrobComponent::QueuePromptText(ZFont* font, const ZString& text, f32 x, f32 y)
+{
     // Measured on a copy: measuring may write line breaks into it.
     ZArray<char> bytes;
     bytes.Resize(static_cast<u32>(text.Length()) + ZString::kInlineCodeSize + 1);

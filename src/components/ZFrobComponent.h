@@ -17,6 +17,9 @@
 #include "entity/ZSerialComponent.h"
 #include "input/ZBindingPrompt.h"
 
+class ZFont;
+class ZString;
+
 class ZFrobComponent : public ZSerialComponent
 {
     Z_DECLARE_TYPE(ZFrobComponent, ZSerialComponent)
@@ -51,6 +54,9 @@ public:
     // UpdateInteractInput places it (before the text's half size); false
     // when nothing would be drawn.
     bool GetPromptCentre(f32& x, f32& y);
+    // Queues a prompt's text in white with its shadow, centred on (x, y)
+    // of the play area, below the status bar.
+    static void QueuePromptText(ZFont* font, const ZString& text, f32 x, f32 y);
 
     f32 Reach = 1.0f;
     ZHashedString SweepPrimitive;

@@ -16,6 +16,7 @@
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
 #include "game/display/LowResTargets.h"
+#include "game/display/TelevisionShaders.h"
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
@@ -81,10 +82,14 @@ OstrelGame::~OstrelGame()
     delete NTSCFrame;
     delete CompositeFrames[0];
     delete CompositeFrames[1];
-    // Without a shut-down (a game object that never ran) the sprite quad
-    // and shader go here.
+    // Without a shut-down (a game object that never ran) the sprite and
+    // television quads and their shaders go here.
     delete SpriteQuad;
     delete SpriteShader;
+    delete NTSCQuad;
+    delete CompositeQuad;
+    delete NTSCQuadShader;
+    delete CompositeQuadShader;
     ShareTelevisionSettings(false);
 }
 

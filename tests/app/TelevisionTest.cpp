@@ -2,8 +2,9 @@
 // low-resolution passes' targets and viewports, the NTSC and composite
 // quads, the composite frames' swap with the values the composite shader
 // gives each frame, a picture drawn through "NTSC Pass" and "Composite
-// Pass" and read back from both composite frames, and the monitor's
-// casing following ShowBorder.
+// Pass" and read back from both composite frames, the dialog's box in
+// front of what the frame draws after it, and the monitor's casing
+// following ShowBorder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "../display/DisplayTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
+#include "components/ZDialogBackdrop.h"
+#include "components/ZRenderableComponent.h"
 #include "core/ZStreamMgr.h"
 #include "entity/ZActorEntity.h"
 #include "entity/ZEntityCreation.h"
@@ -37,7 +40,8 @@ protected:
         ResetGameSingletons();
         ZConfigVars::Clear();
         ZEntityFactoryList().AddUnique(&CreateEngineEntityByType);
-        ZStreamMgr::GetInstance()->AddPackageSource((std::string(PALOVEX_RUN_DIR) + "/Ostrel.zpk").c_str());
+        for (const char* package : {"/Engine.zpk", "/Ostrel.zpk"})
+            ZStreamMgr::GetInstance()->AddPackageSource((std::string(PALOVEX_RUN_DIR) + package).c_str());
         game = OstrelGame::GetInstance();
         game->DoLogging = false;
         game->registerConfigVars();
@@ -99,20 +103,26 @@ protected:
                                                               u32(bytes.size())));
     }
 
+    // Draws the named passes alone, in order.
+    void RunPasses(const char* listName, std::initializer_list<const char*> passes)
+    {
+        const ZHashedString name(listName);
+        if (!renderer->FindPassList(name))
+        {
+            ZPassList* list = new ZPassList();
+            list->name = name;
+            for (const char* pass : passes)
+                list->passes.Add(Pass(pass));
+            renderer->GetPassLists().Add(list);
+        }
+        ZRenderPasses(renderer, name);
+    }
+
     // The NTSC and composite passes of one frame, after the frame's swap.
     void RunFrame()
     {
-        static const ZHashedString kList("Television Stages");
-        if (!renderer->FindPassList(kList))
-        {
-            ZPassList* list = new ZPassList();
-            list->name = kList;
-            list->passes.Add(Pass("NTSC Pass"));
-            list->passes.Add(Pass("Composite Pass"));
-            renderer->GetPassLists().Add(list);
-        }
         game->SwapCompositeFrames();
-        ZRenderPasses(renderer, kList);
+        RunPasses("Television Stages", {"NTSC Pass", "Composite Pass"});
     }
 
     // The target's pixels as 0xRRGGBB.
@@ -316,6 +326,44 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     for (i32 x = 126; x <= 129; ++x)
         fringe = fringe || !Near(at(third, x, 120), at(picture, x, 120), 8);
     EXPECT_TRUE(fringe);
+}
+
+TEST_F(TelevisionTest, TheDialogBoxStaysInFrontOfTheWorldDrawnAfterIt)
+{
+    game->CreateDialogBackdrop();
+    game->CreateDialogBackdrop(); // made once
+    const auto* filed = game->EntityMap.FindNode(ZHashedString("Dialog Backdrop"));
+    ASSERT_NE(filed, nullptr);
+    ZDialogBackdrop* backdrop = DynamicCast<ZDialogBackdrop>(filed->value);
+    ASSERT_NE(backdrop, nullptr);
+    const auto* box = backdrop->GetComponent<ZRenderableComponent>()->GetDrawables().FindNode(ZHashedString());
+    ASSERT_NE(box, nullptr);
+    ZRenderGroup* backdrops = renderer->FindGroup(ZHashedString("HUD Backdrop Group"));
+    ASSERT_EQ(backdrops->drawables.Count(), 1u);
+    EXPECT_EQ(backdrops->drawables[0], box->value);
+    auto* shader = dynamic_cast<ZHUDBackdropShader*>(box->value->shader);
+    ASSERT_NE(shader, nullptr);
+    // A box of half the world area's height at the top.
+    shader->boxWidth = 0.875f;
+    shader->boxHeight = 0.5f;
+    shader->placement = 0;
+    box->value->enabled = true;
+
+    // The world stand-in: a grey quad over the whole world area at the far
+    // plane, drawn after the box with a depth test.
+    ZQuadDrawable* world = ZQuadDrawable::CreateDepthBackdrop();
+    world->SetShader(new ZDepthBackdropShader());
+    renderer->FindGroup(ZHashedString("World Layer 0 Group"))->AddDrawable(world);
+    RunPasses("Box And World", {"Clear Pass", "HUD Backdrop Pass", "World Layer 0 Pass"});
+    std::vector<u32> frame(static_cast<size_t>(kWidth) * kHeight);
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(game->CleanFrame->target.texture, frame.data(),
+                                                  u32(frame.size() * 4)));
+    const auto at = [&](i32 x, i32 y) { return frame[static_cast<size_t>(y + 32) * kWidth + x] & 0xFFFFFFu; };
+    // Below the box the world shows; inside it the box does.
+    EXPECT_TRUE(Near(at(128, 190), 0x808080u, 2)) << std::hex << at(128, 190);
+    EXPECT_FALSE(Near(at(128, 68), 0x808080u, 8)) << std::hex << at(128, 68);
+    renderer->RemoveFromAllGroups(world);
+    delete world;
 }
 
 TEST_F(TelevisionTest, TheMonitorsCasingFollowsShowBorder)

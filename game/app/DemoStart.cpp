@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "audio/ZAudioMgr.h"
-#include "components/ZDialogBackdrop.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/EZNode.h"
@@ -37,13 +36,10 @@ namespace
 {
 ZArray<ZHandle> entities;
 ZFont* dialogFont = nullptr;
-ZHandle dialogBackdrop;
 ZHandle listener;
 bool stringsRegistered = false;
 
-const ZHashedString kBackdropGroup("HUD Backdrop Group");
 const ZHashedString kDialogTextGroup("Dialog Text Group");
-const ZHashedString kBackdropName("Dialog Backdrop");
 
 // The dialog font's shader: text laid out on the game's 256 x 240 picture,
 // whose 256 x 208 play area (below the 32-line status bar) fills clip space
@@ -118,7 +114,8 @@ ZHandle FindEntity(const char* name)
     return ZHandle();
 }
 
-// The groups the dialog draws in, after everything of the HUD pass.
+// The group the dialog's text draws in, after everything of the HUD pass
+// (its box is the game's "Dialog Backdrop", drawn in the frame).
 void AddDialogGroups(ZBaseGame* game)
 {
     ZRenderer* renderer = ZRenderer::GetExisting();
@@ -127,13 +124,9 @@ void AddDialogGroups(ZBaseGame* game)
     ZHashedString passName;
     game->GetHUDPassName(passName);
     ZRenderPass* pass = renderer->FindPass(passName);
-    ZRenderGroup* backdropGroup = renderer->GetOrCreateGroup(kBackdropGroup);
     ZRenderGroup* textGroup = renderer->GetOrCreateGroup(kDialogTextGroup);
     if (pass)
-    {
-        pass->AddGroup(backdropGroup);
         pass->AddGroup(textGroup);
-    }
 }
 
 ZFont* MakeDialogFont()
@@ -172,13 +165,6 @@ void StartDialog(ZBaseGame* game)
 
     AddDialogGroups(game);
     dialogFont = MakeDialogFont();
-    ZEntity* backdrop = CreateEntity<ZDialogBackdrop>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
-    if (backdrop)
-    {
-        ZDialogBackdrop::CreateDrawable(backdrop, kBackdropGroup);
-        game->EntityMap.Insert(kBackdropName, backdrop);
-        dialogBackdrop = ZHandle::FromObject(backdrop);
-    }
 
     const ZHandle speaker = FindEntity(DemoContent::kSpeaker);
     listener = FindEntity(DemoContent::kListener);
@@ -195,13 +181,6 @@ void StopDialog()
     delete driver;
     driver = nullptr;
     listener = ZHandle();
-    if (ZDialogBackdrop* backdrop = DynamicCast<ZDialogBackdrop>(ZHandleTable::GetInstance()->Resolve(dialogBackdrop)))
-    {
-        if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-            game->EntityMap.Erase(kBackdropName);
-        ZEntity::Destroy(backdrop);
-    }
-    dialogBackdrop = ZHandle();
     if (dialogFont)
     {
         if (ZRenderer* renderer = ZRenderer::GetExisting())

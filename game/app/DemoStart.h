@@ -8,7 +8,7 @@
 // the world and makes the demo's characters: a walker in the hero's
 // colours and one recoloured, a mirrored one, a blob and a sign whose
 // dialog, opened after a few seconds, the walker listens to (the game's
-// "Strings" file, the dialog's sounds, its backdrop and font), a turret
+// "Strings" file, the dialog's sounds and font; its box is the game's), a turret
 // firing across the top of the room, a sine-wave flyer and a pop block.
 // StopDemo undoes the characters and the subpalettes; the world stays until the game resets it.
 //

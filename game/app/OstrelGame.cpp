@@ -16,6 +16,7 @@
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
 #include "game/display/LowResTargets.h"
+#include "game/display/TelevisionShaders.h"
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
@@ -53,19 +54,6 @@ void AddPassNamed(ZRenderer* renderer, ZHashedString name)
         renderer->GetPasses().Add(new ZRenderPass(name));
 }
 
-// The world's passes draw only while the world shows.
-void EnableWorldPasses(bool enabled)
-{
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    if (!renderer)
-        return;
-    if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
-        pass->enabled = enabled;
-    for (i32 layer = 0; layer < 3; ++layer)
-        if (ZRenderPass* pass = renderer->FindPass(LayerPassName(layer)))
-            pass->enabled = enabled;
-}
-
 // An orthographic view of one room's play area (256 x 208, y downward)
 // around its centre.
 void ViewPlayArea(ZCamera* camera)
@@ -94,10 +82,15 @@ OstrelGame::~OstrelGame()
     delete NTSCFrame;
     delete CompositeFrames[0];
     delete CompositeFrames[1];
-    // Without a shut-down (a game object that never ran) the sprite quad
-    // and shader go here.
+    // Without a shut-down (a game object that never ran) the sprite and
+    // television quads and their shaders go here.
     delete SpriteQuad;
     delete SpriteShader;
+    delete NTSCQuad;
+    delete CompositeQuad;
+    delete NTSCQuadShader;
+    delete CompositeQuadShader;
+    ShareTelevisionSettings(false);
 }
 
 OstrelGame* OstrelGame::GetInstance()
@@ -209,17 +202,6 @@ void OstrelGame::CreateRenderPasses()
         AddPassNamed(renderer, ZHashedString(name));
     if (ZRenderPass* editor = renderer->FindPass(ZHashedString("EDITOR Pass")))
         editor->enabled = false;
-
-    // Until the frame has its own low-resolution target, the world's passes
-    // draw straight into the engine's picture: the clear pass clears it to
-    // the map's colour although its target is the one bound before it.
-    if (ZRenderPass* clear = renderer->FindPass(ClearPassName()))
-    {
-        clear->clearColor = true;
-        clear->alwaysClear = true;
-        clear->clearColorValue = 0xFF000000u;
-    }
-    EnableWorldPasses(false);
 }
 
 void OstrelGame::CreateRenderGroups()
@@ -289,6 +271,11 @@ void OstrelGame::SetupGame()
         CompositeFrames[0] = new LowResRenderTarget(ZHashedString("Composite Frame 1"), FrameWidth);
         CompositeFrames[1] = new LowResRenderTarget(ZHashedString("Composite Frame 2"), FrameWidth);
     }
+    CompositeToggle = false;
+
+    // The low-resolution passes draw into the frames.
+    SetUpLowResPasses();
+
     for (ZCamera*& view : CameraViews)
     {
         if (!view)
@@ -318,6 +305,14 @@ void OstrelGame::SetupGame()
     }
     SetWorldVisible(false);
     CreateNTSCLookUp();
+
+    // The television's NTSC and composite quads, reading the settings.
+    ShareTelevisionSettings(true);
+    CreateTelevisionQuads();
+
+    // The box behind dialog text.
+    CreateDialogBackdrop();
+
     // The music voice: the title theme, the dialog sounds and the reverb.
     if (!TuneVoice)
         if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
@@ -344,6 +339,7 @@ void OstrelGame::Shutdown()
 {
     StopDemo(this);
     DestroySpawnedEntities();
+    DestroyTelevision();
     // The world goes before the engine's assets and the renderer.
     Map.AnimatedTiles = nullptr;
     if (ZEntity* player = GetPlayer())
@@ -497,12 +493,6 @@ void OstrelGame::SetWorldVisible(bool visible)
                 if (node->value)
                     node->value->enabled = visible;
     SetEntitiesVisible(visible);
-    EnableWorldPasses(visible);
-    // Behind the world its map's back colour shows, not the engine's
-    // backdrop.
-    if (const auto* node = EntityMap.FindNode(ZHashedString("Depth Backdrop")))
-        if (ZRenderableComponent* renderable = node->value ? node->value->GetComponent<ZRenderableComponent>() : nullptr)
-            renderable->SetVisible(!visible);
 }
 
 void OstrelGame::RebuildWorldLayers(i32 left, i32 top, i32 right, i32 bottom, const ZArray<i32>& layers)

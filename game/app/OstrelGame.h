@@ -23,7 +23,11 @@
 #include "game/world/RoomMap.h"
 
 class CRTRef;
+class CompositeShader;
 class LowResRenderTarget;
+class LowResScreenQuad;
+class NTSCShader;
+class ZPlainEntity;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -309,4 +313,41 @@ public:
     // Whether the demo waits for the next game step, and whether it runs.
     bool DemoPending = false;
     bool DemoRunning = false;
+
+    // ---- Television: the NTSC and composite stages ---------------------------
+    // (OstrelGameTelevision.cpp)
+    // SwapCompositeFrames, then the base update.
+    void Update() override;
+    // Once a frame: "Composite Pass" writes "Composite Frame 2" while the
+    // composite toggle is set, else "Composite Frame 1"; the shaders that
+    // read the composite frames take the toggle; then it is inverted.
+    void SwapCompositeFrames();
+    // The low-resolution passes' targets and viewports ("Clean Frame", the
+    // HUD strip's top 32 lines or the world's 208 below them), the NTSC and
+    // composite passes' targets, both switched by CRTSim, and the screen
+    // groups switched off until the world's reset or the CRTSim callback.
+    void SetUpLowResPasses();
+    // The NTSC and composite quads, each on a plain entity of its own in
+    // "NTSC Group" and "Composite Group".
+    void CreateTelevisionQuads();
+    // Points the television's shaders at this object's settings, or (false)
+    // at none.
+    void ShareTelevisionSettings(bool share);
+    // The "Dialog Backdrop" entity, its box in "HUD Backdrop Group".
+    void CreateDialogBackdrop();
+    // Undoes the above at shut-down.
+    void DestroyTelevision();
+
+    // Set while this frame's composite pass writes "Composite Frame 2".
+    bool CompositeToggle = false;
+    ZPlainEntity* NTSCEntity = nullptr;
+    LowResScreenQuad* NTSCQuad = nullptr;
+    NTSCShader* NTSCQuadShader = nullptr;
+    ZPlainEntity* CompositeEntity = nullptr;
+    LowResScreenQuad* CompositeQuad = nullptr;
+    CompositeShader* CompositeQuadShader = nullptr;
+    // The monitor's casing drawable and its entity: made with the
+    // television's meshes; OnShowBorderChanged shows or hides it.
+    ZPlainEntity* MonitorEntity = nullptr;
+    ZDrawable* MonitorDrawable = nullptr;
 };

@@ -139,8 +139,7 @@ void ScriptCmd_CheckAch(ZArray<ZString>&, ZHandle, ZHandle)
 
 void ScriptCmd_InitNPC(ZArray<ZString>&, ZHandle context, ZHandle)
 {
-    if (NPCComponent* npc = ContextComponent<NPCComponent>(context))
-        npc->Init();
+    NPCComponent::Init(ContextComponent<NPCComponent>(context));
 }
 
 ZMap<ZHashedString, GameCommand>& CommandTable()

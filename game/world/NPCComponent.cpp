@@ -78,7 +78,13 @@ void NPCComponent::Define(const EZNode& definition, bool fromSavedState)
         walkSpeed = text->ToFloat();
 }
 
-void NPCComponent::Init()
+void NPCComponent::Init(NPCComponent* npc)
+{
+    if (npc)
+        npc->ApplyPalette();
+}
+
+void NPCComponent::ApplyPalette()
 {
     ZEntity* owner = GetOwner();
     if (!owner)

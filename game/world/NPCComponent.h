@@ -62,11 +62,14 @@ public:
     void Define(const EZNode& definition, bool fromSavedState) override;
     Z_STATELESS_COMPONENT("NPC")
 
-    // The palette: reseeds the generator with the entity's GUID, picks a
-    // row of the palettes and has the sprite drawn through this NPC's
-    // colour block. Nothing without a sprite, animation, renderable and
-    // GUID component.
-    void Init();
+    // The component's own initialisation does nothing: the palette waits
+    // for "initnpc".
+    void Init() override {}
+    // The palette: reseeds the NPC's generator with the entity's GUID,
+    // picks a row of the palettes and has the sprite drawn through the
+    // NPC's colour block. Nothing without a sprite, animation, renderable
+    // and GUID component.
+    static void Init(NPCComponent* npc);
 
     void Tick(f32 dt, u8 phase) override;
     void PostTick(f32 dt, u8 phase) override {}
@@ -89,6 +92,8 @@ public:
     ZShaderParamBlock* GetPalette() const { return palette; }
 
 private:
+    void ApplyPalette();
+
     ZShaderParamBlock* palette = nullptr;
     // The sprite drawn through the block, and what it drew with before.
     ZHandle paletteSprite;

@@ -52,8 +52,8 @@ constexpr i32 kRows = 5;
 
 const char* const kParts[] = {
     R"(<Spatial><Position><Vector X="100.3" Y="50"/></Position></Spatial>)",
-    R"(<Anim><Sequence Name="Idle" Duration="1"><Frame X="0" Y="0" W="8" H="8"/></Sequence>)"
-    R"(<Sequence Name="Walk" Duration="1"><Frame X="0" Y="0" W="8" H="8"/></Sequence></Anim>)",
+    (R"(<Anim><Sequence Name="Idle" Duration="1"><Frame X="0" Y="0" W="8" H="8"/></Sequence>)"
+     R"(<Sequence Name="Walk" Duration="1"><Frame X="0" Y="0" W="8" H="8"/></Sequence></Anim>)"),
     R"(<DialogProvider Name="Talk"/>)",
     R"(<Renderable/><Sprite Name="NpcSheet" Sheet="NpcSheet.bmp"/>)",
 };

@@ -122,7 +122,10 @@ protected:
 
 TEST_F(NPCTest, InitNpcPicksTheSameRowAndWalkForTheSameGUID)
 {
-    const std::string script = R"(<Script><OnFullyLoaded><Action Text="initnpc"/></OnFullyLoaded></Script>)";
+    // "trypop" is the same command.
+    const auto script = [](const char* word) {
+        return std::string(R"(<Script><OnFullyLoaded><Action Text=")") + word + R"("/></OnFullyLoaded></Script>)";
+    };
     struct Seen
     {
         i32 row;
@@ -130,9 +133,11 @@ TEST_F(NPCTest, InitNpcPicksTheSameRowAndWalkForTheSameGUID)
         std::vector<f32> walk;
     };
     std::vector<Seen> seen;
-    for (const char* guid : {"5e7a", "5e7a", "1234"})
+    const char* const runs[][2] = {{"5e7a", "initnpc"}, {"5e7a", "trypop"}, {"1234", "initnpc"}};
+    for (const auto& run : runs)
     {
-        ZEntity* e = MakeNPC("", std::string(R"(<GUID GUID=")") + guid + R"("/>)" + script);
+        const char* guid = run[0];
+        ZEntity* e = MakeNPC("", std::string(R"(<GUID GUID=")") + guid + R"("/>)" + script(run[1]));
         NPCComponent* npc = Npc(e);
         ASSERT_NE(npc, nullptr);
         ASSERT_GE(npc->paletteRow, 0) << guid;

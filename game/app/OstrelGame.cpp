@@ -340,49 +340,9 @@ void OstrelGame::Shutdown()
     StopDemo(this);
     DestroySpawnedEntities();
     DestroyTelevision();
-    // The world goes before the engine's assets and the renderer.
-    Map.AnimatedTiles = nullptr;
-    if (ZEntity* player = GetPlayer())
-        ZEntity::Destroy(player);
-    Player = ZHandle();
-    EntityMap.Erase(ZHashedString("Debug Background Entity"));
-    for (ZEntity* entity : {static_cast<ZEntity*>(World), static_cast<ZEntity*>(DynWorld),
-                            static_cast<ZEntity*>(CRTReference)})
-        if (entity)
-            ZEntity::Destroy(entity);
-    World = nullptr;
-    DynWorld = nullptr;
-    CRTReference = nullptr;
-    if (GroupManager* groups = GroupManager::GetCurrent())
-        ZEntity::Destroy(groups);
-    GroupManager::SetCurrent(ZHandle());
-    Map.Clear();
-    // Every entity whose sprite shares the quad goes before it (what frames
-    // and spawners made in play is on the engine's list, not only ours).
-    DestroyAllEntities(false);
-    delete SpriteQuad;
-    SpriteQuad = nullptr;
-    delete SpriteShader;
-    SpriteShader = nullptr;
-    if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
-    {
-        textures->ReleaseTexture(ZHashedString("Texture_WorldTiles"));
-        if (NTSCLUTTexture)
-            textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
-    }
-    NTSCLUTTexture = nullptr;
-    for (LowResRenderTarget** frame : {&CleanFrame, &NTSCFrame, &CompositeFrames[0], &CompositeFrames[1]})
-    {
-        delete *frame;
-        *frame = nullptr;
-    }
     if (TuneVoice)
-    {
         TuneVoice->StopAllTunes();
-        if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
-            audio->ReleaseSound(ZHashedString("MultiSynth").GetValue());
-    }
-    TuneVoice = nullptr;
+    ReleaseGameResources();
     ZBaseGame::Shutdown();
 }
 
@@ -399,12 +359,6 @@ ZHandle OstrelGame::GetPlayerHandle()
 ZCamera* OstrelGame::GetGameCamera()
 {
     return CameraViews[0] ? CameraViews[0] : ZBaseGame::GetGameCamera();
-}
-
-ZFont* OstrelGame::GetDialogFont()
-{
-    ZFont* font = GetDemoDialogFont();
-    return font ? font : ZBaseGame::GetDialogFont();
 }
 
 ZString OstrelGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)

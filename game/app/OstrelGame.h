@@ -28,6 +28,7 @@ class LowResRenderTarget;
 class LowResScreenQuad;
 class NTSCShader;
 class ZPlainEntity;
+class ZGlyphAtlas;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -350,4 +351,32 @@ public:
     // television's meshes; OnShowBorderChanged shows or hides it.
     ZPlainEntity* MonitorEntity = nullptr;
     ZDrawable* MonitorDrawable = nullptr;
+
+    // ---- The game's fonts and glyph sets (OstrelGameAssets.cpp) --------------
+    // The base's preload, then the game's glyph sets in "Glyph Group" and its
+    // fonts: the menu and overlay fonts ("Structia_40_1024") in the menu
+    // group, the dialog font ("PressStart2P_6_Var") in "Font Group".
+    void PreLoadEngineAssets() override;
+    // Releases, once at shut-down and in a fixed order, what the game's
+    // set-up and preload made: its frames, glyph sets and fonts, the
+    // player and the listed entities, the sprite quad and shader, the
+    // camera views, the world entities, the music voice, the world
+    // textures and the group manager. What is missing is skipped.
+    void ReleaseGameResources();
+    // The game's menu font, or the base's before the preload.
+    ZFont* GetMenuFont() override;
+    // The glyph sets in the order they are made.
+    enum PixelGlyphSet : u32
+    {
+        kXboxPixel,
+        kPSPixel,
+        kGenPixel,
+        kStatGlyphs,
+        kHudGlyphs,
+        kPixelGlyphSetCount
+    };
+    ZGlyphAtlas* PixelGlyphSets[kPixelGlyphSetCount] = {};
+    ZFont* GameMenuFont = nullptr;
+    ZFont* OverlayFont = nullptr;
+    ZFont* GameDialogFont = nullptr;
 };

@@ -181,6 +181,7 @@ void OstrelGame::preinit()
     hooks.swallowPausePress = &SwallowGamePausePress;
     hooks.previousView = &PreviousAreaView;
     hooks.refreshWorldLayer = &RefreshGameWorldLayer;
+    InstallCampaignHooks();
 }
 
 void OstrelGame::init()
@@ -344,6 +345,7 @@ void OstrelGame::Shutdown()
 {
     StopDemo(this);
     DestroySpawnedEntities();
+    ReleaseCampaignAtlas();
     // The world goes before the engine's assets and the renderer.
     Map.AnimatedTiles = nullptr;
     if (ZEntity* player = GetPlayer())

@@ -168,8 +168,8 @@ void CheckRoute(ScopedHome& home)
 {
     DemoRoute route(home);
     ASSERT_TRUE(route.Ready());
-    // The demo's start point is listed by the game.
-    EXPECT_EQ(route.game->StartPoints.Count(), 1u);
+    // The start points of the entry area's two rooms are listed by the game.
+    EXPECT_EQ(route.game->StartPoints.Count(), 2u);
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     const f32 floorY = 176.0f;
     EXPECT_NEAR(route.At().y, floorY, 0.05f);

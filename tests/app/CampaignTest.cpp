@@ -157,6 +157,26 @@ TEST_F(CampaignTest, RoomLoadsTheRegionNamedEntitiesFirstAndTheRestLater)
     EXPECT_EQ(game->EntityList.Count(), 2u);
 }
 
+TEST_F(CampaignTest, AHugeAreaVisitsOnlyTheRoomsTheMapHolds)
+{
+    // An area from the map file spanning almost every room: the load walks
+    // the two rooms held, and the bounds stay finite and ordered.
+    RoomMap& map = game->Map;
+    map.GetRoom(0, 0);
+    map.GetRoom(7, -3);
+    MapPlacement all;
+    all.Left = -2147483647;
+    all.Top = -2147483647;
+    all.Right = 2147483647;
+    all.Bottom = 2147483647;
+    map.Placements.Add(all);
+    EXPECT_TRUE(game->LoadRoomEntities(0, 0, true, false));
+    EXPECT_LT(map.AreaBounds[2], -1e11f);
+    EXPECT_GT(map.AreaBounds[3], 1e11f);
+    EXPECT_LT(map.AreaBounds[0], map.AreaBounds[1]);
+    EXPECT_EQ(map.AreaRooms[2], 2147483647);
+}
+
 TEST_F(CampaignTest, InstanceFileNamesAreBoundedAndStayInTheContent)
 {
     ZString name;

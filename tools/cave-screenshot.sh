@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/world-cave.png: the demo campaign's second area, the cave map
 # behind the door of the first map's room (1, 1), its own back colour and
-# tune, with the player on its floor. The game runs under a virtual display
+# tune, with the player on its floor beside the cave's blob and the demo's
+# characters, which belong to whatever room the campaign enters first. The game runs under a virtual display
 # with a mod of the campaign definition (in the user's Mods folder, which
 # the game searches first) whose entry is the cave, so no walk is needed.
 #   tools/cave-screenshot.sh [build folder]
@@ -18,4 +19,4 @@ sed 's|<Entry MapName="Ostrel_Start" MapX="0" MapY="0"/>|<Entry MapName="Ostrel_
   "$ROOT/content/ostrel/Ostrel.odd.xml" > "$HOME_DIR/Ostrel.odd.xml"
 grep -q 'MapName="Ostrel_Cave"' "$HOME_DIR/Ostrel.odd.xml"
 "$BUILD/bin/zpack" to-zdd "$HOME_DIR/Ostrel.odd.xml" "$GAMES/Mods/Ostrel.odd"
-SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "$BUILD" "$ROOT/docs/world-cave.png" 5
+SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "$BUILD" "$ROOT/docs/world-cave.png" 6

@@ -9,7 +9,11 @@
 #include "entity/ZSaveData.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
+#include "entity/ZDataComponent.h"
+#include "entity/ZScriptHandlers.h"
 #include "game/world/GameEntities.h"
+#include "game/world/GameScriptCommands.h"
+#include "game/world/PlayerComponents.h"
 #include "game/world/RoomComponents.h"
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldServices.h"
@@ -175,6 +179,59 @@ TEST_F(CampaignTest, AHugeAreaVisitsOnlyTheRoomsTheMapHolds)
     EXPECT_GT(map.AreaBounds[3], 1e11f);
     EXPECT_LT(map.AreaBounds[0], map.AreaBounds[1]);
     EXPECT_EQ(map.AreaRooms[2], 2147483647);
+}
+
+TEST_F(CampaignTest, DataPathsStayInTheContent)
+{
+    Define("Ok.zdd", "<E/>");
+    ZString out;
+    game->BuildDataPath(out, "Ok.zdd");
+    EXPECT_STREQ(out.GetText(), "Ok.zdd");
+    for (const char* name : {"../Ok.zdd", "/etc/passwd", "a/../../Ok.zdd", "C:Ok.zdd"})
+    {
+        game->BuildDataPath(out, name);
+        EXPECT_TRUE(out.IsEmpty()) << name;
+    }
+}
+
+namespace
+{
+u32 wipes = 0;
+ZTransition* CountWipe(ZHashedString, i32, i32, ZHashedString, bool)
+{
+    ++wipes;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(CampaignTest, ATeleportThatDestroysItsDoorEndsTheDoorsEvent)
+{
+    // The door is one of the room's entities: the wipe destroys it while its
+    // event runs, and the event's second line never runs.
+    RegisterScriptCommandHandler(&RunGameScriptCommand);
+    GameHooks().makeDoorTransition = &CountWipe;
+    wipes = 0;
+    Define("WipeDoor.zdd", R"(<E><Spatial/><Teleport Name="W" Map="Cave" Wipe="true"/>
+        <Door><Event Name="OnFrobbed"><Action Text="teleport _ W"/><Action Text="add Other Hits 1"/></Event></Door></E>)");
+    Define("Witness.zdd", R"(<E><Data><Datum Name="Hits" Type="Int" Value="0"/></Data></E>)");
+    ZEntity* witness = Make<ZEntity>("Witness.zdd");
+    ZEntity* door = Make<ZEntity>("WipeDoor.zdd");
+    ASSERT_NE(door, nullptr);
+    game->EntityList.Add(door);
+    const ZHandle handle = ZHandle::FromObject(door);
+    door->GetComponent<DoorComponent>()->OnFrobbed(ZHandle::FromObject(witness));
+    EXPECT_EQ(Resolve(handle), nullptr);
+    EXPECT_EQ(wipes, 1u);
+    ZDatum hits;
+    ASSERT_TRUE(witness->GetComponent<ZDataComponent>()->GetDatum(ZHashedString("Hits"), hits));
+    EXPECT_EQ(hits.intValue, 0);
+
+    // The same door left alive runs both lines.
+    ZEntity* kept = Make<ZEntity>("WipeDoor.zdd");
+    GameHooks().makeDoorTransition = nullptr;
+    kept->GetComponent<DoorComponent>()->OnFrobbed(ZHandle::FromObject(witness));
+    ASSERT_TRUE(witness->GetComponent<ZDataComponent>()->GetDatum(ZHashedString("Hits"), hits));
+    EXPECT_EQ(hits.intValue, 1);
 }
 
 TEST_F(CampaignTest, InstanceFileNamesAreBoundedAndStayInTheContent)

@@ -174,6 +174,7 @@ void OstrelGame::preinit()
     hooks.swallowPausePress = &SwallowGamePausePress;
     hooks.previousView = &PreviousAreaView;
     hooks.refreshWorldLayer = &RefreshGameWorldLayer;
+    InstallCampaignHooks();
 }
 
 void OstrelGame::init()
@@ -340,6 +341,7 @@ void OstrelGame::Shutdown()
     StopDemo(this);
     DestroySpawnedEntities();
     DestroyTelevision();
+    ReleaseCampaignAtlas();
     if (TuneVoice)
         TuneVoice->StopAllTunes();
     ReleaseGameResources();

@@ -20,6 +20,7 @@
 #include "core/ZHandle.h"
 #include "core/ZString.h"
 #include "game/ZBaseGame.h"
+#include "game/world/RoomComponents.h"
 #include "game/world/RoomMap.h"
 
 class CRTRef;
@@ -379,4 +380,39 @@ public:
     ZFont* GameMenuFont = nullptr;
     ZFont* OverlayFont = nullptr;
     ZFont* GameDialogFont = nullptr;
+
+    // ---- Campaigns and rooms (OstrelGameCampaign.cpp) ------------------------
+    // Resets the game and makes the campaign definition the game's world
+    // data: the campaign's and kernel's lists (the campaign's entries
+    // first), the preload aliases, the player's set-up script, the prefixes
+    // and the subpalettes; with loadWorld also the entry map and room.
+    void StartCampaign(const ZString& campaignFile, bool loadWorld);
+    // Enters the room: the old region's listed entities go, the region
+    // (the last area holding the room, else the room alone) gets its
+    // bounds, clear colour and music, and the entities placed in its rooms
+    // and recorded for them are made (with namedOnly only those whose
+    // definition has a "Name"). False when nothing was done: the room is
+    // current and force is false.
+    bool LoadRoomEntities(i32 roomX, i32 roomY, bool force, bool namedOnly);
+    // Makes the pending placed entities and records (only the named ones
+    // with namedOnly, the others staying pending).
+    void SpawnPendingRoomEntities(bool namedOnly);
+    // The entity hooks: a new entity is moved from its home room's frame
+    // into the current room's; a removed one made in play is recorded for
+    // the current room and moved back.
+    void OnEntitySpawned(ZEntity* entity) override;
+    void OnEntityRemoved(ZEntity* entity) override;
+    // The entity instance file of an id under the campaign prefix; false
+    // (with a log line) when the name does not fit or leaves the content.
+    bool EntityInstanceFileName(u32 instanceId, ZString& out) const;
+    // Installs the world's hooks into the game's campaign and room code.
+    void InstallCampaignHooks();
+    // Lets go of the campaign's subpalette atlas texture (shut-down).
+    void ReleaseCampaignAtlas();
+
+    ZArray<u32> PendingInstanceIds;
+    ZArray<DynEntRecord> PendingRecords;
+    // Instance id or GUID to the room its entity belongs to.
+    ZMap<u32, RoomCoord> EntityHomeRooms;
+    bool CampaignAtlasHeld = false;
 };

@@ -3,6 +3,7 @@
 // camera-effects amount, the effective field of view, the reverb word, the
 // dialog sounds and the data-path look-up.
 #include "game/app/OstrelGame.h"
+#include "game/world/RoomComponents.h"
 
 #include <cmath>
 #include <cstdio>
@@ -638,6 +639,12 @@ void OstrelGame::OnDialogEvent(i32 code)
 
 void OstrelGame::BuildDataPath(ZString& out, const char* path)
 {
+    // A name from content that would leave the content sources finds nothing.
+    if (!IsContainedContentName(path, "Data path"))
+    {
+        out = ZString();
+        return;
+    }
     const ZString name(path ? path : "");
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
     const ZString kernel = KernelPrefix + name;

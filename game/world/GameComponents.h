@@ -8,6 +8,7 @@
 #include "entity/ZComponentDefaults.h"
 #include "entity/ZSerialComponent.h"
 #include "game/world/PlayerComponents.h"
+#include "game/world/RoomComponents.h"
 
 #define PALOVEX_NAMED_GAME_COMPONENT(Class, dataName)                                                     \
     class Class : public ZSerialComponent                                                                \
@@ -18,13 +19,7 @@
         Z_STATELESS_COMPONENT(dataName)                                                                  \
     };
 
-PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
 PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
-PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
-PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")
-PALOVEX_NAMED_GAME_COMPONENT(TeleportEntryComponent, "TeleportEntry")
 PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")
-PALOVEX_NAMED_GAME_COMPONENT(DynEntRecComponent, "DynEntRec")
-PALOVEX_NAMED_GAME_COMPONENT(AutoCollectComponent, "AutoCollect")
 
 #undef PALOVEX_NAMED_GAME_COMPONENT

@@ -8,16 +8,21 @@
 #include "entity/ZEngineScriptCommands.h"
 #include "entity/ZEntity.h"
 #include "entity/ZScriptLogic.h"
+#include "game/ZBaseGame.h"
 #include "game/world/EquipmentComponent.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/LootComponent.h"
 #include "game/world/NPCComponent.h"
+#include "game/world/RoomChanges.h"
+#include "game/world/RoomComponents.h"
 #include "game/world/RoomMap.h"
+#include "game/world/WorldServices.h"
 #include "game/world/WorldRegistration.h"
 #include "physics/ZBasingComponent.h"
 #include "physics/ZCollisionComponent.h"
 #include "physics/ZSpatialComponent.h"
+#include "ui/ZCinematicMgr.h"
 
 namespace
 {
@@ -142,6 +147,51 @@ void ScriptCmd_InitNPC(ZArray<ZString>&, ZHandle context, ZHandle)
     NPCComponent::Init(ContextComponent<NPCComponent>(context));
 }
 
+// "teleport [_ destination]": the context's Teleport destination (the
+// unnamed one without a word, or for "NULL"). Without wipe the map and room
+// load at once (nothing when both are current) and the player goes to the
+// destination's start point; with wipe the listed entities go now, the
+// player is hidden and a door transition does the rest at its midpoint.
+// The entity whose event runs this may be among those destroyed: the
+// event's delivery stops there (the entity no longer resolves).
+void ScriptCmd_Teleport(ZArray<ZString>& words, ZHandle context, ZHandle)
+{
+    TeleportComponent* teleport = ComponentCast<TeleportComponent>(ResolveHandle(context));
+    if (!teleport)
+        return;
+    ZHashedString name;
+    if (words.Count() > 2 && !Word(words, 2).IsEmpty())
+        name = ZHashedString(Word(words, 2).GetText());
+    const TeleportTarget target = teleport->GetTarget(name);
+    const WorldGameHooks& hooks = GameHooks();
+    PlayerBase* player = DynamicCast<PlayerBase>(ResolveHandle(ZEntityHost::Get()->GetPlayerHandle()));
+    if (!target.Wipe)
+    {
+        const char* mapText = target.Map.GetString();
+        const bool mapLoaded = hooks.loadMap && hooks.loadMap(ZString(mapText ? mapText : ""));
+        if (hooks.loadRoomEntities)
+            hooks.loadRoomEntities(target.RoomX, target.RoomY, mapLoaded, false);
+        player = DynamicCast<PlayerBase>(ResolveHandle(ZEntityHost::Get()->GetPlayerHandle()));
+        if (player)
+        {
+            ZArray<ZHandle> none;
+            PlacePlayerAtStartPoint(none, player, false, target.StartPoint);
+        }
+        return;
+    }
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->DestroyAllEntities(false);
+    if (player)
+        if (ZRenderableComponent* renderable = player->GetComponent<ZRenderableComponent>())
+            renderable->SetVisible(false);
+    static const ZHashedString kDoor("Door Transition");
+    ZCinematicMgr* cinematics = ZCinematicMgr::GetInstance();
+    cinematics->Remove(kDoor);
+    if (hooks.makeDoorTransition)
+        cinematics->Push(hooks.makeDoorTransition(target.Map, target.RoomX, target.RoomY, target.StartPoint, false),
+                         kDoor, 0);
+}
+
 ZMap<ZHashedString, GameCommand>& CommandTable()
 {
     static ZMap<ZHashedString, GameCommand> table;
@@ -155,6 +205,7 @@ void RegisterGameScriptCommands()
         const char* name;
         GameCommand command;
     } entries[] = {
+        {"teleport", &ScriptCmd_Teleport},
         {"groupset", &ScriptCmd_GroupSet},
         {"groupget", &ScriptCmd_GroupGet},
         {"equip", &ScriptCmd_Equip},

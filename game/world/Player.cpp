@@ -389,6 +389,8 @@ void Player::Tick(f32 dt, u8 phase)
     f32 move = ShapeMove(controls.Value(n.moveRight), controls.Value(n.moveLeft), controls.Value(n.enter),
                          controls.Value(n.jumpDown));
     f32 climb = 0.0f;
+    if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
+        entry->ApplyEntry(dt, &move, &handled);
     physics->ApplyTurnaroundDelay(&move, dt);
 
     const bool crouching = controls.Value(n.jumpDown) > 0.55f;
@@ -702,8 +704,16 @@ void Player::ResetJumpAbilities()
 
 void Player::StartEntryWalk()
 {
-    // The walk-in itself belongs to the teleport entry, which comes with
-    // the room changes; until then a start point gives no walk-in.
+    TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>();
+    ZSpatialComponent* spatial = GetComponent<ZSpatialComponent>();
+    const RoomMap* map = GetCollisionRoomMap();
+    if (!entry || !spatial || !map)
+        return;
+    const f32 x = spatial->Current.Position.x;
+    if (x <= map->AreaBounds[2] + 16.0f)
+        entry->Start(1.0f);
+    else if (x >= map->AreaBounds[3] - 16.0f)
+        entry->Start(-1.0f);
 }
 
 void Player::SelectAnimation(f32 dt)

@@ -16,31 +16,20 @@
 #include "game/world/PlayerComponents.h"
 #include "physics/CollisionDynamic.h"
 #include "physics/ZCollisionTypes.h"
-
-namespace
-{
-WorldStateQuery roomTransitionQuery = nullptr;
-WorldStateQuery introSplashQuery = nullptr;
-} // namespace
+#include "ui/ZCinematicMgr.h"
 
 bool IsRoomTransitionActive()
 {
-    return roomTransitionQuery && roomTransitionQuery();
+    static const ZHashedString kRoom("Room Transition"), kDoor("Door Transition"), kInstant("Instant Transition");
+    const ZCinematicMgr* cinematics = ZCinematicMgr::GetExisting();
+    return cinematics && (cinematics->Contains(kRoom) || cinematics->Contains(kDoor) || cinematics->Contains(kInstant));
 }
 
 bool IsIntroSplashActive()
 {
-    return introSplashQuery && introSplashQuery();
-}
-
-void SetRoomTransitionQuery(WorldStateQuery query)
-{
-    roomTransitionQuery = query;
-}
-
-void SetIntroSplashQuery(WorldStateQuery query)
-{
-    introSplashQuery = query;
+    static const ZHashedString kIntro("Intro Splash Cinematic");
+    const ZCinematicMgr* cinematics = ZCinematicMgr::GetExisting();
+    return cinematics && cinematics->Contains(kIntro);
 }
 
 namespace
@@ -74,8 +63,6 @@ bool OnPlayerTouchDamage(void* entity, void* primitive, void* other, void* conta
     // hurts nobody.
     return false;
 }
-
-void CheckRoomExit(ZEntity* player) {}
 
 WorldGameHooks& GameHooks()
 {

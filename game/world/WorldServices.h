@@ -1,8 +1,8 @@
-// Services of the game world that the players and the entity factories use
-// before the world's own subsystem is built: the state queries of
-// transitions and of the intro splash, the players' tile-contact callback,
-// the overworld component and the game's component factory. The game
-// installs the two queries; without them nothing is running.
+// Services of the game world that the players and the entity factories
+// use: the state queries of transitions and of the intro splash (asked of
+// the cinematic manager), the players' tile-contact callback, the hooks the
+// game object installs, the overworld component and the game's component
+// factory.
 #pragma once
 
 #include "core/ZArray.h"
@@ -16,15 +16,11 @@
 class ZComponent;
 class ZEntity;
 
-typedef bool (*WorldStateQuery)();
-
-// True while a "Room Transition", "Door Transition" or "Instant
-// Transition" sequence runs.
+// True while "Room Transition", "Door Transition" or "Instant Transition"
+// is on the cinematic manager.
 bool IsRoomTransitionActive();
-// True while the intro splash cinematic runs.
+// True while "Intro Splash Cinematic" is on the cinematic manager.
 bool IsIntroSplashActive();
-void SetRoomTransitionQuery(WorldStateQuery query);
-void SetIntroSplashQuery(WorldStateQuery query);
 
 // The players' contact callback, installed in their spatial component
 // (arguments: the player entity, the contact): hands contacts with the
@@ -34,12 +30,16 @@ bool OnPlayerTileContact(void* entity, void* contact, void*, void*, void*);
 // component (the player, its primitive, the other object): answers false;
 // the damage a touch deals comes with the health rules.
 bool OnPlayerTouchDamage(void* entity, void* primitive, void* other, void* contact, void*);
-// Looks for the room edge the player crossed (room changes come with their
-// own work; for now nothing is crossed).
+// The room exit test and the room change are declared in RoomChanges.h.
 void CheckRoomExit(ZEntity* player);
 
 class ZCamera;
 class RoomMap;
+class ZMultiSynthVoice;
+class ZTransition;
+class WorldEntity;
+class DynWorldEntity;
+struct ZVector3;
 
 // What the world asks of the game object, which sits above it and installs
 // the answers at start-up. Every slot may be empty: nothing is played,
@@ -64,6 +64,25 @@ struct WorldGameHooks
     // Rebuilds layer 1 of the world entities over the current area (after
     // tiles broke or crumbled).
     void (*refreshWorldLayer)() = nullptr;
+
+    // ---- Rooms and campaigns ----
+    // The game's tune voice (the music and the "playsound" tunes).
+    ZMultiSynthVoice* (*tuneVoice)() = nullptr;
+    // The game's map load (false when that map is loaded already), room
+    // load and the creation of the entities a named-only load left.
+    bool (*loadMap)(const ZString& mapName) = nullptr;
+    bool (*loadRoomEntities)(i32 roomX, i32 roomY, bool force, bool namedOnly) = nullptr;
+    void (*spawnPendingRoomEntities)(bool namedOnly) = nullptr;
+    // The game's world entity and dynamic world entity, or null.
+    WorldEntity* (*worldTiles)() = nullptr;
+    DynWorldEntity* (*dynWorldTiles)() = nullptr;
+    // The game's screen transitions (the game's display makes them).
+    ZTransition* (*makeDoorTransition)(ZHashedString map, i32 roomX, i32 roomY, ZHashedString entry,
+                                       bool flag) = nullptr;
+    ZTransition* (*makeInstantTransition)(ZHashedString map, i32 roomX, i32 roomY, ZHashedString entry,
+                                          bool horizontal) = nullptr;
+    ZTransition* (*makeRoomTransition)(i32 mode, const ZVector3& shift, bool horizontal, i32 stepX,
+                                       i32 stepY) = nullptr;
 };
 
 WorldGameHooks& GameHooks();

@@ -30,6 +30,10 @@
 #include "input/ZInputReplay.h"
 #include "physics/ZPhysicsComponent.h"
 #include "physics/ZSpatialComponent.h"
+#include "audio/ZMultiSynthSound.h"
+#include "game/world/RoomComponents.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
 
 namespace
 {
@@ -168,8 +172,8 @@ void CheckRoute(ScopedHome& home)
 {
     DemoRoute route(home);
     ASSERT_TRUE(route.Ready());
-    // The demo's start point is listed by the game.
-    EXPECT_EQ(route.game->StartPoints.Count(), 1u);
+    // The start points of the entry area's two rooms are listed by the game.
+    EXPECT_EQ(route.game->StartPoints.Count(), 2u);
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     const f32 floorY = 176.0f;
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
@@ -301,6 +305,124 @@ void CheckPit(ScopedHome& home)
     EXPECT_EQ(ResolveHandle(route.game->Player), route.game->GetPlayer());
 }
 
+// Where the walk is after a step: the map and room, the room-relative
+// position, the clear colour and the area's tune.
+struct WalkState
+{
+    std::string map;
+    i32 roomX = 0;
+    i32 roomY = 0;
+    ZVector3 at;
+    u32 clear = 0;
+    std::string tune;
+    bool tunePlaying = false;
+};
+
+WalkState Observe(DemoRoute& route)
+{
+    WalkState state;
+    OstrelGame* game = route.game;
+    state.map = game->Map.MapName.GetText() ? game->Map.MapName.GetText() : "";
+    state.roomX = game->Map.CurrentRoomX;
+    state.roomY = game->Map.CurrentRoomY;
+    state.at = route.At();
+    if (ZRenderPass* pass = ZRenderer::GetInstance()->FindPass(ZHashedString("Clear Pass")))
+        state.clear = pass->clearColorValue;
+    if (BGMusicComponent* music = route.Player()->GetComponent<BGMusicComponent>())
+        state.tune = music->Tune.GetText() ? music->Tune.GetText() : "";
+    state.tunePlaying = game->TuneVoice && game->TuneVoice->IsTunePlaying(ZHashedString("BGMusicTune"));
+    return state;
+}
+
+void CheckRoomToRoom(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    std::vector<WalkState> walk;
+    const auto step = [&] {
+        route.Step();
+        walk.push_back(Observe(route));
+    };
+    const auto stepUntil = [&](const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i)
+        {
+            step();
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    // The entry room of the scrolling 2 x 1 area with its tune.
+    step();
+    EXPECT_EQ(walk.back().map, "Ostrel_Start");
+    EXPECT_EQ(walk.back().clear, 0xFF101828u);
+    ASSERT_TRUE(stepUntil([&] { return walk.back().tunePlaying; }, 60));
+    EXPECT_EQ(walk.back().tune, "Meadow.zms");
+
+    // From the floor right of the pool, run right: across into room (1, 0)
+    // of the same area (no room change), then down the hole in its floor,
+    // which cuts to room (1, 1).
+    ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    ASSERT_TRUE(stepUntil([&] { return route.OnGround(); }, 60));
+    route.Record("MoveRight", 1.0f);
+    ASSERT_TRUE(stepUntil([&] { return walk.back().at.x > 300.0f; }, 240));
+    EXPECT_EQ(walk.back().roomX, 0);
+    ASSERT_TRUE(stepUntil([&] { return walk.back().roomY == 1; }, 600));
+    EXPECT_EQ(walk.back().roomX, 1);
+    EXPECT_EQ(walk.back().clear, 0xFF182010u);
+    // The cut: the player is in the new room's frame, a few pixels below its top.
+    EXPECT_GE(walk.back().at.y, 0.0f);
+    EXPECT_LT(walk.back().at.y, 32.0f);
+    EXPECT_GE(walk.back().at.x, 150.0f);
+    EXPECT_LE(walk.back().at.x, 190.0f);
+    // The area has no tune of its own: the map's plays on.
+    EXPECT_EQ(walk.back().tune, "Meadow.zms");
+
+    // On to the door on the right: the map and room change once, at the
+    // door's midpoint, behind the wipe.
+    const size_t beforeDoor = walk.size();
+    ASSERT_TRUE(stepUntil([&] { return walk.back().map == "Ostrel_Cave"; }, 600));
+    route.Record("MoveRight", 0.0f);
+    const size_t changedAt = walk.size() - 1;
+    ASSERT_TRUE(stepUntil([&] { return !IsRoomTransitionActive(); }, 120));
+    int changes = 0;
+    for (size_t i = beforeDoor + 1; i < walk.size(); ++i)
+        changes += walk[i].map != walk[i - 1].map || walk[i].roomX != walk[i - 1].roomX ? 1 : 0;
+    EXPECT_EQ(changes, 1);
+    // The door began when the figure crossed the side (it stays beyond it
+    // while the wipe closes); the change came 0.3 s later.
+    size_t doorBegan = changedAt;
+    while (doorBegan > beforeDoor && walk[doorBegan - 1].at.x > 256.0f)
+        --doorBegan;
+    EXPECT_NEAR(static_cast<f32>(changedAt - doorBegan) * kStep, 0.3f, 2.5f * kStep);
+    EXPECT_EQ(walk.back().roomX, 0);
+    EXPECT_EQ(walk.back().roomY, 0);
+    EXPECT_EQ(walk.back().clear, 0xFF200818u);
+    // Placed at "CaveEntry" (12 pixels in); once the door is done the figure
+    // walks in from the side by itself.
+    EXPECT_NEAR(walk.back().at.x, 12.0f, 0.5f);
+    for (int i = 0; i < 30; ++i)
+        step();
+    EXPECT_GT(walk.back().at.x, 14.0f);
+    EXPECT_NEAR(walk.back().at.y, 176.0f, 0.5f);
+    ASSERT_TRUE(stepUntil([&] { return walk.back().tunePlaying; }, 60));
+    EXPECT_EQ(walk.back().tune, "Cave.zms");
+
+    // Back out on the left: the instant edge returns to room (1, 1) of the
+    // first map, on its right side.
+    route.Record("MoveLeft", 1.0f);
+    ASSERT_TRUE(stepUntil([&] { return walk.back().map == "Ostrel_Start"; }, 240));
+    route.Record("MoveLeft", 0.0f);
+    EXPECT_EQ(walk.back().roomX, 1);
+    EXPECT_EQ(walk.back().roomY, 1);
+    EXPECT_GT(walk.back().at.x, 200.0f);
+    EXPECT_EQ(walk.back().clear, 0xFF182010u);
+    ASSERT_TRUE(stepUntil([&] { return walk.back().tunePlaying; }, 60));
+    EXPECT_EQ(walk.back().tune, "Meadow.zms");
+}
+
 void RunInDemo(void (*check)(ScopedHome&))
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -324,5 +446,10 @@ TEST(PlayerReplayTest, RunJumpLedgeLadderAndDoor)
 TEST(PlayerReplayTest, WalkIntoThePit)
 {
     RunInDemo(&CheckPit);
+}
+
+TEST(PlayerReplayTest, WalkFromRoomToRoomThroughTheDoorAndBack)
+{
+    RunInDemo(&CheckRoomToRoom);
 }
 } // namespace

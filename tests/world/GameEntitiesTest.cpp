@@ -10,6 +10,8 @@
 #include "input/ZControlMap.h"
 #include "physics/ZPhysicsComponents.h"
 #include "render/ZCamera.h"
+#include "ui/ZCinematicMgr.h"
+#include "ui/ZTransition.h"
 
 namespace
 {
@@ -29,8 +31,8 @@ protected:
     void TearDown() override
     {
         ZControlMap::DestroyInstance();
-        SetRoomTransitionQuery(nullptr);
-        SetIntroSplashQuery(nullptr);
+        if (ZCinematicMgr* cinematics = ZCinematicMgr::GetExisting())
+            cinematics->Clear();
         EntityWorld::TearDown();
     }
 
@@ -45,10 +47,6 @@ protected:
     }
 };
 
-bool Yes()
-{
-    return true;
-}
 } // namespace
 
 TEST_F(GameEntitiesTest, FactoryMakesTheSevenClasses)
@@ -227,26 +225,33 @@ TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
     {
         const char* what;
         bool menu;
-        WorldStateQuery transition;
-        WorldStateQuery intro;
+        // The cinematic running under its name, or none.
+        const char* running;
     } cases[] = {
-        {"menu open", true, nullptr, nullptr},
-        {"door transition", false, &Yes, nullptr},
-        {"intro splash", false, nullptr, &Yes},
+        {"menu open", true, nullptr},
+        {"door transition", false, "Door Transition"},
+        {"room transition", false, "Room Transition"},
+        {"instant transition", false, "Instant Transition"},
+        {"intro splash", false, "Intro Splash Cinematic"},
     };
+    ZCinematicMgr* cinematics = ZCinematicMgr::GetInstance();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         host.menuOpen = c.menu;
-        SetRoomTransitionQuery(c.transition);
-        SetIntroSplashQuery(c.intro);
+        if (c.running)
+        {
+            ZTransition* lasting = new ZTransition();
+            lasting->duration = 10.0f;
+            cinematics->Push(lasting, ZHashedString(c.running), 0);
+        }
         EXPECT_TRUE(player->IsInputBlocked());
         player->Tick(0.25f, ZTickable::kPhaseFixed);
         EXPECT_EQ(overworld->moveCalls, 0u);
+        if (c.running)
+            cinematics->Remove(ZHashedString(c.running));
+        host.menuOpen = false;
     }
-    host.menuOpen = false;
-    SetRoomTransitionQuery(nullptr);
-    SetIntroSplashQuery(nullptr);
     EXPECT_FALSE(player->IsInputBlocked());
 
     // Without a controller nothing moves.

@@ -223,7 +223,9 @@ TEST_F(RoomChangesTest, ExitTestAndRoomChange)
         EXPECT_NEAR(Spatial(player)->Current.Position.y, c.entryY, 0.01f);
         // The edge keeps its byte.
         if (c.side >= 0)
+        {
             EXPECT_EQ(map.GetRoom(0, 0).Edges[c.side].Kind, c.edge.Kind);
+        }
         ZEntity::Destroy(player);
     }
 }

@@ -20,11 +20,9 @@
 
 PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
 PALOVEX_NAMED_GAME_COMPONENT(NPCComponent, "NPC")
-PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
 PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
 PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")
 PALOVEX_NAMED_GAME_COMPONENT(TeleportEntryComponent, "TeleportEntry")
-PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")
 PALOVEX_NAMED_GAME_COMPONENT(DynEntRecComponent, "DynEntRec")
 PALOVEX_NAMED_GAME_COMPONENT(AutoCollectComponent, "AutoCollect")
 

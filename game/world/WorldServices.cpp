@@ -5,6 +5,8 @@
 #include "entity/ZEntity.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/AttachmentInformantComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"

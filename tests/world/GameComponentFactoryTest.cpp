@@ -4,6 +4,8 @@
 #include "entity/EntityWorld.h"
 #include "entity/ZComponentFactory.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/AttachmentInformantComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"

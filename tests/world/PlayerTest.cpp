@@ -10,12 +10,14 @@
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZGameplayComponents.h"
+#include "core/ZDataFileCache.h"
 #include "core/ZWorldUp.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZScriptHandlers.h"
 #include "entity/ZScriptLogic.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
+#include "game/world/AttachmentInformantComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "game/world/WorldServices.h"
 #include "input/ZControlMap.h"
@@ -648,4 +650,124 @@ TEST_F(PlayerTest, StatusAndGameOverDialogsOnThePlayer)
     ASSERT_NE(mute, nullptr);
     mute->ShowStatus();
     EXPECT_EQ(mute->GetComponent<ZDialogProviderComponent>()->typingRate, -1.0f);
+}
+
+namespace
+{
+// The stick figure armed: attack, throw and drop sequences, a sword as its
+// primary item, bombs and ammunition as data.
+std::string ArmedPlayer(const char* secondary, int bombs)
+{
+    std::string text = kPlayer;
+    text.replace(text.find("</Anim>"), 7,
+                 R"(<Sequence Name="AttackHighWindup" Duration="1"/><Sequence Name="AttackHigh" Duration="1"/>
+        <Sequence Name="AttackHighCooldown" Duration="1"/><Sequence Name="AttackLow" Duration="1"/>
+        <Sequence Name="DownThrust" Duration="1"/><Sequence Name="UpThrust" Duration="1"/>
+        <Sequence Name="Throw" Duration="1"/><Sequence Name="Drop" Duration="1"/></Anim>)");
+    text.replace(text.rfind("</E>"), 4,
+                 std::string(R"(<Combat/><Throw/><Equipment><Location Name="Primary" Capacity="1">
+        <Equipment Definition="Sword"/></Location><Location Name="Secondary" Capacity="1">)") +
+                     (secondary ? std::string("<Equipment Definition=\"") + secondary + "\"/>" : "") +
+                     R"(</Location></Equipment><Data><Datum Name="Ammo" Type="Int" Value="1"/>
+        <Datum Name="Bombs" Type="Int" Value=")" + std::to_string(bombs) + R"("/></Data></E>)");
+    return text;
+}
+} // namespace
+
+TEST(PlayerAttackSequence, FirstMatchWins)
+{
+    struct Case
+    {
+        bool onGround, down, up, crouching, cooldown;
+        const char* expected;
+    } cases[] = {
+        {false, true, true, true, true, "DownThrust"}, {false, false, true, true, true, "UpThrust"},
+        {true, true, true, true, true, "AttackLow"},   {true, false, false, false, true, "AttackHigh"},
+        {false, false, false, false, false, "AttackHighWindup"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Player::AttackSequence(c.onGround, c.down, c.up, c.crouching, c.cooldown),
+                  ZHashedString(c.expected))
+            << c.expected;
+}
+
+TEST_F(PlayerTest, AttacksThrowsAndDrops)
+{
+    std::vector<std::string> rows(11, std::string(32, '.'));
+    rows[10] = std::string(32, '#');
+    LoadRoom(rows);
+    Define("Bomb.zdd", R"(<E><Throw><InitialVelocity><Normal><Vector X="60" Y="-90"/></Normal>
+        <Drop><Vector X="0" Y="10"/></Drop></InitialVelocity></Throw></E>)");
+    ZDataFileCache::GetInstance()->AddName(ZHashedString("Bomb"), ZHashedString("Bomb.zdd"));
+    Player* player = ComponentCast<Player>(Place(ArmedPlayer(nullptr, 0), ZVector3(100, 72, 0)));
+    ASSERT_NE(player, nullptr);
+    player->InitComponents();
+    for (int i = 0; i < 10; ++i)
+        StepPlayer(player);
+    ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
+    AttachmentInformantComponent* informant = player->GetComponent<AttachmentInformantComponent>();
+    auto playing = [&](const char* name) { return anim->IsSequencePlaying(ZHashedString(name)); };
+    auto stopAll = [&] {
+        for (const char* name : {"AttackHighWindup", "AttackHigh", "AttackHighCooldown", "AttackLow", "Throw", "Drop"})
+            anim->StopSequence(ZHashedString(name), true);
+    };
+
+    // On the ground: the wind-up, with the primary item next and no cost.
+    informant->costName = ZHashedString("Bombs");
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_TRUE(playing("AttackHighWindup"));
+    EXPECT_STREQ(informant->nextEntity.GetText(), "Sword");
+    EXPECT_TRUE(informant->costName.IsNull());
+    // Still attacking: a press does nothing, and the player stands.
+    stopAll();
+    anim->PlaySequence(ZHashedString("AttackHigh"), false, -1.0f);
+    Set("Interact", 0.0f);
+    Set("MoveRight", 1.0f);
+    StepPlayer(player);
+    EXPECT_EQ(Spatial(player)->Current.Velocity.x, 0.0f);
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_FALSE(playing("AttackHighWindup"));
+    Set("MoveRight", 0.0f);
+    // During the cooldown a press goes straight to the second swing.
+    stopAll();
+    anim->PlaySequence(ZHashedString("AttackHighCooldown"), false, -1.0f);
+    Set("Interact", 0.0f);
+    StepPlayer(player);
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_TRUE(playing("AttackHigh"));
+    EXPECT_FALSE(playing("AttackHighWindup"));
+    stopAll();
+    Set("Interact", 0.0f);
+    StepPlayer(player);
+
+    // "Bomb" with no bombs: the bomb is next, but nothing is thrown.
+    Set("Bomb", 1.0f);
+    StepPlayer(player);
+    EXPECT_STREQ(informant->nextEntity.GetText(), "Bomb");
+    EXPECT_EQ(informant->costName, ZHashedString("Bombs"));
+    EXPECT_EQ(informant->nextVelocity.x, 60.0f);
+    EXPECT_FALSE(playing("Throw"));
+    Set("Bomb", 0.0f);
+    StepPlayer(player);
+    // With bombs, crouching: a drop of the drop vector.
+    player->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(2));
+    Set("JumpDown", 0.6f);
+    StepPlayer(player);
+    Set("Bomb", 1.0f);
+    StepPlayer(player);
+    EXPECT_TRUE(playing("Drop"));
+    EXPECT_EQ(informant->nextVelocity.y, 10.0f);
+    Set("JumpDown", 0.0f);
+    Set("Bomb", 0.0f);
+    StepPlayer(player);
+    stopAll();
+    // "AltWeapon" without a secondary item: ammunition is the cost, no
+    // throw.
+    Set("AltWeapon", 1.0f);
+    StepPlayer(player);
+    EXPECT_EQ(informant->costName, ZHashedString("Ammo"));
+    EXPECT_FALSE(playing("Throw"));
 }

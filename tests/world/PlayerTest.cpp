@@ -377,6 +377,36 @@ TEST_F(PlayerTest, DeathOnceAndTileContacts)
     EXPECT_EQ(tunes.size(), 1u);
 }
 
+TEST_F(PlayerTest, ACrumblingTileCrumblesUnderFootOnly)
+{
+    // A crumbling floor at row 10 (y 80..88), tiles 11..13.
+    std::vector<std::string> rows(11, "");
+    rows[10] = "...........ccc";
+    struct Case
+    {
+        const char* what;
+        ZVector3 normal;
+        bool crumbles;
+    } cases[] = {
+        {"stood on", ZVector3(0, -1, 0), true},
+        {"touched from the side", ZVector3(-1, 0, 0), false},
+        {"struck from below", ZVector3(0, 1, 0), false},
+        {"a steep slope", ZVector3(-0.71f, -0.70f, 0), false},
+    };
+    for (const Case& c : cases)
+    {
+        LoadRoom(rows);
+        Player* player = MakePlayer(ZVector3(100, 72, 0));
+        ZCollisionContact contact;
+        contact.ResponseNormal = c.normal;
+        contact.Point = ZVector3(100, 72, 0); // the feet on the tile's top at y 80
+        player->OnTileContact(ZHashedString("PM_OTT_Crumbling"), contact);
+        EXPECT_EQ(map.CrumblingTiles.Count() > 0, c.crumbles) << c.what;
+        map.CrumblingTiles.Clear();
+        ZEntity::Destroy(player);
+    }
+}
+
 TEST_F(PlayerTest, DoorFoundLostEnteredAndPrompt)
 {
     LoadRoom({});

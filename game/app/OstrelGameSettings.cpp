@@ -2,6 +2,7 @@
 // files and the small services other game code asks of it: the
 // camera-effects amount, the effective field of view, the reverb word, the
 // dialog sounds and the data-path look-up.
+#include "game/world/WorldServices.h"
 #include "game/app/OstrelGame.h"
 
 #include <cmath>
@@ -633,6 +634,11 @@ void OstrelGame::OnDialogEvent(i32 code)
 
 void OstrelGame::BuildDataPath(ZString& out, const char* path)
 {
+    if (!IsPlainDataName(path))
+    {
+        out = ZString();
+        return;
+    }
     const ZString name(path ? path : "");
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
     const ZString kernel = KernelPrefix + name;

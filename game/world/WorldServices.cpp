@@ -1,5 +1,8 @@
 #include "game/world/WorldServices.h"
 
+#include <cstdio>
+
+#include "core/ZLog.h"
 #include "core/ZMap.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntity.h"
@@ -82,6 +85,27 @@ WorldGameHooks& GameHooks()
 {
     static WorldGameHooks hooks;
     return hooks;
+}
+
+bool IsPlainDataName(const char* name)
+{
+    const char* text = name ? name : "";
+    bool refused = text[0] == '/' || text[0] == '\\' || (text[0] != '\0' && text[1] == ':');
+    for (const char* part = text; !refused && *part;)
+    {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        refused = end - part == 2 && part[0] == '.' && part[1] == '.';
+        part = *end ? end + 1 : end;
+    }
+    if (refused)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "Data path: refused \"%.100s\", which leaves the data folders", text);
+        ZLog::LogLine(line);
+    }
+    return !refused;
 }
 
 void PlayWorldTune(const char* fileName, i32 priority)

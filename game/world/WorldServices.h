@@ -64,7 +64,17 @@ struct WorldGameHooks
     // Rebuilds layer 1 of the world entities over the current area (after
     // tiles broke or crumbled).
     void (*refreshWorldLayer)() = nullptr;
+    // Loads the tune at the path with the priority and plays it on the
+    // game's tune voice under the play name, in the volume class, stomping
+    // or not (the "playsound" command).
+    void (*playScriptTune)(const char* path, i32 priority, ZHashedString playName, u32 volumeClass,
+                           bool stomp) = nullptr;
 };
+
+// Whether a name from data may become a data path: not absolute (no
+// leading slash or backslash, no drive) and no ".." component. A refused
+// name is logged.
+bool IsPlainDataName(const char* name);
 
 WorldGameHooks& GameHooks();
 void PlayWorldTune(const char* fileName, i32 priority);

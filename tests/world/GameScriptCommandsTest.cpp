@@ -99,7 +99,9 @@ TEST_F(GameScriptCommandsTest, ShortLinesReadEmptyWordsAndUnknownNamesAreNotTake
     ZEntity* e = Make<ZEntity>("Member.zdd");
     // Every command with fewer words than it reads: known, and no read past
     // the line (the sanitizer build checks).
-    for (const char* line : {"groupset", "groupget", "equip", "equip Self", "equip Self Primary"})
+    for (const char* line : {"groupset", "groupget", "equip", "equip Self", "equip Self Primary", "playsound",
+                             "playfx", "shake", "shake 1", "setattackrate", "trypop", "fakedelete", "droploot",
+                             "blowup", "reprop", "checkach", "setgrav", "killvel", "setvel", "setacc"})
         EXPECT_TRUE(Run(line, e)) << line;
     EXPECT_FALSE(Run("nosuchcommand a b", e));
     EXPECT_FALSE(Run("set Self Open 1", e)); // the engine's, not the game's

@@ -292,6 +292,7 @@ void StartDemo(OstrelGame* game)
         return;
     }
     game->DemoRunning = true;
+    GroupManager::FinishCurrentLoad();
     const EZNode& campaign = definition.FindChild(0, ZHashedString("Campaign"));
     FillList(campaign, "Maps", "Map", game->Maps);
     FillList(campaign, "Swatches", "Swatch", game->Swatches);

@@ -202,3 +202,9 @@ GroupManager* GroupManager::GetCurrent()
 {
     return DynamicCast<GroupManager>(ZHandleTable::GetInstance()->Resolve(gGroupManager));
 }
+
+void GroupManager::FinishCurrentLoad()
+{
+    if (GroupManager* manager = GetCurrent())
+        ZEntity::FinishLoad(manager, ZHashedString().GetValue(), ZHandle());
+}

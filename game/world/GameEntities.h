@@ -187,6 +187,9 @@ public:
     // none); the game sets it at set-up.
     static void SetCurrent(ZHandle manager);
     static GroupManager* GetCurrent();
+    // A game's start or reset: the current manager's load completes again,
+    // which brings its saved group variables back from the save data.
+    static void FinishCurrentLoad();
 };
 
 // The game's entity factory: one of the seven classes above, or null.

@@ -9,6 +9,7 @@
 #include "entity/ZDataComponent.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZGUIDComponent.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZPhysicsComponents.h"
 

@@ -17,6 +17,7 @@
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/LootComponent.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/CollisionDynamic.h"
 #include "physics/ZCollisionTypes.h"
@@ -112,14 +113,6 @@ void PlayWorldTune(const char* fileName, i32 priority)
 {
     if (GameHooks().playTune)
         GameHooks().playTune(fileName, priority);
-}
-
-void OverworldComponent::Move(f32 dt, f32 x, f32 y)
-{
-    ++moveCalls;
-    lastDt = dt;
-    lastX = x;
-    lastY = y;
 }
 
 namespace

@@ -1,7 +1,7 @@
 // Services of the game world that the players and the entity factories use
 // before the world's own subsystem is built: the state queries of
-// transitions and of the intro splash, the players' tile-contact callback,
-// the overworld component and the game's component factory. The game
+// transitions and of the intro splash, the players' tile-contact callback
+// and the game's component factory. The game
 // installs the two queries; without them nothing is running.
 #pragma once
 
@@ -78,24 +78,6 @@ bool IsPlainDataName(const char* name);
 
 WorldGameHooks& GameHooks();
 void PlayWorldTune(const char* fileName, i32 priority);
-
-// Walks the overworld figure (the walking itself comes with the world);
-// keeps the latest request.
-class OverworldComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(OverworldComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Overworld")
-
-    // x east, y south, each in [-1, 1].
-    void Move(f32 dt, f32 x, f32 y);
-
-    u32 moveCalls = 0;
-    f32 lastDt = 0.0f;
-    f32 lastX = 0.0f;
-    f32 lastY = 0.0f;
-};
 
 // The game's component factory (appended after the engine's): the game's
 // 33 data names of its 27 component classes, filled on the first call.

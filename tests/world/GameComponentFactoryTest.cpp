@@ -6,6 +6,7 @@
 #include "game/world/EquipmentComponent.h"
 #include "game/world/AttachmentInformantComponent.h"
 #include "game/world/CombatComponent.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"

@@ -37,12 +37,19 @@ constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
                                      "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd",
                                      "Ostrel_DemoDoor.zdd", "Ostrel_DemoStart.zdd", "Ostrel_DemoTurret.zdd",
-                                     "Ostrel_DemoFlyer.zdd", "Ostrel_DemoPopBlock.zdd"};
+                                     "Ostrel_DemoFlyer.zdd", "Ostrel_DemoPopBlock.zdd",
+                                     // Combat and groups.
+                                     "Ostrel_DemoEnemy.zdd", "Ostrel_DemoSwitchA.zdd", "Ostrel_DemoSwitchB.zdd",
+                                     "Ostrel_DemoGate.zdd"};
 // The templates the walkers' animation frames create, entered in the
 // definition name table (alias, then file) until campaigns enter theirs.
 constexpr const char* kAttachmentTemplates[][2] = {
     {"Ostrel_DemoHeldBlob", "Ostrel_DemoHeldBlob.zdd"},
     {"Ostrel_DemoPuff", "Ostrel_DemoPuff.zdd"},
+    // The stick figure's items, by the names its equipment and throws use.
+    {"Ostrel_Sword", "Ostrel_Sword.zdd"},
+    {"Knife", "Knife.zdd"},
+    {"Bomb", "Bomb.zdd"},
 };
 // The speaker and the listener of the demo dialog (among kEntities).
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";

@@ -22,7 +22,17 @@
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
+#include "components/ZFrobComponent.h"
+#include "components/ZHealthComponent.h"
+#include "components/ZLifetimeComponent.h"
+#include "components/ZTimerComponent.h"
+#include "game/world/AttachmentInformantComponent.h"
+#include "game/world/GroupComponent.h"
+#include "game/world/InhabitantComponents.h"
+#include "physics/ZAttachmentComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameEntities.h"
+#include "physics/ZCollisionComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
@@ -301,6 +311,102 @@ void CheckPit(ScopedHome& home)
     EXPECT_EQ(ResolveHandle(route.game->Player), route.game->GetPlayer());
 }
 
+// The first live entity that the test holds for true, or null.
+ZEntity* FindLive(const std::function<bool(ZEntity*)>& test)
+{
+    for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+        if (test(it.Key()))
+            return it.Key();
+    return nullptr;
+}
+
+template <class T>
+bool Has(ZEntity* e)
+{
+    return e->GetComponent<T>() != nullptr;
+}
+
+i32 DataOf(ZEntity* entity, const char* name)
+{
+    ZDatum value;
+    ZDataComponent* data = entity ? entity->GetComponent<ZDataComponent>() : nullptr;
+    return data && data->GetDatum(ZHashedString(name), value) ? value.intValue : -1;
+}
+
+void CheckCombat(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
+    ZEntity* enemy = FindLive([](ZEntity* e) { return Has<TitleComponent>(e) && Has<ZHealthComponent>(e); });
+    ASSERT_NE(enemy, nullptr);
+    ZHealthComponent* enemyHealth = enemy->GetComponent<ZHealthComponent>();
+    ASSERT_EQ(enemyHealth->health, 3);
+
+    // In front of the enemy, facing it: three swings of the sword.
+    ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(200.0f, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    route.Step();
+    const ZHandle enemyHandle = ZHandle::FromObject(enemy);
+    for (int swing = 0; swing < 3; ++swing)
+    {
+        route.Record("Interact", 1.0f);
+        route.Step();
+        route.Record("Interact", 0.0f);
+        for (int i = 0; i < 5; ++i)
+            route.Step();
+        EXPECT_NE(FindLive([](ZEntity* e) { return Has<CombatComponent>(e) && Has<ZAttachmentComponent>(e); }),
+                  nullptr)
+            << "the sword rides the figure while it swings " << swing;
+        for (int i = 0; i < 35; ++i)
+            route.Step();
+        if (swing == 0)
+        {
+            ASSERT_NE(ResolveHandle(enemyHandle), nullptr);
+            EXPECT_EQ(enemyHealth->health, 2) << "once per contact";
+            EXPECT_EQ(route.Player()->GetComponent<CombatComponent>()->GetTarget().GetId(), enemyHandle.GetId());
+        }
+    }
+    // Beaten: its "OnDied" dropped its loot (the demo keeps its own
+    // entities, so the deletion it asks for waits for the room).
+    EXPECT_EQ(enemyHealth->health, 0);
+    EXPECT_NE(FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); }), nullptr)
+        << "its loot";
+
+    // A bomb: thrown, paid for, and gone off after its fuse.
+    route.Record("Bomb", 1.0f);
+    route.Step();
+    route.Record("Bomb", 0.0f);
+    route.Step();
+    EXPECT_EQ(DataOf(route.Player(), "Bombs"), 2);
+    ZEntity* bomb = FindLive([&](ZEntity* e) {
+        return e != route.Player() && Has<AttachmentInformantComponent>(e) && Has<ZPhysicsComponent>(e);
+    });
+    ASSERT_NE(bomb, nullptr);
+    const ZHandle bombHandle = ZHandle::FromObject(bomb);
+    for (int i = 0; i < 120; ++i)
+        route.Step();
+    EXPECT_EQ(ResolveHandle(bombHandle), nullptr);
+
+    // Both switches of the gate's group open it.
+    ZEntity* gate = FindLive([](ZEntity* e) { return Has<ZTimerComponent>(e) && Has<GroupComponent>(e); });
+    ASSERT_NE(gate, nullptr);
+    for (const char* name : {"A", "B"})
+    {
+        for (int i = 0; i < 30; ++i)
+            route.Step();
+        EXPECT_EQ(DataOf(gate, "Open"), 0) << name;
+        ZEntity* lever = FindLive([&](ZEntity* e) { return e != gate && Has<GroupComponent>(e) && DataOf(e, name) == 0; });
+        ASSERT_NE(lever, nullptr) << name;
+        lever->GetComponent<ZFrobComponent>()->OnFrobbed(ZHandle::FromObject(route.Player()));
+    }
+    for (int i = 0; i < 30; ++i)
+        route.Step();
+    EXPECT_EQ(DataOf(gate, "Open"), 1);
+    EXPECT_FALSE(gate->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->IsEnabled());
+}
+
 void RunInDemo(void (*check)(ScopedHome&))
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -324,5 +430,9 @@ TEST(PlayerReplayTest, RunJumpLedgeLadderAndDoor)
 TEST(PlayerReplayTest, WalkIntoThePit)
 {
     RunInDemo(&CheckPit);
+}
+TEST(PlayerReplayTest, SwordBombAndTheGatesSwitches)
+{
+    RunInDemo(&CheckCombat);
 }
 } // namespace

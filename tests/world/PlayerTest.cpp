@@ -22,6 +22,7 @@
 #include "game/world/WorldServices.h"
 #include "input/ZControlMap.h"
 #include "render/ZCamera.h"
+#include "render/ZFont.h"
 
 namespace
 {
@@ -800,4 +801,64 @@ TEST_F(PlayerTest, AttacksThrowsAndDrops)
     StepPlayer(player);
     EXPECT_EQ(informant->costName, ZHashedString("Ammo"));
     EXPECT_FALSE(playing("Throw"));
+}
+
+namespace
+{
+bool Always()
+{
+    return true;
+}
+
+class DialogFontHost : public TestHost
+{
+public:
+    ZFont* GetDialogFont() override { return font; }
+    ZFont* font = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerTest, DialogBoxPlacement)
+{
+    LoadRoom({});
+    ZFont font;
+    DialogFontHost fontHost;
+    fontHost.font = &font;
+    fontHost.gameCamera = &view;
+    ZEntityHost::Set(&fontHost);
+    Player* player = MakePlayer(ZVector3(100, 100, 0));
+    ZEntity* sign = Place("<E><Spatial/><DialogProvider/></E>", ZVector3(120, 100, 0));
+    ZDialogConsumerComponent* consumer = player->GetComponent<ZDialogConsumerComponent>();
+    struct Case
+    {
+        const char* what;
+        bool ownDialog;
+        f32 cameraY;
+        f32 textY; // where the page is queued: the box at the top (32) or at the bottom
+    } cases[] = {
+        {"another's dialog, the player above the view's middle", false, 150, 176 + 32},
+        {"another's dialog, the player below it", false, 50, 32 + 32},
+        {"another's dialog, the player level with it", false, 100, 32 + 32},
+        {"its own dialog stays at the top", true, 150, 32 + 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZDialogProviderComponent* provider = c.ownDialog ? player->GetComponent<ZDialogProviderComponent>()
+                                                         : sign->GetComponent<ZDialogProviderComponent>();
+        ZDialogProviderComponent::Bind(provider, consumer);
+        consumer->page = ZString("Hello");
+        consumer->revealed = 5;
+        view.SetPosition(ZVector3(100, c.cameraY, 0));
+        font.PostTick();
+        // During a room change the 2-D camera stays where it is.
+        SetRoomTransitionQuery(&Always);
+        player->PostTick(kStep, ZTickable::kPhaseLate);
+        SetRoomTransitionQuery(nullptr);
+        // The page with its shadow a pixel lower, then the prompt.
+        ASSERT_GT(font.GetQueue().Count(), 1u);
+        EXPECT_EQ(font.GetQueue()[1].y, c.textY);
+        consumer->CloseDialog();
+    }
+    ZEntityHost::Set(&host);
 }

@@ -29,6 +29,7 @@
 #include "game/world/AttachmentInformantComponent.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/InhabitantComponents.h"
+#include "game/world/OverworldComponent.h"
 #include "physics/ZAttachmentComponent.h"
 #include "game/world/CombatComponent.h"
 #include "game/world/GameEntities.h"
@@ -118,10 +119,10 @@ public:
     bool OnGround() const { return Player()->GetComponent<ZPhysicsComponent>()->OnGround; }
 
     // Records a value for the action from the current step on.
-    void Record(const char* action, f32 value)
+    void Record(const char* action, f32 value, const char* groupName = "Gameplay")
     {
-        const i32 group = ZControlMap::GetInstance()->FindGroup(ZHashedString("Gameplay"));
-        const i32 control = ZControlMap::GetInstance()->FindControl(ZHashedString("Gameplay"), ZHashedString(action));
+        const i32 group = ZControlMap::GetInstance()->FindGroup(ZHashedString(groupName));
+        const i32 control = ZControlMap::GetInstance()->FindControl(ZHashedString(groupName), ZHashedString(action));
         for (u32 i = 0; i < replay->states.Count(); ++i)
             if (replay->states[i].group == group && replay->states[i].control == control)
             {
@@ -407,6 +408,41 @@ void CheckCombat(ScopedHome& home)
     EXPECT_FALSE(gate->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->IsEnabled());
 }
 
+void CheckOverworld(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    // The overworld map makes the overworld player in place of the figure.
+    ASSERT_TRUE(route.game->LoadMap(ZString("Ostrel_Overworld")));
+    MapPlayer* walker = DynamicCast<MapPlayer>(route.game->GetPlayer());
+    ASSERT_NE(walker, nullptr);
+    ZSpatialComponent* spatial = walker->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(120.0f, 104.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    for (int i = 0; i < 15; ++i) // past the input delay after the load
+        route.Step();
+    // East for a quarter second: one cell.
+    route.Record("MoveEast", 1.0f, "Overworld");
+    for (int i = 0; i < 15; ++i)
+        route.Step();
+    route.Record("MoveEast", 0.0f, "Overworld");
+    for (int i = 0; i < 20; ++i)
+        route.Step();
+    EXPECT_FLOAT_EQ(spatial->Current.Position.x, 136.0f);
+    EXPECT_FLOAT_EQ(spatial->Current.Position.y, 104.0f);
+    // North into the rocks at row 14 (y 112..120) from below: blocked, it
+    // only turns.
+    spatial->Current.Position = ZVector3(168.0f, 136.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    route.Record("MoveNorth", 1.0f, "Overworld");
+    for (int i = 0; i < 30; ++i)
+        route.Step();
+    route.Record("MoveNorth", 0.0f, "Overworld");
+    route.Step();
+    EXPECT_FLOAT_EQ(spatial->Current.Position.y, 136.0f);
+    EXPECT_EQ(walker->GetComponent<OverworldComponent>()->facing.y, -1.0f);
+}
+
 void RunInDemo(void (*check)(ScopedHome&))
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -434,5 +470,9 @@ TEST(PlayerReplayTest, WalkIntoThePit)
 TEST(PlayerReplayTest, SwordBombAndTheGatesSwitches)
 {
     RunInDemo(&CheckCombat);
+}
+TEST(PlayerReplayTest, TheOverworldWalk)
+{
+    RunInDemo(&CheckOverworld);
 }
 } // namespace

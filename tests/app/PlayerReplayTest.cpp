@@ -4,6 +4,7 @@
 // step. One route runs, jumps the pit, jumps onto the one-way ledge and
 // drops through it, climbs the ladder to the platform and enters the door;
 // a second one walks into the spiked pit.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
+#include "components/ZFacingComponent.h"
 #include "components/ZFrobComponent.h"
 #include "components/ZHealthComponent.h"
 #include "components/ZLifetimeComponent.h"
@@ -33,6 +35,7 @@
 #include "physics/ZAttachmentComponent.h"
 #include "game/world/CombatComponent.h"
 #include "game/world/GameEntities.h"
+#include "physics/TileTypes.h"
 #include "physics/ZCollisionComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "game/world/WorldRegistration.h"
@@ -408,6 +411,81 @@ void CheckCombat(ScopedHome& home)
     EXPECT_FALSE(gate->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->IsEnabled());
 }
 
+void CheckBlocks(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    OstrelGame* game = route.game;
+    ASSERT_TRUE(game->LoadMap(ZString("Ostrel_Blocks")));
+    game->Map.CurrentRoomX = game->Map.CurrentRoomY = 0;
+    const i32 area[4] = {0, 0, 1, 1};
+    std::copy(area, area + 4, game->Map.AreaRooms);
+    ::Player* player = route.Player();
+    ASSERT_NE(player, nullptr);
+    auto put = [&](f32 x, f32 y = 184.0f) {
+        ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
+        spatial->Current.Position = ZVector3(x, y, 0.0f);
+        spatial->Current.Velocity = ZVector3();
+        spatial->ResetTransformHistory();
+        player->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+    };
+    auto type = [&](i32 tx, i32 ty) { return game->Map.GetCollisionType(0, 0, tx, ty); };
+    ASSERT_EQ(type(10, 22), PM_OTT_Soft);
+    ASSERT_EQ(type(16, 22), PM_OTT_Hard);
+
+    // The sword breaks the soft block in front of the figure.
+    put(72.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    route.Record("Interact", 1.0f);
+    route.Step();
+    route.Record("Interact", 0.0f);
+    for (int i = 0; i < 20; ++i)
+        route.Step();
+    EXPECT_NE(type(10, 22), PM_OTT_Soft);
+    EXPECT_NE(type(11, 23), PM_OTT_Soft);
+    EXPECT_EQ(type(10, 20), PM_OTT_Soft) << "the block above is out of reach";
+
+    // The sword only glances off the hard wall; a bomb dropped at its foot
+    // opens it.
+    put(120.0f);
+    for (int i = 0; i < 10; ++i)
+        route.Step();
+    route.Record("Interact", 1.0f);
+    route.Step();
+    route.Record("Interact", 0.0f);
+    for (int i = 0; i < 20; ++i)
+        route.Step();
+    EXPECT_EQ(type(16, 22), PM_OTT_Hard);
+    route.Record("JumpDown", 1.0f);
+    route.Step();
+    route.Record("Bomb", 1.0f);
+    route.Step();
+    route.Record("Bomb", 0.0f);
+    route.Record("JumpDown", 0.0f);
+    for (int i = 0; i < 120; ++i)
+        route.Step();
+    EXPECT_NE(type(16, 22), PM_OTT_Hard);
+
+    // The crumbling bridge falls away under the figure landing on it.
+    put(200.0f, 170.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    ASSERT_EQ(type(25, 24), PM_OTT_Crumbling);
+    EXPECT_GT(game->Map.CrumblingTiles.Count(), 0u);
+    // The crumbling keeps the game clock, which the frame's timing (not run
+    // here) advances.
+    for (int i = 0; i < 90; ++i)
+    {
+        game->GameTime += kStep;
+        route.Step();
+        if (i == 20)
+        {
+            EXPECT_EQ(type(25, 24), PM_OTT_Crumbling) << "still there while it crumbles";
+        }
+    }
+    EXPECT_NE(type(25, 24), PM_OTT_Crumbling);
+    EXPECT_GT(route.At().y, 190.0f) << "fallen to the rock below";
+}
+
 void CheckOverworld(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -474,5 +552,9 @@ TEST(PlayerReplayTest, SwordBombAndTheGatesSwitches)
 TEST(PlayerReplayTest, TheOverworldWalk)
 {
     RunInDemo(&CheckOverworld);
+}
+TEST(PlayerReplayTest, SwordBombAndCrumblingTiles)
+{
+    RunInDemo(&CheckBlocks);
 }
 } // namespace

@@ -52,6 +52,7 @@ bench: build
 	$(BUILD)/bin/ui_bench
 	$(BUILD)/bin/anim_bench
 	$(BUILD)/bin/world_mesh_bench
+	$(BUILD)/bin/combat_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

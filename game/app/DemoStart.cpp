@@ -134,6 +134,7 @@ void StartDemo(OstrelGame* game)
     game->DemoRunning = true;
     // The campaign's entry room; the player stands at its best start point.
     game->StartCampaign(ZString(DemoContent::kCampaign), true);
+    GroupManager::FinishCurrentLoad();
     if (PlayerBase* player = game->GetPlayer())
         PlacePlayerAtStartPoint(game->StartPoints, player, true, ZHashedString());
     game->SetWorldVisible(true);

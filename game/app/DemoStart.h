@@ -33,7 +33,10 @@ constexpr const char* kCampaign = "Ostrel.odd";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
                                      "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd",
                                      "Ostrel_DemoTurret.zdd", "Ostrel_DemoFlyer.zdd", "Ostrel_DemoPopBlock.zdd",
-                                     "Ostrel_DemoTownsperson.zdd"};
+                                     "Ostrel_DemoTownsperson.zdd",
+                                     // Combat and groups.
+                                     "Ostrel_DemoEnemy.zdd", "Ostrel_DemoSwitchA.zdd", "Ostrel_DemoSwitchB.zdd",
+                                     "Ostrel_DemoGate.zdd"};
 // The speaker and the listener of the demo dialog (among kEntities).
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";

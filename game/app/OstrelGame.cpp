@@ -115,6 +115,17 @@ void PlayGameTune(const char* fileName, i32 priority)
     game->TuneVoice->PlayTune(tune, ZHashedString(), 2, false);
 }
 
+// The "playsound" command's tune on the game's tune voice.
+void PlayScriptTune(const char* path, i32 priority, ZHashedString playName, u32 volumeClass, bool stomp)
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    if (!game || !game->TuneVoice)
+        return;
+    ZMultiSynthTune tune;
+    ZMultiSynth::LoadTune(tune, path, priority, 1);
+    game->TuneVoice->PlayTune(tune, playName, volumeClass, stomp);
+}
+
 ZHandle GameWorldEntity()
 {
     OstrelGame* game = OstrelGame::GetExisting();
@@ -175,6 +186,7 @@ void OstrelGame::preinit()
     hooks.previousView = &PreviousAreaView;
     hooks.refreshWorldLayer = &RefreshGameWorldLayer;
     InstallCampaignHooks();
+    hooks.playScriptTune = &PlayScriptTune;
 }
 
 void OstrelGame::init()

@@ -2,6 +2,7 @@
 // files and the small services other game code asks of it: the
 // camera-effects amount, the effective field of view, the reverb word, the
 // dialog sounds and the data-path look-up.
+#include "game/world/WorldServices.h"
 #include "game/app/OstrelGame.h"
 #include "game/world/RoomComponents.h"
 

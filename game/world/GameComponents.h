@@ -1,8 +1,7 @@
 // The game's component classes that later work fills in: each is, for now,
 // a named class of the game's component shape (its type identifier, its
 // canonical data name, nothing read from its definition and no saved
-// state), so that definitions naming them build without a gap. The
-// overworld component lives with the world's services.
+// state), so that definitions naming them build without a gap.
 #pragma once
 
 #include "entity/ZComponentDefaults.h"
@@ -19,7 +18,5 @@
         Z_STATELESS_COMPONENT(dataName)                                                                  \
     };
 
-PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
-PALOVEX_NAMED_GAME_COMPONENT(AttachmentInformantComponent, "AttachmentInformant")
 
 #undef PALOVEX_NAMED_GAME_COMPONENT

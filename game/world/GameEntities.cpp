@@ -9,6 +9,7 @@
 #include "entity/ZDataComponent.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZGUIDComponent.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZPhysicsComponents.h"
 
@@ -201,4 +202,10 @@ void GroupManager::SetCurrent(ZHandle manager)
 GroupManager* GroupManager::GetCurrent()
 {
     return DynamicCast<GroupManager>(ZHandleTable::GetInstance()->Resolve(gGroupManager));
+}
+
+void GroupManager::FinishCurrentLoad()
+{
+    if (GroupManager* manager = GetCurrent())
+        ZEntity::FinishLoad(manager, ZHashedString().GetValue(), ZHandle());
 }

@@ -140,6 +140,10 @@ public:
     // The shaping of the horizontal input: the sideways value loses the
     // part of a diagonal push given by the up or down value (at most 0.9).
     static f32 ShapeMove(f32 right, f32 left, f32 up, f32 down);
+    // The attack the "Interact" press starts: a down-thrust or up-thrust
+    // in the air, a low attack crouching, the second swing during the
+    // cooldown, else the wind-up.
+    static ZHashedString AttackSequence(bool onGround, bool downHeld, bool upHeld, bool crouching, bool inCooldown);
     // A digital threshold: negative keeps the analogue value.
     static f32 ApplyMovementThreshold(f32 move, f32 threshold);
 
@@ -183,6 +187,9 @@ public:
     // none); the game sets it at set-up.
     static void SetCurrent(ZHandle manager);
     static GroupManager* GetCurrent();
+    // A game's start or reset: the current manager's load completes again,
+    // which brings its saved group variables back from the save data.
+    static void FinishCurrentLoad();
 };
 
 // The game's entity factory: one of the seven classes above, or null.

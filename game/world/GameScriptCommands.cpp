@@ -2,7 +2,14 @@
 
 #include "core/ZMap.h"
 #include "core/ZWorldUp.h"
+#include "components/ZAnimComponent.h"
 #include "components/ZRenderableComponent.h"
+#include "core/ZRandom.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZEntityCreation.h"
+#include "entity/ZGUIDComponent.h"
+#include "game/world/GameComponents.h"
+#include "game/world/WorldServices.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZDatum.h"
 #include "entity/ZEngineScriptCommands.h"
@@ -192,6 +199,108 @@ void ScriptCmd_Teleport(ZArray<ZString>& words, ZHandle context, ZHandle)
                          kDoor, 0);
 }
 
+// ---- Sounds, effects, the camera shake, NPCs and attack rates ----------------------
+
+// Whether the context moves slower than 128 pixels per second (an
+// "impact" that is too soft to count); false without a spatial component.
+bool TooSoftForImpact(ZHandle context)
+{
+    ZSpatialComponent* spatial = ContextComponent<ZSpatialComponent>(context);
+    if (!spatial)
+        return false;
+    const ZVector3& v = spatial->Current.Velocity;
+    return v.x * v.x + v.y * v.y < 16384.0f;
+}
+
+void ScriptCmd_PlaySound(ZArray<ZString>& words, ZHandle context, ZHandle)
+{
+    const u32 count = words.Count();
+    const i32 priority = count > 2 ? words[2].ToInt() : 75;
+    ZHashedString playName;
+    bool stomp = false;
+    u32 volumeClass = 2;
+    if (count > 3)
+    {
+        const ZString& option = words[3];
+        if (option.EqualsNoCase("stomp") || option.EqualsNoCase("forcestomp"))
+        {
+            stomp = true;
+            volumeClass = 1;
+        }
+        if (option.EqualsNoCase("unique"))
+            playName = HashScriptWord(Word(words, 1));
+        if (option.EqualsNoCase("impact"))
+        {
+            playName = HashScriptWord(Word(words, 1));
+            if (TooSoftForImpact(context))
+                return;
+        }
+    }
+    ZString fileName(Word(words, 1));
+    fileName += ".zms";
+    const ZString path = ZEntityHost::Get()->BuildDataPath(fileName.GetText());
+    if (path.IsEmpty())
+        return;
+    if (GameHooks().playScriptTune)
+        GameHooks().playScriptTune(path.GetText(), priority, playName, volumeClass, stomp);
+}
+
+void ScriptCmd_PlayFx(ZArray<ZString>& words, ZHandle context, ZHandle)
+{
+    ZString fileName(Word(words, 1));
+    fileName += ".zdd";
+    ZEntityHost* host = ZEntityHost::Get();
+    const ZString path = host->BuildDataPath(fileName.GetText());
+    const bool random = words.Count() > 2 && words[2].EqualsNoCase("random");
+    ZEntity* effect = path.IsEmpty() ? nullptr
+                                     : CreateEntity<ZEntity>(ZHashedString(path.GetText()).GetValue(), ZHandle(),
+                                                             ZGUIDComponent::kNoGUID);
+    if (!effect)
+        return;
+    host->AddSpawnedEntity(effect);
+    ZSpatialComponent* from = ContextComponent<ZSpatialComponent>(context);
+    ZSpatialComponent* to = effect->GetComponent<ZSpatialComponent>();
+    if (!from || !to)
+        return;
+    to->Current.Position.x = from->Current.Position.x;
+    to->Current.Position.y = from->Current.Position.y;
+    ZCollisionComponent* collision = ContextComponent<ZCollisionComponent>(context);
+    ZCollisionBox* box = collision ? DynamicCast<ZCollisionBox>(collision->GetCurrentPrimitive()) : nullptr;
+    if (random && box)
+    {
+        const f32 u = RandomUnit();
+        const f32 v = RandomUnit();
+        to->Current.Position.x += (2.0f * u - 1.0f) * box->HalfExtents.x;
+        to->Current.Position.y += (2.0f * v - 1.0f) * box->HalfExtents.y;
+    }
+    to->ResetTransformHistory();
+}
+
+void ScriptCmd_Shake(ZArray<ZString>& words, ZHandle context, ZHandle)
+{
+    if (words.Count() <= 2 || !ContextComponent<ZCameraComponent>(context))
+        return;
+    if (words.Count() > 3 && words[3].EqualsNoCase("impact") && TooSoftForImpact(context))
+        return;
+    ZCameraShake& shake = ZCameraShake::Get();
+    shake.magnitude = words[1].ToFloat();
+    shake.decayRate = words[2].ToFloat();
+    shake.interval = 1.0f / 24.0f;
+}
+
+void ScriptCmd_SetAttackRate(ZArray<ZString>& words, ZHandle context, ZHandle other)
+{
+    ZAnimComponent* anim = ContextComponent<ZAnimComponent>(context);
+    if (!anim)
+        return;
+    ZDatum rate;
+    ReadExpressionOperand(context, other, Word(words, 1), rate);
+    static const ZHashedString sequences[] = {ZHashedString("AttackHighWindup"), ZHashedString("AttackHigh"),
+                                              ZHashedString("AttackHighCooldown"), ZHashedString("AttackLow")};
+    for (const ZHashedString& sequence : sequences)
+        anim->SetSequenceRate(sequence, rate.floatValue);
+}
+
 ZMap<ZHashedString, GameCommand>& CommandTable()
 {
     static ZMap<ZHashedString, GameCommand> table;
@@ -218,13 +327,22 @@ void RegisterGameScriptCommands()
         {"checkach", &ScriptCmd_CheckAch},
         {"fakedelete", &ScriptCmd_FakeDelete},
         {"reprop", &ScriptCmd_Reprop},
+        {"playsound", &ScriptCmd_PlaySound},
+        {"playfx", &ScriptCmd_PlayFx},
+        {"shake", &ScriptCmd_Shake},
         {"initnpc", &ScriptCmd_InitNPC},
         {"trypop", &ScriptCmd_InitNPC},
+        {"setattackrate", &ScriptCmd_SetAttackRate},
     };
     for (const auto& entry : entries)
         CommandTable().FindOrInsert(ZHashedString(entry.name)) = entry.command;
 }
 } // namespace
+
+f32 RandomUnit()
+{
+    return static_cast<f32>(ZRand()) / 32767.0f;
+}
 
 bool RunGameScriptCommand(const ZHashedString& name, ZArray<ZString>& words, ZHandle context, ZHandle other)
 {

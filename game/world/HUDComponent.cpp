@@ -14,17 +14,13 @@
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/InhabitantComponents.h"
 #include "render/ZFont.h"
 
 namespace
 {
-ZHandle NoTarget(CombatComponent*)
-{
-    return ZHandle();
-}
-
 // The first item of the entity's equipment at the location.
 bool EquippedItem(ZEntity* entity, ZHashedString location, ZString& firstItem)
 {
@@ -38,7 +34,6 @@ bool EquippedItem(ZEntity* entity, ZHashedString location, ZString& firstItem)
     return true;
 }
 
-HUDComponent::TargetSource targetSource = &NoTarget;
 HUDComponent::ItemSource itemSource = &EquippedItem;
 
 constexpr u32 kHudColor = 0xFFFCFCFCu;
@@ -51,11 +46,6 @@ void Queue(ZFont* font, const ZString& text, f32 x, f32 y)
 
 HUDComponent::HUDComponent() : ZTickable(kPhaseFixed | kPhaseLate)
 {
-}
-
-void HUDComponent::SetTargetSource(TargetSource source)
-{
-    targetSource = source ? source : &NoTarget;
 }
 
 void HUDComponent::SetItemSource(ItemSource source)
@@ -180,7 +170,7 @@ void HUDComponent::Draw()
     }
 
     // The last target: its health bar and its name.
-    ZRTTIBase* target = ResolveHandle(targetSource(combat));
+    ZRTTIBase* target = ResolveHandle(combat->GetTarget());
     if (!target)
         return;
     ZHealthComponent* targetHealth = ComponentCast<ZHealthComponent>(target);

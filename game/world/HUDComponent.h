@@ -36,14 +36,12 @@ public:
     // The health bar's fill, 0 to 64 pixels; 0 for a maximum of 0 or below.
     static i32 BarFill(i32 health, i32 maxHealth);
 
-    // Where the HUD learns the last target struck by the wielder's combat
-    // component and the items the entity carries at an equipment location
-    // (the first item's name, false when there is none). By default the
-    // item is the first of the entity's equipment at that location, and
-    // there is no target until the combat component keeps one.
-    typedef ZHandle (*TargetSource)(CombatComponent* combat);
+    // Where the HUD learns the items the entity carries at an equipment
+    // location (the first item's name, false when there is none). By
+    // default the item is the first of the entity's equipment at that
+    // location. The last target is the one the entity's combat component
+    // keeps.
     typedef bool (*ItemSource)(ZEntity* entity, ZHashedString location, ZString& firstItem);
-    static void SetTargetSource(TargetSource source);
     static void SetItemSource(ItemSource source);
 
     ZString fullHeart;

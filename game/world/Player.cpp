@@ -12,6 +12,8 @@
 #include "components/ZGameplayComponents.h"
 #include "components/ZPopupComponent.h"
 #include "core/ZDataFileCache.h"
+#include "entity/ZDataComponent.h"
+#include "entity/ZDatum.h"
 #include "core/ZWorldUp.h"
 #include "core/ZLog.h"
 #include "entity/ZCameraComponent.h"
@@ -19,6 +21,8 @@
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/AttachmentInformantComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/PlayerComponents.h"
@@ -63,6 +67,15 @@ struct Names
     ZHashedString crouch{"Crouch"};
     ZHashedString downThrust{"DownThrust"};
     ZHashedString upThrust{"UpThrust"};
+    ZHashedString attackHighWindup{"AttackHighWindup"};
+    ZHashedString attackHigh{"AttackHigh"};
+    ZHashedString attackLow{"AttackLow"};
+    ZHashedString throwSeq{"Throw"};
+    ZHashedString drop{"Drop"};
+    ZHashedString primary{"Primary"};
+    ZHashedString secondary{"Secondary"};
+    ZHashedString ammo{"Ammo"};
+    ZHashedString bombs{"Bombs"};
     ZHashedString frobSweep{"FrobSweep"};
     ZHashedString dialogProvider{"DialogProvider"};
     ZHashedString deadly{"PM_OTT_Deadly"};
@@ -289,6 +302,20 @@ f32 Player::ShapeMove(f32 right, f32 left, f32 up, f32 down)
     return Sign(move) * (magnitude > 0.0f ? magnitude : 0.0f) / (1.0f - m);
 }
 
+ZHashedString Player::AttackSequence(bool onGround, bool downHeld, bool upHeld, bool crouching, bool inCooldown)
+{
+    const Names& n = N();
+    if (!onGround && downHeld)
+        return n.downThrust;
+    if (!onGround && upHeld)
+        return n.upThrust;
+    if (crouching)
+        return n.attackLow;
+    if (inCooldown)
+        return n.attackHigh;
+    return n.attackHighWindup;
+}
+
 f32 Player::ApplyMovementThreshold(f32 move, f32 threshold)
 {
     if (threshold < 0.0f)
@@ -369,10 +396,27 @@ void Player::Tick(f32 dt, u8 phase)
     if (controls.Pressed(n.status))
         ShowStatus();
 
-    // "Interact" frobs the target; the attacks it otherwise starts come
-    // with the weapons.
-    if (controls.Pressed(n.interact) && frob)
-        frob->FrobTarget();
+    // "Interact" frobs the target, else attacks with the primary item.
+    ZAnimComponent* anim = GetComponent<ZAnimComponent>();
+    AttachmentInformantComponent* informant = GetComponent<AttachmentInformantComponent>();
+    EquipmentComponent* equipment = GetComponent<EquipmentComponent>();
+    if (controls.Pressed(n.interact) && !(frob && frob->FrobTarget()) && !ClimbComponent::IsClimbing(this) &&
+        !CombatComponent::IsAttacking(this) && !AttachmentInformantComponent::IsThrowingOrDropping(this) &&
+        equipment)
+    {
+        const EquipmentLocation& primary = equipment->GetLocation(n.primary);
+        if (primary.names.Count() > 0 && Require(informant != nullptr, "attachment informant") &&
+            Require(anim != nullptr, "animation"))
+        {
+            informant->SetNextEntity(primary.names[0], ZHandle::FromObject(this),
+                                     AttachmentInformantComponent::kNormal);
+            informant->costName = ZHashedString();
+            anim->PlaySequence(AttackSequence(physics->OnGround, controls.Held(n.jumpDown), controls.Held(n.enter),
+                                              crouchComponent && crouchComponent->Crouching,
+                                              CombatComponent::IsInAttackCooldown(this)),
+                               false, -1.0f);
+        }
+    }
 
     // Ladders and doors.
     bool handled = false;
@@ -385,6 +429,44 @@ void Player::Tick(f32 dt, u8 phase)
     if (!handled && controls.Pressed(n.jumpDown))
         handled = ClimbComponent::TryStartClimb(this, true);
 
+    // Thrown and dropped items.
+    const bool altPressed = controls.Pressed(n.altWeapon);
+    if ((altPressed || controls.Pressed(n.bomb)) && informant && anim)
+    {
+        const bool crouchingBefore = crouchComponent && crouchComponent->Crouching;
+        const i32 mode = crouchingBefore ? AttachmentInformantComponent::kDrop
+                                         : (controls.Value(n.enter) != 0.0f ? AttachmentInformantComponent::kUpwards
+                                                                            : AttachmentInformantComponent::kNormal);
+        bool animate = false;
+        ZHashedString cost;
+        if (altPressed)
+        {
+            cost = n.ammo;
+            const EquipmentLocation* secondary = equipment ? &equipment->GetLocation(n.secondary) : nullptr;
+            if (secondary && secondary->names.Count() > 0)
+            {
+                informant->SetNextEntity(secondary->names[0], ZHandle::FromObject(this), mode);
+                animate = true;
+            }
+        }
+        else
+        {
+            cost = n.bombs;
+            static const ZString bombName("Bomb");
+            informant->SetNextEntity(bombName, ZHandle::FromObject(this), mode);
+            animate = true;
+        }
+        informant->costName = cost;
+        if (ZDataComponent* data = GetComponent<ZDataComponent>())
+        {
+            ZDatum value;
+            if (!data->GetDatum(cost, value) || value.intValue <= 0)
+                animate = false;
+        }
+        if (animate)
+            anim->PlaySequence(crouchingBefore ? n.drop : n.throwSeq, false, -1.0f);
+    }
+
     // Horizontal input.
     f32 move = ShapeMove(controls.Value(n.moveRight), controls.Value(n.moveLeft), controls.Value(n.enter),
                          controls.Value(n.jumpDown));
@@ -396,7 +478,8 @@ void Player::Tick(f32 dt, u8 phase)
     const bool crouching = controls.Value(n.jumpDown) > 0.55f;
     if (crouchComponent)
         crouchComponent->Crouching = crouching;
-    if (crouching)
+    const bool busy = CombatComponent::IsAttacking(this) || AttachmentInformantComponent::IsThrowingOrDropping(this);
+    if (crouching || (physics->OnGround && busy))
     {
         move = 0.0f;
         climb = 0.0f;
@@ -422,7 +505,7 @@ void Player::Tick(f32 dt, u8 phase)
         climb = 0.0f;
     }
 
-    if (facing && (physics->Definition.HasAirFriction || physics->OnGround || nowClimbing))
+    if (facing && !busy && (physics->Definition.HasAirFriction || physics->OnGround || nowClimbing))
     {
         if (move > 0.01f)
             facing->facing = ZFacingComponent::kRight;

@@ -1,10 +1,15 @@
 #include "game/world/WorldServices.h"
 
+#include <cstdio>
+
+#include "core/ZLog.h"
 #include "core/ZMap.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZEntity.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/EquipmentComponent.h"
+#include "game/world/AttachmentInformantComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"
@@ -13,6 +18,7 @@
 #include "game/world/InhabitantComponents.h"
 #include "game/world/LootComponent.h"
 #include "game/world/NPCComponent.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/CollisionDynamic.h"
 #include "physics/ZCollisionTypes.h"
@@ -74,14 +80,6 @@ void PlayWorldTune(const char* fileName, i32 priority)
 {
     if (GameHooks().playTune)
         GameHooks().playTune(fileName, priority);
-}
-
-void OverworldComponent::Move(f32 dt, f32 x, f32 y)
-{
-    ++moveCalls;
-    lastDt = dt;
-    lastX = x;
-    lastY = y;
 }
 
 namespace

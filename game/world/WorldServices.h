@@ -83,28 +83,15 @@ struct WorldGameHooks
                                           bool horizontal) = nullptr;
     ZTransition* (*makeRoomTransition)(i32 mode, const ZVector3& shift, bool horizontal, i32 stepX,
                                        i32 stepY) = nullptr;
+    // Loads the tune at the path with the priority and plays it on the
+    // game's tune voice under the play name, in the volume class, stomping
+    // or not (the "playsound" command).
+    void (*playScriptTune)(const char* path, i32 priority, ZHashedString playName, u32 volumeClass,
+                           bool stomp) = nullptr;
 };
 
 WorldGameHooks& GameHooks();
 void PlayWorldTune(const char* fileName, i32 priority);
-
-// Walks the overworld figure (the walking itself comes with the world);
-// keeps the latest request.
-class OverworldComponent : public ZSerialComponent
-{
-    Z_DECLARE_TYPE(OverworldComponent, ZSerialComponent)
-
-public:
-    Z_STATELESS_COMPONENT("Overworld")
-
-    // x east, y south, each in [-1, 1].
-    void Move(f32 dt, f32 x, f32 y);
-
-    u32 moveCalls = 0;
-    f32 lastDt = 0.0f;
-    f32 lastX = 0.0f;
-    f32 lastY = 0.0f;
-};
 
 // The game's component factory (appended after the engine's): the game's
 // 33 data names of its 27 component classes, filled on the first call.

@@ -4,6 +4,7 @@
 // step. One route runs, jumps the pit, jumps onto the one-way ledge and
 // drops through it, climbs the ladder to the platform and enters the door;
 // a second one walks into the spiked pit.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,20 @@
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
+#include "components/ZHealthComponent.h"
+#include "components/ZLifetimeComponent.h"
+#include "components/ZTimerComponent.h"
+#include "game/world/AttachmentInformantComponent.h"
+#include "game/world/GroupComponent.h"
+#include "game/world/InhabitantComponents.h"
+#include "game/world/OverworldComponent.h"
+#include "physics/ZAttachmentComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameEntities.h"
+#include "physics/TileTypes.h"
+#include "physics/ZCollisionComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
@@ -112,10 +126,10 @@ public:
     bool OnGround() const { return Player()->GetComponent<ZPhysicsComponent>()->OnGround; }
 
     // Records a value for the action from the current step on.
-    void Record(const char* action, f32 value)
+    void Record(const char* action, f32 value, const char* groupName = "Gameplay")
     {
-        const i32 group = ZControlMap::GetInstance()->FindGroup(ZHashedString("Gameplay"));
-        const i32 control = ZControlMap::GetInstance()->FindControl(ZHashedString("Gameplay"), ZHashedString(action));
+        const i32 group = ZControlMap::GetInstance()->FindGroup(ZHashedString(groupName));
+        const i32 control = ZControlMap::GetInstance()->FindControl(ZHashedString(groupName), ZHashedString(action));
         for (u32 i = 0; i < replay->states.Count(); ++i)
             if (replay->states[i].group == group && replay->states[i].control == control)
             {
@@ -423,6 +437,212 @@ void CheckRoomToRoom(ScopedHome& home)
     EXPECT_EQ(walk.back().tune, "Meadow.zms");
 }
 
+// The first live entity that the test holds for true, or null.
+ZEntity* FindLive(const std::function<bool(ZEntity*)>& test)
+{
+    for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+        if (test(it.Key()))
+            return it.Key();
+    return nullptr;
+}
+
+template <class T>
+bool Has(ZEntity* e)
+{
+    return e->GetComponent<T>() != nullptr;
+}
+
+i32 DataOf(ZEntity* entity, const char* name)
+{
+    ZDatum value;
+    ZDataComponent* data = entity ? entity->GetComponent<ZDataComponent>() : nullptr;
+    return data && data->GetDatum(ZHashedString(name), value) ? value.intValue : -1;
+}
+
+void CheckCombat(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
+    ZEntity* enemy = FindLive([](ZEntity* e) { return Has<TitleComponent>(e) && Has<ZHealthComponent>(e); });
+    ASSERT_NE(enemy, nullptr);
+    ZHealthComponent* enemyHealth = enemy->GetComponent<ZHealthComponent>();
+    ASSERT_EQ(enemyHealth->health, 3);
+
+    // In front of the enemy, facing it: three swings of the sword.
+    ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(200.0f, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    route.Step();
+    const ZHandle enemyHandle = ZHandle::FromObject(enemy);
+    for (int swing = 0; swing < 3; ++swing)
+    {
+        route.Record("Interact", 1.0f);
+        route.Step();
+        route.Record("Interact", 0.0f);
+        for (int i = 0; i < 5; ++i)
+            route.Step();
+        EXPECT_NE(FindLive([](ZEntity* e) { return Has<CombatComponent>(e) && Has<ZAttachmentComponent>(e); }),
+                  nullptr)
+            << "the sword rides the figure while it swings " << swing;
+        for (int i = 0; i < 35; ++i)
+            route.Step();
+        if (swing == 0)
+        {
+            ASSERT_NE(ResolveHandle(enemyHandle), nullptr);
+            EXPECT_EQ(enemyHealth->health, 2) << "once per contact";
+            EXPECT_EQ(route.Player()->GetComponent<CombatComponent>()->GetTarget().GetId(), enemyHandle.GetId());
+        }
+    }
+    // Beaten: its "OnDied" dropped its loot (the demo keeps its own
+    // entities, so the deletion it asks for waits for the room).
+    EXPECT_EQ(enemyHealth->health, 0);
+    EXPECT_NE(FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); }), nullptr)
+        << "its loot";
+
+    // A bomb: thrown, paid for, and gone off after its fuse.
+    route.Record("Bomb", 1.0f);
+    route.Step();
+    route.Record("Bomb", 0.0f);
+    route.Step();
+    EXPECT_EQ(DataOf(route.Player(), "Bombs"), 2);
+    ZEntity* bomb = FindLive([&](ZEntity* e) {
+        return e != route.Player() && Has<AttachmentInformantComponent>(e) && Has<ZPhysicsComponent>(e);
+    });
+    ASSERT_NE(bomb, nullptr);
+    const ZHandle bombHandle = ZHandle::FromObject(bomb);
+    for (int i = 0; i < 120; ++i)
+        route.Step();
+    EXPECT_EQ(ResolveHandle(bombHandle), nullptr);
+
+    // Both switches of the gate's group open it.
+    ZEntity* gate = FindLive([](ZEntity* e) { return Has<ZTimerComponent>(e) && Has<GroupComponent>(e); });
+    ASSERT_NE(gate, nullptr);
+    for (const char* name : {"A", "B"})
+    {
+        for (int i = 0; i < 30; ++i)
+            route.Step();
+        EXPECT_EQ(DataOf(gate, "Open"), 0) << name;
+        ZEntity* lever = FindLive([&](ZEntity* e) { return e != gate && Has<GroupComponent>(e) && DataOf(e, name) == 0; });
+        ASSERT_NE(lever, nullptr) << name;
+        lever->GetComponent<ZFrobComponent>()->OnFrobbed(ZHandle::FromObject(route.Player()));
+    }
+    for (int i = 0; i < 30; ++i)
+        route.Step();
+    EXPECT_EQ(DataOf(gate, "Open"), 1);
+    EXPECT_FALSE(gate->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->IsEnabled());
+}
+
+void CheckBlocks(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    OstrelGame* game = route.game;
+    ASSERT_TRUE(game->LoadMap(ZString("Ostrel_Blocks")));
+    game->Map.CurrentRoomX = game->Map.CurrentRoomY = 0;
+    const i32 area[4] = {0, 0, 1, 1};
+    std::copy(area, area + 4, game->Map.AreaRooms);
+    ::Player* player = route.Player();
+    ASSERT_NE(player, nullptr);
+    auto put = [&](f32 x, f32 y = 184.0f) {
+        ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
+        spatial->Current.Position = ZVector3(x, y, 0.0f);
+        spatial->Current.Velocity = ZVector3();
+        spatial->ResetTransformHistory();
+        player->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+    };
+    auto type = [&](i32 tx, i32 ty) { return game->Map.GetCollisionType(0, 0, tx, ty); };
+    ASSERT_EQ(type(10, 22), PM_OTT_Soft);
+    ASSERT_EQ(type(16, 22), PM_OTT_Hard);
+
+    // The sword breaks the soft block in front of the figure.
+    put(72.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    route.Record("Interact", 1.0f);
+    route.Step();
+    route.Record("Interact", 0.0f);
+    for (int i = 0; i < 20; ++i)
+        route.Step();
+    EXPECT_NE(type(10, 22), PM_OTT_Soft);
+    EXPECT_NE(type(11, 23), PM_OTT_Soft);
+    EXPECT_EQ(type(10, 20), PM_OTT_Soft) << "the block above is out of reach";
+
+    // The sword only glances off the hard wall; a bomb dropped at its foot
+    // opens it.
+    put(120.0f);
+    for (int i = 0; i < 10; ++i)
+        route.Step();
+    route.Record("Interact", 1.0f);
+    route.Step();
+    route.Record("Interact", 0.0f);
+    for (int i = 0; i < 20; ++i)
+        route.Step();
+    EXPECT_EQ(type(16, 22), PM_OTT_Hard);
+    route.Record("JumpDown", 1.0f);
+    route.Step();
+    route.Record("Bomb", 1.0f);
+    route.Step();
+    route.Record("Bomb", 0.0f);
+    route.Record("JumpDown", 0.0f);
+    for (int i = 0; i < 120; ++i)
+        route.Step();
+    EXPECT_NE(type(16, 22), PM_OTT_Hard);
+
+    // The crumbling bridge falls away under the figure landing on it.
+    put(200.0f, 170.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    ASSERT_EQ(type(25, 24), PM_OTT_Crumbling);
+    EXPECT_GT(game->Map.CrumblingTiles.Count(), 0u);
+    // The crumbling keeps the game clock, which the frame's timing (not run
+    // here) advances.
+    for (int i = 0; i < 90; ++i)
+    {
+        game->GameTime += kStep;
+        route.Step();
+        if (i == 20)
+        {
+            EXPECT_EQ(type(25, 24), PM_OTT_Crumbling) << "still there while it crumbles";
+        }
+    }
+    EXPECT_NE(type(25, 24), PM_OTT_Crumbling);
+    EXPECT_GT(route.At().y, 190.0f) << "fallen to the rock below";
+}
+
+void CheckOverworld(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    // The overworld map makes the overworld player in place of the figure.
+    ASSERT_TRUE(route.game->LoadMap(ZString("Ostrel_Overworld")));
+    MapPlayer* walker = DynamicCast<MapPlayer>(route.game->GetPlayer());
+    ASSERT_NE(walker, nullptr);
+    ZSpatialComponent* spatial = walker->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(120.0f, 104.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    for (int i = 0; i < 15; ++i) // past the input delay after the load
+        route.Step();
+    // East for a quarter second: one cell.
+    route.Record("MoveEast", 1.0f, "Overworld");
+    for (int i = 0; i < 15; ++i)
+        route.Step();
+    route.Record("MoveEast", 0.0f, "Overworld");
+    for (int i = 0; i < 20; ++i)
+        route.Step();
+    EXPECT_FLOAT_EQ(spatial->Current.Position.x, 136.0f);
+    EXPECT_FLOAT_EQ(spatial->Current.Position.y, 104.0f);
+    // North into the rocks at row 14 (y 112..120) from below: blocked, it
+    // only turns.
+    spatial->Current.Position = ZVector3(168.0f, 136.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    route.Record("MoveNorth", 1.0f, "Overworld");
+    for (int i = 0; i < 30; ++i)
+        route.Step();
+    route.Record("MoveNorth", 0.0f, "Overworld");
+    route.Step();
+    EXPECT_FLOAT_EQ(spatial->Current.Position.y, 136.0f);
+    EXPECT_EQ(walker->GetComponent<OverworldComponent>()->facing.y, -1.0f);
+}
+
 void RunInDemo(void (*check)(ScopedHome&))
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -451,5 +671,18 @@ TEST(PlayerReplayTest, WalkIntoThePit)
 TEST(PlayerReplayTest, WalkFromRoomToRoomThroughTheDoorAndBack)
 {
     RunInDemo(&CheckRoomToRoom);
+}
+
+TEST(PlayerReplayTest, SwordBombAndTheGatesSwitches)
+{
+    RunInDemo(&CheckCombat);
+}
+TEST(PlayerReplayTest, TheOverworldWalk)
+{
+    RunInDemo(&CheckOverworld);
+}
+TEST(PlayerReplayTest, SwordBombAndCrumblingTiles)
+{
+    RunInDemo(&CheckBlocks);
 }
 } // namespace

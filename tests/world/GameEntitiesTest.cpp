@@ -6,6 +6,7 @@
 #include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
 #include "game/world/GameEntities.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/WorldServices.h"
 #include "input/ZControlMap.h"
 #include "physics/ZPhysicsComponents.h"
@@ -179,20 +180,23 @@ TEST_F(GameEntitiesTest, MapPlayerSetUp)
 
 TEST_F(GameEntitiesTest, MapPlayerMovement)
 {
+    // Half a step (an eighth of a second) from the cell at (120, 104).
     const struct
     {
         const char* what;
         f32 west, east, north, south;
-        f32 x, y;
+        f32 dx, dy;
     } cases[] = {
         {"east and west cancel", 1, 1, 0, 0, 0, 0},
-        {"north with half east", 0, 0.5f, 1, 0, 0.5f, -1},
-        {"scaled controls are clamped", 0, 2, 0, 2, 1, 1},
-        {"south-west diagonal keeps both", 1, 0, 0, 1, -1, 1},
+        {"north with half east", 0, 0.5f, 1, 0, 0, -8},
+        {"scaled controls are clamped", 0, 2, 0, 0, 8, 0},
+        {"south-west diagonal goes south", 1, 0, 0, 1, 0, 8},
+        {"a light push east", 0, 0.3f, 0, 0, 8, 0},
     };
     MapPlayer* player = Make<MapPlayer>(nullptr);
     ASSERT_NE(player, nullptr);
     AddComponent<ZPlayerControllerComponent>(player);
+    ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(player);
     OverworldComponent* overworld = AddComponent<OverworldComponent>(player);
     for (const auto& c : cases)
     {
@@ -201,25 +205,29 @@ TEST_F(GameEntitiesTest, MapPlayerMovement)
         SetAction("MoveEast", c.east);
         SetAction("MoveNorth", c.north);
         SetAction("MoveSouth", c.south);
-        const u32 calls = overworld->moveCalls;
-        player->Tick(0.25f, ZTickable::kPhaseFixed);
-        ASSERT_EQ(overworld->moveCalls, calls + 1);
-        EXPECT_FLOAT_EQ(overworld->lastX, c.x);
-        EXPECT_FLOAT_EQ(overworld->lastY, c.y);
-        EXPECT_FLOAT_EQ(overworld->lastDt, 0.25f);
+        overworld->inputDelay = 0.0f;
+        overworld->stepping = 0;
+        spatial->Current.Position = ZVector3(120, 104, 0);
+        player->Tick(0.125f, ZTickable::kPhaseFixed);
+        EXPECT_FLOAT_EQ(spatial->Current.Position.x, 120.0f + c.dx);
+        EXPECT_FLOAT_EQ(spatial->Current.Position.y, 104.0f + c.dy);
     }
     // Other phases do not move it.
-    const u32 calls = overworld->moveCalls;
-    player->Tick(0.25f, ZTickable::kPhaseFrame);
-    player->Tick(0.25f, ZTickable::kPhaseLate);
-    EXPECT_EQ(overworld->moveCalls, calls);
+    const ZVector3 before = spatial->Current.Position;
+    player->Tick(0.125f, ZTickable::kPhaseFrame);
+    player->Tick(0.125f, ZTickable::kPhaseLate);
+    EXPECT_EQ(spatial->Current.Position.x, before.x);
+    EXPECT_EQ(spatial->Current.Position.y, before.y);
 }
 
 TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
 {
     MapPlayer* player = Make<MapPlayer>(nullptr);
     AddComponent<ZPlayerControllerComponent>(player);
+    ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(player);
+    spatial->Current.Position = ZVector3(8, 8, 0);
     OverworldComponent* overworld = AddComponent<OverworldComponent>(player);
+    overworld->inputDelay = 0.0f;
     SetAction("MoveEast", 1.0f);
     const struct
     {
@@ -246,8 +254,8 @@ TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
             cinematics->Push(lasting, ZHashedString(c.running), 0);
         }
         EXPECT_TRUE(player->IsInputBlocked());
-        player->Tick(0.25f, ZTickable::kPhaseFixed);
-        EXPECT_EQ(overworld->moveCalls, 0u);
+        player->Tick(0.125f, ZTickable::kPhaseFixed);
+        EXPECT_EQ(spatial->Current.Position.x, 8.0f);
         if (c.running)
             cinematics->Remove(ZHashedString(c.running));
         host.menuOpen = false;
@@ -256,9 +264,10 @@ TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
 
     // Without a controller nothing moves.
     MapPlayer* bare = Make<MapPlayer>(nullptr);
-    OverworldComponent* bareOverworld = AddComponent<OverworldComponent>(bare);
-    bare->Tick(0.25f, ZTickable::kPhaseFixed);
-    EXPECT_EQ(bareOverworld->moveCalls, 0u);
+    ZSpatialComponent* bareSpatial = AddComponent<ZSpatialComponent>(bare);
+    AddComponent<OverworldComponent>(bare)->inputDelay = 0.0f;
+    bare->Tick(0.125f, ZTickable::kPhaseFixed);
+    EXPECT_EQ(bareSpatial->Current.Position.x, 0.0f);
 }
 
 TEST_F(GameEntitiesTest, SideViewPlayerBlockedWhileDead)

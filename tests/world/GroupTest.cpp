@@ -127,3 +127,17 @@ TEST_F(GroupTest, WithoutADataComponentNothingHappens)
     EXPECT_EQ(manager->GetComponent<ZDataComponent>()->GetData().Count(), 0u);
 }
 } // namespace
+
+TEST_F(GroupTest, AGameStartBringsTheSavedVariablesBack)
+{
+    GroupComponent* a = Member("Gate", 1);
+    a->SetGroupVariable(ZHashedString("Open"));
+    ZEntity::StoreSavedState(manager);
+    manager->GetComponent<ZDataComponent>()->ClearData(); // the world reset
+    GroupComponent* b = Member("Gate", 0);
+    b->GetGroupVariable(ZHashedString("Open"));
+    EXPECT_EQ(Open(b), 0);
+    GroupManager::FinishCurrentLoad();
+    b->GetGroupVariable(ZHashedString("Open"));
+    EXPECT_EQ(Open(b), 1);
+}

@@ -7,6 +7,7 @@
 #include "components/ZHealthComponent.h"
 #include "core/ZTickManager.h"
 #include "entity/EntityWorld.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/HUDComponent.h"
 #include "game/world/InhabitantComponents.h"
@@ -67,12 +68,6 @@ std::string Words(const ZTextRecord& r)
     return out;
 }
 
-ZHandle gTarget;
-ZHandle TargetStub(CombatComponent*)
-{
-    return gTarget;
-}
-
 std::string gItem;
 bool ItemStub(ZEntity*, ZHashedString location, ZString& first)
 {
@@ -91,16 +86,12 @@ protected:
         ZComponentFactoryList().Add(&CreateGameComponent);
         fontHost.font = &font;
         ZEntityHost::Set(&fontHost);
-        HUDComponent::SetTargetSource(&TargetStub);
         HUDComponent::SetItemSource(&ItemStub);
-        gTarget = ZHandle();
         gItem.clear();
     }
     void TearDown() override
     {
-        HUDComponent::SetTargetSource(nullptr);
         HUDComponent::SetItemSource(nullptr);
-        gTarget = ZHandle();
         DestroyLiveEntities();
         ZEntityHost::Set(&host);
         EntityWorld::TearDown();
@@ -306,7 +297,7 @@ TEST_F(HudTest, TargetBarAndTitle)
         ZHealthComponent* h = enemy->GetComponent<ZHealthComponent>();
         h->health = c.health;
         h->maxHealth = c.maxHealth;
-        gTarget = ZHandle::FromObject(enemy);
+        ComponentCast<CombatComponent>(hud)->SetTarget(ZHandle::FromObject(enemy));
         const std::vector<Queued> q = Frame(hud);
         for (int j = 0; j < 8; ++j)
             EXPECT_EQ(At(q, static_cast<f32>(184 + 8 * j), 24), "[bar_" + std::to_string(c.segments[j]) + "]")
@@ -325,10 +316,11 @@ TEST_F(HudTest, NoBarForAGoneOrUntitledTarget)
     HUDComponent* hud = Player(6, 6);
     const size_t base = Frame(hud).size();
     ZEntity* untitled = MakeFrom(R"(<E><Health/></E>)");
-    gTarget = ZHandle::FromObject(untitled);
+    CombatComponent* combat = ComponentCast<CombatComponent>(hud);
+    combat->SetTarget(ZHandle::FromObject(untitled));
     EXPECT_EQ(Frame(hud).size(), base);
     ZEntity* gone = MakeFrom(R"(<E><Health/><Title Text="Gone"/></E>)");
-    gTarget = ZHandle::FromObject(gone);
+    combat->SetTarget(ZHandle::FromObject(gone));
     EXPECT_EQ(Frame(hud).size(), base + 11);
     ZEntity::Destroy(gone);
     EXPECT_EQ(Frame(hud).size(), base);

@@ -10,16 +10,19 @@
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZGameplayComponents.h"
+#include "core/ZDataFileCache.h"
 #include "core/ZWorldUp.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZScriptHandlers.h"
 #include "entity/ZScriptLogic.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
+#include "game/world/AttachmentInformantComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "game/world/WorldServices.h"
 #include "input/ZControlMap.h"
 #include "render/ZCamera.h"
+#include "render/ZFont.h"
 
 namespace
 {
@@ -375,6 +378,36 @@ TEST_F(PlayerTest, DeathOnceAndTileContacts)
     EXPECT_EQ(tunes.size(), 1u);
 }
 
+TEST_F(PlayerTest, ACrumblingTileCrumblesUnderFootOnly)
+{
+    // A crumbling floor at row 10 (y 80..88), tiles 11..13.
+    std::vector<std::string> rows(11, "");
+    rows[10] = "...........ccc";
+    struct Case
+    {
+        const char* what;
+        ZVector3 normal;
+        bool crumbles;
+    } cases[] = {
+        {"stood on", ZVector3(0, -1, 0), true},
+        {"touched from the side", ZVector3(-1, 0, 0), false},
+        {"struck from below", ZVector3(0, 1, 0), false},
+        {"a steep slope", ZVector3(-0.71f, -0.70f, 0), false},
+    };
+    for (const Case& c : cases)
+    {
+        LoadRoom(rows);
+        Player* player = MakePlayer(ZVector3(100, 72, 0));
+        ZCollisionContact contact;
+        contact.ResponseNormal = c.normal;
+        contact.Point = ZVector3(100, 72, 0); // the feet on the tile's top at y 80
+        player->OnTileContact(ZHashedString("PM_OTT_Crumbling"), contact);
+        EXPECT_EQ(map.CrumblingTiles.Count() > 0, c.crumbles) << c.what;
+        map.CrumblingTiles.Clear();
+        ZEntity::Destroy(player);
+    }
+}
+
 TEST_F(PlayerTest, DoorFoundLostEnteredAndPrompt)
 {
     LoadRoom({});
@@ -648,4 +681,184 @@ TEST_F(PlayerTest, StatusAndGameOverDialogsOnThePlayer)
     ASSERT_NE(mute, nullptr);
     mute->ShowStatus();
     EXPECT_EQ(mute->GetComponent<ZDialogProviderComponent>()->typingRate, -1.0f);
+}
+
+namespace
+{
+// The stick figure armed: attack, throw and drop sequences, a sword as its
+// primary item, bombs and ammunition as data.
+std::string ArmedPlayer(const char* secondary, int bombs)
+{
+    std::string text = kPlayer;
+    text.replace(text.find("</Anim>"), 7,
+                 R"(<Sequence Name="AttackHighWindup" Duration="1"/><Sequence Name="AttackHigh" Duration="1"/>
+        <Sequence Name="AttackHighCooldown" Duration="1"/><Sequence Name="AttackLow" Duration="1"/>
+        <Sequence Name="DownThrust" Duration="1"/><Sequence Name="UpThrust" Duration="1"/>
+        <Sequence Name="Throw" Duration="1"/><Sequence Name="Drop" Duration="1"/></Anim>)");
+    text.replace(text.rfind("</E>"), 4,
+                 std::string(R"(<Combat/><Throw/><Equipment><Location Name="Primary" Capacity="1">
+        <Equipment Definition="Sword"/></Location><Location Name="Secondary" Capacity="1">)") +
+                     (secondary ? std::string("<Equipment Definition=\"") + secondary + "\"/>" : "") +
+                     R"(</Location></Equipment><Data><Datum Name="Ammo" Type="Int" Value="1"/>
+        <Datum Name="Bombs" Type="Int" Value=")" + std::to_string(bombs) + R"("/></Data></E>)");
+    return text;
+}
+} // namespace
+
+TEST(PlayerAttackSequence, FirstMatchWins)
+{
+    struct Case
+    {
+        bool onGround, down, up, crouching, cooldown;
+        const char* expected;
+    } cases[] = {
+        {false, true, true, true, true, "DownThrust"}, {false, false, true, true, true, "UpThrust"},
+        {true, true, true, true, true, "AttackLow"},   {true, false, false, false, true, "AttackHigh"},
+        {false, false, false, false, false, "AttackHighWindup"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Player::AttackSequence(c.onGround, c.down, c.up, c.crouching, c.cooldown),
+                  ZHashedString(c.expected))
+            << c.expected;
+}
+
+TEST_F(PlayerTest, AttacksThrowsAndDrops)
+{
+    std::vector<std::string> rows(11, std::string(32, '.'));
+    rows[10] = std::string(32, '#');
+    LoadRoom(rows);
+    Define("Bomb.zdd", R"(<E><Throw><InitialVelocity><Normal><Vector X="60" Y="-90"/></Normal>
+        <Drop><Vector X="0" Y="10"/></Drop></InitialVelocity></Throw></E>)");
+    ZDataFileCache::GetInstance()->AddName(ZHashedString("Bomb"), ZHashedString("Bomb.zdd"));
+    Player* player = ComponentCast<Player>(Place(ArmedPlayer(nullptr, 0), ZVector3(100, 72, 0)));
+    ASSERT_NE(player, nullptr);
+    player->InitComponents();
+    for (int i = 0; i < 10; ++i)
+        StepPlayer(player);
+    ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
+    AttachmentInformantComponent* informant = player->GetComponent<AttachmentInformantComponent>();
+    auto playing = [&](const char* name) { return anim->IsSequencePlaying(ZHashedString(name)); };
+    auto stopAll = [&] {
+        for (const char* name : {"AttackHighWindup", "AttackHigh", "AttackHighCooldown", "AttackLow", "Throw", "Drop"})
+            anim->StopSequence(ZHashedString(name), true);
+    };
+
+    // On the ground: the wind-up, with the primary item next and no cost.
+    informant->costName = ZHashedString("Bombs");
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_TRUE(playing("AttackHighWindup"));
+    EXPECT_STREQ(informant->nextEntity.GetText(), "Sword");
+    EXPECT_TRUE(informant->costName.IsNull());
+    // Still attacking: a press does nothing, and the player stands.
+    stopAll();
+    anim->PlaySequence(ZHashedString("AttackHigh"), false, -1.0f);
+    Set("Interact", 0.0f);
+    Set("MoveRight", 1.0f);
+    StepPlayer(player);
+    EXPECT_EQ(Spatial(player)->Current.Velocity.x, 0.0f);
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_FALSE(playing("AttackHighWindup"));
+    Set("MoveRight", 0.0f);
+    // During the cooldown a press goes straight to the second swing.
+    stopAll();
+    anim->PlaySequence(ZHashedString("AttackHighCooldown"), false, -1.0f);
+    Set("Interact", 0.0f);
+    StepPlayer(player);
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_TRUE(playing("AttackHigh"));
+    EXPECT_FALSE(playing("AttackHighWindup"));
+    stopAll();
+    Set("Interact", 0.0f);
+    StepPlayer(player);
+
+    // "Bomb" with no bombs: the bomb is next, but nothing is thrown.
+    Set("Bomb", 1.0f);
+    StepPlayer(player);
+    EXPECT_STREQ(informant->nextEntity.GetText(), "Bomb");
+    EXPECT_EQ(informant->costName, ZHashedString("Bombs"));
+    EXPECT_EQ(informant->nextVelocity.x, 60.0f);
+    EXPECT_FALSE(playing("Throw"));
+    Set("Bomb", 0.0f);
+    StepPlayer(player);
+    // With bombs, crouching: a drop of the drop vector.
+    player->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(2));
+    Set("JumpDown", 0.6f);
+    StepPlayer(player);
+    Set("Bomb", 1.0f);
+    StepPlayer(player);
+    EXPECT_TRUE(playing("Drop"));
+    EXPECT_EQ(informant->nextVelocity.y, 10.0f);
+    Set("JumpDown", 0.0f);
+    Set("Bomb", 0.0f);
+    StepPlayer(player);
+    stopAll();
+    // "AltWeapon" without a secondary item: ammunition is the cost, no
+    // throw.
+    Set("AltWeapon", 1.0f);
+    StepPlayer(player);
+    EXPECT_EQ(informant->costName, ZHashedString("Ammo"));
+    EXPECT_FALSE(playing("Throw"));
+}
+
+namespace
+{
+bool Always()
+{
+    return true;
+}
+
+class DialogFontHost : public TestHost
+{
+public:
+    ZFont* GetDialogFont() override { return font; }
+    ZFont* font = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerTest, DialogBoxPlacement)
+{
+    LoadRoom({});
+    ZFont font;
+    DialogFontHost fontHost;
+    fontHost.font = &font;
+    fontHost.gameCamera = &view;
+    ZEntityHost::Set(&fontHost);
+    Player* player = MakePlayer(ZVector3(100, 100, 0));
+    ZEntity* sign = Place("<E><Spatial/><DialogProvider/></E>", ZVector3(120, 100, 0));
+    ZDialogConsumerComponent* consumer = player->GetComponent<ZDialogConsumerComponent>();
+    struct Case
+    {
+        const char* what;
+        bool ownDialog;
+        f32 cameraY;
+        f32 textY; // where the page is queued: the box at the top (32) or at the bottom
+    } cases[] = {
+        {"another's dialog, the player above the view's middle", false, 150, 176 + 32},
+        {"another's dialog, the player below it", false, 50, 32 + 32},
+        {"another's dialog, the player level with it", false, 100, 32 + 32},
+        {"its own dialog stays at the top", true, 150, 32 + 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZDialogProviderComponent* provider = c.ownDialog ? player->GetComponent<ZDialogProviderComponent>()
+                                                         : sign->GetComponent<ZDialogProviderComponent>();
+        ZDialogProviderComponent::Bind(provider, consumer);
+        consumer->page = ZString("Hello");
+        consumer->revealed = 5;
+        view.SetPosition(ZVector3(100, c.cameraY, 0));
+        font.PostTick();
+        // During a room change the 2-D camera stays where it is.
+        SetRoomTransitionQuery(&Always);
+        player->PostTick(kStep, ZTickable::kPhaseLate);
+        SetRoomTransitionQuery(nullptr);
+        // The page with its shadow a pixel lower, then the prompt.
+        ASSERT_GT(font.GetQueue().Count(), 1u);
+        EXPECT_EQ(font.GetQueue()[1].y, c.textY);
+        consumer->CloseDialog();
+    }
+    ZEntityHost::Set(&host);
 }

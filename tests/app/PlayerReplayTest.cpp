@@ -30,6 +30,7 @@
 #include "components/ZTimerComponent.h"
 #include "game/world/AttachmentInformantComponent.h"
 #include "game/world/GroupComponent.h"
+#include "game/world/LootComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/OverworldComponent.h"
 #include "physics/ZAttachmentComponent.h"
@@ -464,19 +465,22 @@ void CheckCombat(ScopedHome& home)
     DemoRoute route(home);
     ASSERT_TRUE(route.Ready());
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
-    ZEntity* enemy = FindLive([](ZEntity* e) { return Has<TitleComponent>(e) && Has<ZHealthComponent>(e); });
+    ZEntity* enemy = FindLive(
+        [](ZEntity* e) { return Has<TitleComponent>(e) && Has<ZHealthComponent>(e) && Has<LootComponent>(e); });
     ASSERT_NE(enemy, nullptr);
     ZHealthComponent* enemyHealth = enemy->GetComponent<ZHealthComponent>();
     ASSERT_EQ(enemyHealth->health, 3);
 
-    // In front of the enemy, facing it: three swings of the sword.
+    // In front of the enemy, facing it (again after each knockback): three
+    // swings of the sword.
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
-    spatial->Current.Position = ZVector3(200.0f, 176.0f, 0.0f);
-    spatial->ResetTransformHistory();
-    route.Step();
+    ZSpatialComponent* enemySpatial = enemy->GetComponent<ZSpatialComponent>();
     const ZHandle enemyHandle = ZHandle::FromObject(enemy);
     for (int swing = 0; swing < 3; ++swing)
     {
+        spatial->Current.Position = ZVector3(enemySpatial->Current.Position.x - 14.0f, 176.0f, 0.0f);
+        spatial->ResetTransformHistory();
+        route.Step();
         route.Record("Interact", 1.0f);
         route.Step();
         route.Record("Interact", 0.0f);

@@ -19,6 +19,8 @@
 #include "entity/ZComponentFactory.h"
 #include "game/world/AttachmentInformantComponent.h"
 #include "game/world/PlayerComponents.h"
+#include "ui/ZCinematicMgr.h"
+#include "ui/ZTransition.h"
 #include "game/world/WorldServices.h"
 #include "input/ZControlMap.h"
 #include "render/ZCamera.h"
@@ -805,10 +807,6 @@ TEST_F(PlayerTest, AttacksThrowsAndDrops)
 
 namespace
 {
-bool Always()
-{
-    return true;
-}
 
 class DialogFontHost : public TestHost
 {
@@ -852,9 +850,11 @@ TEST_F(PlayerTest, DialogBoxPlacement)
         view.SetPosition(ZVector3(100, c.cameraY, 0));
         font.PostTick();
         // During a room change the 2-D camera stays where it is.
-        SetRoomTransitionQuery(&Always);
+        ZTransition* lasting = new ZTransition();
+        lasting->duration = 10.0f;
+        ZCinematicMgr::GetInstance()->Push(lasting, ZHashedString("Room Transition"), 0);
         player->PostTick(kStep, ZTickable::kPhaseLate);
-        SetRoomTransitionQuery(nullptr);
+        ZCinematicMgr::GetInstance()->Remove(ZHashedString("Room Transition"));
         // The page with its shadow a pixel lower, then the prompt.
         ASSERT_GT(font.GetQueue().Count(), 1u);
         EXPECT_EQ(font.GetQueue()[1].y, c.textY);

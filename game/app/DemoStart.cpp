@@ -39,7 +39,6 @@ ZArray<ZHandle> entities;
 ZFont* dialogFont = nullptr;
 ZHandle dialogBackdrop;
 ZHandle listener;
-bool stringsRegistered = false;
 
 const ZHashedString kBackdropGroup("HUD Backdrop Group");
 const ZHashedString kDialogTextGroup("Dialog Text Group");
@@ -163,7 +162,6 @@ void StartDialog(ZBaseGame* game)
     const char* language = ZHashedString::FromValue(game->Language).GetString();
     if (language && language[0] && game->Language != ZHashedString::kNullValue)
         ZLanguageSetting::Apply(language);
-    stringsRegistered = true;
     ZHashedString soundGroup;
     game->GetSFXSoundGroupName(soundGroup);
     for (const char* sound : DemoContent::kSounds)
@@ -215,7 +213,6 @@ void StopDialog()
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
         for (const char* sound : DemoContent::kSounds)
             audio->ReleaseSound(ZHashedString(sound).GetValue());
-    stringsRegistered = false;
 }
 
 } // namespace
@@ -366,11 +363,4 @@ void StopDemo(OstrelGame* game)
 ZFont* GetDemoDialogFont()
 {
     return dialogFont;
-}
-
-ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key)
-{
-    if (!stringsRegistered)
-        return ZString();
-    return ZUIHooks::Get()->GetString(file, section, key);
 }

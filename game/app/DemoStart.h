@@ -26,8 +26,6 @@ void StopDemo(OstrelGame* game);
 
 // The dialog font while the demo runs, else null.
 ZFont* GetDemoDialogFont();
-// The demo's strings while it runs, else the empty text.
-ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key);
 
 namespace DemoContent
 {

@@ -85,6 +85,8 @@ OstrelGame::OstrelGame() = default;
 
 OstrelGame::~OstrelGame()
 {
+    // Daily-challenge answers that arrive from now on find no game object.
+    DetachDailiesClient();
     Map.AnimatedTiles = nullptr;
     SetCollisionRoomMap(nullptr);
     SetWorldCameraViews(nullptr, nullptr);
@@ -409,11 +411,6 @@ ZFont* OstrelGame::GetDialogFont()
 {
     ZFont* font = GetDemoDialogFont();
     return font ? font : ZBaseGame::GetDialogFont();
-}
-
-ZString OstrelGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
-{
-    return ResolveDemoString(file, section, key);
 }
 
 void OstrelGame::ResetCameraPositions()

@@ -230,7 +230,7 @@ public:
     // and room of the four words after it (see QuickStartArgs).
     void RunCommandLineModes(ZWordList& words, i32 pass) override;
     // The hashed id of the campaign prefix followed by "Strings".
-    ZHashedString GetStringsFileName();
+    void GetStringsFileName(ZHashedString& out) override;
 
     // ---- Map loading -------------------------------------------------------
     // False (nothing done) when the name equals the loaded map's byte for

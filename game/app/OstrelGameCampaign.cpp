@@ -127,9 +127,9 @@ void OstrelGame::RunCommandLineModes(ZWordList& words, i32 pass)
     }
 }
 
-ZHashedString OstrelGame::GetStringsFileName()
+void OstrelGame::GetStringsFileName(ZHashedString& out)
 {
-    return ZHashedString((CampaignPrefix + "Strings").GetText());
+    out = ZHashedString((CampaignPrefix + "Strings").GetText());
 }
 
 ZString OstrelGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)

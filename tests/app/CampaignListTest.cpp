@@ -163,7 +163,9 @@ TEST_F(CampaignTest, StringsFileNameAndResolutionKernelFirst)
 {
     game->KernelPrefix = ZString("Core_");
     game->CampaignPrefix = ZString("Ostrel_");
-    EXPECT_EQ(game->GetStringsFileName(), ZHashedString("Ostrel_Strings"));
+    ZHashedString stringsFile;
+    game->GetStringsFileName(stringsFile);
+    EXPECT_EQ(stringsFile, ZHashedString("Ostrel_Strings"));
 
     WriteText("Core_Strings.txt", "[Sign]\nBoth: from the kernel\nKernelOnly: kernel text\n");
     WriteText("Ostrel_Strings.txt", "[Sign]\nBoth: from the campaign\nCampaignOnly: campaign text\n");

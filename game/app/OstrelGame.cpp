@@ -389,6 +389,7 @@ void OstrelGame::Shutdown()
             audio->ReleaseSound(ZHashedString("MultiSynth").GetValue());
     }
     TuneVoice = nullptr;
+    ForgetCommandLineQuickStart();
     ZBaseGame::Shutdown();
 }
 

@@ -116,6 +116,9 @@ void OstrelGame::RunCommandLineModes(ZWordList& words, i32 pass)
         {
             // The start-up skips the intro splash and the title; the
             // picture shows as the intro leaves it.
+            if (!QuickStartFromCommandLine)
+                ConfiguredQuickStart = QuickStart;
+            QuickStartFromCommandLine = true;
             QuickStart = true;
             ScreenFadeOut = 1.0f;
             continue;
@@ -125,6 +128,14 @@ void OstrelGame::RunCommandLineModes(ZWordList& words, i32 pass)
         QuickStart = true;
         gRunner(this, args);
     }
+}
+
+void OstrelGame::ForgetCommandLineQuickStart()
+{
+    if (!QuickStartFromCommandLine)
+        return;
+    QuickStart = ConfiguredQuickStart;
+    QuickStartFromCommandLine = false;
 }
 
 void OstrelGame::GetStringsFileName(ZHashedString& out)

@@ -125,6 +125,10 @@ TEST_F(CampaignTest, QuickStartSkipsTheTitleThenStartsEachInOrder)
     game->RunCommandLine("-x QuickStart Ostrel Ostrel_Start 2 3 QuickStart Trial", 1);
     EXPECT_EQ(gRuns, (std::vector<std::string>{"Ostrel/Ostrel_Start/2,3 quick", "Trial//0,0 quick"}));
 
+    // The setting gets its configured value back before it is written.
+    game->ForgetCommandLineQuickStart();
+    EXPECT_FALSE(game->QuickStart);
+
     // Without the word nothing changes.
     ZCore::DestroyInstance();
     game = OstrelGame::GetInstance();
@@ -133,6 +137,11 @@ TEST_F(CampaignTest, QuickStartSkipsTheTitleThenStartsEachInOrder)
         game->RunCommandLine("-w Quick Start", pass);
     EXPECT_FALSE(game->QuickStart);
     EXPECT_TRUE(gRuns.empty());
+    // A configured quick start stays.
+    game->QuickStart = true;
+    game->RunCommandLine("QuickStart", 0);
+    game->ForgetCommandLineQuickStart();
+    EXPECT_TRUE(game->QuickStart);
 }
 
 TEST(StartPointTest, HighestPriorityThenNearestRoom)

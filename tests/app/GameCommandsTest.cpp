@@ -229,11 +229,13 @@ TEST_F(GameCommandsTest, LastSaveTextFillsBothPlaceholders)
 
 TEST(SaveThumbnailPathTest, APathThatDoesNotFitIsRefused)
 {
-    char out[260];
-    // 247 bytes of folder and "autosave.bmp" leave room for the zero byte.
-    EXPECT_TRUE(OstrelGame::BuildThumbnailPath(std::string(247, 'a').c_str(), out, sizeof(out)));
-    EXPECT_EQ(std::string(out), std::string(247, 'a') + "autosave.bmp");
-    EXPECT_FALSE(OstrelGame::BuildThumbnailPath(std::string(248, 'a').c_str(), out, sizeof(out)));
+    // "autosave.bmp" and the zero byte take 13 bytes of the path buffer.
+    char out[ZFileUtil::kMaxPath];
+    const std::string fits(ZFileUtil::kMaxPath - 13, 'a');
+    EXPECT_TRUE(OstrelGame::BuildThumbnailPath(fits.c_str(), out, sizeof(out)));
+    EXPECT_EQ(std::string(out), fits + "autosave.bmp");
+    const std::string tooLong(ZFileUtil::kMaxPath - 12, 'a');
+    EXPECT_FALSE(OstrelGame::BuildThumbnailPath(tooLong.c_str(), out, sizeof(out)));
     EXPECT_STREQ(out, "");
 }
 

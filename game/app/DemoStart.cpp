@@ -37,7 +37,6 @@ namespace
 {
 ZArray<ZHandle> entities;
 ZHandle listener;
-bool stringsRegistered = false;
 
 // Opens the sign's dialog once the room has been seen for a while, then
 // types and draws the listener's dialog once per frame, after the steps.
@@ -92,7 +91,6 @@ void StartDialog(ZBaseGame* game)
     const char* language = ZHashedString::FromValue(game->Language).GetString();
     if (language && language[0] && game->Language != ZHashedString::kNullValue)
         ZLanguageSetting::Apply(language);
-    stringsRegistered = true;
     ZHashedString soundGroup;
     game->GetSFXSoundGroupName(soundGroup);
     for (const char* sound : DemoContent::kSounds)
@@ -117,7 +115,6 @@ void StopDialog()
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
         for (const char* sound : DemoContent::kSounds)
             audio->ReleaseSound(ZHashedString(sound).GetValue());
-    stringsRegistered = false;
 }
 
 } // namespace
@@ -167,11 +164,4 @@ void StopDemo(OstrelGame* game)
         if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(handle)))
             ZEntity::Destroy(entity);
     entities.Clear();
-}
-
-ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key)
-{
-    if (!stringsRegistered)
-        return ZString();
-    return ZUIHooks::Get()->GetString(file, section, key);
 }

@@ -24,8 +24,6 @@ class ZFont;
 void StartDemo(OstrelGame* game);
 void StopDemo(OstrelGame* game);
 
-// The demo's strings while it runs, else the empty text.
-ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key);
 
 namespace DemoContent
 {

@@ -73,6 +73,8 @@ OstrelGame::OstrelGame() = default;
 
 OstrelGame::~OstrelGame()
 {
+    // Daily-challenge answers that arrive from now on find no game object.
+    DetachDailiesClient();
     Map.AnimatedTiles = nullptr;
     SetCollisionRoomMap(nullptr);
     SetWorldCameraViews(nullptr, nullptr);
@@ -357,6 +359,7 @@ void OstrelGame::Shutdown()
     if (TuneVoice)
         TuneVoice->StopAllTunes();
     ReleaseGameResources();
+    ForgetCommandLineQuickStart();
     ZBaseGame::Shutdown();
 }
 
@@ -373,11 +376,6 @@ ZHandle OstrelGame::GetPlayerHandle()
 ZCamera* OstrelGame::GetGameCamera()
 {
     return CameraViews[0] ? CameraViews[0] : ZBaseGame::GetGameCamera();
-}
-
-ZString OstrelGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
-{
-    return ResolveDemoString(file, section, key);
 }
 
 void OstrelGame::ResetCameraPositions()

@@ -144,7 +144,7 @@ public:
     void AddLocStringFiles() override;
     void InitAchievements() override;
     void UpdateViewport() override;
-    // "forcesave", then the engine's commands.
+    // The game's developer commands, then the engine's command table.
     void ExecuteCommand(ZWordList& words) override;
     // Stores the state of every live entity in the save data.
     void PrepareForceSave();
@@ -185,6 +185,64 @@ public:
     void SetupGame();
     void Shutdown() override;
 
+    // ---- Console commands, saves, daily challenges, campaigns -------------
+    // (OstrelGameCommands.cpp, OstrelGameSaves.cpp, OstrelGameDailies.cpp,
+    // OstrelGameCampaign.cpp.)
+    // The engine's commands, then the game's: "nukesave", "forcesave",
+    // "forceload", "multisynth", the seven respawn names and "daily".
+    void RegisterConsoleCommands() override;
+    static void Cmd_NukeSave(ZWordList& words);
+    static void Cmd_ForceSave(ZWordList& words);
+    static void Cmd_ForceLoad(ZWordList& words);
+    static void Cmd_MultiSynth(ZWordList& words);
+    static void Cmd_Respawn(ZWordList& words);
+    static void Cmd_Daily(ZWordList& words);
+
+    // "LastSave" of "OstrelMenus"/"PauseMenu" with every "%1" made "some
+    // time ago" and every "%2" the "AtCheckpoint" text.
+    ZString GetLastSaveText() override;
+    // Releases "Texture_Thumbnail" and acquires it again from
+    // "Saves/autosave.bmp" of the user folder, or "blank.bmp" without one.
+    static void LoadSaveThumbnail(OstrelGame* game);
+    // The thumbnail's path in out ("" and false when it does not fit).
+    static bool BuildThumbnailPath(const char* savesFolder, char* out, u32 outSize);
+
+    // The daily-challenge client. A request stores the reply callback and
+    // posts the form to the DailiesHost setting's service; its HTTP thread
+    // only hands the reply bytes or the failure to the game object, and the
+    // next frame's late update (DeliverDailies) parses the reply, calls and
+    // clears the waiting callback, or prints the failure line. With no
+    // callback waiting an answer is dropped.
+    typedef void (*DailiesReplyFn)(ZXMLNode& reply, OstrelGame* game);
+    virtual void SendDailiesRequest(ZMap<ZString, ZString> fields, DailiesReplyFn reply);
+    static void OnDailiesReply(const char* body, i32 expectedTotal, void* game);
+    static void OnDailiesFailed(void* game);
+    // Prints the reply tree in the console, at most 63 levels deep, each
+    // line cut to 255 bytes.
+    static void PrintDailiesReply(ZXMLNode& reply, OstrelGame* game);
+    static void PrintReplyTree(OstrelGame* game, ZXMLNode node, i32 depth);
+    void DeliverDailies();
+    // Makes this the game object the HTTP threads hand answers to; the
+    // destructor detaches it, so a late answer finds no game and is dropped.
+    void AttachDailiesClient();
+    void DetachDailiesClient();
+    void LateUpdate() override;
+    // [Web] DailiesHost: "name" or "name:port"; empty sends nothing.
+    u32 DailiesHost = ZHashedString::kNullValue;
+    DailiesReplyFn PendingDailiesReply = nullptr;
+
+    // The base's modes; then every "QuickStart" word: on the first pass it
+    // skips the title sequence, on the second it starts the campaign, map
+    // and room of the four words after it (see QuickStartArgs).
+    void RunCommandLineModes(ZWordList& words, i32 pass) override;
+    // The quick start of the command line lasts for the run: the setting
+    // gets its configured value back before the settings file is written.
+    void ForgetCommandLineQuickStart();
+    bool QuickStartFromCommandLine = false;
+    bool ConfiguredQuickStart = false;
+    // The hashed id of the campaign prefix followed by "Strings".
+    void GetStringsFileName(ZHashedString& out) override;
+
     // ---- Map loading -------------------------------------------------------
     // False (nothing done) when the name equals the loaded map's byte for
     // byte; true after a load.
@@ -213,6 +271,8 @@ public:
     ZDrawable* GetSpriteAtlas() override { return SpriteQuad; }
     ZShaderBase* GetSubpaletteAtlas() override { return SpriteShader; }
     ZFont* GetDialogFont() override;
+    // The kernel's file (prefix + file) first, then the campaign's, else
+    // "[Unable to resolve string file.section.key.]".
     ZString ResolveString(ZHashedString file, ZHashedString section, ZHashedString key) override;
     ZHandle GetPlayerHandle() override;
     // The first camera view once the game is set up.

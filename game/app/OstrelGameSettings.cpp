@@ -392,6 +392,10 @@ void OstrelGame::registerConfigVars()
     ZConfigVars::RegisterFloat(reverb, ZHashedString("DryMix"), &DryMix, 1.0f, OnReverbChanged);
     ZConfigVars::RegisterFloat(reverb, ZHashedString("WetMix"), &WetMix, 0.2f, OnReverbChanged);
     ZConfigVars::RegisterFloat(reverb, ZHashedString("AttenSpeed"), &AttenSpeed, 5.0f, OnReverbChanged);
+    // The daily-challenge service's host ("name" or "name:port"); no
+    // built-in value.
+    ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("DailiesHost"), &DailiesHost,
+                                      ZHashedString("").GetValue());
 }
 
 // ---- Controls ----------------------------------------------------------------------------
@@ -480,12 +484,6 @@ void OstrelGame::UpdateViewport()
 
 void OstrelGame::ExecuteCommand(ZWordList& words)
 {
-    if (words.Count() > 0 && words[0] && ZString(words[0]).EqualsNoCase("forcesave"))
-    {
-        PrepareForceSave();
-        ZSaveData::GetInstance()->SaveSlot(0);
-        return;
-    }
     ZBaseGame::ExecuteCommand(words);
 }
 

@@ -48,6 +48,12 @@ public:
     // then "[%s]" per child (name order) followed by the child's lines one
     // level deeper. Defined with the console, in the game library.
     static void PrintToConsole(ZConsole& console, const ZXMLNode& node, i32 depth);
+    // The same within bounds, for replies that must not flood the console:
+    // a node at maxDepth prints its attributes and text but none of its
+    // children (their "[%s]" lines included), and every line, indent
+    // included, keeps only the whole characters that fit in maxLineBytes.
+    // A negative limit is no limit. Answers whether children were left out.
+    static bool PrintToConsole(ZConsole& console, const ZXMLNode& node, i32 depth, i32 maxDepth, i32 maxLineBytes);
 
 private:
     ZMap<ZString, ZXMLNode> children;

@@ -8,8 +8,25 @@
 
 namespace
 {
-// One console line: 4 spaces per depth level, then the two texts.
-void AddIndented(ZConsole& console, i32 depth, const char* a, const char* b = nullptr, const char* c = nullptr)
+// Bytes of the character that starts at p (an inline code or one UTF-8
+// sequence), never past the end.
+size_t CharBytes(const char* p, size_t remaining)
+{
+    const u8 lead = static_cast<u8>(*p);
+    size_t size = 1;
+    if (lead == ZString::kInlineCodeByte)
+        size = ZString::kInlineCodeSize;
+    else if (lead >= 0xC0)
+        while (size < remaining && (static_cast<u8>(p[size]) & 0xC0) == 0x80)
+            ++size;
+    return size < remaining ? size : remaining;
+}
+
+// One console line: 4 spaces per depth level, then the texts. With a limit
+// the line, indent included, keeps the whole characters that fit in
+// maxBytes.
+void AddIndented(ZConsole& console, i32 depth, i32 maxBytes, const char* a, const char* b = nullptr,
+                 const char* c = nullptr)
 {
     const size_t indent = depth > 0 ? static_cast<size_t>(depth) * 4 : 0;
     const size_t la = std::strlen(a);
@@ -24,21 +41,50 @@ void AddIndented(ZConsole& console, i32 depth, const char* a, const char* b = nu
         std::memcpy(line + indent + la, b, lb);
     if (c)
         std::memcpy(line + indent + la + lb, c, lc);
-    line[indent + la + lb + lc] = 0;
+    size_t length = indent + la + lb + lc;
+    if (maxBytes >= 0 && length > static_cast<size_t>(maxBytes))
+    {
+        size_t kept = 0;
+        while (kept < length)
+        {
+            const size_t size = CharBytes(line + kept, length - kept);
+            if (kept + size > static_cast<size_t>(maxBytes))
+                break;
+            kept += size;
+        }
+        length = kept;
+    }
+    line[length] = 0;
     console.AddLine(line);
     std::free(line);
+}
+
+bool Print(ZConsole& console, const ZXMLNode& node, i32 depth, i32 maxDepth, i32 maxLineBytes)
+{
+    for (const auto& attribute : node.GetAttributes())
+        AddIndented(console, depth, maxLineBytes, attribute.key.GetText(), ": ", attribute.value.GetText());
+    if (!node.GetText().IsEmpty())
+        AddIndented(console, depth, maxLineBytes, node.GetText().GetText());
+    if (node.GetChildren().Count() == 0)
+        return false;
+    if (maxDepth >= 0 && depth >= maxDepth)
+        return true;
+    bool cut = false;
+    for (const auto& child : node.GetChildren())
+    {
+        AddIndented(console, depth, maxLineBytes, "[", child.key.GetText(), "]");
+        cut = Print(console, child.value, depth + 1, maxDepth, maxLineBytes) || cut;
+    }
+    return cut;
 }
 } // namespace
 
 void ZXMLNode::PrintToConsole(ZConsole& console, const ZXMLNode& node, i32 depth)
 {
-    for (const auto& attribute : node.GetAttributes())
-        AddIndented(console, depth, attribute.key.GetText(), ": ", attribute.value.GetText());
-    if (!node.GetText().IsEmpty())
-        AddIndented(console, depth, node.GetText().GetText());
-    for (const auto& child : node.GetChildren())
-    {
-        AddIndented(console, depth, "[", child.key.GetText(), "]");
-        PrintToConsole(console, child.value, depth + 1);
-    }
+    Print(console, node, depth, -1, -1);
+}
+
+bool ZXMLNode::PrintToConsole(ZConsole& console, const ZXMLNode& node, i32 depth, i32 maxDepth, i32 maxLineBytes)
+{
+    return Print(console, node, depth, maxDepth, maxLineBytes);
 }

@@ -292,4 +292,38 @@ TEST(XMLPrintToConsoleTest, IndentsAttributesTextAndChildrenInNameOrder)
                                                "        [y]", "            [z]", "                k: v"}));
 }
 
+TEST(XMLPrintToConsoleTest, BoundedPrintLeavesOutDeeperNodesAndCutsWholeCharacters)
+{
+    // An inline code (0x7F and twelve bytes) counts as one character.
+    const std::string code = std::string("\x7F") + "abcdefghijkl";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        i32 maxDepth, maxBytes;
+        bool cut;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"unbounded", "<r><s><t/></s></r>", -1, -1, false, {"[r]", "    [s]", "        [t]"}},
+        {"depth 1", "<r a=\"1\"><s><t/></s></r>", 1, -1, true, {"[r]", "    a: 1"}},
+        {"leaf at the limit", "<r a=\"1\"/>", 1, -1, false, {"[r]", "    a: 1"}},
+        {"cut before a code", "<r>xy" + code + "</r>", -1, 10, false, {"[r]", "    xy"}},
+        {"cut before a two-byte character", "<r>xyz\xC3\xA9</r>", -1, 8, false, {"[r]", "    xyz"}},
+        {"whole code kept", "<r>" + code + "z</r>", -1, 17, false, {"[r]", "    " + code}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZXMLNode root;
+        ASSERT_TRUE(ZXMLParser::Parse(root, c.xml.c_str(), static_cast<i32>(c.xml.size()), true));
+        ZConsole console;
+        EXPECT_EQ(ZXMLNode::PrintToConsole(console, root, 0, c.maxDepth, c.maxBytes), c.cut);
+        std::vector<std::string> lines;
+        for (i32 i = 0; i < ZConsole::kLineCount; ++i)
+            if (!console.GetLine(i).IsEmpty())
+                lines.push_back(console.GetLine(i).GetText());
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 } // namespace

@@ -210,15 +210,6 @@ void OstrelGame::CreateRenderPasses()
     if (ZRenderPass* editor = renderer->FindPass(ZHashedString("EDITOR Pass")))
         editor->enabled = false;
 
-    // Until the frame has its own low-resolution target, the world's passes
-    // draw straight into the engine's picture: the clear pass clears it to
-    // the map's colour although its target is the one bound before it.
-    if (ZRenderPass* clear = renderer->FindPass(ClearPassName()))
-    {
-        clear->clearColor = true;
-        clear->alwaysClear = true;
-        clear->clearColorValue = 0xFF000000u;
-    }
     EnableWorldPasses(false);
 }
 
@@ -318,6 +309,11 @@ void OstrelGame::SetupGame()
     }
     SetWorldVisible(false);
     CreateNTSCLookUp();
+
+    // The television: the camera before it, its screen and casing, the
+    // post-processing and the picture without it.
+    SetupTelevision();
+
     // The music voice: the title theme, the dialog sounds and the reverb.
     if (!TuneVoice)
         if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
@@ -375,6 +371,8 @@ void OstrelGame::Shutdown()
             textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
     }
     NTSCLUTTexture = nullptr;
+    // The television reads the frames; it goes first.
+    ReleaseTelevision();
     for (LowResRenderTarget** frame : {&CleanFrame, &NTSCFrame, &CompositeFrames[0], &CompositeFrames[1]})
     {
         delete *frame;
@@ -498,11 +496,6 @@ void OstrelGame::SetWorldVisible(bool visible)
                     node->value->enabled = visible;
     SetEntitiesVisible(visible);
     EnableWorldPasses(visible);
-    // Behind the world its map's back colour shows, not the engine's
-    // backdrop.
-    if (const auto* node = EntityMap.FindNode(ZHashedString("Depth Backdrop")))
-        if (ZRenderableComponent* renderable = node->value ? node->value->GetComponent<ZRenderableComponent>() : nullptr)
-            renderable->SetVisible(!visible);
 }
 
 void OstrelGame::RebuildWorldLayers(i32 left, i32 top, i32 right, i32 bottom, const ZArray<i32>& layers)

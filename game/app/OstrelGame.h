@@ -24,6 +24,11 @@
 
 class CRTRef;
 class LowResRenderTarget;
+class MonitorShader;
+class NoCRTShader;
+class ScreenShader;
+class ZScreenQuad;
+class ZScreenRenderTarget;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -309,4 +314,40 @@ public:
     // Whether the demo waits for the next game step, and whether it runs.
     bool DemoPending = false;
     bool DemoRunning = false;
+
+    // ---- The television ----------------------------------------------------
+    // The camera in front of the glass, the post-processing targets and
+    // quads, the HUD strip's clear, the screen and monitor meshes and the
+    // no-CRT quad; installs the state the television's shaders read.
+    void SetupTelevision();
+    void ReleaseTelevision();
+    // Low-resolution passes still without a target draw into "Clean Frame".
+    void GiveLowResPassesTheirFrame();
+    // Whether the composite pass has its quad (and so writes the composite
+    // frames the screen shows).
+    bool CompositeFramesWritten();
+    // Tells the screen and monitor which composite frame was written.
+    void SetScreenFrameToggle(bool toggle);
+    ZShaderBase* CreatePreHUDPassShader() override;
+    ZShaderBase* CreateDepthBackdropShader() override;
+    ZScreenRenderTarget* CameraEffectsTarget = nullptr;
+    ZScreenRenderTarget* DownsampledTarget = nullptr;
+    ZScreenRenderTarget* UpsampledTarget = nullptr;
+    ZScreenQuad* CameraEffectsQuad = nullptr;
+    ZScreenQuad* DownsampleQuad = nullptr;
+    ZScreenQuad* UpsampleQuad = nullptr;
+    ZScreenQuad* NoCRTQuad = nullptr;
+    ZDrawable* HUDClearQuad = nullptr;
+    ZDrawable* ScreenDrawable = nullptr;
+    ZDrawable* MonitorDrawable = nullptr;
+    ZHandle ScreenEntity;
+    ZHandle MonitorEntity;
+    ScreenShader* ScreenCRTShader = nullptr;
+    MonitorShader* MonitorCRTShader = nullptr;
+    NoCRTShader* NoCRTPictureShader = nullptr;
+    // Every shader above, deleted after their drawables.
+    ZArray<ZShaderBase*> TelevisionShaders;
+
+private:
+    ZShaderBase* KeepShader(ZShaderBase* shader);
 };

@@ -18,6 +18,7 @@
 #include "core/ZTempString.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZSaveData.h"
+#include "game/display/CRTShaders.h"
 #include "game/display/OstrelMenuUnderlayShader.h"
 #include "game/display/ZNESPalette.h"
 #include "game/ZConfigVars.h"
@@ -496,12 +497,16 @@ void OstrelGame::PrepareForceSave()
 
 void OstrelGame::OnShowBorderChanged()
 {
-    // The monitor's casing comes with the television's meshes.
+    OstrelGame* game = GetExisting();
+    if (game && game->MonitorDrawable)
+        game->MonitorDrawable->enabled = game->ShowBorder;
 }
 
 void OstrelGame::OnPixelSharpnessChanged()
 {
-    // The no-CRT technique comes with the television's shaders.
+    OstrelGame* game = GetExisting();
+    if (game && game->NoCRTPictureShader)
+        game->NoCRTPictureShader->SelectTechnique(game->PixelSharpness);
 }
 
 void OstrelGame::OnCRTSimChanged()

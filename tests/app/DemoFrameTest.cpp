@@ -123,12 +123,16 @@ template <class Checks>
 
 void CheckDemoRoom(ScopedHome& home)
 {
-    // A 512 x 416 window showing the 256 x 208 room at twice its size.
+    // A 512 x 480 window showing the 256 x 240 frame at twice its size
+    // without the television (square pixels, hard pixel edges, no
+    // overscan): the room is
+    // the frame's 208 lines below the 32-line HUD strip.
     const std::string folder = home.ProductFolder("Palovex") + "/Config";
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
     ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
                                "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
-                               "HeightWindowed: 416\r\nFixedAspectRatio: 1.230769\r\n"));
+                               "HeightWindowed: 480\r\nCRTSim: false\r\n\r\n[CRT]\r\nPixelAspectRatio: 1.0\r\n"
+                               "PixelSharpness: 1.0\r\nOverscan: 1.0\r\n"));
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
@@ -155,14 +159,15 @@ void CheckDemoRoom(ScopedHome& home)
 
     ASSERT_NE(game->FinalRenderTarget, nullptr);
     ZRenderTarget& final = game->FinalRenderTarget->target;
-    ASSERT_GE(final.width, 510);
-    ASSERT_GE(final.height, 414);
+    ASSERT_EQ(final.width, 512);
+    ASSERT_EQ(final.height, 480);
     std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
     ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
                                                                   u32(pixels.size() * 4)));
-    const f32 sx = final.width / 256.0f, sy = final.height / 208.0f;
+    const f32 sx = final.width / 256.0f, sy = final.height / 240.0f;
     auto room = [&](int x, int y) {
-        return pixels[static_cast<size_t>((y + 0.5f) * sy) * final.width + static_cast<size_t>((x + 0.5f) * sx)];
+        return pixels[static_cast<size_t>((y + 32 + 0.5f) * sy) * final.width +
+                      static_cast<size_t>((x + 0.5f) * sx)];
     };
 
     const Sheet sheet = ReadTileSheet();

@@ -118,7 +118,7 @@ TEST_F(GamePassesTest, EachPassDrawsItsGroupsInOrder)
     EXPECT_EQ(Name(sprites), "World Sprites Group");
 }
 
-TEST_F(GamePassesTest, DisabledAtCreationAndOnlyTheClearPassClears)
+TEST_F(GamePassesTest, DisabledAtCreationAndNoneClearsItsColourYet)
 {
     for (ZRenderPass* pass : renderer->GetPasses())
     {
@@ -126,9 +126,10 @@ TEST_F(GamePassesTest, DisabledAtCreationAndOnlyTheClearPassClears)
         // The world's passes wait for the world to show.
         const bool world = name == "Clear Pass" || name.rfind("World Layer", 0) == 0;
         EXPECT_EQ(pass->enabled, name != "EDITOR Pass" && !world) << name;
+        // The set-up gives "Clear Pass" its colour clear with its target.
         if (name.rfind("__ZOLT_", 0) != 0)
         {
-            EXPECT_EQ(pass->clearColor, name == "Clear Pass") << name;
+            EXPECT_FALSE(pass->clearColor) << name;
         }
     }
     EXPECT_FALSE(renderer->FindGroup(ZHashedString("No CRT Group"))->enabled);

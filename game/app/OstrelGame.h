@@ -27,6 +27,7 @@ class LowResRenderTarget;
 class MonitorShader;
 class NoCRTShader;
 class ScreenShader;
+struct TelevisionState;
 class ZScreenQuad;
 class ZScreenRenderTarget;
 class ZTexture;
@@ -326,6 +327,8 @@ public:
     // Whether the composite pass has its quad (and so writes the composite
     // frames the screen shows).
     bool CompositeFramesWritten();
+    // The settings, amounts and camera the television's shaders read.
+    static void ReadTelevisionState(TelevisionState& out);
     // Tells the screen and monitor which composite frame was written.
     void SetScreenFrameToggle(bool toggle);
     ZShaderBase* CreatePreHUDPassShader() override;

@@ -21,9 +21,7 @@
 #include "render/ZScreen.h"
 #include "ui/ZMenuMgr.h"
 
-namespace
-{
-void FillTelevisionState(TelevisionState& out)
+void OstrelGame::ReadTelevisionState(TelevisionState& out)
 {
     OstrelGame* game = OstrelGame::GetExisting();
     if (!game)
@@ -64,6 +62,8 @@ void FillTelevisionState(TelevisionState& out)
     out.compositeFrames = game->CompositeFramesWritten();
 }
 
+namespace
+{
 ZRenderPass* Pass(const char* name)
 {
     ZRenderer* renderer = ZRenderer::GetExisting();
@@ -163,7 +163,7 @@ void OstrelGame::SetupTelevision()
     ZRenderer* renderer = ZRenderer::GetExisting();
     if (!renderer || !renderer->IsInitialised() || CameraEffectsTarget)
         return;
-    TelevisionState::SetQuery(&FillTelevisionState);
+    TelevisionState::SetQuery(&ReadTelevisionState);
 
     // The camera that looks at the television: the third axis up, a 4:3
     // reference aspect, planes until the projection places it.

@@ -90,6 +90,7 @@ OstrelGame::~OstrelGame()
     SetWorldCameraViews(nullptr, nullptr);
     delete CameraViews[0];
     delete CameraViews[1];
+    ReleaseTelevision();
     delete CleanFrame;
     delete NTSCFrame;
     delete CompositeFrames[0];

@@ -241,8 +241,9 @@ void OstrelGame::ReleaseTelevision()
 {
     for (ZHandle* handle : {&ScreenEntity, &MonitorEntity})
     {
-        if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(*handle)))
-            ZEntity::Destroy(entity);
+        if (!ZHandleTable::IsShutDown())
+            if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(*handle)))
+                ZEntity::Destroy(entity);
         *handle = ZHandle();
     }
     DeleteAndClear(ScreenDrawable);

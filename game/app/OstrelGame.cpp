@@ -432,8 +432,6 @@ void OstrelGame::SetupScreenGroups()
         if (ZRenderGroup* plain = renderer->FindGroup(ZHashedString("No CRT Group")))
             plain->enabled = !CRTSim;
     }
-    // The engine's depth backdrop draws a fixed colour; its shader takes
-    // none from the game yet.
     ResetCameraPositions();
 }
 

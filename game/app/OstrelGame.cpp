@@ -80,6 +80,7 @@ OstrelGame::~OstrelGame()
     SetWorldCameraViews(nullptr, nullptr);
     delete CameraViews[0];
     delete CameraViews[1];
+    ReleaseTelevision();
     delete CleanFrame;
     delete NTSCFrame;
     delete CompositeFrames[0];
@@ -328,6 +329,10 @@ void OstrelGame::SetupGame()
     // The box behind dialog text.
     CreateDialogBackdrop();
 
+    // The television: the camera before it, its screen and casing, the
+    // post-processing and the picture without it.
+    SetupTelevision();
+
     // The music voice: the title theme, the dialog sounds and the reverb.
     if (!TuneVoice)
         if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
@@ -356,6 +361,7 @@ void OstrelGame::Shutdown()
     DestroySpawnedEntities();
     DestroyTelevision();
     ReleaseCampaignAtlas();
+    ReleaseTelevision();
     if (TuneVoice)
         TuneVoice->StopAllTunes();
     ReleaseGameResources();
@@ -395,8 +401,6 @@ void OstrelGame::SetupScreenGroups()
         if (ZRenderGroup* plain = renderer->FindGroup(ZHashedString("No CRT Group")))
             plain->enabled = !CRTSim;
     }
-    // The engine's depth backdrop draws a fixed colour; its shader takes
-    // none from the game yet.
     ResetCameraPositions();
 }
 

@@ -30,6 +30,12 @@ class LowResScreenQuad;
 class NTSCShader;
 class ZPlainEntity;
 class ZGlyphAtlas;
+class MonitorShader;
+class NoCRTShader;
+class ScreenShader;
+struct TelevisionState;
+class ZScreenQuad;
+class ZScreenRenderTarget;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -408,10 +414,6 @@ public:
     ZPlainEntity* CompositeEntity = nullptr;
     LowResScreenQuad* CompositeQuad = nullptr;
     CompositeShader* CompositeQuadShader = nullptr;
-    // The monitor's casing drawable and its entity: made with the
-    // television's meshes; OnShowBorderChanged shows or hides it.
-    ZPlainEntity* MonitorEntity = nullptr;
-    ZDrawable* MonitorDrawable = nullptr;
 
     // ---- The game's fonts and glyph sets (OstrelGameAssets.cpp) --------------
     // The base's preload, then the game's glyph sets in "Glyph Group" and its
@@ -475,4 +477,40 @@ public:
     // Instance id or GUID to the room its entity belongs to.
     ZMap<u32, RoomCoord> EntityHomeRooms;
     bool CampaignAtlasHeld = false;
+
+    // ---- The television ----------------------------------------------------
+    // The camera in front of the glass, the post-processing targets and
+    // quads, the HUD strip's clear, the screen and monitor meshes and the
+    // no-CRT quad; installs the state the television's shaders read.
+    void SetupTelevision();
+    void ReleaseTelevision();
+    // Whether the composite pass has its quad (and so writes the composite
+    // frames the screen shows).
+    bool CompositeFramesWritten();
+    // The settings, amounts and camera the television's shaders read.
+    static void ReadTelevisionState(TelevisionState& out);
+    // Tells the screen and monitor which composite frame was written.
+    void SetScreenFrameToggle(bool toggle);
+    ZShaderBase* CreatePreHUDPassShader() override;
+    ZShaderBase* CreateDepthBackdropShader() override;
+    ZScreenRenderTarget* CameraEffectsTarget = nullptr;
+    ZScreenRenderTarget* DownsampledTarget = nullptr;
+    ZScreenRenderTarget* UpsampledTarget = nullptr;
+    ZScreenQuad* CameraEffectsQuad = nullptr;
+    ZScreenQuad* DownsampleQuad = nullptr;
+    ZScreenQuad* UpsampleQuad = nullptr;
+    ZScreenQuad* NoCRTQuad = nullptr;
+    ZDrawable* HUDClearQuad = nullptr;
+    ZDrawable* ScreenDrawable = nullptr;
+    ZDrawable* MonitorDrawable = nullptr;
+    ZHandle ScreenEntity;
+    ZHandle MonitorEntity;
+    ScreenShader* ScreenCRTShader = nullptr;
+    MonitorShader* MonitorCRTShader = nullptr;
+    NoCRTShader* NoCRTPictureShader = nullptr;
+    // Every shader above, deleted after their drawables.
+    ZArray<ZShaderBase*> TelevisionShaders;
+
+private:
+    ZShaderBase* KeepShader(ZShaderBase* shader);
 };

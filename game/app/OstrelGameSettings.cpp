@@ -20,6 +20,7 @@
 #include "core/ZTempString.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZSaveData.h"
+#include "game/display/CRTShaders.h"
 #include "game/display/OstrelMenuUnderlayShader.h"
 #include "game/display/ZNESPalette.h"
 #include "game/ZConfigVars.h"
@@ -497,16 +498,15 @@ void OstrelGame::PrepareForceSave()
 void OstrelGame::OnShowBorderChanged()
 {
     OstrelGame* game = GetExisting();
-    if (!game || !game->MonitorEntity || !game->MonitorDrawable)
-        return;
-    game->MonitorDrawable->enabled = game->ShowBorder;
+    if (game && game->MonitorDrawable)
+        game->MonitorDrawable->enabled = game->ShowBorder;
 }
 
 void OstrelGame::OnPixelSharpnessChanged()
 {
-    // Re-selects the no-CRT quad's technique (point or smooth sampling)
-    // once the television's no-CRT quad and its shader are made; until
-    // then there is nothing to change.
+    OstrelGame* game = GetExisting();
+    if (game && game->NoCRTPictureShader)
+        game->NoCRTPictureShader->SelectTechnique(game->PixelSharpness);
 }
 
 void OstrelGame::OnCRTSimChanged()

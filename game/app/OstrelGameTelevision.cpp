@@ -66,8 +66,7 @@ void OstrelGame::SwapCompositeFrames()
     }
     if (CompositeQuadShader)
         CompositeQuadShader->FrameToggle = CompositeToggle;
-    // The screen's and the monitor's shaders take the toggle too, once the
-    // television's meshes are made.
+    SetScreenFrameToggle(CompositeToggle);
     CompositeToggle = !CompositeToggle;
 }
 

@@ -127,12 +127,16 @@ template <class Checks>
 
 void CheckDemoRoom(ScopedHome& home)
 {
-    // A 512 x 416 window showing the 256 x 208 room at twice its size.
+    // A 512 x 480 window showing the 256 x 240 frame at twice its size
+    // without the television (square pixels, hard pixel edges, no
+    // overscan): the room is
+    // the frame's 208 lines below the 32-line HUD strip.
     const std::string folder = home.ProductFolder("Palovex") + "/Config";
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
     ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
                                "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
-                               "HeightWindowed: 416\r\nFixedAspectRatio: 1.230769\r\n"));
+                               "HeightWindowed: 480\r\nCRTSim: false\r\n\r\n[CRT]\r\nPixelAspectRatio: 1.0\r\n"
+                               "PixelSharpness: 1.0\r\nOverscan: 1.0\r\n"));
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "../display/DisplayTestUtil.h"
 #include "audio/ZMultiSynth.h"
 #include "core/EZNode.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZHashedString.h"
 #include "game/ZConfigVars.h"
+#include "game/ZConsole.h"
 #include "game/app/OstrelGame.h"
+#include "game/display/CRTShaders.h"
+#include "game/display/TelevisionState.h"
 #include "game/display/ZNESPalette.h"
 #include "input/ZControlMap.h"
 
@@ -472,4 +476,23 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
         EXPECT_NE(pclose(p), 0) << c.source;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
+}
+
+TEST_F(GameSettingsTest, AnOverscanOfZeroTypedAtTheConsoleIsReadAsTheSmallest)
+{
+    game->RegisterConsoleCommands();
+    ZWordList words;
+    ZConsole::Tokenize("set CRT Overscan 0", words);
+    game->ExecuteCommand(words);
+    // The registry keeps what was typed; the shaders read it as 0.8.
+    EXPECT_EQ(game->Overscan, 0.0f);
+    TelevisionState::SetQuery(&OstrelGame::ReadTelevisionState);
+    {
+        ScanlinesShader shader;
+        RecordingParam param("Tuning_Overscan");
+        EXPECT_TRUE(shader.SetShaderParam(&param, ZHashedString(), nullptr));
+        EXPECT_EQ(param.values, std::vector<f32>{1.0f / 0.8f});
+    }
+    TelevisionState::SetQuery(nullptr);
+    ZTextureMgr::DestroyInstance();
 }

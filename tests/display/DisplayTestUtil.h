@@ -41,6 +41,11 @@ public:
         kindSet = "texture";
         texture = textureId;
     }
+    void SetBool(bool value) override
+    {
+        kindSet = "bool";
+        values = {value ? 1.0f : 0.0f};
+    }
 
     std::string kindSet;
     std::vector<f32> values;

@@ -1,0 +1,208 @@
+// The whole picture chain of the game against a plain copy, offscreen, on
+// the same device in the same run: the game started as the program starts
+// it (quick start into the demo room, default settings, the camera effects
+// forced on), and per iteration one frame of every pass in the list (the
+// low-resolution frame, the television, camera effects, bloom, pre-HUD,
+// HUD, menus, console and final pass) beside one frame of a single pass
+// that copies a screen-sized target to the back buffer with one texture
+// fetch per pixel. Each frame is finished on the device before the next.
+// Reports milliseconds of both and "chain/copy", the median of the
+// iterations' ratios, at 1280x720 and 1920x1080. The chain is to stay under
+// 6 times the copy. With PASS_TIMES set in the environment each pass of the
+// chain is first timed alone (with the target setters), five frames each.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/ZStreamMgr.h"
+#include "game/app/OstrelGame.h"
+#include "game/display/DisplayRegistration.h"
+#include "game/world/WorldRegistration.h"
+#include "platform/ZGraphicsDevice.h"
+#include "render/ZEffect.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
+#include "render/ZScreen.h"
+
+namespace
+{
+class CopyShader : public ZShaderBase
+{
+public:
+    CopyShader()
+    {
+        if (ZEffect* effect = ZShaderMgr::StaticAcquireEffect("Bench_Copy_Pass.fxo", kEffect))
+            defaultTechnique = effect->FindTechnique(ZHashedString("CopyTechnique"));
+    }
+    ~CopyShader() override
+    {
+        if (ZShaderMgr* effects = ZShaderMgr::GetExisting())
+            effects->ReleaseEffect(kEffect);
+    }
+    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override
+    {
+        if (param->name != ZHashedString("CopySource"))
+            return ZShaderBase::SetShaderParam(param, passName, owner);
+        param->SetTexture(ZHashedString("__ZOLT_PreHUD_Pass_Texture"));
+        return true;
+    }
+
+private:
+    inline static const ZHashedString kEffect{"Bench Copy Pass"};
+};
+
+double Median(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+double TimeFrame(ZRenderer* renderer)
+{
+    ZGraphicsDevice* device = renderer->GetDevice();
+    const auto start = std::chrono::steady_clock::now();
+    ZRenderPasses(renderer, ZHashedString(""));
+    device->IssueFrameFence();
+    device->WaitFrameFence();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The game, started once for the run at 1280 x 720 in a home of its own.
+OstrelGame* StartGame()
+{
+    static OstrelGame* game = nullptr;
+    if (game)
+        return game;
+    char pattern[] = "/tmp/palovex-bench-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home)
+        return nullptr;
+    setenv("HOME", home, 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "Config.ini") << "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\n"
+                                            "WidthWindowed: 1280\r\nHeightWindowed: 720\r\n";
+    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
+    RegisterWorldWithPhysics();
+    RegisterDisplayWithWorld();
+    game = OstrelGame::GetInstance();
+    game->DoLogging = false;
+    game->preinit();
+    game->init();
+    game->postinit();
+    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+    return game;
+}
+
+void BM_TelevisionChain(benchmark::State& state)
+{
+    const i32 width = i32(state.range(0)), height = i32(state.range(1));
+    OstrelGame* game = StartGame();
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!game || !renderer || !renderer->IsInitialised() || !game->CameraEffectsTarget)
+    {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    game->SetAllVideoOptions(width, height, false, false, false, false, 0, game->FXAA);
+    game->ForceCameraEffects = true;
+    OstrelGame::OnCameraEffectsChanged();
+    for (int pass = 0; pass < 5 && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+    if (renderer->GetBackBufferWidth() != width || renderer->GetBackBufferHeight() != height)
+    {
+        state.SkipWithError("the back buffer did not take the size");
+        return;
+    }
+
+    CopyShader copyShader;
+    ZScreenQuad copyQuad;
+    copyQuad.shader = &copyShader;
+    ZRenderGroup* copyGroup = renderer->GetOrCreateGroup(ZHashedString("Bench_Copy_Group"));
+    copyGroup->AddDrawable(&copyQuad);
+    ZRenderPass* copyPass = renderer->FindPass(ZHashedString("Bench_Copy_Pass"));
+    if (!copyPass)
+    {
+        copyPass = new ZRenderPass(ZHashedString("Bench_Copy_Pass"));
+        renderer->GetPasses().Add(copyPass);
+    }
+    copyPass->AddGroup(copyGroup);
+
+    // The chain as the game left it; for the copy only the target setters
+    // and the copy pass.
+    std::vector<std::pair<ZRenderPass*, bool>> chain;
+    for (ZRenderPass* pass : renderer->GetPasses())
+        if (pass != copyPass)
+            chain.push_back({pass, pass->enabled});
+    auto frameOfChain = [&] {
+        for (auto& [pass, enabled] : chain)
+            pass->enabled = enabled;
+        copyPass->enabled = false;
+        return TimeFrame(renderer);
+    };
+    auto frameOfCopy = [&] {
+        for (auto& [pass, enabled] : chain)
+            pass->enabled = pass->renderTargetSetter;
+        copyPass->enabled = true;
+        return TimeFrame(renderer);
+    };
+    frameOfChain();
+    frameOfCopy();
+    if (std::getenv("PASS_TIMES"))
+        for (auto& [pass, enabled] : chain)
+        {
+            if (!enabled || pass->renderTargetSetter)
+                continue;
+            double seconds = 0.0;
+            for (int frame = 0; frame < 5; ++frame)
+            {
+                for (auto& [other, unused] : chain)
+                    other->enabled = other->renderTargetSetter || other == pass;
+                copyPass->enabled = false;
+                seconds += TimeFrame(renderer);
+            }
+            std::printf("%-28s %.2f ms\n", pass->name.GetString(), seconds / 5.0 * 1e3);
+        }
+
+    double chainSeconds = 0.0, copySeconds = 0.0;
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        const double c = frameOfChain();
+        const double copy = frameOfCopy();
+        chainSeconds += c;
+        copySeconds += copy;
+        if (copy > 0.0)
+            ratios.push_back(c / copy);
+    }
+    for (auto& [pass, enabled] : chain)
+        pass->enabled = enabled;
+    copyPass->enabled = false;
+    copyGroup->drawables.Clear();
+
+    using benchmark::Counter;
+    state.counters["chain_ms"] = Counter(chainSeconds * 1e3, Counter::kAvgIterations);
+    state.counters["copy_ms"] = Counter(copySeconds * 1e3, Counter::kAvgIterations);
+    state.counters["chain/copy"] = Median(ratios);
+}
+BENCHMARK(BM_TelevisionChain)->Args({1280, 720})->Args({1920, 1080})->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,195 @@
+// The game's pre-HUD pass, FXAA level: @LEVEL@. The television's picture
+// (PreHUDPassBackbuffer: the filmed picture while the camera effects run,
+// else the pre-HUD picture) through FXAA, with the bloom added
+// (UpsampledBuffer to the power BloomPower, times BloomScalar), dimmed by
+// half the menu fade (PauseOpacity) and faded by FadeOut.
+//
+// Made by tools/make_fxaa_effects.py from content/effects/Ostrel_FXAA.fx,
+// one file per level; the levels differ only in the preset below.
+
+param texture PreHUDPassBackbuffer;
+param texture UpsampledBuffer;
+// (1 / screen width, 1 / screen height, 0, 0)
+param float4 rcpFrame = {0.00078125, 0.00138889, 0.0, 0.0};
+param bool bUseFXAA = true;
+// 1 unless a fade to black is running.
+param float FadeOut = 1.0;
+param float PauseOpacity = 0.0;
+param float BloomScalar = 0.25;
+param float BloomPower = 1.0;
+
+sampler2D PreHUDPassSampler
+{
+    Texture = PreHUDPassBackbuffer;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler2D BloomSampler
+{
+    Texture = UpsampledBuffer;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+code
+{
+#ifdef Z_VERTEX_SHADER
+layout(location = Z_LOC_POSITION) in vec3 inPosition;
+layout(location = Z_LOC_TEXCOORD0) in vec2 inTexCoord;
+out vec2 texCoord;
+
+void PreHUDPassVS()
+{
+    gl_Position = vec4(inPosition, 1.0);
+    texCoord = inTexCoord;
+}
+#endif
+
+#ifdef Z_FRAGMENT_SHADER
+in vec2 texCoord;
+out vec4 outColour;
+
+// Fast approximate antialiasing: find the pixels on a contrast edge, the
+// edge's direction and how far along it the pixel lies, then sample the
+// picture shifted across the edge by the amount the edge covers the pixel.
+// Preset: minimum contrast, contrast relative to the local maximum, the
+// strength of the sub-pixel blend and the search steps along the edge.
+@PRESET@
+
+float Luma(vec3 c)
+{
+    return dot(c, vec3(0.299, 0.587, 0.114));
+}
+
+float LumaAt(vec2 p)
+{
+    return Luma(texture(PreHUDPassSampler, p).rgb);
+}
+
+vec3 Antialias(vec2 pos)
+{
+    vec2 rcp = rcpFrame.xy;
+    vec4 centre = texture(PreHUDPassSampler, pos);
+    float lumaM = Luma(centre.rgb);
+    float lumaN = LumaAt(pos + vec2(0.0, -rcp.y));
+    float lumaS = LumaAt(pos + vec2(0.0, rcp.y));
+    float lumaW = LumaAt(pos + vec2(-rcp.x, 0.0));
+    float lumaE = LumaAt(pos + vec2(rcp.x, 0.0));
+    float rangeMax = max(max(lumaN, lumaS), max(lumaW, max(lumaE, lumaM)));
+    float rangeMin = min(min(lumaN, lumaS), min(lumaW, min(lumaE, lumaM)));
+    float range = rangeMax - rangeMin;
+    if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold))
+        return centre.rgb;
+
+    float lumaNW = LumaAt(pos + vec2(-rcp.x, -rcp.y));
+    float lumaNE = LumaAt(pos + vec2(rcp.x, -rcp.y));
+    float lumaSW = LumaAt(pos + vec2(-rcp.x, rcp.y));
+    float lumaSE = LumaAt(pos + vec2(rcp.x, rcp.y));
+
+    // Sub-pixel aliasing: how much the centre differs from its neighbourhood.
+    float lumaL = (2.0 * (lumaN + lumaS + lumaW + lumaE) + lumaNW + lumaNE + lumaSW + lumaSE) / 12.0;
+    float subpixA = clamp(abs(lumaL - lumaM) / range, 0.0, 1.0);
+    float subpixB = smoothstep(0.0, 1.0, subpixA);
+    float subpix = subpixB * subpixB * kSubpix;
+
+    // Direction: the larger second difference across rows or columns.
+    float edgeHorz = abs(lumaNW - 2.0 * lumaW + lumaSW) + 2.0 * abs(lumaN - 2.0 * lumaM + lumaS) +
+                     abs(lumaNE - 2.0 * lumaE + lumaSE);
+    float edgeVert = abs(lumaNW - 2.0 * lumaN + lumaNE) + 2.0 * abs(lumaW - 2.0 * lumaM + lumaE) +
+                     abs(lumaSW - 2.0 * lumaS + lumaSE);
+    bool horzSpan = edgeHorz >= edgeVert;
+    float lengthSign = horzSpan ? rcp.y : rcp.x;
+    if (!horzSpan)
+    {
+        lumaN = lumaW;
+        lumaS = lumaE;
+    }
+    float gradientN = lumaN - lumaM;
+    float gradientS = lumaS - lumaM;
+    bool pairN = abs(gradientN) >= abs(gradientS);
+    float gradient = max(abs(gradientN), abs(gradientS));
+    if (pairN)
+        lengthSign = -lengthSign;
+    float lumaPair = 0.5 * ((pairN ? lumaN : lumaS) + lumaM);
+
+    // Walk along the edge, half a pixel across it, both ways until the
+    // contrast of the pair is lost.
+    vec2 posB = pos;
+    vec2 along = horzSpan ? vec2(rcp.x, 0.0) : vec2(0.0, rcp.y);
+    if (horzSpan)
+        posB.y += 0.5 * lengthSign;
+    else
+        posB.x += 0.5 * lengthSign;
+    float gradientScaled = gradient * 0.25;
+    vec2 posN = posB;
+    vec2 posP = posB;
+    float lumaEndN = 0.0;
+    float lumaEndP = 0.0;
+    bool doneN = false;
+    bool doneP = false;
+    for (int i = 0; i < kStepCount; ++i)
+    {
+        if (!doneN)
+        {
+            posN -= along * kSteps[i];
+            lumaEndN = LumaAt(posN) - lumaPair;
+            doneN = abs(lumaEndN) >= gradientScaled;
+        }
+        if (!doneP)
+        {
+            posP += along * kSteps[i];
+            lumaEndP = LumaAt(posP) - lumaPair;
+            doneP = abs(lumaEndP) >= gradientScaled;
+        }
+        if (doneN && doneP)
+            break;
+    }
+    float dstN = horzSpan ? pos.x - posN.x : pos.y - posN.y;
+    float dstP = horzSpan ? posP.x - pos.x : posP.y - pos.y;
+    bool centreBelow = lumaM - lumaPair < 0.0;
+    bool goodSpanN = (lumaEndN < 0.0) != centreBelow;
+    bool goodSpanP = (lumaEndP < 0.0) != centreBelow;
+    float spanLength = dstN + dstP;
+    bool towardsN = dstN < dstP;
+    float dst = min(dstN, dstP);
+    bool goodSpan = towardsN ? goodSpanN : goodSpanP;
+    float pixelOffset = spanLength > 0.0 ? 0.5 - dst / spanLength : 0.0;
+    float offset = max(goodSpan ? pixelOffset : 0.0, subpix);
+    vec2 finalPos = pos;
+    if (horzSpan)
+        finalPos.y += offset * lengthSign;
+    else
+        finalPos.x += offset * lengthSign;
+    return texture(PreHUDPassSampler, finalPos).rgb;
+}
+
+void PreHUDPassPS()
+{
+    vec4 centre = texture(PreHUDPassSampler, texCoord);
+    vec3 colour = (kAntialias && bUseFXAA) ? Antialias(texCoord) : centre.rgb;
+    vec3 bloom = pow(max(texture(BloomSampler, texCoord).rgb, 0.0), vec3(BloomPower));
+    colour += bloom * BloomScalar;
+    colour *= 1.0 - 0.5 * PauseOpacity;
+    outColour = vec4(colour * FadeOut, 1.0);
+}
+#endif
+}
+
+technique PreHUDPassTechnique
+{
+    pass P0
+    {
+        VertexShader = PreHUDPassVS;
+        PixelShader = PreHUDPassPS;
+        CullMode = None;
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+    }
+}

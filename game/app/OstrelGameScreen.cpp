@@ -1,0 +1,254 @@
+// The television of OstrelGame: the screen-sized targets and quads of the
+// post-processing, the screen and monitor meshes, the HUD strip's clear,
+// the no-CRT quad, the game's pre-HUD and backdrop shaders, and the state
+// the television's shaders read.
+#include "components/ZRenderableComponent.h"
+#include "core/ZLog.h"
+#include "entity/ZActorEntity.h"
+#include "entity/ZEntityCreation.h"
+#include "core/ZHandle.h"
+#include "core/ZTempString.h"
+#include "game/app/OstrelGame.h"
+#include "game/display/CRTShaders.h"
+#include "game/display/LowResTargets.h"
+#include "game/display/PostShaders.h"
+#include "game/display/TelevisionState.h"
+#include "render/ZCamera.h"
+#include "render/ZMeshLoader.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderSettings.h"
+#include "render/ZRenderer.h"
+#include "render/ZScreen.h"
+#include "ui/ZMenuMgr.h"
+
+void OstrelGame::ReadTelevisionState(TelevisionState& out)
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    if (!game)
+        return;
+    const ZRenderSettings settings = ZRenderSettings::Get();
+    out.frameWidth = game->FrameWidth;
+    out.screenWidth = settings.screenWidth > 0 ? settings.screenWidth : 1;
+    out.screenHeight = settings.screenHeight > 0 ? settings.screenHeight : 1;
+    out.overscan = game->Overscan;
+    out.pixelAspectRatio = game->PixelAspectRatio;
+    out.pixelSharpness = game->PixelSharpness;
+    out.dim = game->Dim;
+    out.sat = game->Sat;
+    out.bloom = game->Bloom;
+    out.bloomPower = game->BloomPower;
+    out.refl = game->Refl;
+    out.barrel = game->Barrel;
+    out.scanBright = game->ScanBright;
+    out.scanOpacity = game->ScanOpacity;
+    out.chrAbbSpread = game->ChrAbbSpread;
+    out.chrAbbColor = game->ChrAbbColor;
+    out.grainIntensity = game->GrainIntensity;
+    out.borderBrightness = game->BorderBrightness;
+    out.diffuseLight = game->DiffuseLight;
+    out.specularLight = game->SpecularLight;
+    out.specularPower = game->SpecularPower;
+    out.fresnelLight = game->FresnelLight;
+    out.lightPosX = game->LightPosX;
+    out.lightPosY = game->LightPosY;
+    out.crtSim = game->CRTSim;
+    out.bloomDown = game->BloomDown;
+    out.bloomUp = game->BloomUp;
+    out.cameraEffects = game->GetCameraEffectsAmount();
+    ZMenuMgr* menus = ZMenuMgr::GetExisting();
+    out.menuFade = menus ? menus->GetTopMenuFade() : 0.0f;
+    out.fadeOut = game->ScreenFadeOut;
+    out.camera = game->GetCamera();
+    out.compositeFrames = game->CompositeFramesWritten();
+}
+
+namespace
+{
+ZRenderPass* Pass(const char* name)
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    return renderer ? renderer->FindPass(ZHashedString(name)) : nullptr;
+}
+
+ZRenderGroup* Group(const char* name)
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    return renderer ? renderer->FindGroup(ZHashedString(name)) : nullptr;
+}
+
+void AddTarget(const char* pass, ZRenderTarget* target)
+{
+    if (ZRenderPass* found = Pass(pass))
+        found->targets.AddUnique(target);
+}
+
+void PutInGroup(const char* group, ZDrawable* drawable, ZShaderBase* shader)
+{
+    if (ZRenderGroup* found = Group(group))
+        found->AddDrawable(drawable);
+    drawable->shader = shader;
+}
+
+// A mesh on a plain entity of its own in "Screen Group".
+ZPlainEntity* MakeMeshEntity(const char* mesh, ZDrawable* drawable, ZShaderBase* shader)
+{
+    ZPlainEntity* entity = CreateEntity<ZPlainEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+    if (entity)
+        ZPlainEntity::AddPlainTarget(shader, entity, drawable, ZHashedString("Screen Group"));
+    else
+        drawable->shader = shader;
+    if (!ZMeshLoader::LoadM3D(mesh, drawable))
+        ZLog::LogLine(ZTempString::Format("The television's mesh \"%s\" could not be loaded.", mesh));
+    return entity;
+}
+
+template <typename T> void DeleteAndClear(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+} // namespace
+
+bool OstrelGame::CompositeFramesWritten()
+{
+    // Until the composite pass has its quad, the screen shows the clean
+    // frame itself.
+    ZRenderGroup* composite = Group("Composite Group");
+    return composite && composite->drawables.Count() > 0;
+}
+
+ZShaderBase* OstrelGame::KeepShader(ZShaderBase* shader)
+{
+    TelevisionShaders.Add(shader);
+    return shader;
+}
+
+void OstrelGame::SetupTelevision()
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!renderer || !renderer->IsInitialised() || CameraEffectsTarget)
+        return;
+    TelevisionState::SetQuery(&ReadTelevisionState);
+
+    // The camera that looks at the television: the third axis up, a 4:3
+    // reference aspect, planes until the projection places it.
+    if (ZCamera* camera = GetCamera())
+    {
+        camera->SetAxes(ZVector3(0.0f, 1.0f, 0.0f), ZVector3(0.0f, 0.0f, 1.0f), ZVector3(1.0f, 0.0f, 0.0f));
+        camera->SetFixedAxis(false);
+        camera->SetNearPlane(1.0f);
+        camera->SetFarPlane(5000.0f);
+        camera->SetProjectionParameter(1.333333f);
+    }
+
+    // The post-processing targets and their quads.
+    CameraEffectsTarget = new ZScreenRenderTarget(ZHashedString("Camera Effects Buffer"), true);
+    DownsampledTarget = new ZScreenRenderTarget(0.0625f, 0.0625f, ZHashedString("Downsampled Buffer"));
+    UpsampledTarget = new ZScreenRenderTarget(ZHashedString("Upsampled Buffer"), false);
+    AddTarget("Camera Effects Pass", &CameraEffectsTarget->target);
+    AddTarget("Downsample Pass", &DownsampledTarget->target);
+    AddTarget("Upsample Pass", &UpsampledTarget->target);
+    CameraEffectsQuad = new ZScreenQuad();
+    DownsampleQuad = new ZScreenQuad(0.0625f, 0.0625f, false);
+    UpsampleQuad = new ZScreenQuad();
+    PutInGroup("Camera Effects Group", CameraEffectsQuad, KeepShader(new CameraEffectsShader()));
+    PutInGroup("Downsample Group", DownsampleQuad, KeepShader(new PostProcessDownsampleShader()));
+    PutInGroup("Upsample Group", UpsampleQuad, KeepShader(new PostProcessUpsampleShader()));
+
+    // The camera in front of the glass.
+    if (ZCamera* camera = GetCamera())
+    {
+        camera->SetPosition(ZVector3(-2.35f, 0.0f, 0.0f));
+        camera->SetAxes(ZVector3(0.0f, 1.0f, 0.0f), ZVector3(0.0f, 0.0f, 1.0f), ZVector3(1.0f, 0.0f, 0.0f));
+        camera->SetFieldOfView(GetEffectiveFieldOfView());
+        SetUpCameraProjection();
+    }
+
+    // The HUD strip's clear: a quad on the 256 x 32 texel grid.
+    HUDClearQuad = new ZDrawable();
+    HUDClearQuad->BuildScreenQuad(FrameWidth, 32);
+    PutInGroup("HUD Clear Group", HUDClearQuad, KeepShader(new HUDClearShader()));
+
+    // The glass and the casing; the casing shows with the border setting.
+    ScreenDrawable = new ZDrawable();
+    ScreenCRTShader = new ScreenShader();
+    TelevisionShaders.Add(ScreenCRTShader);
+    ScreenEntity = ZHandle::FromObject(static_cast<ZEntity*>(MakeMeshEntity("Screen.m3d", ScreenDrawable,
+                                                                            ScreenCRTShader)));
+    MonitorDrawable = new ZDrawable();
+    MonitorCRTShader = new MonitorShader();
+    TelevisionShaders.Add(MonitorCRTShader);
+    MonitorEntity = ZHandle::FromObject(static_cast<ZEntity*>(MakeMeshEntity("Monitor2.m3d", MonitorDrawable,
+                                                                             MonitorCRTShader)));
+    MonitorDrawable->enabled = ShowBorder;
+
+    // The frame without the television.
+    NoCRTQuad = new ZScreenQuad();
+    NoCRTPictureShader = new NoCRTShader();
+    TelevisionShaders.Add(NoCRTPictureShader);
+    PutInGroup("No CRT Group", NoCRTQuad, NoCRTPictureShader);
+
+    // The switch's passes and groups as the setting stands (its callback
+    // ran at registration, before any of them existed).
+    if (ZRenderGroup* screen = Group("Screen Group"))
+        screen->enabled = CRTSim;
+    if (ZRenderGroup* plain = Group("No CRT Group"))
+        plain->enabled = !CRTSim;
+    for (const char* name : {"NTSC Pass", "Composite Pass"})
+        if (ZRenderPass* pass = Pass(name))
+            pass->enabled = CRTSim;
+    OnCameraEffectsChanged();
+}
+
+void OstrelGame::ReleaseTelevision()
+{
+    for (ZHandle* handle : {&ScreenEntity, &MonitorEntity})
+    {
+        if (!ZHandleTable::IsShutDown())
+            if (ZEntity* entity = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(*handle)))
+                ZEntity::Destroy(entity);
+        *handle = ZHandle();
+    }
+    DeleteAndClear(ScreenDrawable);
+    DeleteAndClear(MonitorDrawable);
+    DeleteAndClear(HUDClearQuad);
+    DeleteAndClear(NoCRTQuad);
+    DeleteAndClear(CameraEffectsQuad);
+    DeleteAndClear(DownsampleQuad);
+    DeleteAndClear(UpsampleQuad);
+    for (ZShaderBase* shader : TelevisionShaders)
+        delete shader;
+    TelevisionShaders.Clear();
+    ScreenCRTShader = nullptr;
+    MonitorCRTShader = nullptr;
+    NoCRTPictureShader = nullptr;
+    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &DownsampledTarget, &UpsampledTarget})
+    {
+        if (*target)
+            for (const char* name : {"Camera Effects Pass", "Downsample Pass", "Upsample Pass"})
+                if (ZRenderPass* pass = Pass(name))
+                    for (u32 i = pass->targets.Count(); i-- > 0;)
+                        if (pass->targets[i] == &(*target)->target)
+                            pass->targets.RemoveAt(i);
+        DeleteAndClear(*target);
+    }
+    TelevisionState::SetQuery(nullptr);
+}
+
+void OstrelGame::SetScreenFrameToggle(bool toggle)
+{
+    if (ScreenCRTShader)
+        ScreenCRTShader->frameToggle = toggle;
+    if (MonitorCRTShader)
+        MonitorCRTShader->frameToggle = toggle;
+}
+
+ZShaderBase* OstrelGame::CreatePreHUDPassShader()
+{
+    return new PreHUDShader(FXAA);
+}
+
+ZShaderBase* OstrelGame::CreateDepthBackdropShader()
+{
+    return new BackdropShader();
+}

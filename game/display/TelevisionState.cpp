@@ -1,0 +1,39 @@
+#include "game/display/TelevisionState.h"
+
+#include <cmath>
+
+namespace
+{
+TelevisionState::Query gQuery = nullptr;
+}
+
+void TelevisionState::SetQuery(Query query)
+{
+    gQuery = query;
+}
+
+TelevisionState TelevisionState::Get()
+{
+    TelevisionState state;
+    if (gQuery)
+        gQuery(state);
+    return state;
+}
+
+f32 UsableOverscan(f32 overscan)
+{
+    return std::isfinite(overscan) && overscan > 0.0f ? overscan : 0.8f;
+}
+
+f32 UsablePixelAspectRatio(f32 ratio)
+{
+    return std::isfinite(ratio) && ratio > 0.0f ? ratio : 0.5f;
+}
+
+ZHashedString ScreenSourceFrame(const TelevisionState& state, bool frameToggle)
+{
+    static const ZHashedString kClean("Clean Frame"), kFirst("Composite Frame 1"), kSecond("Composite Frame 2");
+    if (!state.compositeFrames)
+        return kClean;
+    return frameToggle ? kSecond : kFirst;
+}

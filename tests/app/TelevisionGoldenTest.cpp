@@ -1,0 +1,302 @@
+// The television drawn for real: the game started headless at 640 x 480 on
+// the built packages, a fixed test picture (colour stripes, a grid and
+// small pixel text) written into "Clean Frame" in place of the game's own
+// low-resolution passes, and the finished frame (before the final pass)
+// read back and compared with committed pictures, with the CRT simulation
+// on, on with the pause menu open (its fade, the camera effects and a
+// seeded grain; the menu's own pulsing elements are left out) and off.
+//
+// The pictures are made again, after a deliberate change of the chain, by
+//   PALOVEX_REGENERATE_GOLDEN=1 ctest -R TelevisionGolden
+// from the build folder; they land in tests/fixtures/television/.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include <gtest/gtest-spi.h>
+
+#include "../game/GameObjectTestUtil.h"
+#include "core/ZRandom.h"
+#include "core/ZStreamMgr.h"
+#include "game/ZConfigVars.h"
+#include "game/app/OstrelGame.h"
+#include "game/display/DisplayRegistration.h"
+#include "game/display/LowResTargets.h"
+#include "game/world/WorldRegistration.h"
+#include "platform/ZGraphicsDevice.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderTarget.h"
+#include "render/ZScreen.h"
+#include "ui/ZMenuMgr.h"
+
+namespace
+{
+const std::string kGoldenDir = std::string(PALOVEX_SOURCE_DIR) + "/tests/fixtures/television/";
+
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<u32> argb;  // rows from the top
+};
+
+bool WritePng(const std::string& path, const Picture& picture)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
+    for (int y = 0; y < picture.height; ++y)
+    {
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const u32 p = picture.argb[static_cast<size_t>(y) * picture.width + x];
+            row[x * 3] = static_cast<png_byte>(p >> 16);
+            row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+            row[x * 3 + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return true;
+}
+
+bool ReadPng(const std::string& path, Picture& picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_BGRA;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.argb.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+    return png_image_finish_read(&image, nullptr, picture.argb.data(), 0, nullptr) != 0;
+}
+
+// Pixels with a channel more than 4 levels off; a few in a thousand are
+// let through for edges the driver rounds the other way.
+void ExpectLike(const Picture& seen, const std::string& name)
+{
+    if (std::getenv("PALOVEX_REGENERATE_GOLDEN"))
+    {
+        EXPECT_TRUE(WritePng(kGoldenDir + name + ".png", seen)) << name;
+        return;
+    }
+    Picture golden;
+    ASSERT_TRUE(ReadPng(kGoldenDir + name + ".png", golden)) << name;
+    ASSERT_EQ(golden.width, seen.width) << name;
+    ASSERT_EQ(golden.height, seen.height) << name;
+    size_t off = 0;
+    for (size_t i = 0; i < seen.argb.size(); ++i)
+        for (int shift : {0, 8, 16})
+        {
+            const int d = static_cast<int>((seen.argb[i] >> shift) & 0xFF) -
+                          static_cast<int>((golden.argb[i] >> shift) & 0xFF);
+            if (d < -4 || d > 4)
+            {
+                ++off;
+                break;
+            }
+        }
+    const bool close = off <= seen.argb.size() / 200;
+    EXPECT_TRUE(close) << name << ": " << off << " pixels differ";
+    if (!close)
+        WritePng(name + ".seen.png", seen);
+}
+
+// 3 x 5 letters, rows from the top, bit 2 the left column.
+const u8* Glyph(char c)
+{
+    static const u8 kP[5] = {6, 5, 6, 4, 4}, kA[5] = {2, 5, 7, 5, 5}, kL[5] = {4, 4, 4, 4, 7},
+                    kO[5] = {2, 5, 5, 5, 2}, kV[5] = {5, 5, 5, 5, 2}, kE[5] = {7, 4, 6, 4, 7},
+                    kX[5] = {5, 5, 2, 5, 5}, kSpace[5] = {0, 0, 0, 0, 0};
+    switch (c)
+    {
+    case 'P': return kP;
+    case 'A': return kA;
+    case 'L': return kL;
+    case 'O': return kO;
+    case 'V': return kV;
+    case 'E': return kE;
+    case 'X': return kX;
+    default: return kSpace;
+    }
+}
+
+// The test picture: eight colour stripes over the top half, a grid of
+// 16-pixel squares below, and "PALOVEX" in small letters on a white band.
+std::vector<u32> TestPicture()
+{
+    static const u32 kStripes[8] = {0xFFFCFCFC, 0xFFF8B800, 0xFF00B8F8, 0xFF00A800,
+                                    0xFFD800CC, 0xFFE40058, 0xFF0058F8, 0xFF000000};
+    std::vector<u32> pixels(256 * 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            u32 p = kStripes[x / 32];
+            if (y >= 120)
+                p = (x % 16 == 0 || y % 16 == 0) ? 0xFFFCFCFC : 0xFF202040;
+            pixels[static_cast<size_t>(y) * 256 + x] = p;
+        }
+    const char* text = "PALOVEX";
+    for (int y = 100; y < 112; ++y)
+        for (int x = 96; x < 160; ++x)
+            pixels[static_cast<size_t>(y) * 256 + x] = 0xFFFCFCFC;
+    for (int i = 0; text[i]; ++i)
+    {
+        const u8* rows = Glyph(text[i]);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (rows[r] & (4 >> c))
+                    pixels[static_cast<size_t>(103 + r) * 256 + 100 + i * 8 + c] = 0xFF000000;
+    }
+    return pixels;
+}
+
+void RenderAndCompare(OstrelGame* game, const std::string& name)
+{
+    ZGraphicsDevice* device = ZRenderer::GetInstance()->GetDevice();
+    const std::vector<u32> test = TestPicture();
+    // Three frames, as the picture would settle; the grain of the last one
+    // from a fixed seed.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        ASSERT_TRUE(device->UploadTextureLevel(game->CleanFrame->target.texture, 0, 0, test.data(),
+                                               u32(test.size() * 4)));
+        ZSeedRand(1234);
+        game->Render();
+    }
+    ZRenderTarget& final = game->FinalRenderTarget->target;
+    Picture seen;
+    seen.width = final.width;
+    seen.height = final.height;
+    seen.argb.resize(static_cast<size_t>(seen.width) * seen.height);
+    ASSERT_TRUE(device->ReadPixels(final.texture, seen.argb.data(), u32(seen.argb.size() * 4)));
+    ExpectLike(seen, name);
+}
+
+void CheckTelevision(ScopedHome& home)
+{
+    const std::string folder = home.ProductFolder("Palovex") + "/Config";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
+                               "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
+                               "HeightWindowed: 480\r\n"));
+    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+    RegisterWorldWithPhysics();
+    RegisterDisplayWithWorld();
+    OstrelGame* game = OstrelGame::GetInstance();
+    game->preinit();
+    game->init();
+    game->postinit();
+    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+    ASSERT_TRUE(game->DemoRunning);
+    ASSERT_NE(game->CleanFrame, nullptr);
+    ASSERT_NE(game->FinalRenderTarget, nullptr);
+    ASSERT_EQ(game->FinalRenderTarget->target.width, 640);
+    ASSERT_EQ(game->FinalRenderTarget->target.height, 480);
+
+    // The test picture stands in for the game's: nothing else draws into
+    // the clean frame.
+    for (ZRenderPass* pass : ZRenderer::GetInstance()->GetPasses())
+        for (ZRenderTarget* target : pass->targets)
+            if (target == &game->CleanFrame->target)
+                pass->enabled = false;
+
+    ZRenderPass* cameraEffects = ZRenderer::GetInstance()->FindPass(ZHashedString("Camera Effects Pass"));
+    ASSERT_NE(cameraEffects, nullptr);
+    game->CRTSim = true;
+    OstrelGame::OnCRTSimChanged();
+    EXPECT_FALSE(cameraEffects->enabled);
+    RenderAndCompare(game, "crt_on");
+
+    // Without the border the casing is not drawn; the glass still is.
+    game->ShowBorder = false;
+    OstrelGame::OnShowBorderChanged();
+    EXPECT_FALSE(game->MonitorDrawable->enabled);
+    EXPECT_TRUE(game->ScreenDrawable->enabled);
+    game->ShowBorder = true;
+    OstrelGame::OnShowBorderChanged();
+    EXPECT_TRUE(game->MonitorDrawable->enabled);
+
+    ZMenuMgr::GetInstance()->OpenMenu(game->CreatePauseMenu());
+    for (int pass = 0; pass < 120 && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+    OstrelGame::OnCameraEffectsChanged();
+    EXPECT_GT(game->GetCameraEffectsAmount(), 0.0f);
+    EXPECT_TRUE(cameraEffects->enabled);
+    // The menu's own elements pulse with the clock; the picture behind
+    // them is what is compared.
+    ZRenderPass* menuPass = ZRenderer::GetInstance()->FindPass(ZHashedString("__ZOLT_Menu_Pass"));
+    ASSERT_NE(menuPass, nullptr);
+    menuPass->enabled = false;
+    RenderAndCompare(game, "crt_on_menu");
+    menuPass->enabled = true;
+    ZMenuMgr::GetInstance()->CloseAll(0);
+    for (int pass = 0; pass < 60 && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+
+    game->CRTSim = false;
+    OstrelGame::OnCRTSimChanged();
+    EXPECT_EQ(game->GetCameraEffectsAmount(), 0.0f);
+    EXPECT_FALSE(cameraEffects->enabled);
+    RenderAndCompare(game, "crt_off");
+}
+
+template <class Checks>
+[[noreturn]] void RunChecksAndExit(Checks checks)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        checks();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i)
+    {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed())
+            continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    std::exit(failed ? 1 : 0);
+}
+
+TEST(TelevisionGoldenTest, TheChainDrawsTheTestPictureAsCommitted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        RunChecksAndExit([] {
+            ResetGameSingletons();
+            ScopedHome home;
+            CheckTelevision(home);
+            if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+                game->Shutdown();
+            ResetGameSingletons();
+            ZConfigVars::Clear();
+        }),
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace

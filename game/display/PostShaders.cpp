@@ -318,18 +318,3 @@ HUDClearShader::~HUDClearShader()
     ReleaseEffect(ZHashedString("HUD Clear Shader"));
 }
 
-bool PixelScreenShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
-{
-    static const ZHashedString kInvHalfW("invHalfScreenWidth"), kInvHalfH("invHalfScreenHeight"),
-        kXOffset("xOffset"), kYOffset("yOffset");
-    const ZHashedString n = param->name;
-    if (n == kInvHalfW)
-        param->SetFloat(2.0f / static_cast<f32>(TelevisionState::Get().frameWidth));
-    else if (n == kInvHalfH)
-        param->SetFloat(0.0083333338f);
-    else if (n == kXOffset || n == kYOffset)
-        param->SetFloat(0.0f);
-    else
-        return ZShader::SetShaderParam(param, passName, owner);
-    return true;
-}

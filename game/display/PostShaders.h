@@ -87,16 +87,6 @@ public:
     ~HUDClearShader() override;
 };
 
-// A screen shader of the game's pixel font or glyphs: positions in frame
-// pixels ("invHalfScreenWidth" 1 / half the frame width,
-// "invHalfScreenHeight" 1/120, no offsets).
-class PixelScreenShader : public ZShader
-{
-public:
-    using ZShader::ZShader;
-    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
-};
-
 // Tap n (1 .. 7) of the chromatic aberration at spread s and tint t:
 // the coordinate scalar (1 - 0.75 s k, 1 - s k) and the colour scalar
 // 1 + (C - 1) t, k = (7 - n) / 6.

@@ -17,7 +17,7 @@
 
 namespace
 {
-class CampaignTest : public EntityWorld
+class CampaignListTest : public EntityWorld
 {
 protected:
     void SetUp() override
@@ -51,7 +51,7 @@ std::vector<std::string> Strings(const ZArray<ZString>& list)
     return out;
 }
 
-TEST_F(CampaignTest, ListKeepsCampaignsAndDropsKernels)
+TEST_F(CampaignListTest, ListKeepsCampaignsAndDropsKernels)
 {
     Define("campaign.odd", "<D><Campaign ID=\"A\"/></D>");
     Define("kernel.odd", "<D><Kernel ID=\"K\"/></D>");
@@ -111,7 +111,7 @@ void RecordRun(OstrelGame* game, const QuickStartArgs& args)
                     (game->QuickStart && game->ScreenFadeOut == 1.0f ? " quick" : " slow"));
 }
 
-TEST_F(CampaignTest, QuickStartSkipsTheTitleThenStartsEachInOrder)
+TEST_F(CampaignListTest, QuickStartSkipsTheTitleThenStartsEachInOrder)
 {
     SetQuickStartRunner(&RecordRun);
     gRuns.clear();
@@ -168,7 +168,7 @@ TEST(StartPointTest, HighestPriorityThenNearestRoom)
     }
 }
 
-TEST_F(CampaignTest, StringsFileNameAndResolutionKernelFirst)
+TEST_F(CampaignListTest, StringsFileNameAndResolutionKernelFirst)
 {
     game->KernelPrefix = ZString("Core_");
     game->CampaignPrefix = ZString("Ostrel_");

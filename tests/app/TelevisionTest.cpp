@@ -369,15 +369,15 @@ TEST_F(TelevisionTest, TheDialogBoxStaysInFrontOfTheWorldDrawnAfterIt)
 TEST_F(TelevisionTest, TheMonitorsCasingFollowsShowBorder)
 {
     ZDrawable casing;
-    OstrelGame::OnShowBorderChanged(); // no monitor yet: nothing to change
+    ZDrawable* const made = game->MonitorDrawable;
+    game->MonitorDrawable = nullptr;
+    OstrelGame::OnShowBorderChanged(); // no monitor: nothing to change
     game->MonitorDrawable = &casing;
-    game->MonitorEntity = game->NTSCEntity;
     for (bool show : {false, true})
     {
         game->ShowBorder = show;
         OstrelGame::OnShowBorderChanged();
         EXPECT_EQ(casing.enabled, show);
     }
-    game->MonitorDrawable = nullptr;
-    game->MonitorEntity = nullptr;
+    game->MonitorDrawable = made;
 }

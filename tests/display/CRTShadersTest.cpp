@@ -9,6 +9,7 @@
 #include "core/ZRandom.h"
 #include "core/ZStreamMgr.h"
 #include "game/display/CRTShaders.h"
+#include "game/display/PixelScreenShader.h"
 #include "game/display/PostShaders.h"
 #include "game/display/TelevisionState.h"
 #include "render/ZCamera.h"
@@ -55,7 +56,7 @@ Setup Amount(f32 a)
     return [a](TelevisionState& s) { s.cameraEffects = a; };
 }
 
-class TelevisionShadersTest : public OffscreenRenderer
+class CRTShadersTest : public OffscreenRenderer
 {
 protected:
     void SetUp() override
@@ -111,7 +112,7 @@ protected:
 };
 } // namespace
 
-TEST_F(TelevisionShadersTest, GlassAndCasingAnswerThroughScreenScanlinesAndBase)
+TEST_F(CRTShadersTest, GlassAndCasingAnswerThroughScreenScanlinesAndBase)
 {
     const f32 nan = std::nanf("");
     Check({
@@ -156,7 +157,7 @@ TEST_F(TelevisionShadersTest, GlassAndCasingAnswerThroughScreenScanlinesAndBase)
     EXPECT_EQ(unknown.kindSet, "");
 }
 
-TEST_F(TelevisionShadersTest, NoCRTFitsTheFrameToTheWindow)
+TEST_F(CRTShadersTest, NoCRTFitsTheFrameToTheWindow)
 {
     const auto window = [](i32 w, i32 h, f32 ratio = 8.0f / 7.0f) {
         return [=](TelevisionState& s) {
@@ -184,7 +185,7 @@ TEST_F(TelevisionShadersTest, NoCRTFitsTheFrameToTheWindow)
     });
 }
 
-TEST_F(TelevisionShadersTest, CameraEffectsAndBloom)
+TEST_F(CRTShadersTest, CameraEffectsAndBloom)
 {
     const f32 third = 1.0f / 3.0f, seventh = 1.0f / 7.0f;
     std::vector<Case> cases = {
@@ -233,7 +234,7 @@ TEST_F(TelevisionShadersTest, CameraEffectsAndBloom)
     Check({{kCamera, "FilmGrainOffset", kDefaults, "vector", {r2 / 32768.0f, r1 / 32768.0f, 0, 0}}});
 }
 
-TEST_F(TelevisionShadersTest, PreHUDBackdropAndPixelScreens)
+TEST_F(CRTShadersTest, PreHUDBackdropAndPixelScreens)
 {
     Check({
         {kPreHUD, "BloomScalar", kDefaults, "float", {0.25f}},
@@ -276,7 +277,7 @@ TEST_F(TelevisionShadersTest, PreHUDBackdropAndPixelScreens)
     }
 }
 
-TEST_F(TelevisionShadersTest, WithoutACameraThePlanesAndPositionStayAsTheyWere)
+TEST_F(CRTShadersTest, WithoutACameraThePlanesAndPositionStayAsTheyWere)
 {
     for (Which which : {kScreen, kMonitor, kNoCRT})
         for (const char* name : {"nearPlaneDepth", "invNearFarPlaneDepth", "camPos"})
@@ -290,7 +291,7 @@ TEST_F(TelevisionShadersTest, WithoutACameraThePlanesAndPositionStayAsTheyWere)
         }
 }
 
-TEST_F(TelevisionShadersTest, EffectsHoldTheirTechniquesAndTheNoCRTChoiceFollowsSharpness)
+TEST_F(CRTShadersTest, EffectsHoldTheirTechniquesAndTheNoCRTChoiceFollowsSharpness)
 {
     for (Which which : {kScreen, kMonitor, kNoCRT, kCamera, kDown, kUp, kPreHUD, kBackdrop, kHUDClear})
         EXPECT_NE(shaders[which]->defaultTechnique, nullptr) << which;

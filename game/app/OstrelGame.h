@@ -24,6 +24,13 @@
 
 class CRTRef;
 class LowResRenderTarget;
+class LowResScreenQuad;
+class TunerBackTexture;
+class TunerBallTexture;
+class WipeShader;
+class ZFont;
+class ZNoiseGenerator;
+class ZPlainEntity;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -198,8 +205,8 @@ public:
     void RebuildWorldLayers(i32 left, i32 top, i32 right, i32 bottom, const ZArray<i32>& layers);
     // Layer 1 over the room map's current area.
     void RefreshWorldLayer();
-    // The base's world show, then SetWorldVisible (true); the first show
-    // starts the demo at the next game step.
+    // Hides the wipe and the tuner's pictures, then SetWorldVisible (true);
+    // the first show starts the demo at the next game step. Answers false.
     bool ShowWorld() override;
     void StepGame() override;
 
@@ -309,4 +316,63 @@ public:
     // Whether the demo waits for the next game step, and whether it runs.
     bool DemoPending = false;
     bool DemoRunning = false;
+
+    // ---- Frame, overlays and developer commands (OstrelGameFrame.cpp) ------
+    // The composite frames swapped, the base update, the demo tag and
+    // shortcut (DemoMode only), the camera shake, the music under menus.
+    void Update() override;
+    // Destroys the player first when asked, then every listed entity,
+    // reloads save slot 0 and finishes the load of a kept player and of the
+    // group variables again.
+    void ResetGame(bool destroyPlayer) override;
+    // Releases the MultiSynth voice, then the base exit.
+    void Exit() override;
+    void ActivateWindowNoFlag() { ActivateWindow(false); }
+    // The developer commands without help text; true when the first word
+    // was one of them (crtref, gifmode, ungifmode, pack, unpack, testpack,
+    // currentroom/room/which, glitch).
+    bool RunDeveloperCommand(ZWordList& words);
+    // The engine camera restored to its set-up orientation, then turned
+    // and zoomed by the shake noise, scaled by the camera-effects amount.
+    void UpdateCameraShake();
+    // Every 0.1 s of real time the music follows the top menu's fade: 1
+    // without menus, 0.35 under a fully shown one.
+    void UpdateMusicUnderMenus(f32 realDelta);
+    // The composite pass writes "Composite Frame 2" while CompositeIndex is
+    // set, else "Composite Frame 1"; the flag then flips.
+    void SwapCompositeFrames();
+    // The set-up blocks of the wipe quad and the tuner's two pictures, the
+    // menu sound "Boop", the shake noise sources and the world cameras.
+    void SetupOverlayDrawables();
+    void SetupMenuSound();
+    void SetupShakeNoise();
+    void SetupWorldCameras();
+    // Undoes those blocks at shut-down.
+    void ReleaseOverlays();
+
+    bool CompositeIndex = false;
+    // Draws the demo tag "#Palovex"; filled by the game's asset preload.
+    ZFont* OverlayFont = nullptr;
+    ZPlainEntity* WipeEntity = nullptr;
+    LowResScreenQuad* WipeQuad = nullptr;
+    WipeShader* Wipe = nullptr;
+    ZPlainEntity* TunerBackEntity = nullptr;
+    ZPlainEntity* TunerBallEntity = nullptr;
+    ZDrawable* TunerBackQuad = nullptr;
+    ZDrawable* TunerBallQuad = nullptr;
+    TunerBackTexture* TunerBack = nullptr;
+    TunerBallTexture* TunerBall = nullptr;
+    ZNoiseGenerator* ShakeNoise[3] = {nullptr, nullptr, nullptr};
+    // Seconds to the next music-volume step and the volume last set.
+    f32 MusicVolumeCountdown = 0.0f;
+    f32 LastMusicVolume = 0.0f;
 };
+
+// The developer commands' packing: a value read from hexadecimal digits
+// (any other character counts 0), packed with a mask into base-32 text and
+// back; bits a short text does not hold read 0.
+u32 ParseHexValue(const char* text);
+ZString PackMaskedValue(u32 value, u32 mask);
+u32 UnpackMaskedValue(const char* text);
+ZString PackPlainValue(u32 value);
+u32 UnpackFirstField(const char* text);

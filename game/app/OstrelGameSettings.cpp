@@ -478,6 +478,8 @@ void OstrelGame::UpdateViewport()
 
 void OstrelGame::ExecuteCommand(ZWordList& words)
 {
+    if (RunDeveloperCommand(words))
+        return;
     if (words.Count() > 0 && words[0] && ZString(words[0]).EqualsNoCase("forcesave"))
     {
         PrepareForceSave();

@@ -1,5 +1,6 @@
 #include "game/display/DisplayRegistration.h"
 
+#include "game/display/CRTRefShader.h"
 #include "game/display/TileMesh.h"
 #include "game/display/WorldQuad.h"
 #include "game/display/WorldShader.h"
@@ -15,6 +16,11 @@ ZDrawable* MakeStaticMesh()
 ZDrawable* MakeAnimatedMesh()
 {
     return new TileMesh();
+}
+
+ZShaderBase* MakeCRTRefShader()
+{
+    return new CRTRefShader();
 }
 
 ZShaderBase* MakeWorldShader()
@@ -50,4 +56,5 @@ void RegisterDisplayWithWorld()
     hooks.buildStatic = &BuildStatic;
     hooks.gatherAnimated = &GatherAnimated;
     hooks.clearAnimationLinks = &ClearLinks;
+    hooks.makeCRTRefShader = &MakeCRTRefShader;
 }

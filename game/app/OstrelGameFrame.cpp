@@ -343,6 +343,9 @@ void OstrelGame::UpdateCameraShake()
     const ZVector3 forward(1.0f, 0.0f, 0.0f);
     const ZVector3 up(0.0f, 0.0f, 1.0f);
     const ZVector3 right(0.0f, 1.0f, 0.0f);
+    // The camera keeps its own up (as the set-up leaves it), so the turns
+    // below are not pulled back to the world's.
+    camera->SetFixedAxis(false);
     camera->SetAxes(right, up, forward);
     const f32 amount = GetCameraEffectsAmount();
     if (!ShakeNoise[0] || !ShakeNoise[1] || !ShakeNoise[2] || amount <= 0.0f)

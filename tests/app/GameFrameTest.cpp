@@ -177,8 +177,9 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     ASSERT_EQ(game->GetCameraEffectsAmount(), 0.0f);
     game->UpdateCameraShake();
     ZCamera* camera = game->GetCamera();
-    EXPECT_EQ(camera->GetForward().x, 1.0f);
-    EXPECT_EQ(camera->GetUp().z, 1.0f);
+    camera->GetView(); // the axes as the camera rebuilds them
+    EXPECT_NEAR(camera->GetForward().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(camera->GetUp().z, 1.0f, 1e-6f);
     // With them and a strong shake it turns away.
     game->CRTSim = true;
     game->ForceCameraEffects = true;
@@ -186,12 +187,12 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     game->ShakyCam = 40.0f;
     game->ShakyCamRoll = 40.0f;
     game->ShakyCamPower = 1.0f;
-    if (game->GetCameraEffectsAmount() > 0.0f)
-    {
-        game->UpdateCameraShake();
-        const ZVector3 f = camera->GetForward();
-        EXPECT_TRUE(f.y != 0.0f || f.z != 0.0f);
-    }
+    ASSERT_GT(game->GetCameraEffectsAmount(), 0.0f);
+    game->UpdateCameraShake();
+    camera->GetView();
+    const ZVector3 f = camera->GetForward();
+    EXPECT_TRUE(f.y != 0.0f || f.z != 0.0f);
+    EXPECT_GT(f.x, 0.9f); // a small turn
 
     // The music under a menu: 0.35 once it is fully shown, in 0.1 s steps
     // of real time.

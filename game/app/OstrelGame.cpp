@@ -101,6 +101,7 @@ OstrelGame::~OstrelGame()
     delete NTSCFrame;
     delete CompositeFrames[0];
     delete CompositeFrames[1];
+    ReleaseOverlays();
     // Without a shut-down (a game object that never ran) the sprite quad
     // and shader go here.
     delete SpriteQuad;

@@ -30,7 +30,6 @@ class TunerBallTexture;
 class WipeShader;
 class ZFont;
 class ZNoiseGenerator;
-class ZPlainEntity;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -347,17 +346,19 @@ public:
     void SetupMenuSound();
     void SetupShakeNoise();
     void SetupWorldCameras();
-    // Undoes those blocks at shut-down.
+    // Undoes those blocks at shut-down (or when the game object goes
+    // without one).
     void ReleaseOverlays();
 
     bool CompositeIndex = false;
     // Draws the demo tag "#Palovex"; filled by the game's asset preload.
     ZFont* OverlayFont = nullptr;
-    ZPlainEntity* WipeEntity = nullptr;
+    // The plain entities the wipe and the tuner's pictures hang under.
+    ZHandle WipeEntity;
+    ZHandle TunerBackEntity;
+    ZHandle TunerBallEntity;
     LowResScreenQuad* WipeQuad = nullptr;
     WipeShader* Wipe = nullptr;
-    ZPlainEntity* TunerBackEntity = nullptr;
-    ZPlainEntity* TunerBallEntity = nullptr;
     ZDrawable* TunerBackQuad = nullptr;
     ZDrawable* TunerBallQuad = nullptr;
     TunerBackTexture* TunerBack = nullptr;

@@ -3,7 +3,6 @@
 // the world cameras.
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "audio/ZAudioMgr.h"
@@ -11,7 +10,6 @@
 #include "core/ZBase32.h"
 #include "core/ZBitStream.h"
 #include "core/ZHashedString.h"
-#include "core/ZLog.h"
 #include "core/ZNoise.h"
 #include "core/ZRandom.h"
 #include "core/ZTempString.h"
@@ -34,11 +32,6 @@
 
 namespace
 {
-ZPlainEntity* MakePlainEntity()
-{
-    return CreateEntity<ZPlainEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
-}
-
 // The unit quad of the tuner's pictures: corners (0, 0) to (1, 1), the
 // picture's top row at y = 1.
 ZDrawable* MakeTunerQuad()
@@ -65,11 +58,26 @@ ZDrawable* MakeTunerQuad()
     return quad;
 }
 
-void DestroyPlainEntity(ZPlainEntity*& entity)
+// Puts the drawable with its shader under a new plain entity in the group;
+// without an entity the drawable just takes the shader.
+ZHandle AddUnderPlainEntity(ZShaderBase* shader, ZDrawable* drawable, ZHashedString group)
 {
-    if (entity)
-        ZEntity::Destroy(entity);
-    entity = nullptr;
+    ZPlainEntity* entity = CreateEntity<ZPlainEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+    if (!entity)
+    {
+        drawable->shader = shader;
+        return ZHandle();
+    }
+    ZPlainEntity::AddPlainTarget(shader, entity, drawable, group);
+    return ZHandle::FromObject(static_cast<ZEntity*>(entity));
+}
+
+void DestroyPlainEntity(ZHandle& handle)
+{
+    if (const ZHandleTable* table = ZHandleTable::GetExisting())
+        if (ZEntity* entity = DynamicCast<ZEntity>(table->Resolve(handle)))
+            ZEntity::Destroy(entity);
+    handle = ZHandle();
 }
 
 // The reverse of a pack: the bytes of the words, first word first, each
@@ -181,30 +189,22 @@ void OstrelGame::SetupOverlayDrawables()
 {
     static const ZHashedString kWipeGroup("Wipe Group"), kBackGroup("Tuner Back Group"),
         kBallGroup("Tuner Ball Group");
-    if (!WipeEntity)
+    if (!WipeQuad)
     {
-        WipeEntity = MakePlainEntity();
         WipeQuad = new LowResScreenQuad(FrameWidth);
         Wipe = new WipeShader();
-        if (WipeEntity)
-            ZPlainEntity::AddPlainTarget(Wipe, WipeEntity, WipeQuad, kWipeGroup);
-        else
-            WipeQuad->shader = Wipe;
+        WipeEntity = AddUnderPlainEntity(Wipe, WipeQuad, kWipeGroup);
         // Transitions show it.
         WipeQuad->enabled = false;
     }
-    if (!TunerBackEntity)
+    if (!TunerBackQuad)
     {
-        TunerBackEntity = MakePlainEntity();
         TunerBackQuad = MakeTunerQuad();
         TunerBack = new TunerBackTexture();
-        if (TunerBackEntity)
-            ZPlainEntity::AddPlainTarget(TunerBack, TunerBackEntity, TunerBackQuad, kBackGroup);
-        TunerBallEntity = MakePlainEntity();
+        TunerBackEntity = AddUnderPlainEntity(TunerBack, TunerBackQuad, kBackGroup);
         TunerBallQuad = MakeTunerQuad();
         TunerBall = new TunerBallTexture();
-        if (TunerBallEntity)
-            ZPlainEntity::AddPlainTarget(TunerBall, TunerBallEntity, TunerBallQuad, kBallGroup);
+        TunerBallEntity = AddUnderPlainEntity(TunerBall, TunerBallQuad, kBallGroup);
         // The CRT simulation menu shows them.
         TunerBackQuad->enabled = false;
         TunerBallQuad->enabled = false;

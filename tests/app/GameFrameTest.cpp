@@ -23,6 +23,7 @@
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
 #include "render/ZCamera.h"
+#include "render/ZFont.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "ui/ZMenu.h"
@@ -210,8 +211,11 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     game->UpdateMusicUnderMenus(0.05f);
     EXPECT_NEAR(game->LastMusicVolume, 1.0f, 1e-5f);
 
-    // The demo shortcut only in demo mode.
+    // The demo tag and shortcut only in demo mode.
     ZInputHandler* input = ZInputHandler::GetInstance();
+    ZFont* font = game->GetHUDFont();
+    ASSERT_NE(font, nullptr);
+    game->OverlayFont = font;
     for (bool demo : {false, true})
     {
         menus->Clear();
@@ -219,13 +223,30 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
         input->previous.keys[ZKeyCodes::kR] = 0;
         input->current.keys[ZKeyCodes::kR] = 0x80;
         input->current.keys[ZKeyCodes::kLeftCtrl] = 0x80;
+        font->PostTick();
         game->Update();
         EXPECT_EQ(menus->GetQueuedOpenCount(), demo ? 1u : 0u) << demo;
+        const ZTextRecord* tag = nullptr;
+        for (const ZTextRecord& r : font->GetQueue())
+            if (std::string(r.text, r.length) == "#Palovex")
+                tag = &r;
+        EXPECT_EQ(tag != nullptr, demo);
+        if (tag)
+        {
+            const f32 scale = static_cast<f32>(game->GameHeight) / 720.0f * 0.55f;
+            f32 width = 0.0f, height = 0.0f;
+            font->MeasureText("#Palovex", 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+            EXPECT_FLOAT_EQ(tag->x, static_cast<f32>(game->GameWidth) - width - 6.0f);
+            EXPECT_EQ(tag->y, 0.0f);
+            EXPECT_FLOAT_EQ(tag->scaleX, scale);
+            EXPECT_EQ(tag->topColor, 0x60FFFFFFu);
+        }
         input->current.keys[ZKeyCodes::kR] = 0;
         input->current.keys[ZKeyCodes::kLeftCtrl] = 0;
     }
     menus->Clear();
     game->DemoMode = false;
+    game->OverlayFont = nullptr;
 
     // The developer commands.
     struct Command

@@ -154,6 +154,7 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     // The menus' sound.
     EXPECT_EQ(ZMenuMgr::GetInstance()->soundName, ZHashedString("Boop"));
     EXPECT_NE(ZAudioMgr::GetInstance()->FindSound(ZHashedString("Boop").GetValue()), nullptr);
+    EXPECT_TRUE(ZAudioMgr::GetInstance()->PlaySound(ZHashedString("Boop").GetValue())); // what a move plays
     for (ZNoiseGenerator* noise : game->ShakeNoise)
         EXPECT_NE(noise, nullptr);
 

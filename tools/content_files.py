@@ -51,19 +51,17 @@ def write_wav(path, rate, samples):
 
 
 def write_bmp(path, width, height, pixels):
-    """Uncompressed 24-bit BMP (40-byte information header, rows bottom-up,
-    padded to 4 bytes); pixels: rows top first of (r, g, b) tuples."""
-    assert len(pixels) == height
+    """24-bit uncompressed BMP; pixels: rows top first of (r, g, b) tuples,
+    0..255 (stored bottom row first, each row padded to four bytes)."""
+    assert len(pixels) == height and all(len(row) == width for row in pixels)
     stride = (width * 3 + 3) & ~3
     data = bytearray()
     for row in reversed(pixels):
-        assert len(row) == width
         line = bytearray()
         for r, g, b in row:
             line += bytes((b, g, r))
-        line += b"\0" * (stride - len(line))
-        data += line
+        data += line + b"\0" * (stride - len(line))
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
     with open(path, "wb") as f:
-        f.write(head + info + bytes(data))
+        f.write(header + info + bytes(data))

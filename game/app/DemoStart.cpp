@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "audio/ZAudioMgr.h"
-#include "components/ZDialogBackdrop.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/EZNode.h"
@@ -36,36 +35,8 @@
 namespace
 {
 ZArray<ZHandle> entities;
-ZFont* dialogFont = nullptr;
-ZHandle dialogBackdrop;
 ZHandle listener;
 bool stringsRegistered = false;
-
-const ZHashedString kBackdropGroup("HUD Backdrop Group");
-const ZHashedString kDialogTextGroup("Dialog Text Group");
-const ZHashedString kBackdropName("Dialog Backdrop");
-
-// The dialog font's shader: text laid out on the game's 256 x 240 picture,
-// whose 256 x 208 play area (below the 32-line status bar) fills clip space
-// as the play area's camera does.
-class PlayAreaTextShader : public ZShader
-{
-public:
-    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override
-    {
-        static const ZHashedString kInvHalfW("invHalfScreenWidth"), kInvHalfH("invHalfScreenHeight"),
-            kYOffset("yOffset");
-        if (param->name == kInvHalfW)
-            param->SetFloat(2.0f / 256.0f);
-        else if (param->name == kInvHalfH)
-            param->SetFloat(2.0f / 208.0f);
-        else if (param->name == kYOffset)
-            param->SetFloat(64.0f / 208.0f);
-        else
-            return ZShader::SetShaderParam(param, passName, owner);
-        return true;
-    }
-};
 
 // Opens the sign's dialog once the room has been seen for a while, then
 // types and draws the listener's dialog once per frame, after the steps.
@@ -118,41 +89,6 @@ ZHandle FindEntity(const char* name)
     return ZHandle();
 }
 
-// The groups the dialog draws in, after everything of the HUD pass.
-void AddDialogGroups(ZBaseGame* game)
-{
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    if (!renderer)
-        return;
-    ZHashedString passName;
-    game->GetHUDPassName(passName);
-    ZRenderPass* pass = renderer->FindPass(passName);
-    ZRenderGroup* backdropGroup = renderer->GetOrCreateGroup(kBackdropGroup);
-    ZRenderGroup* textGroup = renderer->GetOrCreateGroup(kDialogTextGroup);
-    if (pass)
-    {
-        pass->AddGroup(backdropGroup);
-        pass->AddGroup(textGroup);
-    }
-}
-
-ZFont* MakeDialogFont()
-{
-    ZFont* font = InitDefaultHUDFont(new ZFont());
-    PlayAreaTextShader* fontShader = new PlayAreaTextShader();
-    InitDefaultHUDFontShader(fontShader);
-    fontShader->AcquireResources();
-    font->shader = fontShader;
-    static const char* const kFamilies[] = {"xbox", "gen", "ps"};
-    for (const char* family : kFamilies)
-        font->glyphSetAliases.Insert(ZHashedString(family),
-                                     ZHashedString(ZTempString::Format("%s_hud", family)));
-    if (ZRenderer* renderer = ZRenderer::GetExisting())
-        if (ZRenderGroup* group = renderer->FindGroup(kDialogTextGroup))
-            group->AddDrawable(font);
-    return font;
-}
-
 void StartDialog(ZBaseGame* game)
 {
     // The game's strings and the dialog's sounds.
@@ -170,16 +106,6 @@ void StartDialog(ZBaseGame* game)
         ZAudioMgr::GetInstance()->CreateSound(ZTempString::Format("%s.wav", sound), ZHashedString(sound).GetValue(),
                                               soundGroup.GetValue(), false);
 
-    AddDialogGroups(game);
-    dialogFont = MakeDialogFont();
-    ZEntity* backdrop = CreateEntity<ZDialogBackdrop>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
-    if (backdrop)
-    {
-        ZDialogBackdrop::CreateDrawable(backdrop, kBackdropGroup);
-        game->EntityMap.Insert(kBackdropName, backdrop);
-        dialogBackdrop = ZHandle::FromObject(backdrop);
-    }
-
     const ZHandle speaker = FindEntity(DemoContent::kSpeaker);
     listener = FindEntity(DemoContent::kListener);
     if (speaker.GetId() == 0 || listener.GetId() == 0)
@@ -195,23 +121,6 @@ void StopDialog()
     delete driver;
     driver = nullptr;
     listener = ZHandle();
-    if (ZDialogBackdrop* backdrop = DynamicCast<ZDialogBackdrop>(ZHandleTable::GetInstance()->Resolve(dialogBackdrop)))
-    {
-        if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-            game->EntityMap.Erase(kBackdropName);
-        ZEntity::Destroy(backdrop);
-    }
-    dialogBackdrop = ZHandle();
-    if (dialogFont)
-    {
-        if (ZRenderer* renderer = ZRenderer::GetExisting())
-            renderer->RemoveFromAllGroups(dialogFont);
-        ZShaderBase* fontShader = dialogFont->shader;
-        dialogFont->shader = nullptr;
-        delete dialogFont;
-        delete fontShader;
-        dialogFont = nullptr;
-    }
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
         for (const char* sound : DemoContent::kSounds)
             audio->ReleaseSound(ZHashedString(sound).GetValue());
@@ -361,11 +270,6 @@ void StopDemo(OstrelGame* game)
             textures->ReleaseTexture(kSubpaletteAtlas);
         subpaletteTextureHeld = false;
     }
-}
-
-ZFont* GetDemoDialogFont()
-{
-    return dialogFont;
 }
 
 ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key)

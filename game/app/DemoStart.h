@@ -8,8 +8,10 @@
 // the world and makes the demo's characters: a walker in the hero's
 // colours and one recoloured, a mirrored one, a blob and a sign whose
 // dialog, opened after a few seconds, the walker listens to (the game's
-// "Strings" file, the dialog's sounds, its backdrop and font), a turret
-// firing across the top of the room, a sine-wave flyer and a pop block.
+// "Strings" file and the dialog's sounds; its box is the game's "Dialog
+// Backdrop" and its text the game's dialog font), a turret firing across
+// the top of the room, a sine-wave flyer, a pop block and a townsperson
+// strolling in one of the townsfolk's palettes.
 // StopDemo undoes the characters and the subpalettes; the world stays until the game resets it.
 //
 // Nothing happens without the game's package (a log line says so).
@@ -24,8 +26,6 @@ class ZFont;
 void StartDemo(OstrelGame* game);
 void StopDemo(OstrelGame* game);
 
-// The dialog font while the demo runs, else null.
-ZFont* GetDemoDialogFont();
 // The demo's strings while it runs, else the empty text.
 ZString ResolveDemoString(ZHashedString file, ZHashedString section, ZHashedString key);
 
@@ -37,7 +37,7 @@ constexpr const char* kSubpaletteBitmap = "Ostrel_Subpalettes.bmp";
 constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecoloured.zdd", "Ostrel_DemoMirrored.zdd",
                                      "Ostrel_DemoBlob.zdd", "Ostrel_DemoSign.zdd", "Ostrel_DemoSpawner.zdd",
                                      "Ostrel_DemoDoor.zdd", "Ostrel_DemoStart.zdd", "Ostrel_DemoTurret.zdd",
-                                     "Ostrel_DemoFlyer.zdd", "Ostrel_DemoPopBlock.zdd"};
+                                     "Ostrel_DemoFlyer.zdd", "Ostrel_DemoPopBlock.zdd", "Ostrel_DemoTownsperson.zdd"};
 // The templates the walkers' animation frames create, entered in the
 // definition name table (alias, then file) until campaigns enter theirs.
 constexpr const char* kAttachmentTemplates[][2] = {

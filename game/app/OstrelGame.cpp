@@ -16,6 +16,7 @@
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
 #include "game/display/LowResTargets.h"
+#include "game/display/TelevisionShaders.h"
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
 #include "game/world/GameEntities.h"
@@ -54,19 +55,6 @@ void AddPassNamed(ZRenderer* renderer, ZHashedString name)
         renderer->GetPasses().Add(new ZRenderPass(name));
 }
 
-// The world's passes draw only while the world shows.
-void EnableWorldPasses(bool enabled)
-{
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    if (!renderer)
-        return;
-    if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
-        pass->enabled = enabled;
-    for (i32 layer = 0; layer < 3; ++layer)
-        if (ZRenderPass* pass = renderer->FindPass(LayerPassName(layer)))
-            pass->enabled = enabled;
-}
-
 // An orthographic view of one room's play area (256 x 208, y downward)
 // around its centre, in front of the tile layers.
 void ViewPlayArea(ZCamera* camera)
@@ -102,10 +90,15 @@ OstrelGame::~OstrelGame()
     delete CompositeFrames[0];
     delete CompositeFrames[1];
     ReleaseOverlays();
-    // Without a shut-down (a game object that never ran) the sprite quad
-    // and shader go here.
+    // Without a shut-down (a game object that never ran) the sprite and
+    // television quads and their shaders go here.
     delete SpriteQuad;
     delete SpriteShader;
+    delete NTSCQuad;
+    delete CompositeQuad;
+    delete NTSCQuadShader;
+    delete CompositeQuadShader;
+    ShareTelevisionSettings(false);
 }
 
 OstrelGame* OstrelGame::GetInstance()
@@ -217,17 +210,6 @@ void OstrelGame::CreateRenderPasses()
         AddPassNamed(renderer, ZHashedString(name));
     if (ZRenderPass* editor = renderer->FindPass(ZHashedString("EDITOR Pass")))
         editor->enabled = false;
-
-    // Until the frame has its own low-resolution target, the world's passes
-    // draw straight into the engine's picture: the clear pass clears it to
-    // the map's colour although its target is the one bound before it.
-    if (ZRenderPass* clear = renderer->FindPass(ClearPassName()))
-    {
-        clear->clearColor = true;
-        clear->alwaysClear = true;
-        clear->clearColorValue = 0xFF000000u;
-    }
-    EnableWorldPasses(false);
 }
 
 void OstrelGame::CreateRenderGroups()
@@ -297,6 +279,11 @@ void OstrelGame::SetupGame()
         CompositeFrames[0] = new LowResRenderTarget(ZHashedString("Composite Frame 1"), FrameWidth);
         CompositeFrames[1] = new LowResRenderTarget(ZHashedString("Composite Frame 2"), FrameWidth);
     }
+    CompositeToggle = false;
+
+    // The low-resolution passes draw into the frames.
+    SetUpLowResPasses();
+
     // The world cameras: the game camera, then the world render camera.
     SetupWorldCameras();
     SetWorldCameraViews(CameraViews[0], CameraViews[1]);
@@ -321,6 +308,13 @@ void OstrelGame::SetupGame()
     }
     SetWorldVisible(false);
     CreateNTSCLookUp();
+
+    // The television's NTSC and composite quads, reading the settings.
+    ShareTelevisionSettings(true);
+    CreateTelevisionQuads();
+
+    // The box behind dialog text.
+    CreateDialogBackdrop();
 
     // The wipe quad and the tuner's two pictures, all hidden.
     SetupOverlayDrawables();
@@ -358,49 +352,10 @@ void OstrelGame::Shutdown()
     StopDemo(this);
     ReleaseOverlays();
     DestroySpawnedEntities();
-    // The world goes before the engine's assets and the renderer.
-    Map.AnimatedTiles = nullptr;
-    if (ZEntity* player = GetPlayer())
-        ZEntity::Destroy(player);
-    Player = ZHandle();
-    EntityMap.Erase(ZHashedString("Debug Background Entity"));
-    for (ZEntity* entity : {static_cast<ZEntity*>(World), static_cast<ZEntity*>(DynWorld),
-                            static_cast<ZEntity*>(CRTReference)})
-        if (entity)
-            ZEntity::Destroy(entity);
-    World = nullptr;
-    DynWorld = nullptr;
-    CRTReference = nullptr;
-    if (GroupManager* groups = GroupManager::GetCurrent())
-        ZEntity::Destroy(groups);
-    GroupManager::SetCurrent(ZHandle());
-    Map.Clear();
-    // Every entity whose sprite shares the quad goes before it (what frames
-    // and spawners made in play is on the engine's list, not only ours).
-    DestroyAllEntities(false);
-    delete SpriteQuad;
-    SpriteQuad = nullptr;
-    delete SpriteShader;
-    SpriteShader = nullptr;
-    if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
-    {
-        textures->ReleaseTexture(ZHashedString("Texture_WorldTiles"));
-        if (NTSCLUTTexture)
-            textures->ReleaseTexture(ZHashedString("NTSC_LUT_Texture"));
-    }
-    NTSCLUTTexture = nullptr;
-    for (LowResRenderTarget** frame : {&CleanFrame, &NTSCFrame, &CompositeFrames[0], &CompositeFrames[1]})
-    {
-        delete *frame;
-        *frame = nullptr;
-    }
+    DestroyTelevision();
     if (TuneVoice)
-    {
         TuneVoice->StopAllTunes();
-        if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
-            audio->ReleaseSound(ZHashedString("MultiSynth").GetValue());
-    }
-    TuneVoice = nullptr;
+    ReleaseGameResources();
     ZBaseGame::Shutdown();
 }
 
@@ -417,12 +372,6 @@ ZHandle OstrelGame::GetPlayerHandle()
 ZCamera* OstrelGame::GetGameCamera()
 {
     return CameraViews[0] ? CameraViews[0] : ZBaseGame::GetGameCamera();
-}
-
-ZFont* OstrelGame::GetDialogFont()
-{
-    ZFont* font = GetDemoDialogFont();
-    return font ? font : ZBaseGame::GetDialogFont();
 }
 
 ZString OstrelGame::ResolveString(ZHashedString file, ZHashedString section, ZHashedString key)
@@ -511,12 +460,6 @@ void OstrelGame::SetWorldVisible(bool visible)
                 if (node->value)
                     node->value->enabled = visible;
     SetEntitiesVisible(visible);
-    EnableWorldPasses(visible);
-    // Behind the world its map's back colour shows, not the engine's
-    // backdrop.
-    if (const auto* node = EntityMap.FindNode(ZHashedString("Depth Backdrop")))
-        if (ZRenderableComponent* renderable = node->value ? node->value->GetComponent<ZRenderableComponent>() : nullptr)
-            renderable->SetVisible(!visible);
 }
 
 void OstrelGame::RebuildWorldLayers(i32 left, i32 top, i32 right, i32 bottom, const ZArray<i32>& layers)

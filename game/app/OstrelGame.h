@@ -23,13 +23,17 @@
 #include "game/world/RoomMap.h"
 
 class CRTRef;
+class CompositeShader;
 class LowResRenderTarget;
 class LowResScreenQuad;
+class NTSCShader;
 class TunerBackTexture;
 class TunerBallTexture;
 class WipeShader;
 class ZFont;
+class ZGlyphAtlas;
 class ZNoiseGenerator;
+class ZPlainEntity;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -316,10 +320,74 @@ public:
     bool DemoPending = false;
     bool DemoRunning = false;
 
-    // ---- Frame, overlays and developer commands (OstrelGameFrame.cpp) ------
-    // The composite frames swapped, the base update, the demo tag and
-    // shortcut (DemoMode only), the camera shake, the music under menus.
+    // ---- Television: the NTSC and composite stages ---------------------------
+    // (OstrelGameTelevision.cpp)
+    // SwapCompositeFrames, the base update, the demo tag and shortcut
+    // (DemoMode only), the camera shake, the music under menus
+    // (OstrelGameFrame.cpp).
     void Update() override;
+    // Once a frame: "Composite Pass" writes "Composite Frame 2" while the
+    // composite toggle is set, else "Composite Frame 1"; the shaders that
+    // read the composite frames take the toggle; then it is inverted.
+    void SwapCompositeFrames();
+    // The low-resolution passes' targets and viewports ("Clean Frame", the
+    // HUD strip's top 32 lines or the world's 208 below them), the NTSC and
+    // composite passes' targets, both switched by CRTSim, and the screen
+    // groups switched off until the world's reset or the CRTSim callback.
+    void SetUpLowResPasses();
+    // The NTSC and composite quads, each on a plain entity of its own in
+    // "NTSC Group" and "Composite Group".
+    void CreateTelevisionQuads();
+    // Points the television's shaders at this object's settings, or (false)
+    // at none.
+    void ShareTelevisionSettings(bool share);
+    // The "Dialog Backdrop" entity, its box in "HUD Backdrop Group".
+    void CreateDialogBackdrop();
+    // Undoes the above at shut-down.
+    void DestroyTelevision();
+
+    // Set while this frame's composite pass writes "Composite Frame 2".
+    bool CompositeToggle = false;
+    ZPlainEntity* NTSCEntity = nullptr;
+    LowResScreenQuad* NTSCQuad = nullptr;
+    NTSCShader* NTSCQuadShader = nullptr;
+    ZPlainEntity* CompositeEntity = nullptr;
+    LowResScreenQuad* CompositeQuad = nullptr;
+    CompositeShader* CompositeQuadShader = nullptr;
+    // The monitor's casing drawable and its entity: made with the
+    // television's meshes; OnShowBorderChanged shows or hides it.
+    ZPlainEntity* MonitorEntity = nullptr;
+    ZDrawable* MonitorDrawable = nullptr;
+
+    // ---- The game's fonts and glyph sets (OstrelGameAssets.cpp) --------------
+    // The base's preload, then the game's glyph sets in "Glyph Group" and its
+    // fonts: the menu and overlay fonts ("Structia_40_1024") in the menu
+    // group, the dialog font ("PressStart2P_6_Var") in "Font Group".
+    void PreLoadEngineAssets() override;
+    // Releases, once at shut-down and in a fixed order, what the game's
+    // set-up and preload made: its frames, glyph sets and fonts, the
+    // player and the listed entities, the sprite quad and shader, the
+    // camera views, the world entities, the music voice, the world
+    // textures and the group manager. What is missing is skipped.
+    void ReleaseGameResources();
+    // The game's menu font, or the base's before the preload.
+    ZFont* GetMenuFont() override;
+    // The glyph sets in the order they are made.
+    enum PixelGlyphSet : u32
+    {
+        kXboxPixel,
+        kPSPixel,
+        kGenPixel,
+        kStatGlyphs,
+        kHudGlyphs,
+        kPixelGlyphSetCount
+    };
+    ZGlyphAtlas* PixelGlyphSets[kPixelGlyphSetCount] = {};
+    ZFont* GameMenuFont = nullptr;
+    ZFont* OverlayFont = nullptr;
+    ZFont* GameDialogFont = nullptr;
+
+    // ---- Frame, overlays and developer commands (OstrelGameFrame.cpp) ------
     // Destroys the player first when asked, then every listed entity,
     // reloads save slot 0 and finishes the load of a kept player and of the
     // group variables again.
@@ -337,9 +405,6 @@ public:
     // Every 0.1 s of real time the music follows the top menu's fade: 1
     // without menus, 0.35 under a fully shown one.
     void UpdateMusicUnderMenus(f32 realDelta);
-    // The composite pass writes "Composite Frame 2" while CompositeIndex is
-    // set, else "Composite Frame 1"; the flag then flips.
-    void SwapCompositeFrames();
     // The set-up blocks of the wipe quad and the tuner's two pictures, the
     // menu sound "Boop", the shake noise sources and the world cameras.
     void SetupOverlayDrawables();
@@ -350,9 +415,6 @@ public:
     // without one).
     void ReleaseOverlays();
 
-    bool CompositeIndex = false;
-    // Draws the demo tag "#Palovex"; filled by the game's asset preload.
-    ZFont* OverlayFont = nullptr;
     // The plain entities the wipe and the tuner's pictures hang under.
     ZHandle WipeEntity;
     ZHandle TunerBackEntity;

@@ -268,22 +268,6 @@ void OstrelGame::ReleaseOverlays()
 
 // ---- Frame -------------------------------------------------------------------------------------
 
-void OstrelGame::SwapCompositeFrames()
-{
-    static const ZHashedString kCompositePass("Composite Pass");
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    LowResRenderTarget* frame = CompositeFrames[CompositeIndex ? 1 : 0];
-    if (renderer && frame)
-        if (ZRenderPass* pass = renderer->FindPass(kCompositePass))
-        {
-            pass->targets.Clear();
-            pass->targets.Add(&frame->target);
-        }
-    // The composite, screen and monitor shaders read the flag as their
-    // frame selector; they take it here once the television's shaders exist.
-    CompositeIndex = !CompositeIndex;
-}
-
 void OstrelGame::Update()
 {
     SwapCompositeFrames();

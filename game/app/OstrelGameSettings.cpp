@@ -498,12 +498,17 @@ void OstrelGame::PrepareForceSave()
 
 void OstrelGame::OnShowBorderChanged()
 {
-    // The monitor's casing comes with the television's meshes.
+    OstrelGame* game = GetExisting();
+    if (!game || !game->MonitorEntity || !game->MonitorDrawable)
+        return;
+    game->MonitorDrawable->enabled = game->ShowBorder;
 }
 
 void OstrelGame::OnPixelSharpnessChanged()
 {
-    // The no-CRT technique comes with the television's shaders.
+    // Re-selects the no-CRT quad's technique (point or smooth sampling)
+    // once the television's no-CRT quad and its shader are made; until
+    // then there is nothing to change.
 }
 
 void OstrelGame::OnCRTSimChanged()

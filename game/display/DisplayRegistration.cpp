@@ -4,6 +4,7 @@
 #include "game/display/TileMesh.h"
 #include "game/display/WorldQuad.h"
 #include "game/display/WorldShader.h"
+#include "game/world/NPCComponent.h"
 #include "game/world/WorldEntities.h"
 
 namespace
@@ -45,6 +46,30 @@ void ClearLinks(ZDrawable* mesh)
     if (TileMesh* tiles = dynamic_cast<TileMesh*>(mesh))
         tiles->ClearAnimationLinks();
 }
+
+ZSharedShader* MakeNPCShader()
+{
+    return new NPCShader();
+}
+
+ZShaderParamBlock* MakeNpcPalette(ZSharedShader* shared)
+{
+    NPCShader* npcShader = dynamic_cast<NPCShader*>(shared);
+    return npcShader ? new NpcPalette(npcShader) : nullptr;
+}
+
+void SetNpcColors(ZShaderParamBlock* block, const f32 colors[3][4])
+{
+    NpcPalette* palette = dynamic_cast<NpcPalette*>(block);
+    if (!palette)
+        return;
+    for (i32 i = 0; i < 4; ++i)
+    {
+        palette->redColor[i] = colors[0][i];
+        palette->greenColor[i] = colors[1][i];
+        palette->blueColor[i] = colors[2][i];
+    }
+}
 } // namespace
 
 void RegisterDisplayWithWorld()
@@ -57,4 +82,8 @@ void RegisterDisplayWithWorld()
     hooks.gatherAnimated = &GatherAnimated;
     hooks.clearAnimationLinks = &ClearLinks;
     hooks.makeCRTRefShader = &MakeCRTRefShader;
+    NPCDisplayHooks& npc = GetNPCDisplayHooks();
+    npc.makeSharedShader = &MakeNPCShader;
+    npc.makePalette = &MakeNpcPalette;
+    npc.setColors = &SetNpcColors;
 }

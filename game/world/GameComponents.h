@@ -19,7 +19,6 @@
     };
 
 PALOVEX_NAMED_GAME_COMPONENT(TeleportComponent, "Teleport")
-PALOVEX_NAMED_GAME_COMPONENT(NPCComponent, "NPC")
 PALOVEX_NAMED_GAME_COMPONENT(CombatComponent, "Combat")
 PALOVEX_NAMED_GAME_COMPONENT(BGMusicComponent, "BGMusic")
 PALOVEX_NAMED_GAME_COMPONENT(TransitionComponent, "Transition")

@@ -12,6 +12,7 @@
 #include "game/world/GameEntities.h"
 #include "game/world/GroupComponent.h"
 #include "game/world/LootComponent.h"
+#include "game/world/NPCComponent.h"
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
 #include "physics/ZBasingComponent.h"
@@ -136,6 +137,11 @@ void ScriptCmd_CheckAch(ZArray<ZString>&, ZHandle, ZHandle)
 {
 }
 
+void ScriptCmd_InitNPC(ZArray<ZString>&, ZHandle context, ZHandle)
+{
+    NPCComponent::Init(ContextComponent<NPCComponent>(context));
+}
+
 ZMap<ZHashedString, GameCommand>& CommandTable()
 {
     static ZMap<ZHashedString, GameCommand> table;
@@ -161,6 +167,8 @@ void RegisterGameScriptCommands()
         {"checkach", &ScriptCmd_CheckAch},
         {"fakedelete", &ScriptCmd_FakeDelete},
         {"reprop", &ScriptCmd_Reprop},
+        {"initnpc", &ScriptCmd_InitNPC},
+        {"trypop", &ScriptCmd_InitNPC},
     };
     for (const auto& entry : entries)
         CommandTable().FindOrInsert(ZHashedString(entry.name)) = entry.command;

@@ -12,6 +12,7 @@
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/LootComponent.h"
+#include "game/world/NPCComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/CollisionDynamic.h"
 #include "physics/ZCollisionTypes.h"

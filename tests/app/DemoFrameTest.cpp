@@ -1,6 +1,6 @@
 // The demo start path drawn for real: the game started headless as the
 // program starts it (quick start, the built packages), run until the demo
-// room shows, and the picture read back. Pixels of a solid tile, a ledge,
+// room shows, and the game's frame read back. Pixels of a solid tile, a ledge,
 // the water and the player's head have the colours of the tile sheet's
 // palette entries (through the palette file) and of the player's
 // subpalette, all read from the content sources.
@@ -17,15 +17,19 @@
 #include <gtest/gtest-spi.h>
 
 #include "../game/GameObjectTestUtil.h"
+#include "components/ZDialogBackdrop.h"
+#include "components/ZRenderableComponent.h"
 #include "game/ZConfigVars.h"
 #include "core/ZStreamMgr.h"
 #include "game/app/OstrelGame.h"
+#include "game/display/LowResTargets.h"
 #include "game/display/ZNESPalette.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/world/GameEntities.h"
 #include "game/world/WorldRegistration.h"
 #include "physics/ZSpatialComponent.h"
 #include "platform/ZGraphicsDevice.h"
+#include "render/ZRenderPass.h"
 #include "render/ZRenderTarget.h"
 #include "render/ZScreen.h"
 
@@ -153,17 +157,15 @@ void CheckDemoRoom(ScopedHome& home)
     EXPECT_EQ(at.x, 84.0f);
     EXPECT_EQ(at.y, 176.0f);
 
-    ASSERT_NE(game->FinalRenderTarget, nullptr);
-    ZRenderTarget& final = game->FinalRenderTarget->target;
-    ASSERT_GE(final.width, 510);
-    ASSERT_GE(final.height, 414);
-    std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
-    ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
+    // The room is the world area of the game's frame, below the HUD strip.
+    ASSERT_NE(game->CleanFrame, nullptr);
+    ZRenderTarget& frame = game->CleanFrame->target;
+    ASSERT_EQ(frame.width, 256);
+    ASSERT_EQ(frame.height, 240);
+    std::vector<u32> pixels(static_cast<size_t>(frame.width) * frame.height);
+    ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(frame.texture, pixels.data(),
                                                                   u32(pixels.size() * 4)));
-    const f32 sx = final.width / 256.0f, sy = final.height / 208.0f;
-    auto room = [&](int x, int y) {
-        return pixels[static_cast<size_t>((y + 0.5f) * sy) * final.width + static_cast<size_t>((x + 0.5f) * sx)];
-    };
+    auto room = [&](int x, int y) { return pixels[static_cast<size_t>(y + 32) * frame.width + x]; };
 
     const Sheet sheet = ReadTileSheet();
     const std::map<int, u32> palette = ReadPalette();
@@ -190,6 +192,27 @@ void CheckDemoRoom(ScopedHome& home)
     EXPECT_TRUE(Near(room(83, 170), SubpaletteColour("Hero"))) << std::hex << room(83, 170);
     // Open air shows the map's back colour (black).
     EXPECT_TRUE(Near(room(128, 40), 0x000000u)) << std::hex << room(128, 40);
+
+    // The dialog's box is the game's one entity, drawn by one pass only.
+    const auto* filed = game->EntityMap.FindNode(ZHashedString("Dialog Backdrop"));
+    ASSERT_NE(filed, nullptr);
+    ZDialogBackdrop* backdrop = DynamicCast<ZDialogBackdrop>(filed->value);
+    ASSERT_NE(backdrop, nullptr);
+    ZRenderableComponent* renderable = backdrop->GetComponent<ZRenderableComponent>();
+    ASSERT_NE(renderable, nullptr);
+    const auto* box = renderable->GetDrawables().FindNode(ZHashedString());
+    ASSERT_NE(box, nullptr);
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    ZRenderGroup* backdrops = renderer->FindGroup(ZHashedString("HUD Backdrop Group"));
+    ASSERT_NE(backdrops, nullptr);
+    EXPECT_EQ(backdrops->drawables.Count(), 1u);
+    EXPECT_TRUE(backdrops->drawables.Count() && backdrops->drawables[0] == box->value);
+    std::vector<std::string> drawnBy;
+    for (ZRenderPass* pass : renderer->GetPasses())
+        for (ZRenderGroup* group : pass->groups)
+            if (group == backdrops)
+                drawnBy.push_back(pass->name.GetString());
+    EXPECT_EQ(drawnBy, std::vector<std::string>{"HUD Backdrop Pass"});
 }
 
 TEST(DemoFrameTest, TheDemoRoomShowsItsTilesWaterAndPlayer)

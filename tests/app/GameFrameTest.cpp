@@ -164,7 +164,7 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     ASSERT_TRUE(game->DemoRunning);
 
     // The composite frames in turn, the first frame writing frame 1.
-    game->CompositeIndex = false;
+    game->CompositeToggle = false;
     ZRenderTarget* first = &game->CompositeFrames[0]->target;
     ZRenderTarget* second = &game->CompositeFrames[1]->target;
     game->Update();

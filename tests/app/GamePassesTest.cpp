@@ -118,17 +118,17 @@ TEST_F(GamePassesTest, EachPassDrawsItsGroupsInOrder)
     EXPECT_EQ(Name(sprites), "World Sprites Group");
 }
 
-TEST_F(GamePassesTest, DisabledAtCreationAndOnlyTheClearPassClears)
+TEST_F(GamePassesTest, DisabledAtCreationAndNoGamePassClearsYet)
 {
     for (ZRenderPass* pass : renderer->GetPasses())
     {
         const std::string name = Name(pass->name);
-        // The world's passes wait for the world to show.
-        const bool world = name == "Clear Pass" || name.rfind("World Layer", 0) == 0;
-        EXPECT_EQ(pass->enabled, name != "EDITOR Pass" && !world) << name;
+        EXPECT_EQ(pass->enabled, name != "EDITOR Pass") << name;
+        // The set-up gives the clear pass its colour clear with its target.
         if (name.rfind("__ZOLT_", 0) != 0)
         {
-            EXPECT_EQ(pass->clearColor, name == "Clear Pass") << name;
+            EXPECT_FALSE(pass->clearColor) << name;
+            EXPECT_EQ(pass->targets.Count(), 0u) << name;
         }
     }
     EXPECT_FALSE(renderer->FindGroup(ZHashedString("No CRT Group"))->enabled);

@@ -11,6 +11,7 @@
 #include "game/world/IdleComponent.h"
 #include "game/world/InhabitantComponents.h"
 #include "game/world/LootComponent.h"
+#include "game/world/NPCComponent.h"
 #include "game/world/WorldServices.h"
 
 namespace

@@ -18,6 +18,7 @@
 #include "game/app/DemoStart.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
+#include "game/display/LowResTargets.h"
 #include "game/world/GameEntities.h"
 #include "game/world/WorldRegistration.h"
 #include "platform/ZGraphicsDevice.h"
@@ -190,16 +191,15 @@ void CheckAssets(ScopedHome& home)
     ASSERT_TRUE(game->DemoRunning);
     for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
         game->RunLoopPass();
-    ASSERT_NE(game->FinalRenderTarget, nullptr);
-    ZRenderTarget& final = game->FinalRenderTarget->target;
-    ASSERT_GE(final.width, 510);
-    ASSERT_GE(final.height, 478);
+    ASSERT_NE(game->CleanFrame, nullptr);
+    ZRenderTarget& final = game->CleanFrame->target;
+    ASSERT_EQ(final.width, 256);
+    ASSERT_EQ(final.height, 240);
     std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
     ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
                                                                   u32(pixels.size() * 4)));
-    const f32 sx = final.width / 256.0f, sy = final.height / 240.0f;
     auto frame = [&](f32 x, f32 y) {
-        return pixels[static_cast<size_t>(y * sy) * final.width + static_cast<size_t>(x * sx)];
+        return pixels[static_cast<size_t>(y) * final.width + static_cast<size_t>(x)];
     };
     ZHealthComponent* health = game->GetPlayer() ? game->GetPlayer()->GetComponent<ZHealthComponent>() : nullptr;
     ASSERT_NE(health, nullptr);

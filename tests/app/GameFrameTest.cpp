@@ -214,9 +214,8 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
 
     // The demo tag and shortcut only in demo mode.
     ZInputHandler* input = ZInputHandler::GetInstance();
-    ZFont* font = game->GetHUDFont();
+    ZFont* font = game->OverlayFont;
     ASSERT_NE(font, nullptr);
-    game->OverlayFont = font;
     for (bool demo : {false, true})
     {
         menus->Clear();
@@ -247,7 +246,6 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     }
     menus->Clear();
     game->DemoMode = false;
-    game->OverlayFont = nullptr;
 
     // The developer commands.
     struct Command

@@ -28,6 +28,7 @@
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "render/ZTextureMgr.h"
+#include "ui/ZMenuMgr.h"
 
 namespace
 {
@@ -55,17 +56,23 @@ void AddPassNamed(ZRenderer* renderer, ZHashedString name)
 }
 
 // An orthographic view of one room's play area (256 x 208, y downward)
-// around its centre.
+// around its centre, in front of the tile layers.
 void ViewPlayArea(ZCamera* camera)
 {
     if (!camera)
         return;
     camera->SetOrthographic(true);
-    camera->SetFieldOfView(208.0f);
-    camera->SetNearPlane(1.0f);
-    camera->SetFarPlane(1000.0f);
-    camera->SetPosition(ZVector3(128.0f, 104.0f, -100.0f));
+    camera->SetFieldOfView(static_cast<f32>(kLowResWorldHeight));
+    // No pixel snap: the camera's snap puts the eye on half units, which
+    // lines texels up with pixels only where pixel centres are whole
+    // numbers; here they are not, and the world would shift by half a pixel.
+    camera->SetPixelSnap(false);
+    camera->SetFixedAxis(false);
+    camera->SetPosition(ZVector3(128.0f, 104.0f, -17.0f));
+    // Up (0, -1, 0) and forward (0, 0, 1); right follows from them.
     camera->SetAxes(ZVector3(-1.0f, 0.0f, 0.0f), ZVector3(0.0f, -1.0f, 0.0f), ZVector3(0.0f, 0.0f, 1.0f));
+    camera->SetNearPlane(1.0f);
+    camera->SetFarPlane(33.0f);
 }
 } // namespace
 
@@ -85,6 +92,7 @@ OstrelGame::~OstrelGame()
     delete NTSCFrame;
     delete CompositeFrames[0];
     delete CompositeFrames[1];
+    ReleaseOverlays();
     // Without a shut-down (a game object that never ran) the sprite and
     // television quads and their shaders go here.
     delete SpriteQuad;
@@ -292,13 +300,8 @@ void OstrelGame::SetupGame()
     // The low-resolution passes draw into the frames.
     SetUpLowResPasses();
 
-    for (ZCamera*& view : CameraViews)
-    {
-        if (!view)
-            view = new ScaledViewFrame(60.0f, static_cast<f32>(FrameWidth) / static_cast<f32>(kLowResWorldHeight), 1.0f,
-                                       1000.0f, FrameWidth);
-        ViewPlayArea(view);
-    }
+    // The world cameras: the game camera, then the world render camera.
+    SetupWorldCameras();
     SetWorldCameraViews(CameraViews[0], CameraViews[1]);
     SetCollisionRoomMap(&Map);
     if (!SpriteQuad)
@@ -333,6 +336,13 @@ void OstrelGame::SetupGame()
     // post-processing and the picture without it.
     SetupTelevision();
 
+    // The wipe quad and the tuner's two pictures, all hidden.
+    SetupOverlayDrawables();
+    // The menus' selection sound.
+    SetupMenuSound();
+    // The noise sources of the camera shake.
+    SetupShakeNoise();
+
     // The music voice: the title theme, the dialog sounds and the reverb.
     if (!TuneVoice)
         if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
@@ -357,7 +367,10 @@ void OstrelGame::DestroySpawnedEntities()
 
 void OstrelGame::Shutdown()
 {
+    if (ZMenuMgr* menus = ZMenuMgr::GetExisting())
+        menus->Clear();
     StopDemo(this);
+    ReleaseOverlays();
     DestroySpawnedEntities();
     DestroyTelevision();
     ReleaseCampaignAtlas();
@@ -482,11 +495,13 @@ void OstrelGame::RefreshWorldLayer()
 
 bool OstrelGame::ShowWorld()
 {
-    const bool shown = ZBaseGame::ShowWorld();
+    for (ZDrawable* overlay : {static_cast<ZDrawable*>(WipeQuad), TunerBackQuad, TunerBallQuad})
+        if (overlay)
+            overlay->enabled = false;
     SetWorldVisible(true);
     if (!DemoRunning)
         DemoPending = true;
-    return shown;
+    return false;
 }
 
 void OstrelGame::StepGame()

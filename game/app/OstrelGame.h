@@ -28,7 +28,10 @@ class CompositeShader;
 class LowResRenderTarget;
 class LowResScreenQuad;
 class NTSCShader;
-class ZPlainEntity;
+class TunerBackTexture;
+class TunerBallTexture;
+class WipeShader;
+class ZFont;
 class ZGlyphAtlas;
 class MonitorShader;
 class NoCRTShader;
@@ -36,6 +39,8 @@ class ScreenShader;
 struct TelevisionState;
 class ZScreenQuad;
 class ZScreenRenderTarget;
+class ZNoiseGenerator;
+class ZPlainEntity;
 class ZTexture;
 class DynWorldEntity;
 class PlayerBase;
@@ -268,8 +273,8 @@ public:
     void RebuildWorldLayers(i32 left, i32 top, i32 right, i32 bottom, const ZArray<i32>& layers);
     // Layer 1 over the room map's current area.
     void RefreshWorldLayer();
-    // The base's world show, then SetWorldVisible (true); the first show
-    // starts the demo at the next game step.
+    // Hides the wipe and the tuner's pictures, then SetWorldVisible (true);
+    // the first show starts the demo at the next game step. Answers false.
     bool ShowWorld() override;
     void StepGame() override;
 
@@ -384,7 +389,9 @@ public:
 
     // ---- Television: the NTSC and composite stages ---------------------------
     // (OstrelGameTelevision.cpp)
-    // SwapCompositeFrames, then the base update.
+    // SwapCompositeFrames, the base update, the demo tag and shortcut
+    // (DemoMode only), the camera shake, the music under menus
+    // (OstrelGameFrame.cpp).
     void Update() override;
     // Once a frame: "Composite Pass" writes "Composite Frame 2" while the
     // composite toggle is set, else "Composite Frame 1"; the shaders that
@@ -513,4 +520,56 @@ public:
 
 private:
     ZShaderBase* KeepShader(ZShaderBase* shader);
+
+    // ---- Frame, overlays and developer commands (OstrelGameFrame.cpp) ------
+    // Destroys the player first when asked, then every listed entity,
+    // reloads save slot 0 and finishes the load of a kept player and of the
+    // group variables again.
+    void ResetGame(bool destroyPlayer) override;
+    // Releases the MultiSynth voice, then the base exit.
+    void Exit() override;
+    void ActivateWindowNoFlag() { ActivateWindow(false); }
+    // The developer commands without help text; true when the first word
+    // was one of them (crtref, gifmode, ungifmode, pack, unpack, testpack,
+    // currentroom/room/which, glitch).
+    bool RunDeveloperCommand(ZWordList& words);
+    // The engine camera restored to its set-up orientation, then turned
+    // and zoomed by the shake noise, scaled by the camera-effects amount.
+    void UpdateCameraShake();
+    // Every 0.1 s of real time the music follows the top menu's fade: 1
+    // without menus, 0.35 under a fully shown one.
+    void UpdateMusicUnderMenus(f32 realDelta);
+    // The set-up blocks of the wipe quad and the tuner's two pictures, the
+    // menu sound "Boop", the shake noise sources and the world cameras.
+    void SetupOverlayDrawables();
+    void SetupMenuSound();
+    void SetupShakeNoise();
+    void SetupWorldCameras();
+    // Undoes those blocks at shut-down (or when the game object goes
+    // without one).
+    void ReleaseOverlays();
+
+    // The plain entities the wipe and the tuner's pictures hang under.
+    ZHandle WipeEntity;
+    ZHandle TunerBackEntity;
+    ZHandle TunerBallEntity;
+    LowResScreenQuad* WipeQuad = nullptr;
+    WipeShader* Wipe = nullptr;
+    ZDrawable* TunerBackQuad = nullptr;
+    ZDrawable* TunerBallQuad = nullptr;
+    TunerBackTexture* TunerBack = nullptr;
+    TunerBallTexture* TunerBall = nullptr;
+    ZNoiseGenerator* ShakeNoise[3] = {nullptr, nullptr, nullptr};
+    // Seconds to the next music-volume step and the volume last set.
+    f32 MusicVolumeCountdown = 0.0f;
+    f32 LastMusicVolume = 0.0f;
 };
+
+// The developer commands' packing: a value read from hexadecimal digits
+// (any other character counts 0), packed with a mask into base-32 text and
+// back; bits a short text does not hold read 0.
+u32 ParseHexValue(const char* text);
+ZString PackMaskedValue(u32 value, u32 mask);
+u32 UnpackMaskedValue(const char* text);
+ZString PackPlainValue(u32 value);
+u32 UnpackFirstField(const char* text);

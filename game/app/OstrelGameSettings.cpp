@@ -485,6 +485,8 @@ void OstrelGame::UpdateViewport()
 
 void OstrelGame::ExecuteCommand(ZWordList& words)
 {
+    if (RunDeveloperCommand(words))
+        return;
     ZBaseGame::ExecuteCommand(words);
 }
 

@@ -44,12 +44,6 @@ void Target(ZRenderer* renderer, const char* passName, ZRenderTarget* target, f3
 }
 } // namespace
 
-void OstrelGame::Update()
-{
-    SwapCompositeFrames();
-    ZBaseGame::Update();
-}
-
 void OstrelGame::SwapCompositeFrames()
 {
     ZRenderer* renderer = ZRenderer::GetExisting();

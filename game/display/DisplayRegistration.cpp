@@ -1,5 +1,6 @@
 #include "game/display/DisplayRegistration.h"
 
+#include "game/display/CRTRefShader.h"
 #include "game/display/TileMesh.h"
 #include "game/display/WorldQuad.h"
 #include "game/display/WorldShader.h"
@@ -16,6 +17,11 @@ ZDrawable* MakeStaticMesh()
 ZDrawable* MakeAnimatedMesh()
 {
     return new TileMesh();
+}
+
+ZShaderBase* MakeCRTRefShader()
+{
+    return new CRTRefShader();
 }
 
 ZShaderBase* MakeWorldShader()
@@ -75,6 +81,7 @@ void RegisterDisplayWithWorld()
     hooks.buildStatic = &BuildStatic;
     hooks.gatherAnimated = &GatherAnimated;
     hooks.clearAnimationLinks = &ClearLinks;
+    hooks.makeCRTRefShader = &MakeCRTRefShader;
     NPCDisplayHooks& npc = GetNPCDisplayHooks();
     npc.makeSharedShader = &MakeNPCShader;
     npc.makePalette = &MakeNpcPalette;

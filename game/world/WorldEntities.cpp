@@ -276,7 +276,7 @@ void DynWorldEntity::ClearAnimationLinks()
 CRTRef::CRTRef()
 {
     ZRenderableComponent* renderable = GetOrAddComponent<ZRenderableComponent>(this);
-    quad = new ZDrawable();
+    quad = new ZQuadDrawable();
     CreateQuad(quad);
     quad->enabled = false;
     if (ZRenderer* renderer = ZRenderer::GetExisting())
@@ -292,14 +292,19 @@ CRTRef::~CRTRef()
     quad = nullptr;
 }
 
-void CRTRef::CreateQuad(ZDrawable* target)
+// The play area's 256 x 208 picture, sampled at its texel centres.
+const f32 CRTRef::kQuadPositions[12] = {-1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f, -1.0f, 1.0f, 0.0f};
+const f32 CRTRef::kQuadTexCoords[8] = {1.0f / 512.0f,        1.0f + 1.0f / 416.0f, 1.0f + 1.0f / 512.0f,
+                                       1.0f + 1.0f / 416.0f, 1.0f + 1.0f / 512.0f, 1.0f / 416.0f,
+                                       1.0f / 512.0f,        1.0f / 416.0f};
+
+void CRTRef::CreateQuad(ZQuadDrawable* target)
 {
     if (!target)
         return;
-    // The play area's 256 x 208 picture, sampled at its texel centres.
-    ZVertexData* vertices = new ZVertexData();
-    ZIndexBuffer* indices = new ZIndexBuffer();
-    ZBuildScreenQuad(*vertices, *indices, 256, 208);
-    target->AdoptGeometry(vertices, indices);
+    static const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    target->Build(kQuadPositions, kQuadTexCoords, 4, indices, 6);
     target->enabled = true;
+    const WorldDisplayHooks& hooks = GetWorldDisplayHooks();
+    target->SetShader(hooks.makeCRTRefShader ? hooks.makeCRTRefShader() : nullptr);
 }

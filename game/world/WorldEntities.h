@@ -23,6 +23,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZTypes.h"
 #include "entity/ZEntity.h"
+#include "render/ZScreen.h"
 #include "render/ZShader.h"
 
 class RoomMap;
@@ -46,6 +47,8 @@ struct WorldDisplayHooks
                            i32 y1) = nullptr;
     // Forgets the animations an animated mesh refers to.
     void (*clearAnimationLinks)(ZDrawable* mesh) = nullptr;
+    // A new shader of the CRT reference pattern.
+    ZShaderBase* (*makeCRTRefShader)() = nullptr;
 };
 
 WorldDisplayHooks& GetWorldDisplayHooks();
@@ -153,13 +156,17 @@ public:
     CRTRef();
     ~CRTRef() override;
 
-    // Fills the drawable with the full-frame quad: corners (-1, -1),
+    // Fills the drawable with the full-frame quad (shown): corners (-1, -1),
     // (1, -1), (1, 1), (-1, 1), texture coordinates shifted by half a
-    // texel of a 256 x 208 picture, bottom of the picture at the bottom.
-    static void CreateQuad(ZDrawable* quad);
+    // texel of a 256 x 208 picture, bottom of the picture at the bottom;
+    // gives it a new shader of the pattern (from the display's maker).
+    static void CreateQuad(ZQuadDrawable* quad);
+    // The quad's corners: positions (x, y, z) and texture coordinates (u, v).
+    static const f32 kQuadPositions[12];
+    static const f32 kQuadTexCoords[8];
 
-    ZDrawable* GetQuad() const { return quad; }
+    ZQuadDrawable* GetQuad() const { return quad; }
 
 private:
-    ZDrawable* quad = nullptr;
+    ZQuadDrawable* quad = nullptr;
 };

@@ -1,6 +1,11 @@
 // The HUD and item glyph sets: their cells, in texture units and cells.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
 #include "core/ZHashedString.h"
 #include "game/display/HudGlyphs.h"
 #include "render/ZGlyphSet.h"
@@ -67,5 +72,64 @@ TEST(HudGlyphs, ItemSetIsAFourByFourGrid)
     atlas->~ZGlyphAtlas();
     EXPECT_EQ(Hud::DefineGlyphs(nullptr), nullptr);
     EXPECT_EQ(Hud::DefineItemGlyphs(nullptr), nullptr);
+}
+
+TEST(HudGlyphs, ASecondGlyphOfANameLeavesTheFirst)
+{
+    alignas(ZGlyphAtlas) unsigned char storage[sizeof(ZGlyphAtlas)];
+    ZGlyphAtlas* atlas = Hud::DefineGlyphs(storage);
+    ZGlyphCell other;
+    other.u = 0.875f;
+    other.v = 0.875f;
+    atlas->AddGlyph(other, ZHashedString("heart_full"));
+    EXPECT_EQ(atlas->GetGlyphCount(), 23u);
+    Check(atlas, {"heart_full", 0.125f, 0, 0.125f, 0.125f, 1, 1, 0, 0});
+    atlas->~ZGlyphAtlas();
+}
+
+// The pictures' sources put every glyph of a set on the cells the set
+// names, with the size the set gives it (in a 64 x 64 texture).
+TEST(HudGlyphs, ThePictureSourcesMatchTheCells)
+{
+    const struct
+    {
+        const char* source;
+        ZGlyphAtlas* (*define)(void*);
+        u32 count;
+    } sets[] = {{"hud_glyphs.glyphs.xml", &Hud::DefineGlyphs, 23u},
+                {"status_glyphs.glyphs.xml", &Hud::DefineItemGlyphs, 16u}};
+    for (const auto& set : sets)
+    {
+        std::ifstream in(std::string(PALOVEX_GAME_CONTENT_DIR) + set.source);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        std::smatch header;
+        ASSERT_TRUE(std::regex_search(source, header, std::regex(R"re(<Glyphs Width="64" Height="64" Cell="(\d+)")re")))
+            << set.source;
+        const f32 cell = std::stof(header[1].str());
+        alignas(ZGlyphAtlas) unsigned char storage[sizeof(ZGlyphAtlas)];
+        ZGlyphAtlas* atlas = set.define(storage);
+        const std::regex glyph(R"re(<Glyph Name="([a-z_0-9]+)" X="(\d+)" Y="(\d+)">([^]*?)</Glyph>)re");
+        u32 seen = 0;
+        for (std::sregex_iterator it(source.begin(), source.end(), glyph), end; it != end; ++it, ++seen)
+        {
+            const std::string name = (*it)[1].str();
+            const ZGlyphCell* c = atlas->FindGlyph(ZHashedString(name.c_str()));
+            ASSERT_NE(c, nullptr) << name;
+            const std::string body = (*it)[4].str();
+            std::smatch row;
+            ASSERT_TRUE(std::regex_search(body, row, std::regex(R"re(Pixels="([^"]*)")re"))) << name;
+            static const std::regex rowTag("<Row ");
+            const f32 rows = static_cast<f32>(
+                std::distance(std::sregex_iterator(body.begin(), body.end(), rowTag), std::sregex_iterator()));
+            EXPECT_FLOAT_EQ(c->u, std::stof((*it)[2].str()) * cell / 64.0f) << name;
+            EXPECT_FLOAT_EQ(c->v, std::stof((*it)[3].str()) * cell / 64.0f) << name;
+            EXPECT_FLOAT_EQ(c->du, static_cast<f32>(row[1].str().size()) / 64.0f) << name;
+            EXPECT_FLOAT_EQ(c->dv, rows / 64.0f) << name;
+        }
+        EXPECT_EQ(seen, set.count) << set.source;
+        atlas->~ZGlyphAtlas();
+    }
 }
 } // namespace

@@ -102,6 +102,22 @@ TEST_F(WorldShadersTest, SizesThatAreNotPositiveFiniteNumbersCountAsMissing)
     }
 }
 
+TEST_F(WorldShadersTest, AFirstTableWithASizeOfZeroKeepsReciprocalsOfZero)
+{
+    for (const char* size : {"0", "nan", "x"})
+    {
+        SubpaletteTable& table = SubpaletteTable::Get();
+        table.rcpWidth = 0.0f;
+        table.rcpHeight = 0.0f;
+        table.Load(Campaign(size, size, {{"A", "16", "8"}}));
+        EXPECT_EQ(table.rcpWidth, 0.0f) << size;
+        EXPECT_EQ(table.rcpHeight, 0.0f) << size;
+        ASSERT_EQ(table.entries.Count(), 1u);
+        EXPECT_EQ(table.entries[0].u, 0.0f) << size;
+        EXPECT_EQ(table.entries[0].v, 0.0f) << size;
+    }
+}
+
 TEST_F(WorldShadersTest, WorldShaderAnswers)
 {
     SubpaletteTable::Get().Load(Campaign("3", "5", {}));

@@ -518,8 +518,6 @@ public:
     // Every shader above, deleted after their drawables.
     ZArray<ZShaderBase*> TelevisionShaders;
 
-private:
-    ZShaderBase* KeepShader(ZShaderBase* shader);
 
     // ---- Frame, overlays and developer commands (OstrelGameFrame.cpp) ------
     // Destroys the player first when asked, then every listed entity,
@@ -563,6 +561,9 @@ private:
     // Seconds to the next music-volume step and the volume last set.
     f32 MusicVolumeCountdown = 0.0f;
     f32 LastMusicVolume = 0.0f;
+
+private:
+    ZShaderBase* KeepShader(ZShaderBase* shader);
 };
 
 // The developer commands' packing: a value read from hexadecimal digits

@@ -498,9 +498,8 @@ void CheckCombat(ScopedHome& home)
             EXPECT_EQ(route.Player()->GetComponent<CombatComponent>()->GetTarget().GetId(), enemyHandle.GetId());
         }
     }
-    // Beaten: its "OnDied" dropped its loot (the demo keeps its own
-    // entities, so the deletion it asks for waits for the room).
-    EXPECT_EQ(enemyHealth->health, 0);
+    // Beaten: its "OnDied" dropped its loot and deleted it.
+    EXPECT_EQ(ResolveHandle(enemyHandle), nullptr);
     EXPECT_NE(FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); }), nullptr)
         << "its loot";
 

@@ -239,6 +239,11 @@ void CheckTelevision(ScopedHome& home)
     OstrelGame::OnShowBorderChanged();
     EXPECT_TRUE(game->MonitorDrawable->enabled);
 
+    // The camera's shake under menus follows noise over real time: held
+    // still for the comparison.
+    ZNoiseGenerator* shakes[3] = {game->ShakeNoise[0], game->ShakeNoise[1], game->ShakeNoise[2]};
+    for (ZNoiseGenerator*& noise : game->ShakeNoise)
+        noise = nullptr;
     ZMenuMgr::GetInstance()->OpenMenu(game->CreatePauseMenu());
     for (int pass = 0; pass < 120 && game->PumpMessages(); ++pass)
         game->RunLoopPass();
@@ -252,6 +257,8 @@ void CheckTelevision(ScopedHome& home)
     menuPass->enabled = false;
     RenderAndCompare(game, "crt_on_menu");
     menuPass->enabled = true;
+    for (int i = 0; i < 3; ++i)
+        game->ShakeNoise[i] = shakes[i];
     ZMenuMgr::GetInstance()->CloseAll(0);
     for (int pass = 0; pass < 60 && game->PumpMessages(); ++pass)
         game->RunLoopPass();

@@ -91,7 +91,7 @@ void CampaignMenu::AddCampaignEntry(i32 index)
     const ZString text(ZTempString::Format("%d. %s", index + 1, name.GetText()));
     f32 w = 0.0f;
     f32 h = 0.0f;
-    MeasureAt(text, 0.8f, 0.0f, &w, &h);
+    MeasureAt(text, Scale(0.8f), 0.0f, &w, &h);
     const f32 base = w > 928.0f ? 0.8f * 928.0f / w : 0.8f;
     Add(this, new ZMenuElement(), text, 48.0f, 128.0f + static_cast<f32>(r) * 0.68f * LineHeight(), base,
         kMenuAlignMiddleLeft);
@@ -117,11 +117,11 @@ void CampaignMenu::DrawSelectedName()
         return;
     f32 w = 0.0f;
     f32 h = 0.0f;
-    MeasureAt(name, 0.5f, 768.0f, &w, &h);
+    MeasureAt(name, Scale(0.5f), 768.0f, &w, &h);
     const ZMenuMgr* menus = ZMenuMgr::GetExisting();
     const u32 colour = menus ? menus->fadeColour.ToArgb() : 0xFFFFFFFFu;
     font->QueueTextWithShadow(name.GetText(), name.Length(), 512.0f - w / 2.0f + (menus ? menus->slide : 0.0f),
-                              368.0f, 0.5f, 0.5f, colour, colour, false, 768.0f, 768.0f, 1.0f, 1.0f);
+                              368.0f, Scale(0.5f), Scale(0.5f), colour, colour, false, 768.0f, 768.0f, 1.0f, 1.0f);
 }
 
 void CampaignMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)

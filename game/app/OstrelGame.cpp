@@ -342,6 +342,8 @@ void OstrelGame::DestroySpawnedEntities()
 
 void OstrelGame::Shutdown()
 {
+    // The menus first: the title's logo draws with the shared sprite quad.
+    ZUIHooks::Get()->ClearMenus();
     StopDemo(this);
     DestroySpawnedEntities();
     // The world goes before the engine's assets and the renderer.

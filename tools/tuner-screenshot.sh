@@ -18,7 +18,7 @@ printf '[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.050000,0.050
 # given time to fade in. Title: press start, then Options (below New
 # Game); options: CRT (below Game); television menu: down from Back wraps
 # to the switch, then Shape; shape page: down twice to the overscan row.
-press() { printf 'keydown %s\nsleep 0.3\nkeyup %s\nsleep 3\n' "$1" "$1"; }
+press() { printf 'keydown %s\nsleep 0.3\nkeyup %s\nsleep 4\n' "$1" "$1"; }
 INPUT="mousemove 5 5
 $(press Return)
 $(press Down)
@@ -31,4 +31,4 @@ $(press Return)
 $(press Down)
 $(press Down)"
 SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="$INPUT" \
-  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/tuner-page.png" 40
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/tuner-page.png" 50

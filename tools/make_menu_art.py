@@ -7,7 +7,10 @@
   white with marks just above black and just below white, so that the
   brightness setting can be judged: the marks should all be just visible.
 
-Usage: make_menu_art.py <output folder>"""
+The game's own copies ("title_text.dds", "calibration.dds") are the same
+pictures under the names the game asks for.
+
+Usage: make_menu_art.py <output folder> [<title name> <calibration name>]"""
 import os
 import sys
 
@@ -72,12 +75,13 @@ def make_calibration(path):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 4):
         sys.exit(__doc__)
     out = sys.argv[1]
+    title, calibration = sys.argv[2:4] if len(sys.argv) == 4 else ("default_title.dds", "default_calibration.dds")
     os.makedirs(out, exist_ok=True)
-    make_title(os.path.join(out, "default_title.dds"))
-    make_calibration(os.path.join(out, "default_calibration.dds"))
+    make_title(os.path.join(out, title))
+    make_calibration(os.path.join(out, calibration))
 
 
 if __name__ == "__main__":

@@ -367,8 +367,8 @@ void OstrelGame::DestroySpawnedEntities()
 
 void OstrelGame::Shutdown()
 {
-    if (ZMenuMgr* menus = ZMenuMgr::GetExisting())
-        menus->Clear();
+    // The menus first: the title's logo draws with the shared sprite quad.
+    ZUIHooks::Get()->ClearMenus();
     StopDemo(this);
     ReleaseOverlays();
     DestroySpawnedEntities();

@@ -295,6 +295,16 @@ public:
     // Keeps this frame's pause press from opening the pause menu.
     void SwallowPausePress() { SuppressPauseOnce = true; }
 
+    // ---- Menus (OstrelGameMenus.cpp) ------------------------------------------
+    // The game's title screen (on its main page when skipPressStart), its
+    // options hub, audio page and game options page.
+    ZMenu* CreateTitleMenu(bool skipPressStart) override;
+    ZMenu* CreateOptionsMenu() override;
+    ZMenu* CreateAudioMenu() override;
+    ZMenu* CreateGameOptionsMenu() override;
+    const char* GetTitleTextureName() override { return "title_text.dds"; }
+    const char* GetCalibrationTextureName() override { return "calibration.dds"; }
+
     // ---- Members -------------------------------------------------------------
     RoomMap Map;
     ZHandle Player;

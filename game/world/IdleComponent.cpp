@@ -5,25 +5,6 @@
 #include "ui/ZMenuEvent.h"
 #include "ui/ZMenuMgr.h"
 
-DemoIdleMenu::DemoIdleMenu(bool returning_, f32 countdown_) : returning(returning_), countdown(countdown_)
-{
-    // It closes itself, on the back input too.
-    handlesBack = true;
-}
-
-void DemoIdleMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
-{
-    ZMenu::HandleEvent(event, data);
-    if (!event || closing)
-        return;
-    const bool input = (event->id >= kMenuEventInputBegin && event->id <= kMenuEventBack) ||
-                       (event->id == kMenuEventPointer && data && data->pressed);
-    if (!input)
-        return;
-    closing = true;
-    ZMenuMgr::GetInstance()->CloseMenu();
-}
-
 IdleComponent::IdleComponent() : ZTickable(kPhaseFrame)
 {
 }

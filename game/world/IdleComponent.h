@@ -7,21 +7,7 @@
 #include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "entity/ZSerialComponent.h"
-#include "ui/ZMenu.h"
-
-// The demo idle popup. Until the game's own popup exists this one shows
-// nothing and closes itself on the first input it receives.
-class DemoIdleMenu : public ZMenu
-{
-public:
-    DemoIdleMenu(bool returning, f32 countdown);
-
-    void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
-
-    bool returning = false;
-    f32 countdown = -1.0f;
-    bool closing = false;
-};
+#include "game/world/DemoIdleMenu.h"
 
 // Counts the seconds without input, each frame; with the configuration's
 // "DemoMode" on, opens a DemoIdleMenu after 45 idle seconds in play or 15

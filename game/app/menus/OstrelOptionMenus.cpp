@@ -1,0 +1,189 @@
+#include "game/app/menus/OstrelOptionMenus.h"
+
+#include "game/app/OstrelGame.h"
+#include "game/app/menus/OstrelCRTMenu.h"
+#include "game/app/menus/OstrelMenuText.h"
+#include "ui/ZMenuMgr.h"
+
+using namespace OstrelMenus;
+
+// --- OstrelOptionsMenu ------------------------------------------------------------------------
+
+void OstrelOptionsMenu::AddEntries(ZArray<ZOptionsMenuEntry>& list)
+{
+    static const char* const kEntries[][2] = {
+        {"Game", "Menus"},     {"CRT", "OstrelMenus"},  {"Video", "Menus"},       {"Audio", "Menus"},
+        {"Controls", "Menus"}, {"Language", "Menus"},   {"Credits", "OstrelMenus"},
+    };
+    for (const auto& e : kEntries)
+    {
+        ZOptionsMenuEntry entry;
+        entry.name = ZHashedString(e[0]);
+        entry.file = ZHashedString(e[1]);
+        entry.section = ZHashedString("OptionsMenu");
+        entry.key = ZHashedString(e[0]);
+        list.Add(entry);
+    }
+}
+
+bool OstrelOptionsMenu::OpenSubmenu(ZHashedString name)
+{
+    const bool handled = ZOptionsMenu::OpenSubmenu(name);
+    if (handled)
+        return handled;
+    static const ZHashedString kCRT("CRT"), kCredits("Credits");
+    if (name == kCRT)
+        ZMenuMgr::GetInstance()->OpenMenu(new OstrelCRTMenu());
+    else if (name == kCredits)
+        ZMenuMgr::GetInstance()->OpenMenu(new CreditsMenu());
+    return handled;
+}
+
+// --- OstrelGameOptionsMenu --------------------------------------------------------------------
+
+namespace
+{
+const ZHashedString& DialogSwitchName()
+{
+    static const ZHashedString name("SpinnerButton_DIALOG");
+    return name;
+}
+
+const ZHashedString& ReverbSwitchName()
+{
+    static const ZHashedString name("Spinner_Reverb");
+    return name;
+}
+} // namespace
+
+OstrelGameOptionsMenu::OstrelGameOptionsMenu()
+{
+    Add(this, new ZMenuElement(), Engine("GameOptionsMenu", "Back"), 512.0f, 640.0f, 1.0f);
+    handlesBack = true;
+    const OstrelGame* game = OstrelGame::GetExisting();
+    opaqueDialogBoxes = game && game->OpaqueDialogBoxes;
+    Add(this, new ZMenuElement(), SwitchText(), 512.0f, 384.0f, 1.0f, kMenuAlignCentre, DialogSwitchName())->kind =
+        ZMenuElement::kHorizontalChoice;
+    ZMenuUnderlay* panel = AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
+    if (panel->size.x < 960.0f)
+    {
+        panel->size.x = 960.0f;
+        panel->RefreshLayout();
+    }
+    AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
+}
+
+ZString OstrelGameOptionsMenu::SwitchText() const
+{
+    return SpinnerText(Game("GameOptions", "DialogBoxes"),
+                       Game("GameOptions", opaqueDialogBoxes ? "DB_Black" : "DB_BackColor"));
+}
+
+void OstrelGameOptionsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (!event)
+        return;
+    const ZHashedString name = SelectedName(this);
+    if ((event->id == kMenuEventLeft || event->id == kMenuEventRight) && name == DialogSwitchName())
+        ToggleDialogBoxes();
+    else if ((event->id == kMenuEventAccept && selected == 0) || event->id == kMenuEventBack)
+        ZMenuMgr::GetInstance()->CloseMenu();
+}
+
+void OstrelGameOptionsMenu::ToggleDialogBoxes()
+{
+    ZMenuElement* element = GetSelectedElement();
+    if (!element || element->GetName() != DialogSwitchName())
+        return;
+    opaqueDialogBoxes = !opaqueDialogBoxes;
+    element->SetText(SwitchText());
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        game->OpaqueDialogBoxes = opaqueDialogBoxes;
+}
+
+// --- OstrelAudioMenu --------------------------------------------------------------------------
+
+namespace
+{
+ZString ReverbText(bool on)
+{
+    return SpinnerText(Game("AudioMenu", "Reverb"), Game("AudioMenu", on ? "On" : "Off"));
+}
+} // namespace
+
+OstrelAudioMenu::OstrelAudioMenu()
+{
+    Add(this, new ZMenuElement(), Engine("AudioMenu", "Back"), 512.0f, 576.0f, 1.0f);
+    handlesBack = true;
+    const OstrelGame* game = OstrelGame::GetExisting();
+    Add(this, new ZMenuElement(), ReverbText(game && game->Reverb), 512.0f, 448.0f, 1.0f, kMenuAlignCentre,
+        ReverbSwitchName())
+        ->kind = ZMenuElement::kHorizontalChoice;
+    struct Row
+    {
+        const char* key;
+        const char* variable;
+        f32 y;
+    };
+    static const Row kRows[] = {
+        {"MasterVolume", "MasterVolume", 256.0f},
+        {"VolumeBGM", "MusicVolume", 320.0f},
+        {"VolumeSFX", "SoundVolume", 384.0f},
+    };
+    for (const Row& row : kRows)
+        AddSpinner(this, 332.8f, row.y, 0.5f, 0.8f, ZHashedString("Audio"), ZHashedString(row.variable),
+                   Engine("AudioMenu", row.key), ZString(), nullptr, "%.2f");
+    ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
+}
+
+void OstrelAudioMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (!event)
+        return;
+    const ZHashedString name = SelectedName(this);
+    if ((event->id == kMenuEventLeft || event->id == kMenuEventRight) && name == ReverbSwitchName())
+        ToggleReverb();
+    else if ((event->id == kMenuEventAccept && selected == 0) || event->id == kMenuEventBack)
+        ZMenuMgr::GetInstance()->CloseMenu();
+}
+
+void OstrelAudioMenu::ToggleReverb()
+{
+    ZMenuElement* element = GetSelectedElement();
+    OstrelGame* game = OstrelGame::GetExisting();
+    if (!element || element->GetName() != ReverbSwitchName() || !game)
+        return;
+    game->Reverb = !game->Reverb;
+    OstrelGame::OnReverbChanged();
+    element->SetText(ReverbText(game->Reverb));
+}
+
+// --- CreditsMenu ------------------------------------------------------------------------------
+
+CreditsMenu::CreditsMenu()
+{
+    Add(this, new ZMenuElement(), Game("CreditsMenu", "Back"), 256.0f, 672.0f, 0.8f, kMenuAlignMiddleLeft);
+    AddLine("Line1A", 0.0f);
+    AddLine("Line1B", 32.0f);
+    lineY += 33.6f;
+    AddLine("Line2A", 0.0f);
+    AddLine("Line2B", 32.0f);
+    AddLine("Line2C", 32.0f);
+    AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
+    AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
+}
+
+void CreditsMenu::AddLine(const char* key, f32 indent)
+{
+    Add(this, new ZMenuLabel(), Game("CreditsMenu", key), 256.0f + indent, lineY, 0.6f, kMenuAlignMiddleLeft);
+    lineY += 33.6f;
+}
+
+void CreditsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    ZMenu::HandleEvent(event, data);
+    if (event && event->id == kMenuEventAccept)
+        ZMenuMgr::GetInstance()->CloseMenu();
+}

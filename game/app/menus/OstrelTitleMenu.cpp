@@ -1,0 +1,428 @@
+#include "game/app/menus/OstrelTitleMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "components/ZRenderableComponent.h"
+#include "core/ZLog.h"
+#include "core/ZMath.h"
+#include "entity/ZEntity.h"
+#include "entity/ZEntityCreation.h"
+#include "entity/ZSaveData.h"
+#include "audio/ZAudioMgr.h"
+#include "game/app/OstrelGame.h"
+#include "game/app/menus/CampaignMenu.h"
+#include "game/app/menus/OstrelMenuText.h"
+#include "game/app/menus/TitleServices.h"
+#include "input/ZControlMap.h"
+#include "physics/ZSpatialComponent.h"
+#include "render/ZFont.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
+#include "render/ZTextureMgr.h"
+#include "ui/ZEngineMenus.h"
+#include "ui/ZMenuMgr.h"
+#include "ui/ZUIShaders.h"
+
+using namespace OstrelMenus;
+
+namespace
+{
+constexpr const char* kSection = "OstrelTitleMenu";
+
+bool GameInProgress(const OstrelGame* game)
+{
+    return game && game->GetPlayer() != nullptr;
+}
+
+bool Demo(const OstrelGame* game)
+{
+    return game && game->DemoMode;
+}
+
+ZString Title(const char* key)
+{
+    return Game(kSection, key);
+}
+
+ZString SplitLines(const ZString& text)
+{
+    return ZString::Replace(text, ZString("\\n"), ZString("\n"));
+}
+} // namespace
+
+OstrelTitleMenu::OstrelTitleMenu(bool skipPressStart)
+{
+    handlesBack = true;
+    OstrelGame* game = OstrelGame::GetExisting();
+
+    logo = CreateEntity<ZEntity>(ZHashedString("Logo.zdd").GetValue(), ZHandle(), 0xFFFFFFFFu);
+    if (logo)
+    {
+        if (ZSpatialComponent* spatial = logo->GetComponent<ZSpatialComponent>())
+        {
+            spatial->Current.Position.x = 128.0f;
+            spatial->Current.Position.y = 48.0f;
+            spatial->ResetTransformHistory();
+        }
+        ShowLogo(false);
+        if (game)
+            game->StopBackgroundMusic();
+    }
+
+    thumbnail = ZCreateScreenQuad();
+    thumbnail->shader = TitleServices::CreateThumbnailShader();
+    thumbnail->enabled = false;
+    if (game)
+    {
+        ZHashedString groupName;
+        game->GetTitleScreenGroupName(groupName);
+        if (ZRenderer* renderer = ZRenderer::GetExisting())
+            if (ZRenderGroup* group = renderer->FindGroup(groupName))
+                group->AddDrawable(thumbnail);
+    }
+
+    pressStartShown = !skipPressStart;
+    if (skipPressStart)
+        BuildMainPage(false);
+    else
+    {
+        BuildPressStartPage();
+        RefreshPressStartText(false);
+        screenFade = kScreenFadeSeconds;
+    }
+}
+
+OstrelTitleMenu::~OstrelTitleMenu()
+{
+    if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
+        audio->ReleaseSound(ZHashedString("VTL Stinger").GetValue());
+    ZDeleteScreenQuad(thumbnail);
+    if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
+        textures->ReleaseTexture(ZHashedString("Texture_Thumbnail"));
+    if (logo)
+        ZEntity::Destroy(logo);
+}
+
+void OstrelTitleMenu::BuildPressStartPage()
+{
+    pressStartElement = new ZMenuImage();
+    pressStartElement->name = ZHashedString("PressStart");
+    AddElement(pressStartElement);
+}
+
+void OstrelTitleMenu::RefreshPressStartText(bool force)
+{
+    pressStartPrompt.group = ZHashedString("VisOnly");
+    pressStartPrompt.control = ZHashedString("PressStart");
+    bool changed = false;
+    ZString binding;
+    if (ZControlMap* controls = ZControlMap::GetExisting())
+        binding = controls->GetBindingText(pressStartPrompt, &changed);
+    if (!pressStartElement || !(changed || force))
+        return;
+    pressStartText = ZString::Replace(Title("PressStart"), ZString("%s"), binding);
+    copyrightText = Title("Copyright");
+}
+
+void OstrelTitleMenu::BuildMainPage(bool animate)
+{
+    screenFade = 0.0f;
+    pressStartElement = nullptr;
+    pressStartShown = false;
+    exitPending = false;
+    pageTransition = animate ? kPageSeconds : 0.0f;
+
+    const OstrelGame* game = OstrelGame::GetExisting();
+    const bool demo = Demo(game);
+    const bool offerContinue = GameInProgress(game) && !demo;
+    ZArray<const char*> keys;
+    if (offerContinue)
+        keys.Add("Continue");
+    keys.Add("NewGame");
+    if (!demo)
+    {
+        keys.Add("Options");
+        keys.Add("Exit");
+    }
+    const f32 n = offerContinue ? 4.0f : 3.0f;
+    f32 row = -n / 2.0f - 1.0f;
+    for (const char* key : keys)
+    {
+        Add(this, new ZMenuElement(), Title(key), 128.0f, 640.0f + 44.8f * row, 0.8f, kMenuAlignMiddleLeft,
+            ZHashedString(key));
+        row += 1.0f;
+    }
+    AddUnderlayTo(elements, 80.0f, 64.0f);
+    thumbnailFrame = new ZMenuUnderlay();
+    thumbnailFrame->SetSize(364.8f, 281.6f);
+    thumbnailFrame->SetPosition(832.0f, 576.0f);
+    underlays.Add(thumbnailFrame);
+    SetElementsVisible(animate);
+}
+
+bool OstrelTitleMenu::IsSettled() const
+{
+    return std::fabs(pageTransition) < 0.0001f && std::fabs(screenFade) < 0.0001f;
+}
+
+bool OstrelTitleMenu::SuppressesSlide(i32 direction, i32 managerState)
+{
+    return direction == ZMenuMgr::kForward && managerState == ZMenuMgr::kFadingIn && !reopenedEntrance;
+}
+
+void OstrelTitleMenu::AdjustFade(f32* value)
+{
+    if (std::fabs(pageTransition) < 0.00001f)
+    {
+        pageTransition = 0.0f;
+        *value = pressStartElement ? 0.0f : 1.0f;
+        return;
+    }
+    const f32 s = 2.0f * std::fabs(pageTransition);
+    *value = pageTransition > 0.0f ? 1.0f - s : s;
+}
+
+void OstrelTitleMenu::AdjustSlideY(f32* value)
+{
+    if (std::fabs(pageTransition) < 0.00001f)
+    {
+        pageTransition = 0.0f;
+        return;
+    }
+    *value = SmootherStep(2.0f * std::fabs(pageTransition));
+}
+
+void OstrelTitleMenu::AdjustOpacity(f32* value)
+{
+    if (!pressStartElement)
+        return;
+    const f32 t = elapsed / kScreenFadeSeconds;
+    *value = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+void OstrelTitleMenu::ShowLogo(bool visible)
+{
+    if (!logo)
+        return;
+    if (ZRenderableComponent* renderable = logo->GetComponent<ZRenderableComponent>())
+        renderable->SetVisible(visible);
+}
+
+void OstrelTitleMenu::ShowThumbnail(bool visible)
+{
+    if (thumbnail)
+        thumbnail->enabled = visible;
+}
+
+void OstrelTitleMenu::QueueLine(const ZString& text, f32 y)
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    ZFont* font = game ? game->GetDialogFont() : nullptr;
+    if (!font || text.IsEmpty())
+        return;
+    ZArray<char> bytes;
+    bytes.Resize(static_cast<u32>(text.Length()) + 1);
+    for (i32 i = 0; i < text.Length(); ++i)
+        bytes[static_cast<u32>(i)] = text.GetText()[i];
+    bytes[static_cast<u32>(text.Length())] = '\0';
+    f32 w = 0.0f;
+    f32 h = 0.0f;
+    font->MeasureText(bytes.Data(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    font->QueueTextWithShadow(text.GetText(), text.Length(), 128.0f - w / 2.0f, y, 1.0f, 1.0f, 0xFFFCFCFCu,
+                              0xFFFCFCFCu, false, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+void OstrelTitleMenu::Tick()
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    const f32 dt = game ? game->FrameDelta : 0.0f;
+    if (std::fabs(pageTransition) < 0.00001f)
+        pageTransition = 0.0f;
+    else if (pageTransition > 0.0f)
+        pageTransition = std::max(0.0f, pageTransition - dt);
+    else
+        pageTransition = std::min(0.0f, pageTransition + dt);
+
+    if (std::fabs(screenFade) < 0.00001f)
+    {
+        screenFade = 0.0f;
+        if (game)
+            game->ScreenFadeOut = 1.0f;
+    }
+    else
+    {
+        screenFade = std::max(0.0f, screenFade - dt);
+        if (game)
+            game->ScreenFadeOut = 1.0f - SmootherStep(screenFade / kScreenFadeSeconds);
+    }
+    elapsed += dt;
+    RefreshPressStartText(false);
+    if (pressStartElement && IsSettled())
+        QueueLine(pressStartText, 168.0f);
+    QueueLine(copyrightText, 200.0f);
+
+    if (thumbnailFrame && IsValidIndex(selected))
+    {
+        const bool onContinue = elements[static_cast<u32>(selected)]->GetName() == ZHashedString("Continue");
+        thumbnailFrame->SetQuadVisible(onContinue);
+        ShowThumbnail(onContinue);
+    }
+}
+
+void OstrelTitleMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
+{
+    if (!event)
+    {
+        ZMenu::HandleEvent(event, data);
+        return;
+    }
+    OstrelGame* game = OstrelGame::GetExisting();
+    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    switch (event->id)
+    {
+    case kMenuEventAccept:
+    {
+        if (!IsSettled())
+        {
+            ++silentAccepts;
+            break;
+        }
+        const ZHashedString name = SelectedName(this);
+        if (name == ZHashedString("PressStart"))
+        {
+            ClearElements();
+            ClearUnderlays();
+            BuildMainPage(true);
+        }
+        else if (name == ZHashedString("NewGame"))
+        {
+            if (GameInProgress(game) && !Demo(game))
+            {
+                ZConfirmationMenu* question = dynamic_cast<ZConfirmationMenu*>(game->CreateConfirmationMenu(false));
+                if (question)
+                {
+                    question->SetMessage(SplitLines(Title("ConfirmNewGame")));
+                    question->yesCallback = &OstrelTitleMenu::StartNewGame;
+                    question->context = this;
+                    menus->OpenMenu(question);
+                }
+            }
+            else
+                StartNewGame(this);
+        }
+        else if (name == ZHashedString("Continue"))
+        {
+            menus->CloseAll(ZMenuMgr::kForward);
+            if (game)
+            {
+                game->QuitToTitle(false);
+                game->ShowWorld();
+            }
+        }
+        else if (name == ZHashedString("Options"))
+        {
+            if (game)
+                menus->OpenMenu(game->CreateOptionsMenu());
+        }
+        else if (name == ZHashedString("Exit"))
+        {
+            ZConfirmationMenu* question =
+                game ? dynamic_cast<ZConfirmationMenu*>(game->CreateConfirmationMenu(false)) : nullptr;
+            if (question)
+            {
+                question->SetMessage(Title("ConfirmExit"));
+                question->yesCallback = &OstrelTitleMenu::OnConfirmExit;
+                question->context = this;
+                menus->OpenMenu(question);
+            }
+        }
+        break;
+    }
+    case kMenuEventBack:
+        if (!IsSettled())
+            break;
+        ClearElements();
+        ClearUnderlays();
+        if (pressStartShown)
+            BuildMainPage(true);
+        else
+        {
+            pressStartShown = true;
+            thumbnailFrame = nullptr;
+            ShowThumbnail(false);
+            exitPending = false;
+            pageTransition = -kPageSeconds;
+            screenFade = 0.0f;
+            BuildPressStartPage();
+            RefreshPressStartText(true);
+            selected = 0;
+        }
+        break;
+    case kMenuEventBecameTop:
+        TitleServices::LoadSaveThumbnail(game);
+        if (game)
+            game->ResetWorld(false);
+        ShowLogo(true);
+        if (game)
+            game->StartBackgroundMusic();
+        SetElementsVisible(true);
+        break;
+    case kMenuEventClosing:
+    case kMenuEventCovered:
+        ShowThumbnail(false);
+        ShowLogo(false);
+        if (game)
+            game->StopBackgroundMusic();
+        SetElementsVisible(false);
+        break;
+    case kMenuEventRevealed:
+        ShowLogo(true);
+        if (game)
+            game->StartBackgroundMusic();
+        if (exitPending)
+        {
+            exitPending = false;
+            if (game)
+                game->Exit();
+        }
+        SetElementsVisible(true);
+        break;
+    case kMenuEventFrame: Tick(); break;
+    default: break;
+    }
+    ZMenu::HandleEvent(event, data);
+}
+
+void OstrelTitleMenu::StartNewGame(void* menu)
+{
+    OstrelTitleMenu* title = static_cast<OstrelTitleMenu*>(menu);
+    OstrelGame* game = OstrelGame::GetExisting();
+    ZArray<ZString> campaigns;
+    TitleServices::ListCampaignDefinitions(campaigns);
+    if (campaigns.Count() > 1)
+    {
+        ZMenuMgr::GetInstance()->OpenMenu(new CampaignMenu());
+        return;
+    }
+    if (campaigns.Count() == 0)
+    {
+        ZLog::LogLine("New Game: no campaign definition is installed; nothing is started.");
+        return;
+    }
+    if (title)
+        title->ShowLogo(false);
+    ZSaveData::GetInstance()->Delete(0);
+    if (game)
+    {
+        game->ShowWorld();
+        TitleServices::StartCampaign(game, campaigns[0]);
+    }
+}
+
+void OstrelTitleMenu::OnConfirmExit(void* menu)
+{
+    if (OstrelTitleMenu* title = static_cast<OstrelTitleMenu*>(menu))
+        title->exitPending = true;
+    ZMenuMgr::GetInstance()->CloseAll(ZMenuMgr::kBackward);
+}

@@ -1,0 +1,146 @@
+// The title screen on the game started headless as the program starts it
+// (no quick start, the built packages): after the intro the title opens on
+// its press-start page; menu input walks to the television's shape page,
+// where moving the overscan slider changes the setting the screen reads.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest-spi.h>
+
+#include "../game/GameObjectTestUtil.h"
+#include "core/ZStreamMgr.h"
+#include "game/ZConfigVars.h"
+#include "game/app/OstrelGame.h"
+#include "game/app/menus/CRTTunerPages.h"
+#include "game/app/menus/OstrelCRTMenu.h"
+#include "game/app/menus/OstrelOptionMenus.h"
+#include "game/app/menus/OstrelTitleMenu.h"
+#include "game/display/DisplayRegistration.h"
+#include "game/world/WorldRegistration.h"
+#include "ui/ZMenuMgr.h"
+#include "ui/ZMenuSlider.h"
+
+namespace
+{
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+template <class Checks>
+[[noreturn]] void RunChecksAndExit(Checks checks)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        checks();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i)
+    {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed())
+            continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    std::exit(failed ? 1 : 0);
+}
+
+// Loop passes until the condition holds (at most the given number).
+template <class Condition>
+bool RunUntil(OstrelGame* game, int passes, Condition condition)
+{
+    for (int pass = 0; pass < passes && game->PumpMessages(); ++pass)
+    {
+        if (condition())
+            return true;
+        game->RunLoopPass();
+    }
+    return condition();
+}
+
+void WalkToTheShapePage(ScopedHome& home)
+{
+    const std::string folder = home.ProductFolder("Palovex") + "/Config";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(WriteText(folder + "/Config.ini", "[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
+                                                  "HeightWindowed: 480\r\nCRTSim: true\r\n"));
+    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+    RegisterWorldWithPhysics();
+    RegisterDisplayWithWorld();
+    OstrelGame* game = OstrelGame::GetInstance();
+    game->preinit();
+    game->init();
+    game->postinit();
+    ZMenuMgr* menus = ZMenuMgr::GetInstance();
+    auto top = [&] { return menus->GetTopMenu(); };
+
+    // After the intro: the game's title on its press-start page.
+    ASSERT_TRUE(RunUntil(game, 3000, [&] { return dynamic_cast<OstrelTitleMenu*>(top()) != nullptr; }));
+    OstrelTitleMenu* title = static_cast<OstrelTitleMenu*>(top());
+    EXPECT_TRUE(title->pressStartShown);
+    EXPECT_FALSE(game->DemoRunning) << "the title replaces the direct start";
+    ASSERT_TRUE(RunUntil(game, 3000, [&] { return title->IsSettled() && menus->state == ZMenuMgr::kIdle; }));
+
+    // Each step: the input, then passes until the page it leads to is up.
+    auto accept = [&](const char* name) {
+        ZMenu* menu = top();
+        for (u32 i = 0; menu && i < menu->elements.Count(); ++i)
+            if (menu->elements[i]->GetName() == ZHashedString(name))
+                menu->selected = static_cast<i32>(i);
+        menus->PostEvent(kMenuEventAccept);
+    };
+    accept("PressStart");
+    ASSERT_TRUE(RunUntil(game, 3000, [&] { return !title->pressStartShown && title->IsSettled(); }));
+    accept("Options");
+    ASSERT_TRUE(RunUntil(game, 3000, [&] {
+        return dynamic_cast<OstrelOptionsMenu*>(top()) != nullptr && menus->state == ZMenuMgr::kIdle;
+    }));
+    accept("CRT");
+    ASSERT_TRUE(RunUntil(game, 3000, [&] {
+        return dynamic_cast<OstrelCRTMenu*>(top()) != nullptr && menus->state == ZMenuMgr::kIdle;
+    }));
+    accept("TunerButton_Shape");
+    ASSERT_TRUE(RunUntil(game, 3000, [&] {
+        return dynamic_cast<CRTShapeMenu*>(top()) != nullptr && menus->state == ZMenuMgr::kIdle;
+    }));
+    CRTShapeMenu* shape = static_cast<CRTShapeMenu*>(top());
+    EXPECT_EQ(menus->GetTopMenuFade(), 0.0f) << "the picture is not dimmed";
+
+    // Down twice from Back reaches the overscan row; right moves it.
+    const f32 before = game->Overscan;
+    menus->PostEvent(kMenuEventDown);
+    menus->PostEvent(kMenuEventDown);
+    ASSERT_EQ(shape->GetSelectedElement(), shape->RowSlider(1));
+    menus->PostEvent(kMenuEventRight);
+    RunUntil(game, 3, [] { return false; });
+    EXPECT_GT(game->Overscan, before);
+    EXPECT_FLOAT_EQ(game->Overscan, std::stof(shape->RowSlider(1)->valueLabel->text.GetText()))
+        << "the setting holds the shown text";
+}
+
+TEST(TitleWalkTest, TitleToTheShapePageMovesTheOverscan)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        RunChecksAndExit([] {
+            ResetGameSingletons();
+            ScopedHome home;
+            WalkToTheShapePage(home);
+            if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+                game->Shutdown();
+            ResetGameSingletons();
+            ZConfigVars::Clear();
+        }),
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace

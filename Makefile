@@ -52,6 +52,7 @@ bench: build
 	$(BUILD)/bin/ui_bench
 	$(BUILD)/bin/anim_bench
 	$(BUILD)/bin/world_mesh_bench
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/room_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

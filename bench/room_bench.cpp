@@ -21,6 +21,7 @@
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/world/WorldRegistration.h"
+#include "ui/ZUIRegistration.h"
 
 namespace
 {
@@ -47,6 +48,8 @@ OstrelGame* StartGame()
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+    // Registered as the program registers them.
+    RegisterUIWithGame();
     RegisterWorldWithPhysics();
     RegisterDisplayWithWorld();
     OstrelGame* started = OstrelGame::GetInstance();

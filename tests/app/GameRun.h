@@ -367,15 +367,17 @@ public:
     // Draws the frame and checks that its play area is the room's: each
     // colour that covers at least a fiftieth of it is the back colour or a
     // colour of the tile sheet (through the palette, within the tolerance),
-    // the sheet's colours cover at least a tenth of it, and the sprites and
-    // anything else cover no more than a quarter.
-    void ExpectRoomPicture(const char* where, u32 backColour = 0x000000u, int tolerance = 3)
+    // the sheet's colours other than the back colour cover at least a tenth
+    // of it (so a blank frame fails), and the sprites and anything else
+    // cover no more than a quarter.
+    void ExpectRoomPicture(const char* where, const std::string& sheetFile = "Ostrel_Tiles.sheet.xml",
+                           u32 backColour = 0x000000u, int tolerance = 3)
     {
         Draw();
         const game_run::Picture picture = ReadFrame();
         if (picture.pixels.empty())
             return;
-        const game_run::Sheet sheet = game_run::ReadTileSheet();
+        const game_run::Sheet sheet = game_run::ReadTileSheet(sheetFile);
         const std::map<int, u32> palette = game_run::ReadPalette();
         std::vector<u32> sheetColours;
         for (const auto& row : sheet.index)
@@ -391,11 +393,12 @@ public:
         int other = 0;
         for (const auto& [colour, count] : common)
         {
+            // The back colour counts for neither: a blank frame must fail.
+            if (game_run::Near(colour, backColour, tolerance))
+                continue;
             bool fromSheet = false;
             for (u32 c : sheetColours)
                 fromSheet = fromSheet || game_run::Near(colour, c, tolerance);
-            if (game_run::Near(colour, backColour, tolerance) && !fromSheet)
-                continue;
             if (fromSheet)
                 tiles += count;
             else
@@ -462,6 +465,10 @@ private:
         game->RunFrameServices();
         game->RunSteps();
         game->Update();
+        // The pause and console keys, as a focused window takes them (a
+        // headless window never has the focus).
+        if (!game->HasFocus())
+            game->UpdateGlobalControls();
         game->LateUpdate();
     }
 

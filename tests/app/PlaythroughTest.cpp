@@ -29,6 +29,15 @@ void CheckDemoRoomPlaythrough()
     ASSERT_TRUE(run.Started());
     ASSERT_NE(run.Player(), nullptr);
     EXPECT_TRUE(run.InRoom(0, 0));
+    // The check tells the room from other pictures: against a sprite
+    // sheet's colours it fails.
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        run.ExpectRoomPicture("sprites", "Ostrel_Walker.sheet.xml");
+    }
+    EXPECT_GT(failures.size(), 0);
     EXPECT_FALSE(GameRun::SaveWritten());
     run.ExpectRoomPicture("the start");
 
@@ -47,6 +56,15 @@ void CheckDemoRoomPlaythrough()
     EXPECT_TRUE(run.InRoom(0, 0));
     EXPECT_EQ(run.OpenDialog(), "");
     run.ExpectRoomPicture("at the door");
+
+    // Menu keys go in through the keyboard: Pause opens the pause menu and
+    // holds the game, Accept on its first entry ("Resume") lets it go.
+    ASSERT_TRUE(run.Play("group General\npress Pause 0.1\ngroup Menus\n0.5 press Accept 0.1\n"));
+    run.StepFor(0.3f);
+    EXPECT_TRUE(run.game->IsPaused());
+    run.StepToEnd();
+    run.StepFor(0.3f);
+    EXPECT_FALSE(run.game->IsPaused());
 
     // The game's save writes the slot's file in the home.
     run.game->PrepareForceSave();

@@ -310,10 +310,22 @@ public:
     std::string MapName() const { return game->Map.MapId.GetString() ? game->Map.MapId.GetString() : ""; }
     bool InRoom(i32 x, i32 y) const { return game->Map.CurrentRoomX == x && game->Map.CurrentRoomY == y; }
 
-    // The name of the dialog the player listens to, empty when none is open.
-    std::string OpenDialog() const
+    // A live entity made from the named definition ("Ostrel_DemoWalker.zdd"),
+    // or null.
+    static ZEntity* FindEntity(const char* definition)
     {
-        ZEntity* player = Player();
+        const u32 id = ZHashedString(definition).GetValue();
+        for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+            if (it.Key()->GetNameId() == id)
+                return it.Key();
+        return nullptr;
+    }
+
+    // The name of the dialog the entity (the player when none is given)
+    // listens to, empty when none is open.
+    std::string OpenDialog(ZEntity* listener = nullptr) const
+    {
+        ZEntity* player = listener ? listener : Player();
         ZDialogConsumerComponent* consumer = player ? player->GetComponent<ZDialogConsumerComponent>() : nullptr;
         if (!consumer || !consumer->GetProvider())
             return "";

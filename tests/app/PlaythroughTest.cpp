@@ -1,7 +1,8 @@
 // Playthroughs: the real game driven by press lists under tests/app/presses,
-// checked at its milestones (the room, data values, the save file), with
-// the picture read back and compared with the room's tile colours, and the
-// log watched for missing content and errors all the way.
+// checked at its milestones (the room, data values, the pause menu, a
+// dialog, the save file), with the picture read back and compared with the
+// room's tile colours, and the log watched for missing content and errors
+// all the way.
 #include <string>
 
 #include "GameRun.h"
@@ -65,6 +66,12 @@ void CheckDemoRoomPlaythrough()
     run.StepToEnd();
     run.StepFor(0.3f);
     EXPECT_FALSE(run.game->IsPaused());
+
+    // The sign starts talking to the walker five seconds into the room.
+    ZEntity* walker = GameRun::FindEntity("Ostrel_DemoWalker.zdd");
+    ASSERT_NE(walker, nullptr);
+    EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog(walker) == "DemoSign"; }, 600));
+    run.ExpectRoomPicture("while the sign talks");
 
     // The game's save writes the slot's file in the home.
     run.game->PrepareForceSave();

@@ -53,6 +53,9 @@ bench: build
 	$(BUILD)/bin/anim_bench
 	$(BUILD)/bin/world_mesh_bench
 	$(BUILD)/bin/combat_bench
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/room_bench
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/television_bench
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/busy_room_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

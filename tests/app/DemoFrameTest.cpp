@@ -4,83 +4,24 @@
 // the water and the player's head have the colours of the tile sheet's
 // palette entries (through the palette file) and of the player's
 // subpalette, all read from the content sources.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest-spi.h>
-
-#include "../game/GameObjectTestUtil.h"
+#include "GameRun.h"
 #include "components/ZDialogBackdrop.h"
 #include "components/ZRenderableComponent.h"
-#include "game/ZConfigVars.h"
-#include "core/ZStreamMgr.h"
-#include "game/app/OstrelGame.h"
-#include "game/display/LowResTargets.h"
-#include "game/display/ZNESPalette.h"
-#include "game/display/DisplayRegistration.h"
 #include "game/world/GameEntities.h"
-#include "game/world/WorldRegistration.h"
 #include "physics/ZSpatialComponent.h"
-#include "platform/ZGraphicsDevice.h"
 #include "render/ZRenderPass.h"
-#include "render/ZRenderTarget.h"
-#include "render/ZScreen.h"
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using game_run::Near;
+using game_run::ReadText;
 
-const std::string kContent = std::string(PALOVEX_SOURCE_DIR) + "/content/ostrel/";
-
-// The tile sheet's pixels as palette indices, rows from the top.
-struct Sheet
-{
-    std::vector<std::vector<int>> index;
-};
-
-Sheet ReadTileSheet()
-{
-    const std::string text = ReadText(kContent + "Ostrel_Tiles.sheet.xml");
-    std::map<char, int> keys;
-    const std::regex key(R"re(<Key Char="(.)" Index="(0x[0-9A-Fa-f]+|\d+)")re");
-    for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
-        keys[(*it)[1].str()[0]] = std::stoi((*it)[2].str(), nullptr, 0);
-    Sheet sheet;
-    const std::regex row(R"re(<Row Pixels="([^"]*)")re");
-    for (std::sregex_iterator it(text.begin(), text.end(), row), end; it != end; ++it)
-    {
-        std::vector<int> line;
-        for (char c : (*it)[1].str())
-            line.push_back(keys.at(c));
-        sheet.index.push_back(line);
-    }
-    return sheet;
-}
-
-// Palette index -> 0xRRGGBB: the palette the build generates at the
-// default NTSC settings.
-std::map<int, u32> ReadPalette()
-{
-    u32 table[ZNESPalette::kEntries];
-    ZNESPalette::Generate(table, 5.1831856f, 1.75f, 1.0f);
-    std::map<int, u32> colours;
-    for (int n = 0; n < ZNESPalette::kEntries; ++n)
-        colours[n] = table[n] & 0xFFFFFFu;
-    return colours;
-}
+const std::string kContent = game_run::ContentFolder();
 
 // The first colour of a subpalette of the demo campaign.
 u32 SubpaletteColour(const char* name)
@@ -93,64 +34,19 @@ u32 SubpaletteColour(const char* name)
     return static_cast<u32>(std::stoul(m[1].str(), nullptr, 16));
 }
 
-bool Near(u32 argb, u32 rgb)
-{
-    for (int shift : {0, 8, 16})
-    {
-        const int d = static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
-        if (d < -3 || d > 3)
-            return false;
-    }
-    return true;
-}
-
-template <class Checks>
-[[noreturn]] void RunChecksAndExit(Checks checks)
-{
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        checks();
-    }
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-        if (!r.failed())
-            continue;
-        failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
-    }
-    std::exit(failed ? 1 : 0);
-}
-
 void CheckDemoRoom(ScopedHome& home)
 {
     // A 512 x 480 window showing the 256 x 240 frame at twice its size
     // without the television (square pixels, hard pixel edges, no
-    // overscan): the room is
-    // the frame's 208 lines below the 32-line HUD strip.
-    const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
-                               "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
-                               "HeightWindowed: 480\r\nCRTSim: false\r\n\r\n[CRT]\r\nPixelAspectRatio: 1.0\r\n"
-                               "PixelSharpness: 1.0\r\nOverscan: 1.0\r\n"));
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* game = OstrelGame::GetInstance();
-    game->preinit();
-    game->init();
-    game->postinit();
-    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
-    ASSERT_TRUE(game->DemoRunning);
-    for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
+    // overscan): the room is the frame's 208 lines below the 32-line HUD
+    // strip.
+    GameRun run(home, "WidthWindowed: 512\r\nHeightWindowed: 480\r\nCRTSim: false\r\n\r\n[CRT]\r\n"
+                      "PixelAspectRatio: 1.0\r\nPixelSharpness: 1.0\r\nOverscan: 1.0\r\n");
+    OstrelGame* game = run.game;
+    ASSERT_TRUE(run.Started());
+    for (int step = 0; step < 3; ++step)
+        run.Step();
+    run.Draw();
 
     // The player stands on the floor (the first solid row of its column).
     PlayerBase* player = game->GetPlayer();
@@ -162,17 +58,13 @@ void CheckDemoRoom(ScopedHome& home)
     EXPECT_NEAR(at.y, 176.0f, 0.05f);
 
     // The room is the world area of the game's frame, below the HUD strip.
-    ASSERT_NE(game->CleanFrame, nullptr);
-    ZRenderTarget& frame = game->CleanFrame->target;
+    const game_run::Picture frame = run.ReadFrame();
     ASSERT_EQ(frame.width, 256);
     ASSERT_EQ(frame.height, 240);
-    std::vector<u32> pixels(static_cast<size_t>(frame.width) * frame.height);
-    ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(frame.texture, pixels.data(),
-                                                                  u32(pixels.size() * 4)));
-    auto room = [&](int x, int y) { return pixels[static_cast<size_t>(y + 32) * frame.width + x]; };
+    auto room = [&](int x, int y) { return frame.At(x, y + GameRun::kPlayTop); };
 
-    const Sheet sheet = ReadTileSheet();
-    const std::map<int, u32> palette = ReadPalette();
+    const game_run::Sheet sheet = game_run::ReadTileSheet();
+    const std::map<int, u32> palette = game_run::ReadPalette();
     auto sheetColour = [&](int x, int y) { return palette.at(sheet.index[y][x]); };
     // Rock: tile (0, 0) of the main layer shows cell (1, 0).
     for (int d : {1, 3, 6})
@@ -221,17 +113,9 @@ void CheckDemoRoom(ScopedHome& home)
 
 TEST(DemoFrameTest, TheDemoRoomShowsItsTilesWaterAndPlayer)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        RunChecksAndExit([] {
-            ResetGameSingletons();
-            ScopedHome home;
-            CheckDemoRoom(home);
-            if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-                game->Shutdown();
-            ResetGameSingletons();
-            ZConfigVars::Clear();
-        }),
-        ::testing::ExitedWithCode(0), "");
+    RunGameInChild([] {
+        ScopedHome home;
+        CheckDemoRoom(home);
+    });
 }
 } // namespace

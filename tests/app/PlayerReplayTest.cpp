@@ -6,23 +6,16 @@
 // a second one walks into the spiked pit.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest-spi.h>
-
-#include "../game/GameObjectTestUtil.h"
-#include "core/ZStreamMgr.h"
+#include "GameRun.h"
 #include "components/ZGameplayComponents.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
-#include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
-#include "game/display/DisplayRegistration.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZFrobComponent.h"
 #include "components/ZHealthComponent.h"
@@ -39,10 +32,7 @@
 #include "physics/TileTypes.h"
 #include "physics/ZCollisionComponent.h"
 #include "game/world/PlayerComponents.h"
-#include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
-#include "input/ZControlMap.h"
-#include "input/ZInputReplay.h"
 #include "physics/ZPhysicsComponent.h"
 #include "physics/ZSpatialComponent.h"
 #include "audio/ZMultiSynthSound.h"
@@ -52,27 +42,6 @@
 
 namespace
 {
-template <class Checks>
-[[noreturn]] void RunChecksAndExit(Checks checks)
-{
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        checks();
-    }
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-        if (!r.failed())
-            continue;
-        failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
-    }
-    std::exit(failed ? 1 : 0);
-}
-
 std::vector<std::string> tunes;
 
 void CountTune(const char* name, i32 priority)
@@ -80,47 +49,18 @@ void CountTune(const char* name, i32 priority)
     tunes.push_back(name);
 }
 
-constexpr f32 kStep = 1.0f / 60.0f;
-const char* const kActions[] = {"MoveLeft", "MoveRight", "Jump", "JumpDown", "Enter", "Interact", "AltWeapon",
-                                "Bomb", "Status"};
+constexpr f32 kStep = GameRun::kStep;
 
 // The running demo with its player and the replay in playback.
 class DemoRoute
 {
 public:
-    explicit DemoRoute(ScopedHome& home)
+    explicit DemoRoute(ScopedHome& home) : run(home), game(run.game)
     {
-        const std::string folder = home.ProductFolder("Palovex") + "/Config";
-        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-        EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini", "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\n"
-                                                           "WidthWindowed: 256\r\nHeightWindowed: 208\r\n"));
-        const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-        ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-        ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-        RegisterWorldWithPhysics();
-        RegisterDisplayWithWorld();
-        game = OstrelGame::GetInstance();
-        game->preinit();
-        game->init();
-        game->postinit();
         GameHooks().playTune = &CountTune;
-        for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-            game->RunLoopPass();
-
-        // The game's "Gameplay" group (updated per step) and its actions.
-        ZControlMap* controls = ZControlMap::GetInstance();
-        const ZHashedString gameplay("Gameplay");
-        if (controls->FindGroup(gameplay) < 0)
-            controls->AddGroup(gameplay, true, true, false, false);
-        for (const char* action : kActions)
-            if (!controls->GetControl(gameplay, ZHashedString(action)))
-                controls->AddControl(gameplay, ZHashedString(action), false);
-        replay = ZInputReplay::GetInstance();
-        replay->TogglePlayback();
-        replay->stepLength = kStep;
     }
 
-    bool Ready() const { return game->DemoRunning && Player() && replay->mode == ZInputReplay::kModePlaying; }
+    bool Ready() const { return run.Started() && Player(); }
 
     ::Player* Player() const { return ComponentCast<::Player>(game->GetPlayer()); }
     ZVector3 At() const { return Player()->GetComponent<ZSpatialComponent>()->Current.Position; }
@@ -129,29 +69,11 @@ public:
     // Records a value for the action from the current step on.
     void Record(const char* action, f32 value, const char* groupName = "Gameplay")
     {
-        const i32 group = ZControlMap::GetInstance()->FindGroup(ZHashedString(groupName));
-        const i32 control = ZControlMap::GetInstance()->FindControl(ZHashedString(groupName), ZHashedString(action));
-        for (u32 i = 0; i < replay->states.Count(); ++i)
-            if (replay->states[i].group == group && replay->states[i].control == control)
-            {
-                ZReplayEvent event;
-                event.state = static_cast<i32>(i);
-                event.value = value;
-                event.frame = replay->frame;
-                replay->events.Add(event);
-                return;
-            }
-        ADD_FAILURE() << "no replay state for " << action;
+        EXPECT_TRUE(run.Set(groupName, action, value)) << "no replay state for " << action;
     }
 
-    // One fixed step and the frame after it.
-    void Step()
-    {
-        game->StepLength = kStep;
-        game->GameDelta = kStep;
-        game->StepGame();
-        game->LateUpdate();
-    }
+    // One fixed step and the frame around it.
+    void Step() { run.Step(); }
 
     // A jump: "Jump" held for the whole jump (full) or one step only, until
     // the figure stands again; false when it never does.
@@ -168,19 +90,10 @@ public:
     }
 
     // Steps until done() holds (true) or the limit passes (false).
-    bool StepUntil(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit; ++i)
-        {
-            Step();
-            if (done())
-                return true;
-        }
-        return false;
-    }
+    bool StepUntil(const std::function<bool()>& done, int limit) { return run.StepUntil(done, limit); }
 
+    GameRun run;
     OstrelGame* game = nullptr;
-    ZInputReplay* replay = nullptr;
 };
 
 void CheckRoute(ScopedHome& home)
@@ -648,17 +561,10 @@ void CheckOverworld(ScopedHome& home)
 
 void RunInDemo(void (*check)(ScopedHome&))
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunChecksAndExit([check] {
-                    ResetGameSingletons();
-                    ScopedHome home;
-                    check(home);
-                    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-                        game->Shutdown();
-                    ResetGameSingletons();
-                    ZConfigVars::Clear();
-                }),
-                ::testing::ExitedWithCode(0), "");
+    RunGameInChild([check] {
+        ScopedHome home;
+        check(home);
+    });
 }
 
 TEST(PlayerReplayTest, RunJumpLedgeLadderAndDoor)

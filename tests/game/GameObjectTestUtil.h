@@ -2,8 +2,11 @@
 // clean-up that leaves no singleton behind for the next test.
 #pragma once
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "GameTestUtil.h"
@@ -11,6 +14,7 @@
 
 #include "core/ZTickManager.h"
 #include "game/ZBaseGame.h"
+#include "game/ZConfigVars.h"
 #include "render/ZEffect.h"
 #include "render/ZRenderer.h"
 #include "ui/ZCinematicMgr.h"
@@ -45,6 +49,50 @@ public:
         return Path() + "/Documents/My Games/" + product;
     }
 };
+
+// In a child process: runs the checks with their failures collected, writes
+// each failure to the error output (which the parent shows) and ends the
+// process with status 0 only when every check passed.
+template <class Checks>
+[[noreturn]] void RunChecksAndExit(Checks checks)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        checks();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i)
+    {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed())
+            continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    std::exit(failed ? 1 : 0);
+}
+
+// Runs checks that start the real game in a child process of their own (the
+// shut-down frees process-wide tables, the hashed strings among them, that
+// the rest of the test program still uses), with the singletons reset
+// before and after, the game shut down and the settings registry cleared.
+template <class Checks>
+void RunGameInChild(Checks checks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunChecksAndExit([&] {
+                    ResetGameSingletons();
+                    checks();
+                    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+                        game->Shutdown();
+                    ResetGameSingletons();
+                    // The settings registry points into the game object that is gone.
+                    ZConfigVars::Clear();
+                }),
+                ::testing::ExitedWithCode(0), "");
+}
 
 // The game object with its timing rings, throttling already over, and a
 // clock the test advances by hand.

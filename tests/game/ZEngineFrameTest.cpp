@@ -72,30 +72,6 @@ protected:
     ScopedHome home;
 };
 
-// In a child process: runs the checks with their failures collected, writes
-// each failure to the error output (which the parent shows) and ends the
-// process with status 0 only when every check passed.
-template <class Checks>
-[[noreturn]] void RunChecksAndExit(Checks checks)
-{
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        checks();
-    }
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-        if (!r.failed())
-            continue;
-        failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
-    }
-    std::exit(failed ? 1 : 0);
-}
-
 // White pixels of the target inside and outside the box where the HUD
 // draws "FPS: n" (at 8, 8 in a font of about 13 pixels a line).
 void CountTextPixels(ZRenderer* renderer, ZRenderTarget& target, int& inside, int& outside)

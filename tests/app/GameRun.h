@@ -1,0 +1,543 @@
+// The real game run headless for playthrough tests: started as the program
+// starts it, in an empty home, on the built packages; then driven one fixed
+// step at a time as fast as it runs (a frame of one step, drawn only when a
+// test asks), with scripted input from press lists, checks of milestones,
+// a picture check against the tile sheet's colours, and a watch over the
+// log that fails the test on a missing-content or error line.
+//
+// Use inside RunGameInChild (the game's shut-down must not reach the rest of
+// the test program):
+//
+//   RunGameInChild([] {
+//       ScopedHome home;
+//       GameRun run(home);
+//       ASSERT_TRUE(run.Started());
+//       ASSERT_TRUE(run.Play("hold MoveRight 1\n+0.2 press Jump 0.3\n"));
+//       run.StepFor(1.5f);
+//       ...
+//   });
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../game/GameObjectTestUtil.h"
+#include "components/ZDialogConsumerComponent.h"
+#include "core/ZFileUtil.h"
+#include "core/ZLog.h"
+#include "core/ZStreamMgr.h"
+#include "entity/ZDataComponent.h"
+#include "entity/ZSaveData.h"
+#include "entity/ZEntity.h"
+#include "game/app/OstrelGame.h"
+#include "game/world/GameEntities.h"
+#include "game/display/DisplayRegistration.h"
+#include "game/display/LowResTargets.h"
+#include "game/display/ZNESPalette.h"
+#include "game/world/WorldRegistration.h"
+#include "input/ZControlMap.h"
+#include "input/ZInputReplay.h"
+#include "input/ZPressList.h"
+#include "platform/ZGraphicsDevice.h"
+#include "platform/ZInputDevices.h"
+#include "render/ZRenderTarget.h"
+#include "render/ZRenderer.h"
+#include "render/ZScreen.h"
+
+namespace game_run
+{
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline const std::string& ContentFolder()
+{
+    static const std::string folder = std::string(PALOVEX_SOURCE_DIR) + "/content/ostrel/";
+    return folder;
+}
+
+// A tile sheet's pixels as palette indices, rows from the top.
+struct Sheet
+{
+    std::vector<std::vector<int>> index;
+};
+
+inline Sheet ReadTileSheet(const std::string& file = "Ostrel_Tiles.sheet.xml")
+{
+    const std::string text = ReadText(ContentFolder() + file);
+    std::map<char, int> keys;
+    const std::regex key(R"re(<Key Char="(.)" Index="(0x[0-9A-Fa-f]+|\d+)")re");
+    for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
+        keys[(*it)[1].str()[0]] = std::stoi((*it)[2].str(), nullptr, 0);
+    Sheet sheet;
+    const std::regex row(R"re(<Row Pixels="([^"]*)")re");
+    for (std::sregex_iterator it(text.begin(), text.end(), row), end; it != end; ++it)
+    {
+        std::vector<int> line;
+        for (char c : (*it)[1].str())
+            line.push_back(keys.count(c) ? keys.at(c) : 0);
+        sheet.index.push_back(line);
+    }
+    return sheet;
+}
+
+// Palette index -> 0xRRGGBB: the palette the build generates at the
+// default NTSC settings.
+inline std::map<int, u32> ReadPalette()
+{
+    u32 table[ZNESPalette::kEntries];
+    ZNESPalette::Generate(table, 5.1831856f, 1.75f, 1.0f);
+    std::map<int, u32> colours;
+    for (int n = 0; n < ZNESPalette::kEntries; ++n)
+        colours[n] = table[n] & 0xFFFFFFu;
+    return colours;
+}
+
+// Whether two colours are within tolerance on each of red, green and blue.
+inline bool Near(u32 argb, u32 rgb, int tolerance = 3)
+{
+    for (int shift : {0, 8, 16})
+    {
+        const int d = static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
+        if (d < -tolerance || d > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// A picture read back from a render target, pixels 0xAARRGGBB.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<u32> pixels;
+
+    u32 At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+
+    // The colours of the rows top <= y < bottom, most common first.
+    std::vector<std::pair<u32, int>> CommonColours(int top, int bottom) const
+    {
+        std::map<u32, int> counts;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = 0; x < width; ++x)
+                ++counts[At(x, y) & 0xFFFFFFu];
+        std::vector<std::pair<u32, int>> sorted(counts.begin(), counts.end());
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        return sorted;
+    }
+};
+}  // namespace game_run
+
+class GameRun
+{
+public:
+    static constexpr f32 kStep = 1.0f / 60.0f;
+    // The game's frame: the 256 x 208 play area lies below a 32-line strip.
+    static constexpr int kPlayTop = 32;
+
+    // Starts the game in the home with the window settings given (the
+    // [Video] entries of Config.ini), quick start and the log on, then runs
+    // the loop until the demo runs.
+    explicit GameRun(ScopedHome& home, const std::string& video = "WidthWindowed: 256\r\nHeightWindowed: 208\r\n")
+    {
+        const std::string folder = home.ProductFolder("Palovex") + "/Config";
+        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini",
+                                   "QuickStart: true\r\nDoLogging: true\r\n\r\n[Video]\r\nFullscreen: false\r\n" + video));
+        const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
+        ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
+        ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+        RegisterWorldWithPhysics();
+        RegisterDisplayWithWorld();
+        game = OstrelGame::GetInstance();
+        game->preinit();
+        game->init();
+        game->postinit();
+        for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
+            game->RunLoopPass();
+        clock = game->TimeSinceStart;
+        // The start-up's frame-rate watch holds the game still until frames
+        // come steadily; past it, every frame runs exactly one step.
+        for (int frame = 0; frame < 600 && !game->StartupThrottlingDone; ++frame)
+            Frame();
+        EXPECT_TRUE(game->StartupThrottlingDone);
+        game->StepAccumulator = 0.0f;
+
+        // Every later step plays the replay (nothing to play yet).
+        replay = ZInputReplay::GetInstance();
+        replay->events.Clear();
+        replay->TogglePlayback();
+        replay->stepLength = kStep;
+        CheckLog();
+    }
+
+    ~GameRun()
+    {
+        ReleaseKeys();
+        CheckLog();
+    }
+
+    bool Started() const { return game->DemoRunning && replay->mode == ZInputReplay::kModePlaying; }
+
+    // ---- Input ---------------------------------------------------------------
+
+    // Plays a press list from the current step on (its time 0); the lists
+    // played before keep playing. False, with the failure given, when the
+    // list does not read or names a control no group holds.
+    bool Play(const std::string& text)
+    {
+        ZPressList list;
+        if (!list.Parse(text.data(), static_cast<u32>(text.size())))
+        {
+            ADD_FAILURE() << "press list line " << list.errorLine << ": " << list.error.GetText();
+            return false;
+        }
+        // The list's frames count from now: shift them by the replay's frame.
+        for (ZPressChange& change : list.changes)
+            change.time += static_cast<f32>(replay->frame) * kStep;
+        ZArray<ZPressChange> keys;
+        const bool known = list.AddToReplay(*replay, kStep, &keys);
+        EXPECT_TRUE(known) << "the press list names a control that no group holds";
+        for (const ZPressChange& change : keys)
+            keyChanges.push_back(change);
+        std::stable_sort(keyChanges.begin(), keyChanges.end(),
+                         [](const ZPressChange& a, const ZPressChange& b) { return a.time < b.time; });
+        listEnd = std::max(listEnd, list.end + static_cast<f32>(replay->frame) * kStep);
+        return known;
+    }
+
+    // Plays a press list file (a path under tests/).
+    bool PlayFile(const std::string& path)
+    {
+        const std::string text = game_run::ReadText(std::string(PALOVEX_SOURCE_DIR) + "/tests/" + path);
+        EXPECT_FALSE(text.empty()) << path;
+        return Play(text);
+    }
+
+    // Sets the control's value from the current step on (the replay plays
+    // every group but the menus'); false when the replay does not play it.
+    bool Set(const char* group, const char* control, f32 value)
+    {
+        ZControlMap* map = ZControlMap::GetInstance();
+        const i32 g = map->FindGroup(ZHashedString(group));
+        const i32 c = map->FindControl(ZHashedString(group), ZHashedString(control));
+        for (u32 i = 0; i < replay->states.Count(); ++i)
+            if (replay->states[i].group == g && replay->states[i].control == c)
+            {
+                ZReplayEvent event;
+                event.state = static_cast<i32>(i);
+                event.value = value;
+                event.frame = replay->frame;
+                replay->events.Add(event);
+                return true;
+            }
+        ADD_FAILURE() << "the replay does not play " << group << "/" << control;
+        return false;
+    }
+    bool Set(const char* control, f32 value) { return Set("Gameplay", control, value); }
+
+    // ---- Stepping ------------------------------------------------------------
+
+    // One frame of one fixed step, as the loop runs it at 60 frames a second:
+    // the frame's services (devices, per-frame controls, menus, sounds), the
+    // step, the frame's update; drawn when asked.
+    void Step(bool draw = false)
+    {
+        PressKeys();
+        Frame();
+        if (draw)
+            Draw();
+        ++steps;
+        if (steps % 60 == 0)
+            CheckLog();
+    }
+
+    // Steps until done() holds (true) or the limit of steps passes (false).
+    bool StepUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            Step();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    void StepFor(f32 seconds)
+    {
+        const int count = static_cast<int>(seconds / kStep + 0.5f);
+        for (int i = 0; i < count; ++i)
+            Step();
+    }
+
+    // Steps to the end of everything played so far.
+    void StepToEnd()
+    {
+        while (static_cast<f32>(replay->frame) * kStep < listEnd + kStep)
+            Step();
+    }
+
+    // Draws the frame now (after the step's update).
+    void Draw()
+    {
+        game->PreRender();
+        game->Render();
+        game->PostRender();
+        CheckLog();
+    }
+
+    // ---- Milestones ----------------------------------------------------------
+
+    PlayerBase* Player() const { return game->GetPlayer(); }
+
+    // The loaded map and the current room.
+    std::string MapName() const { return game->Map.MapId.GetString() ? game->Map.MapId.GetString() : ""; }
+    bool InRoom(i32 x, i32 y) const { return game->Map.CurrentRoomX == x && game->Map.CurrentRoomY == y; }
+
+    // A live entity made from the named definition ("Ostrel_DemoWalker.zdd"),
+    // or null.
+    static ZEntity* FindEntity(const char* definition)
+    {
+        const u32 id = ZHashedString(definition).GetValue();
+        for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+            if (it.Key()->GetNameId() == id)
+                return it.Key();
+        return nullptr;
+    }
+
+    // The name of the dialog the entity (the player when none is given)
+    // listens to, empty when none is open.
+    std::string OpenDialog(ZEntity* listener = nullptr) const
+    {
+        ZEntity* player = listener ? listener : Player();
+        ZDialogConsumerComponent* consumer = player ? player->GetComponent<ZDialogConsumerComponent>() : nullptr;
+        if (!consumer || !consumer->GetProvider())
+            return "";
+        return consumer->GetDialogName().GetText();
+    }
+
+    // A data value of an entity (the player when none is given); the
+    // fallback when it has none.
+    static i32 DataValue(ZEntity* entity, const char* name, i32 fallback = -1)
+    {
+        ZDataComponent* data = entity ? entity->GetComponent<ZDataComponent>() : nullptr;
+        ZDatum datum;
+        if (!data || !data->GetDatum(ZHashedString(name), datum))
+            return fallback;
+        return datum.intValue;
+    }
+    i32 DataValue(const char* name, i32 fallback = -1) const { return DataValue(Player(), name, fallback); }
+
+    // Whether the save file of the slot exists.
+    static bool SaveWritten(i32 slot = 0)
+    {
+        char path[ZFileUtil::kMaxPath] = {};
+        char resolved[ZFileUtil::kMaxPath] = {};
+        if (!ZSaveData::GetInstance()->GetPath(path, sizeof(path), slot) ||
+            !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+            return false;
+        std::ifstream file(resolved, std::ios::binary);
+        return file.good() && file.peek() != std::ifstream::traits_type::eof();
+    }
+
+    // ---- The picture ---------------------------------------------------------
+
+    // The game's 256 x 240 frame as last drawn.
+    game_run::Picture ReadFrame() const
+    {
+        game_run::Picture picture;
+        if (!game->CleanFrame)
+        {
+            ADD_FAILURE() << "the game has no frame target";
+            return picture;
+        }
+        ZRenderTarget& target = game->CleanFrame->target;
+        picture.width = target.width;
+        picture.height = target.height;
+        picture.pixels.assign(static_cast<size_t>(target.width) * target.height, 0);
+        EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(target.texture, picture.pixels.data(),
+                                                                      u32(picture.pixels.size() * 4)));
+        return picture;
+    }
+
+    // Draws the frame and checks that its play area is the room's: each
+    // colour that covers at least a fiftieth of it is the back colour or a
+    // colour of the tile sheet (through the palette, within the tolerance),
+    // the sheet's colours other than the back colour cover at least a tenth
+    // of it (so a blank frame fails), and the sprites and anything else
+    // cover no more than a quarter.
+    void ExpectRoomPicture(const char* where, const std::string& sheetFile = "Ostrel_Tiles.sheet.xml",
+                           u32 backColour = 0x000000u, int tolerance = 3)
+    {
+        Draw();
+        const game_run::Picture picture = ReadFrame();
+        if (picture.pixels.empty())
+            return;
+        const game_run::Sheet sheet = game_run::ReadTileSheet(sheetFile);
+        const std::map<int, u32> palette = game_run::ReadPalette();
+        std::vector<u32> sheetColours;
+        for (const auto& row : sheet.index)
+            for (int index : row)
+                if (palette.count(index))
+                    sheetColours.push_back(palette.at(index));
+        std::sort(sheetColours.begin(), sheetColours.end());
+        sheetColours.erase(std::unique(sheetColours.begin(), sheetColours.end()), sheetColours.end());
+
+        const auto common = picture.CommonColours(kPlayTop, picture.height);
+        const int area = picture.width * (picture.height - kPlayTop);
+        int tiles = 0;
+        int other = 0;
+        for (const auto& [colour, count] : common)
+        {
+            // The back colour counts for neither: a blank frame must fail.
+            if (game_run::Near(colour, backColour, tolerance))
+                continue;
+            bool fromSheet = false;
+            for (u32 c : sheetColours)
+                fromSheet = fromSheet || game_run::Near(colour, c, tolerance);
+            if (fromSheet)
+                tiles += count;
+            else
+            {
+                other += count;
+                EXPECT_LT(count * 50, area) << where << ": the colour " << std::hex << colour << std::dec
+                                            << " covers " << count << " pixels and is none of the tile sheet's";
+            }
+        }
+        EXPECT_GE(tiles * 10, area) << where << ": the tile sheet's colours cover " << tiles << " of " << area
+                                    << " pixels";
+        EXPECT_LE(other * 4, area) << where << ": " << other << " pixels are of no tile colour";
+    }
+
+    // ---- The log ---------------------------------------------------------------
+
+    // Fails on each line logged since the last look that tells of missing
+    // content or an error, and prints it.
+    void CheckLog()
+    {
+        char path[ZFileUtil::kMaxPath] = {};
+        char resolved[ZFileUtil::kMaxPath] = {};
+        if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
+            !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+            return;
+        const std::string text = game_run::ReadText(resolved);
+        if (text.size() < logRead)
+            logRead = 0;  // a new log
+        size_t at = logRead;
+        while (at < text.size())
+        {
+            const size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                break;  // half a line: read it next time
+            const std::string line = text.substr(at, end - at);
+            bool allowed = false;
+            for (const std::string& name : missingAllowed)
+                allowed = allowed || line.find("containing file " + name + ".") != std::string::npos;
+            if (!allowed && (line.find("No stream source was found") != std::string::npos ||
+                             line.find("Error") != std::string::npos || line.find("ERROR") != std::string::npos))
+                ADD_FAILURE() << "the log says: " << line;
+            at = end + 1;
+        }
+        logRead = at;
+    }
+
+    OstrelGame* game = nullptr;
+    ZInputReplay* replay = nullptr;
+    int steps = 0;
+    // Content the demo asks for that no package holds yet (the HUD's glyph
+    // pictures and the player's jump sounds); the log watch lets these
+    // names pass. A finished campaign supplies them, and its playthrough
+    // clears the list.
+    std::vector<std::string> missingAllowed = {"status_glyphs.dds", "hud_glyphs.dds", "jump.zms",
+                                               "dbljump.zms",       "landing.zms",    "wallhug.zms",
+                                               "death.zms"};
+
+private:
+    void Frame()
+    {
+        game->PumpMessages();
+        clock += kStep;
+        game->AdvanceFrameTiming(clock, kStep);
+        game->RunFrameServices();
+        game->RunSteps();
+        game->Update();
+        // The pause and console keys, as a focused window takes them (a
+        // headless window never has the focus).
+        if (!game->HasFocus())
+            game->UpdateGlobalControls();
+        game->LateUpdate();
+    }
+
+    // The changes of the groups the replay leaves out (the menus') go in as
+    // the keyboard keys bound to their controls, through the event queue.
+    void PressKeys()
+    {
+        const f32 now = static_cast<f32>(replay->frame) * kStep;
+        while (keyCursor < keyChanges.size() && keyChanges[keyCursor].time <= now + kStep * 0.5f)
+        {
+            const ZPressChange& change = keyChanges[keyCursor++];
+            const i32 scancode = KeyOf(change.group.GetText(), change.control.GetText());
+            if (scancode == 0)
+            {
+                ADD_FAILURE() << "no key is bound to " << change.group.GetText() << "/" << change.control.GetText();
+                continue;
+            }
+            PushKey(scancode, change.value != 0.0f);
+        }
+    }
+
+    static i32 KeyOf(const char* group, const char* control)
+    {
+        const ZControl* c = ZControlMap::GetInstance()->GetControl(ZHashedString(group), ZHashedString(control));
+        if (!c)
+            return 0;
+        for (const ZInputBinding& binding : c->bindings)
+            if (binding.kind == ZInputBinding::kKindButton && binding.source == ZInputBinding::kDeviceKey)
+                return ZInputDevices::ScancodeFromKeyCode(static_cast<u8>(binding.code));
+        return 0;
+    }
+
+    void PushKey(i32 scancode, bool down)
+    {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        SDL_PushEvent(&e);
+        if (down)
+            held.push_back(scancode);
+        else
+            held.erase(std::remove(held.begin(), held.end(), scancode), held.end());
+    }
+
+    void ReleaseKeys()
+    {
+        const std::vector<i32> keys = held;
+        for (i32 k : keys)
+            PushKey(k, false);
+    }
+
+    f32 clock = 0.0f;
+    f32 listEnd = 0.0f;
+    std::vector<ZPressChange> keyChanges;
+    size_t keyCursor = 0;
+    std::vector<i32> held;
+    size_t logRead = 0;
+};

@@ -1,0 +1,91 @@
+// Playthroughs: the real game driven by press lists under tests/app/presses,
+// checked at its milestones (the room, data values, the pause menu, a
+// dialog, the save file), with the picture read back and compared with the
+// room's tile colours, and the log watched for missing content and errors
+// all the way.
+#include <string>
+
+#include "GameRun.h"
+#include "components/ZGameplayComponents.h"
+#include "entity/ZSaveData.h"
+#include "game/world/PlayerComponents.h"
+#include "physics/ZSpatialComponent.h"
+
+namespace
+{
+ZEntity* FindDoor(OstrelGame* game)
+{
+    for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+        if (it.Key() != game->GetPlayer() && it.Key()->GetComponent<DoorComponent>())
+            return it.Key();
+    return nullptr;
+}
+
+GameRun* watched = nullptr;
+
+void CheckDemoRoomPlaythrough()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_NE(run.Player(), nullptr);
+    EXPECT_TRUE(run.InRoom(0, 0));
+    // The check tells the room from other pictures: against a sprite
+    // sheet's colours it fails.
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        run.ExpectRoomPicture("sprites", "Ostrel_Walker.sheet.xml");
+    }
+    EXPECT_GT(failures.size(), 0);
+    EXPECT_FALSE(GameRun::SaveWritten());
+    run.ExpectRoomPicture("the start");
+
+    ZEntity* door = FindDoor(run.game);
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(GameRun::DataValue(door, "Entries"), 0);
+    ASSERT_TRUE(run.PlayFile("app/presses/demo_room.presses"));
+    run.StepToEnd();
+    run.StepFor(0.2f);
+
+    // Over the pit and the pool and in at the door, still in the room.
+    const ZVector3 at = run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
+    EXPECT_GE(at.x, 200.0f);
+    EXPECT_NEAR(at.y, 176.0f, 0.05f);
+    EXPECT_EQ(GameRun::DataValue(door, "Entries"), 1);
+    EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_EQ(run.OpenDialog(), "");
+    run.ExpectRoomPicture("at the door");
+
+    // Menu keys go in through the keyboard: Pause opens the pause menu and
+    // holds the game, Accept on its first entry ("Resume") lets it go.
+    ASSERT_TRUE(run.Play("group General\npress Pause 0.1\ngroup Menus\n0.5 press Accept 0.1\n"));
+    run.StepFor(0.3f);
+    EXPECT_TRUE(run.game->IsPaused());
+    run.StepToEnd();
+    run.StepFor(0.3f);
+    EXPECT_FALSE(run.game->IsPaused());
+
+    // The sign starts talking to the walker five seconds into the room.
+    ZEntity* walker = GameRun::FindEntity("Ostrel_DemoWalker.zdd");
+    ASSERT_NE(walker, nullptr);
+    EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog(walker) == "DemoSign"; }, 600));
+    run.ExpectRoomPicture("while the sign talks");
+
+    // The game's save writes the slot's file in the home.
+    run.game->PrepareForceSave();
+    EXPECT_TRUE(ZSaveData::GetInstance()->SaveSlot(0));
+    EXPECT_TRUE(GameRun::SaveWritten());
+
+    // A content name no package holds is caught by the log watch.
+    ZStreamMgr::GetInstance()->FindSource("No_Such_Picture.dds", true);
+    watched = &run;
+    EXPECT_NONFATAL_FAILURE(watched->CheckLog(), "No stream source was found containing file No_Such_Picture.dds");
+}
+
+TEST(PlaythroughTest, TheDemoRoomFromItsStartToTheDoor)
+{
+    RunGameInChild(&CheckDemoRoomPlaythrough);
+}
+} // namespace

@@ -52,6 +52,7 @@
 #include "platform/ZGraphicsDevice.h"
 #include "platform/ZInputDevices.h"
 #include "render/ZRenderTarget.h"
+#include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "render/ZScreen.h"
 
@@ -399,6 +400,10 @@ public:
         std::sort(sheetColours.begin(), sheetColours.end());
         sheetColours.erase(std::unique(sheetColours.begin(), sheetColours.end()), sheetColours.end());
 
+        // The room's clear colour is back colour too.
+        u32 clearColour = backColour;
+        if (ZRenderPass* clear = ZRenderer::GetInstance()->FindPass(ZHashedString("Clear Pass")))
+            clearColour = clear->clearColorValue & 0xFFFFFFu;
         const auto common = picture.CommonColours(kPlayTop, picture.height);
         const int area = picture.width * (picture.height - kPlayTop);
         int tiles = 0;
@@ -406,7 +411,7 @@ public:
         for (const auto& [colour, count] : common)
         {
             // The back colour counts for neither: a blank frame must fail.
-            if (game_run::Near(colour, backColour, tolerance))
+            if (game_run::Near(colour, backColour, tolerance) || game_run::Near(colour, clearColour, tolerance))
                 continue;
             bool fromSheet = false;
             for (u32 c : sheetColours)
@@ -460,13 +465,11 @@ public:
     OstrelGame* game = nullptr;
     ZInputReplay* replay = nullptr;
     int steps = 0;
-    // Content the demo asks for that no package holds yet (the HUD's glyph
-    // pictures and the player's jump sounds); the log watch lets these
+    // Content the demo asks for that no package holds yet (the player's
+    // jump, landing, wall and death sounds); the log watch lets these
     // names pass. A finished campaign supplies them, and its playthrough
     // clears the list.
-    std::vector<std::string> missingAllowed = {"status_glyphs.dds", "hud_glyphs.dds", "jump.zms",
-                                               "dbljump.zms",       "landing.zms",    "wallhug.zms",
-                                               "death.zms"};
+    std::vector<std::string> missingAllowed = {"jump.zms", "dbljump.zms", "landing.zms", "wallhug.zms", "death.zms"};
 
 private:
     void Frame()

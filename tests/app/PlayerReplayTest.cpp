@@ -509,11 +509,9 @@ void CheckBlocks(ScopedHome& home)
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
     ASSERT_EQ(type(25, 24), PM_OTT_Crumbling);
     EXPECT_GT(game->Map.CrumblingTiles.Count(), 0u);
-    // The crumbling keeps the game clock, which the frame's timing (not run
-    // here) advances.
+    // The crumbling keeps the game clock, which each step's frame advances.
     for (int i = 0; i < 90; ++i)
     {
-        game->GameTime += kStep;
         route.Step();
         if (i == 20)
         {

@@ -79,27 +79,6 @@ bool Pure(u32 argb, u32 mask)
     return true;
 }
 
-template <class Checks>
-[[noreturn]] void RunChecksAndExit(Checks checks)
-{
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        checks();
-    }
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-        if (!r.failed())
-            continue;
-        failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
-    }
-    std::exit(failed ? 1 : 0);
-}
-
 bool InGroup(const char* group, ZDrawable* drawable)
 {
     ZRenderGroup* g = ZRenderer::GetInstance()->FindGroup(ZHashedString(group));

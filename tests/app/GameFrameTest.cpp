@@ -63,27 +63,6 @@ TEST(DeveloperPacking, ValuesComeBackFromTheirTexts)
         UnpackMaskedValue(full.substr(0, length).c_str()); // under the sanitizer: no read past the bytes
 }
 
-template <class Checks>
-[[noreturn]] void RunChecksAndExit(Checks checks)
-{
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        checks();
-    }
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-        if (!r.failed())
-            continue;
-        failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
-    }
-    std::exit(failed ? 1 : 0);
-}
-
 // Whether a console line reads exactly the text.
 bool ConsoleShows(OstrelGame* game, const std::string& text)
 {

@@ -270,27 +270,6 @@ void CheckTelevision(ScopedHome& home)
     RenderAndCompare(game, "crt_off");
 }
 
-template <class Checks>
-[[noreturn]] void RunChecksAndExit(Checks checks)
-{
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        checks();
-    }
-    bool failed = false;
-    for (int i = 0; i < results.size(); ++i)
-    {
-        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
-        if (!r.failed())
-            continue;
-        failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
-    }
-    std::exit(failed ? 1 : 0);
-}
-
 TEST(TelevisionGoldenTest, TheChainDrawsTheTestPictureAsCommitted)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

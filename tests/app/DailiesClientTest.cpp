@@ -18,18 +18,6 @@
 
 namespace
 {
-std::string Body(const std::string& request)
-{
-    const size_t start = request.find("\r\n\r\n") + 4;
-    return request.substr(start, request.size() - start - 2);
-}
-
-std::string Reply(const std::string& xml)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(xml.size()) +
-           "\r\n\r\n" + xml;
-}
-
 class DailiesClientTest : public ::testing::Test
 {
 protected:
@@ -117,7 +105,7 @@ TEST_F(DailiesClientTest, CheckAndClaimPostTheFormToTheService)
         const char* line;
         const char* action;
     } cases[] = {{"daily check", "canclaimdaily"}, {"DAILY CLAIM", "claimdaily"}, {"daily cHeCk extra", "canclaimdaily"}};
-    server.SetReply(Reply("<ok/>"));
+    server.SetReply(XmlReply("<ok/>"));
     SetHost(server.Host());
     for (const Case& c : cases)
     {
@@ -134,13 +122,13 @@ TEST_F(DailiesClientTest, CheckAndClaimPostTheFormToTheService)
                                "Content-Length: " +
                                std::to_string(body.size()) + "\r\n\r\n"),
                   std::string::npos);
-        EXPECT_EQ(Body(request), body);
+        EXPECT_EQ(RequestBody(request), body);
     }
 }
 
 TEST_F(DailiesClientTest, MissingOrUnknownActionSendsNothing)
 {
-    server.SetReply(Reply("<ok/>"));
+    server.SetReply(XmlReply("<ok/>"));
     SetHost(server.Host());
     Run("daily");
     Run("daily refund");
@@ -151,7 +139,7 @@ TEST_F(DailiesClientTest, MissingOrUnknownActionSendsNothing)
 
 TEST_F(DailiesClientTest, ReplyIsPrintedOnTheMainThreadAtTheNextFrame)
 {
-    server.SetReply(Reply("<dailies status=\"ok\"><daily when=\"today\">claimable</daily></dailies>"));
+    server.SetReply(XmlReply("<dailies status=\"ok\"><daily when=\"today\">claimable</daily></dailies>"));
     SetHost(server.Host());
     Run("daily check");
     ASSERT_TRUE(WaitFor([] { return ZHTTPManager::GetThreadCount() == 0; }));
@@ -205,7 +193,7 @@ TEST_F(DailiesClientTest, NoHostFailsAtOnceAndSendsNothing)
 
 TEST_F(DailiesClientTest, OverlappingRequestsPrintTheFirstAnswerOnly)
 {
-    server.SetReply(Reply("<r n=\"1\"/>"));
+    server.SetReply(XmlReply("<r n=\"1\"/>"));
     SetHost(server.Host());
     Run("daily check");
     Run("daily claim");
@@ -259,7 +247,7 @@ TEST_F(DailiesClientTest, DeepAndLongRepliesStayWithinTheBounds)
     {
         SCOPED_TRACE(c.name);
         game->Console.ClearLines();
-        server.SetReply(Reply(c.xml));
+        server.SetReply(XmlReply(c.xml));
         Run("daily check");
         NextFrame();
         const std::vector<std::string> lines = ConsoleLines();

@@ -220,3 +220,18 @@ private:
     std::vector<std::string> requests;
     std::vector<std::thread> connections;
 };
+
+// The body of a request the server kept (what follows the header block,
+// without the CR LF behind it).
+inline std::string RequestBody(const std::string& request)
+{
+    const size_t start = request.find("\r\n\r\n") + 4;
+    return request.substr(start, request.size() - start - 2);
+}
+
+// A 200 reply carrying the XML text.
+inline std::string XmlReply(const std::string& xml)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(xml.size()) +
+           "\r\n\r\n" + xml;
+}

@@ -47,18 +47,6 @@ void CountedEventReply(ZXMLNode& reply, ZBaseGame* game)
     ++gReplies;
 }
 
-std::string Body(const std::string& request)
-{
-    const size_t start = request.find("\r\n\r\n") + 4;
-    return request.substr(start, request.size() - start - 2);
-}
-
-std::string Reply(const std::string& xml)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(xml.size()) +
-           "\r\n\r\n" + xml;
-}
-
 class WebClientTest : public ::testing::Test
 {
 protected:
@@ -141,10 +129,10 @@ TEST_F(WebClientTest, CreateExchangePostsBothFormsAndPrintsTheReply)
 {
     server.SetHandler([](const std::string& request) {
         ZHTTPTestServer::Reply r;
-        if (Body(request).rfind("action=handshake&", 0) == 0)
-            r.bytes = Reply("<kestrin><kest_action key=\"K-42\"/></kestrin>");
+        if (RequestBody(request).rfind("action=handshake&", 0) == 0)
+            r.bytes = XmlReply("<kestrin><kest_action key=\"K-42\"/></kestrin>");
         else
-            r.bytes = Reply("<kestrin status=\"ok\"><kest_event url=\"http://e.example/7\" id=\"7\">made</kest_event>"
+            r.bytes = XmlReply("<kestrin status=\"ok\"><kest_event url=\"http://e.example/7\" id=\"7\">made</kest_event>"
                             "<a_first/></kestrin>");
         return r;
     });
@@ -161,8 +149,8 @@ TEST_F(WebClientTest, CreateExchangePostsBothFormsAndPrintsTheReply)
                   std::string::npos);
     }
     const std::string id = ClientId();
-    EXPECT_EQ(Body(requests[0]), "action=handshake&context=vtl%5Fclient&id%5Fclient=" + id);
-    EXPECT_EQ(Body(requests[1]), "%25loot=500%20gold%20coins&%25player=Placeholdermans&%25thing=a%20shambling%20horror&"
+    EXPECT_EQ(RequestBody(requests[0]), "action=handshake&context=vtl%5Fclient&id%5Fclient=" + id);
+    EXPECT_EQ(RequestBody(requests[1]), "%25loot=500%20gold%20coins&%25player=Placeholdermans&%25thing=a%20shambling%20horror&"
                                  "action=createevent&context=vtl%5Fclient&id%5Faward=4&id%5Fclient=" +
                                      id + "&id%5Fevent=2&id%5Fgame=4&key%5Fact=K%2D42&uses=15");
 
@@ -181,7 +169,7 @@ TEST_F(WebClientTest, MissingElementsStillLeadOnAndLeaveTheClipboard)
     // kest_event: the reply is printed and nothing is copied.
     server.SetHandler([](const std::string& request) {
         ZHTTPTestServer::Reply r;
-        r.bytes = Body(request).rfind("action=handshake&", 0) == 0 ? Reply("<other/>") : Reply("<kestrin error=\"no\"/>");
+        r.bytes = RequestBody(request).rfind("action=handshake&", 0) == 0 ? XmlReply("<other/>") : XmlReply("<kestrin error=\"no\"/>");
         return r;
     });
     SetHost(server.Host());
@@ -194,7 +182,7 @@ TEST_F(WebClientTest, MissingElementsStillLeadOnAndLeaveTheClipboard)
 
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(Body(requests[1]), "action=redeemcode&context=vtl%5Fclient&id%5Fclient=" + ClientId() +
+    EXPECT_EQ(RequestBody(requests[1]), "action=redeemcode&context=vtl%5Fclient&id%5Fclient=" + ClientId() +
                                      "&id%5Fgame=4&key%5Fact=&key%5Fcode=ABCDE%2DFGHIJ%2DKLMNO%2DPQRST%2DUVWXY");
     EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"[kestrin]", "    error: no"}));
     EXPECT_TRUE(game->Clipboard().empty());

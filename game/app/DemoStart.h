@@ -38,7 +38,7 @@ constexpr const char* kEntities[] = {"Ostrel_DemoWalker.zdd", "Ostrel_DemoRecolo
 // The speaker and the listener of the demo dialog (among kEntities).
 constexpr const char* kSpeaker = "Ostrel_DemoSign.zdd";
 constexpr const char* kListener = "Ostrel_DemoWalker.zdd";
-constexpr const char* kStringsFile = "Strings.txt";
+constexpr const char* kStringsFile = "Ostrel_Strings.txt";
 // The game's texts outside the dialogs (the status screen's heading).
 constexpr const char* kGameStringsFile = "OstrelGame.txt";
 // The dialog's sounds and the pickup's, registered by name.

@@ -119,22 +119,20 @@ void StopDialog()
 
 } // namespace
 
-void StartDemo(OstrelGame* game)
+void StartCampaignAtEntry(OstrelGame* game, const ZString& definition)
 {
-    if (!game || game->DemoRunning)
+    if (!game)
         return;
-    if (ZStreamMgr::GetInstance()->FindSource(DemoContent::kCampaign, false) < 0)
-    {
-        ZLog::LogLine(ZTempString::Format("Demo: no %s in the game's package; no demo.", DemoContent::kCampaign));
-        return;
-    }
-    game->DemoRunning = true;
-    // The campaign's entry room; the player stands at its best start point.
-    game->StartCampaign(ZString(DemoContent::kCampaign), true);
+    // The characters of an earlier start go first.
+    StopDemo(game);
+    game->StartCampaign(definition, true);
     GroupManager::FinishCurrentLoad();
     if (PlayerBase* player = game->GetPlayer())
         PlacePlayerAtStartPoint(game->StartPoints, player, true, ZHashedString());
     game->SetWorldVisible(true);
+    if (!definition.EqualsNoCase(DemoContent::kCampaign))
+        return;
+    game->DemoRunning = true;
 
     // The characters.
     for (const char* name : DemoContent::kEntities)
@@ -150,6 +148,18 @@ void StartDemo(OstrelGame* game)
             ZLog::LogLine(ZTempString::Format("Demo: %s made no entity.", name));
     }
     StartDialog(game);
+}
+
+void StartDemo(OstrelGame* game)
+{
+    if (!game || game->DemoRunning)
+        return;
+    if (ZStreamMgr::GetInstance()->FindSource(DemoContent::kCampaign, false) < 0)
+    {
+        ZLog::LogLine(ZTempString::Format("Demo: no %s in the game's package; no demo.", DemoContent::kCampaign));
+        return;
+    }
+    StartCampaignAtEntry(game, ZString(DemoContent::kCampaign));
 }
 
 void StopDemo(OstrelGame* game)

@@ -1,18 +1,21 @@
-// The demo start path: the one place where the demo campaign's world and
-// its characters are made, until campaigns start from the title menu.
+// Starting a campaign in its entry room, and the demo campaign's
+// characters.
 //
-// StartDemo starts the campaign "Ostrel.odd" in its entry room, puts the
-// player at the room's best start point, shows the world and makes the
-// demo's characters, which belong to the entry room: a walker in the hero's
-// colours and one recoloured, a mirrored one, a blob and a sign whose
-// dialog, opened after a few seconds, the walker listens to (the game's
-// "Strings" file and the dialog's sounds; its box is the game's "Dialog
-// Backdrop" and its text the game's dialog font), a turret firing across
-// the top of the room, a sine-wave flyer, a pop block and a townsperson
-// strolling in one of the townsfolk's palettes.
+// StartCampaignAtEntry starts the campaign of the definition in its entry
+// room, puts the player at the room's best start point and shows the world;
+// the title's New Game comes here. The demo campaign ("Ostrel.odd") also
+// brings the demo's characters, which belong to the entry room: a walker in
+// the hero's colours and one recoloured, a mirrored one, a blob and a sign
+// whose dialog, opened after a few seconds, the walker listens to (the
+// game's "Strings" file and the dialog's sounds; its box is the game's
+// "Dialog Backdrop" and its text the game's dialog font), a turret firing
+// across the top of the room, a sine-wave flyer, a pop block and a
+// townsperson strolling in one of the townsfolk's palettes.
+// StartDemo starts the demo campaign so, once, when the world is shown with
+// no map loaded (a quick start from the settings, or Continue).
 // StopDemo undoes the characters; the world and the campaign stay until the game resets them.
 //
-// Nothing happens without the game's package (a log line says so).
+// StartDemo does nothing without the game's package (a log line says so).
 #pragma once
 
 #include "core/ZHashedString.h"
@@ -21,6 +24,7 @@
 class OstrelGame;
 class ZFont;
 
+void StartCampaignAtEntry(OstrelGame* game, const ZString& definition);
 void StartDemo(OstrelGame* game);
 void StopDemo(OstrelGame* game);
 

@@ -512,6 +512,8 @@ void OstrelGame::StepGame()
     if (DemoPending)
     {
         DemoPending = false;
-        StartDemo(this);
+        // A campaign started since (the title's or a quick start's) stays.
+        if (!Map.MapName.GetText() || !Map.MapName.GetText()[0])
+            StartDemo(this);
     }
 }

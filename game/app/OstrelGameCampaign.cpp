@@ -13,9 +13,12 @@
 #include "entity/ZGUIDComponent.h"
 #include "entity/ZScriptComponent.h"
 #include "game/app/OstrelGame.h"
+#include "game/display/LowResTargets.h"
+#include "game/display/OverlayShaders.h"
 #include "game/display/ScreenTransitions.h"
 #include "game/display/SubpaletteTable.h"
 #include "game/world/GameEntities.h"
+#include "game/world/OverworldComponent.h"
 #include "game/world/RoomChanges.h"
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldServices.h"
@@ -112,6 +115,30 @@ ZMultiSynthVoice* HookTuneVoice()
     OstrelGame* game = OstrelGame::GetExisting();
     return game ? game->TuneVoice : nullptr;
 }
+
+// A step off the overworld's area changes the room as the side view's exits
+// do; its kind 1 is a horizontal change.
+void OverworldRoomChange(PlayerBase* player, const ZVector3& position, const ZVector3& velocity, const RoomEdge& edge,
+                         i32 kind, i32 roomX, i32 roomY, i32 dx, i32 dy)
+{
+    BeginRoomChange(player, position, velocity, edge, kind != 0, roomX, roomY, dx, dy);
+}
+
+// The door transition's wipe: the quad of the set-up, moved by the second
+// component of its shader's offset.
+void ShowDoorWipe(bool visible)
+{
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        if (game->WipeQuad)
+            game->WipeQuad->enabled = visible;
+}
+
+void PlaceDoorWipe(f32 y)
+{
+    if (OstrelGame* game = OstrelGame::GetExisting())
+        if (game->Wipe)
+            game->Wipe->offset[1] = y;
+}
 } // namespace
 
 void OstrelGame::InstallCampaignHooks()
@@ -126,6 +153,9 @@ void OstrelGame::InstallCampaignHooks()
     hooks.makeDoorTransition = &MakeDoorTransition;
     hooks.makeInstantTransition = &MakeInstantTransition;
     hooks.makeRoomTransition = &MakeRoomTransition;
+    OverworldComponent::SetRoomChangeStart(&OverworldRoomChange);
+    GetDoorWipeHooks().setVisible = &ShowDoorWipe;
+    GetDoorWipeHooks().setOffsetY = &PlaceDoorWipe;
 }
 
 void OstrelGame::ReleaseCampaignAtlas()

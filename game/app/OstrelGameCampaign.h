@@ -43,8 +43,8 @@ i32 ChooseStartPoint(const ZArray<StartPointRank>& points);
 // What a quick start does once the screen groups, the fade and the flag are
 // set: start the campaign without entering it, load the map, load the room
 // with its entities (again when it is current) and place the player at the
-// best start point. Until the campaign start exists the default runner only
-// logs the quick start; the game replaces it when that start is built.
+// best start point (ranked as ChooseStartPoint does, by the room that holds
+// each point). Tests put their own runner in place of the game's.
 typedef void (*QuickStartRunner)(OstrelGame* game, const QuickStartArgs& args);
 // Installs the runner (null: the default) and answers the previous one.
 QuickStartRunner SetQuickStartRunner(QuickStartRunner runner);

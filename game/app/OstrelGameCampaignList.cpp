@@ -11,7 +11,11 @@
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
+#include "entity/ZGUIDComponent.h"
 #include "game/app/OstrelGame.h"
+#include "game/world/GameEntities.h"
+#include "game/world/PlayerComponents.h"
+#include "game/world/RoomChanges.h"
 #include "ui/ZLocMgr.h"
 
 namespace
@@ -32,13 +36,45 @@ i32 WordToInt(const char* word)
     return static_cast<i32>(value);
 }
 
-void LogQuickStart(OstrelGame*, const QuickStartArgs& args)
+// Starts the campaign without its entry, loads the map and the room (again
+// when it is current) with its entities, and puts the player at the best
+// start point, ranked by the room that holds each point.
+void RunQuickStart(OstrelGame* game, const QuickStartArgs& args)
 {
     ZLog::LogLine(ZTempString::Format("Quick start: campaign \"%s\", map \"%s\", room (%d, %d)",
                                       args.campaign.GetText(), args.map.GetText(), args.roomX, args.roomY));
+    game->StartCampaign(args.campaign, false);
+    game->LoadMap(args.map);
+    game->LoadRoomEntities(args.roomX, args.roomY, true, false);
+    PlayerBase* player = game->GetPlayer();
+    if (!player)
+        return;
+    ZArray<StartPointRank> ranks;
+    ZArray<ZHandle> points;
+    for (const ZHandle& handle : game->StartPoints)
+    {
+        DebugStartComponent* start = DynamicCast<DebugStartComponent>(ZHandleTable::GetInstance()->Resolve(handle));
+        if (!start)
+            continue;
+        RoomCoord room{game->Map.CurrentRoomX, game->Map.CurrentRoomY};
+        if (ZGUIDComponent* guid = start->GetOwner() ? start->GetOwner()->GetComponent<ZGUIDComponent>() : nullptr)
+            if (const auto* home = game->EntityHomeRooms.FindNode(guid->GetGUID()))
+                room = home->value;
+        StartPointRank rank;
+        rank.priority = start->Priority;
+        rank.roomX = room.X;
+        rank.roomY = room.Y;
+        ranks.Add(rank);
+        points.Add(handle);
+    }
+    ZArray<ZHandle> chosen;
+    const i32 best = ChooseStartPoint(ranks);
+    if (best >= 0)
+        chosen.Add(points[static_cast<u32>(best)]);
+    PlacePlayerAtStartPoint(chosen, player, true, ZHashedString());
 }
 
-QuickStartRunner gRunner = &LogQuickStart;
+QuickStartRunner gRunner = &RunQuickStart;
 } // namespace
 
 void FilterCampaignDefinitions(ZArray<ZString>& out)
@@ -102,7 +138,7 @@ i32 ChooseStartPoint(const ZArray<StartPointRank>& points)
 QuickStartRunner SetQuickStartRunner(QuickStartRunner runner)
 {
     const QuickStartRunner previous = gRunner;
-    gRunner = runner ? runner : &LogQuickStart;
+    gRunner = runner ? runner : &RunQuickStart;
     return previous;
 }
 

@@ -1,8 +1,10 @@
 #include "ui/ZTransition.h"
 
 #include "game/ZBaseGame.h"
+#include "game/ZUIHooks.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
+#include "render/ZFont.h"
 
 namespace
 {
@@ -26,6 +28,31 @@ i32 FindPress(ZControlMap* controls, ZHashedString group)
         if (controls->WasPressed(group, Controls().actions[i], 0.5f))
             return i;
     return -1;
+}
+
+// The skip prompt at the bottom right of the menu screen: "Confirm" of the
+// engine's general texts with the binding's text for "%s", in the menu font
+// with a shadow. Composed again when the binding's text changes.
+void DrawPrompt(ZTransition& t, ZBaseGame* game)
+{
+    ZControlMap* controls = ZControlMap::GetInstance();
+    bool changed = false;
+    const ZString& binding = controls->GetBindingText(t.promptBinding, &changed);
+    if (changed || !t.promptText.GetText() || !t.promptText.GetText()[0])
+    {
+        static const ZHashedString kGeneral("General"), kConfirm("Confirm");
+        const ZString format = ZUIHooks::Get()->GetString(kGeneral, ZHashedString(), kConfirm);
+        t.promptText = ZString::Replace(format, ZString("%s"), binding);
+    }
+    ZFont* font = game ? game->GetMenuFont() : nullptr;
+    const char* text = t.promptText.GetText();
+    if (!font || font->GetLineHeight() <= 0 || !text || !text[0])
+        return;
+    const f32 scale = 0.65f * 56.0f / static_cast<f32>(font->GetLineHeight());
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText(text, 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    font->QueueTextWithShadow(text, t.promptText.Length(), 992.0f - width, 736.0f - height, scale, scale, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                              false, 0.0f, 0.0f, 2.0f, 2.0f);
 }
 }  // namespace
 
@@ -75,6 +102,8 @@ bool ZTransition::Update(f32 time, f32 dt)
             }
         }
     }
+    if (promptCountdown > 0.0f)
+        DrawPrompt(*this, game);
 
     elapsed += dt;
     if (duration >= 0.0f && duration <= elapsed)

@@ -6,7 +6,9 @@
 // optional duration) and an optional skip by a press of "Accept", "Cancel"
 // or "Click" after a delay; with a prompt time the first press only
 // remembers the action for the skip prompt and a second press within that
-// time skips. The transitions themselves draw what they show.
+// time skips, and the prompt ("Confirm" of the engine's general texts, in
+// the menu font) shows meanwhile. The transitions themselves draw what they
+// show.
 #pragma once
 
 #include "core/ZHashedString.h"
@@ -27,8 +29,8 @@ public:
     // Nothing in the base.
     virtual void End();
     // One update with the clock's time and the time step: counts the prompt
-    // down, tests for a skip, advances the elapsed time and finishes at the
-    // duration. True while the transition runs.
+    // down, tests for a skip, draws the prompt while it shows, advances the
+    // elapsed time and finishes at the duration. True while the transition runs.
     virtual bool Update(f32 time, f32 dt);
     virtual f32 GetElapsed();
     // True when the duration's magnitude exceeds 0.0001: a transition

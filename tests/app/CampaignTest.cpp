@@ -8,7 +8,11 @@
 #include "entity/ZGUIDComponent.h"
 #include "entity/ZSaveData.h"
 #include "game/app/OstrelGame.h"
+#include "game/app/OstrelGameCampaign.h"
 #include "game/display/DisplayRegistration.h"
+#include "game/display/LowResTargets.h"
+#include "game/display/OverlayShaders.h"
+#include "game/display/ScreenTransitions.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZScriptHandlers.h"
 #include "game/world/GameEntities.h"
@@ -52,6 +56,7 @@ protected:
         DestroyLiveEntities();
         ZCore::DestroyInstance();
         GetWorldDisplayHooks() = WorldDisplayHooks();
+        GetDoorWipeHooks() = DoorWipeHooks();
         ZShaderMgr::DestroyInstance();
         ZTextureMgr::DestroyInstance();
         ZRenderer::DestroyInstance();
@@ -306,4 +311,74 @@ TEST_F(CampaignTest, HooksMoveBetweenRoomsAndRecordWhatWasMadeInPlay)
     DynEntRecStore::FindRecords(records, game->Map.CampaignId.GetValue(), game->Map.MapId.GetValue(), homes,
                                 RoomCoord{1, 0}, none);
     EXPECT_EQ(none.Count(), 0u);
+}
+
+TEST_F(CampaignTest, QuickStartPlacesThePlayerAtTheBestStartPointByItsRoom)
+{
+    GameHooks().startPoints = [] { return &OstrelGame::GetExisting()->StartPoints; };
+    Define("Q.odd", R"(<D><Campaign ID="Q"><Maps><Map Name="M"/></Maps></Campaign></D>)");
+    game->StartCampaign(ZString("Q.odd"), false);
+    game->LoadMap(ZString("M"));
+    ASSERT_NE(game->GetPlayer(), nullptr);
+    // A 2 x 1 area of rooms (1, 3) and (2, 3); a start point in each at x 40
+    // of its room, of equal priority, and a lower one in (2, 3).
+    const struct
+    {
+        u32 id;
+        i32 roomX;
+        i32 priority;
+    } points[] = {{0xA1, 1, 5}, {0xA2, 2, 5}, {0xA3, 2, 1}};
+    for (const auto& p : points)
+    {
+        const std::string file = ZTempString::Format("Q_EntInst_%08x.zdd", p.id);
+        const std::string text = ZTempString::Format(
+            R"(<E><Spatial><Position><Vector X="40" Y="100" Z="0"/></Position></Spatial>
+            <GUID GUID="%x"/><DebugStart Priority="%d"/></E>)",
+            p.id, p.priority);
+        Define(file.c_str(), text.c_str());
+        game->Map.GetRoom(p.roomX, 3).EntityIds.Add(p.id);
+    }
+    MapPlacement area;
+    area.Left = 1;
+    area.Right = 3;
+    area.Top = 3;
+    area.Bottom = 4;
+    game->Map.Placements.Add(area);
+
+    // The map of the name is loaded already and stays; the room loads anew.
+    game->RunCommandLine("QuickStart Q.odd M 2 3", 1);
+    EXPECT_EQ(game->Map.CurrentRoomX, 2);
+    EXPECT_EQ(game->Map.CurrentRoomY, 3);
+    EXPECT_EQ(game->StartPoints.Count(), 3u);
+    // Equal priorities: room (1, 3) is nearer to (0, 0) than (2, 3), though
+    // (2, 3) is the current room. It lies one room to the left.
+    ZSpatialComponent* spatial = game->GetPlayer()->GetComponent<ZSpatialComponent>();
+    EXPECT_EQ(spatial->Current.Position.x, 40.0f - 256.0f);
+}
+
+TEST_F(CampaignTest, TheDoorMovesAndShowsTheGamesWipe)
+{
+    game->InstallCampaignHooks();
+    ASSERT_NE(game->WipeQuad, nullptr);
+    ASSERT_NE(game->Wipe, nullptr);
+    EXPECT_FALSE(game->WipeQuad->enabled);
+    DoorTransition door(ZHashedString("Cave"), 1, 0, ZHashedString(), false);
+    door.Begin();
+    EXPECT_TRUE(game->WipeQuad->enabled);
+    // Closing, closed, opening (the room change at 0.3 is left out here).
+    const struct
+    {
+        f32 t;
+        f32 y;
+    } steps[] = {{0.0f, -2.0f}, {0.25f, 0.0f}, {0.6f, 2.0f}};
+    for (const auto& step : steps)
+    {
+        door.LastProgress = step.t < 0.3f ? -1.0f : 0.5f;
+        door.DoorStep(step.t);
+        EXPECT_NEAR(game->Wipe->offset[1], step.y, 1e-5f) << step.t;
+        EXPECT_EQ(game->Wipe->offset[0], 0.0f);
+    }
+    EXPECT_EQ(door.Changes, 0u);
+    GetDoorWipeHooks().setVisible(false);
+    EXPECT_FALSE(game->WipeQuad->enabled);
 }

@@ -1,7 +1,8 @@
 // The title screen on the game started headless as the program starts it
 // (no quick start, the built packages): after the intro the title opens on
 // its press-start page; menu input walks to the television's shape page,
-// where moving the overscan slider changes the setting the screen reads.
+// where moving the overscan slider changes the setting the screen reads;
+// New Game with the demo campaign chosen drops the player into its entry room.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/CRTTunerPages.h"
+#include "game/app/menus/CampaignMenu.h"
 #include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelOptionMenus.h"
 #include "game/app/menus/OstrelTitleMenu.h"
@@ -45,7 +47,9 @@ bool RunUntil(OstrelGame* game, int passes, Condition condition)
     return condition();
 }
 
-void WalkToTheShapePage(ScopedHome& home)
+// From the press-start page on to New Game (the demo campaign chosen) or to
+// the television's shape page.
+void WalkFromTheTitle(ScopedHome& home, bool newGame)
 {
     const std::string folder = home.ProductFolder("Palovex") + "/Config";
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
@@ -80,6 +84,30 @@ void WalkToTheShapePage(ScopedHome& home)
     };
     accept("PressStart");
     ASSERT_TRUE(RunUntil(game, 3000, [&] { return !title->pressStartShown && title->IsSettled(); }));
+    if (newGame)
+    {
+        // Two campaigns: the choice, then the demo's entry room with its
+        // characters and the player in it, every menu closed.
+        accept("NewGame");
+        ASSERT_TRUE(RunUntil(game, 3000, [&] {
+            return dynamic_cast<CampaignMenu*>(top()) != nullptr && menus->state == ZMenuMgr::kIdle;
+        }));
+        CampaignMenu* campaigns = static_cast<CampaignMenu*>(top());
+        i32 demo = -1;
+        for (u32 i = 0; i < campaigns->campaignFiles.Count(); ++i)
+            if (campaigns->campaignFiles[i].EqualsNoCase("Ostrel.odd"))
+                demo = static_cast<i32>(i);
+        ASSERT_GE(demo, 0);
+        ASSERT_LT(demo, CampaignMenu::kPerPage);
+        campaigns->selected = CampaignMenu::kFirstCampaign + demo;
+        menus->PostEvent(kMenuEventAccept);
+        ASSERT_TRUE(RunUntil(game, 3000, [&] { return game->DemoRunning && !top(); }));
+        RunUntil(game, 30, [] { return false; });
+        EXPECT_TRUE(game->DemoRunning) << "started once, not again by the world shown";
+        EXPECT_STREQ(game->Map.MapName.GetText(), "Ostrel_Start");
+        EXPECT_NE(game->GetPlayer(), nullptr);
+        return;
+    }
     accept("Options");
     ASSERT_TRUE(RunUntil(game, 3000, [&] {
         return dynamic_cast<OstrelOptionsMenu*>(top()) != nullptr && menus->state == ZMenuMgr::kIdle;
@@ -114,7 +142,23 @@ TEST(TitleWalkTest, TitleToTheShapePageMovesTheOverscan)
         RunChecksAndExit([] {
             ResetGameSingletons();
             ScopedHome home;
-            WalkToTheShapePage(home);
+            WalkFromTheTitle(home, false);
+            if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+                game->Shutdown();
+            ResetGameSingletons();
+            ZConfigVars::Clear();
+        }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TitleWalkTest, NewGameStartsTheChosenCampaignInItsEntryRoom)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        RunChecksAndExit([] {
+            ResetGameSingletons();
+            ScopedHome home;
+            WalkFromTheTitle(home, true);
             if (ZBaseGame* game = ZBaseGame::GetExistingGame())
                 game->Shutdown();
             ResetGameSingletons();

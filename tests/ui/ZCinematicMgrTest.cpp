@@ -9,6 +9,7 @@
 
 using ui_test::EventLog;
 using ui_test::UITest;
+using ui_test::MenuFontTest;
 
 namespace
 {
@@ -233,12 +234,12 @@ TEST_F(CinematicMgrTest, EndsThatNeverStopPushingAreCutOff)
 
 namespace
 {
-class TransitionTest : public UITest
+class TransitionTest : public MenuFontTest
 {
 protected:
     void SetUp() override
     {
-        UITest::SetUp();
+        MenuFontTest::SetUp();
         game->CreateControls();
     }
     void Press(const char* group, const char* action)
@@ -334,4 +335,43 @@ TEST_F(TransitionTest, APressSkipsOrFirstShowsThePrompt)
     Press("Menus", "Accept");
     t.Update(0.0f, 0.1f);
     EXPECT_TRUE(t.finished);
+}
+
+TEST_F(TransitionTest, ThePromptNamesTheBindingAtTheBottomRightWhileItShows)
+{
+    UseEngineContent();
+    ZLocMgr::GetInstance()->AddStringFile("General.txt");
+    ZLocMgr::GetInstance()->SetDefaultPath(false);
+    ZTransition t;
+    t.fixedStep = false;
+    t.skipDelay = 0.0f;
+    t.promptTime = 2.0f;
+    Press("Menus", "Accept");
+    t.Update(0.0f, 0.1f);
+    // The general text with the binding's text in place of "%s".
+    const std::string text = t.promptText.GetText() ? t.promptText.GetText() : "";
+    ASSERT_GE(text.size(), 5u);
+    EXPECT_EQ(text.substr(text.size() - 5), " Skip");
+    EXPECT_EQ(text.find("%s"), std::string::npos);
+    // Queued with its shadow, its bottom right corner at (992, 736).
+    const f32 s = 0.65f * scale;
+    f32 w = 0.0f, h = 0.0f;
+    font->MeasureText(t.promptText.GetText(), 0x7FFFFFFF, &w, &h, s, s, 0.0f, 0.0f, false);
+    u32 queued = 0;
+    for (const ZTextRecord& r : font->GetQueue())
+        if (r.text && std::string(r.text, r.length) == text)
+        {
+            ++queued;
+            EXPECT_TRUE((r.x == 992.0f - w && r.y == 736.0f - h) || (r.x == 994.0f - w && r.y == 738.0f - h))
+                << r.x << " " << r.y;
+        }
+    EXPECT_GE(queued, 1u);
+
+    // Gone once the prompt time is over; nothing drawn without a prompt.
+    font->PostTick();
+    Press(nullptr, nullptr);
+    t.Update(0.0f, 2.5f);
+    t.Update(0.0f, 0.1f);
+    EXPECT_EQ(font->GetQueue().Count(), 0u);
+    EXPECT_FALSE(t.finished);
 }

@@ -11,11 +11,10 @@ class ZShaderBase;
 
 namespace TitleServices
 {
-// Every "*.odd" file in the sources' order, except those whose definition
-// has no "Campaign" child but a "Kernel" child.
+// The game's campaign definitions (FilterCampaignDefinitions).
 void ListCampaignDefinitions(ZArray<ZString>& out);
-// Starts the campaign of the definition at its entry (after the world was
-// shown). Closes every menu.
+// Closes every menu and starts the campaign of the definition in its entry
+// room (StartCampaignAtEntry).
 void StartCampaign(OstrelGame* game, const ZString& definition);
 // Reads the save's thumbnail into "Texture_Thumbnail".
 void LoadSaveThumbnail(OstrelGame* game);

@@ -465,11 +465,9 @@ public:
     OstrelGame* game = nullptr;
     ZInputReplay* replay = nullptr;
     int steps = 0;
-    // Content the demo asks for that no package holds yet (the player's
-    // jump, landing, wall and death sounds); the log watch lets these
-    // names pass. A finished campaign supplies them, and its playthrough
-    // clears the list.
-    std::vector<std::string> missingAllowed = {"jump.zms", "dbljump.zms", "landing.zms", "wallhug.zms", "death.zms"};
+    // Content names the log watch lets pass as missing; the campaign
+    // supplies everything it asks for, so it starts empty.
+    std::vector<std::string> missingAllowed;
 
 private:
     void Frame()

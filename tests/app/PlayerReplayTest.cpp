@@ -212,8 +212,8 @@ void CheckPit(ScopedHome& home)
     ASSERT_TRUE(route.Ready());
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     tunes.clear();
-    // The health's definition is not read yet: give the figure its three.
-    route.Player()->GetComponent<ZHealthComponent>()->health = 3;
+    // The figure starts with its full three.
+    EXPECT_EQ(route.Player()->GetComponent<ZHealthComponent>()->health, 3);
     // Walk to the middle of the pit and let go: straight down onto the
     // spikes.
     route.Record("MoveRight", 1.0f);
@@ -557,6 +557,54 @@ void CheckOverworld(ScopedHome& home)
     EXPECT_EQ(walker->GetComponent<OverworldComponent>()->facing.y, -1.0f);
 }
 
+// Room (1, 1) of the first map: its shelf of breakable tiles and the door
+// on it that takes the player, behind the wipe, to the overworld.
+void CheckOverworldDoor(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    OstrelGame* game = route.game;
+    ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    route.Record("MoveRight", 1.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return game->Map.CurrentRoomY == 1; }, 840));
+    route.Record("MoveRight", 0.0f);
+    ASSERT_EQ(game->Map.CurrentRoomX, 1);
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
+    EXPECT_NEAR(route.At().y, 176.0f, 0.05f) << "landed on the floor right of the shelf";
+
+    const struct
+    {
+        i32 x, y;
+        u8 type;
+    } tiles[] = {{4, 18, PM_OTT_Hard}, {5, 21, PM_OTT_Hard}, {10, 18, PM_OTT_Soft}, {11, 21, PM_OTT_Soft},
+                 {12, 22, PM_OTT_Crumbling}, {15, 22, PM_OTT_Crumbling}, {13, 23, PM_OTT_None}};
+    for (const auto& t : tiles)
+        EXPECT_EQ(game->Map.GetCollisionType(1, 1, t.x, t.y), t.type) << t.x << "," << t.y;
+
+    // On the shelf in front of the door, "Enter".
+    spatial->Current.Position = ZVector3(68.0f, 160.0f, 0.0f);
+    spatial->Current.Velocity = ZVector3();
+    spatial->ResetTransformHistory();
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    EXPECT_NEAR(route.At().y, 168.0f, 0.05f);
+    route.Record("Enter", 1.0f);
+    route.Step();
+    route.Record("Enter", 0.0f);
+    ASSERT_TRUE(route.StepUntil(
+        [&] { return game->Map.MapName.GetText() && std::string(game->Map.MapName.GetText()) == "Ostrel_Overworld"; },
+        240));
+    for (int i = 0; i < 60; ++i)
+        route.Step();
+    MapPlayer* walker = DynamicCast<MapPlayer>(game->GetPlayer());
+    ASSERT_NE(walker, nullptr);
+    const ZVector3 at = walker->GetComponent<ZSpatialComponent>()->Current.Position;
+    EXPECT_NEAR(at.x, 24.0f, 0.5f);
+    EXPECT_NEAR(at.y, 104.0f, 0.5f);
+}
+
 void RunInDemo(void (*check)(ScopedHome&))
 {
     RunGameInChild([check] {
@@ -587,6 +635,10 @@ TEST(PlayerReplayTest, SwordBombAndTheGatesSwitches)
 TEST(PlayerReplayTest, TheOverworldWalk)
 {
     RunInDemo(&CheckOverworld);
+}
+TEST(PlayerReplayTest, TheShelfDoorLeadsToTheOverworld)
+{
+    RunInDemo(&CheckOverworldDoor);
 }
 TEST(PlayerReplayTest, SwordBombAndCrumblingTiles)
 {

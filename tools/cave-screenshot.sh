@@ -19,4 +19,4 @@ sed 's|<Entry MapName="Ostrel_Start" MapX="0" MapY="0"/>|<Entry MapName="Ostrel_
   "$ROOT/content/ostrel/Ostrel.odd.xml" > "$HOME_DIR/Ostrel.odd.xml"
 grep -q 'MapName="Ostrel_Cave"' "$HOME_DIR/Ostrel.odd.xml"
 "$BUILD/bin/zpack" to-zdd "$HOME_DIR/Ostrel.odd.xml" "$GAMES/Mods/Ostrel.odd"
-SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "$BUILD" "$ROOT/docs/world-cave.png" 6
+SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "$BUILD" "$ROOT/docs/world-cave.png" 10

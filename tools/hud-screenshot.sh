@@ -13,4 +13,4 @@ CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
 mkdir -p "$CONFIG"
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
-SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/hud-townsperson.png" 10
+SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/hud-townsperson.png" 6

@@ -6,6 +6,8 @@
 # by default the game starts in an empty temporary home. SCREENSHOT_INPUT,
 # when set, holds xdotool commands (one per line) sent to the display one
 # second before the picture is taken: the player's keys and mouse.
+# SCREENSHOT_SETTLE changes that last wait (seconds, 1 by default), e.g. to
+# catch a motion while it goes on.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -16,6 +18,7 @@ GAME_DIR="$BUILD/run"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 GAME_HOME="${SCREENSHOT_HOME:-$WORK/home}"
+SETTLE="${SCREENSHOT_SETTLE:-1}"
 cat > "$WORK/grab.sh" <<INNER
 #!/usr/bin/env bash
 cd "$GAME_DIR"
@@ -27,7 +30,7 @@ if [ -n "\${SCREENSHOT_INPUT:-}" ]; then
     [ -n "\$line" ] && xdotool \$line
     sleep 0.2
   done <<< "\$SCREENSHOT_INPUT"
-  sleep 1
+  sleep "$SETTLE"
 else
   sleep "$SECONDS_TO_RUN"
 fi

@@ -1,15 +1,18 @@
 // The title screen on the game started headless as the program starts it
 // (no quick start, the built packages): after the intro the title opens on
 // its press-start page; menu input walks to the television's shape page,
-// where moving the overscan slider changes the setting the screen reads;
-// New Game with the demo campaign chosen drops the player into its entry room.
+// where moving the overscan slider changes the setting the screen reads and
+// the picture the television shows; New Game with the demo campaign chosen
+// drops the player into its entry room.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest-spi.h>
 
 #include "../game/GameObjectTestUtil.h"
+#include "core/ZRandom.h"
 #include "core/ZStreamMgr.h"
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
@@ -20,6 +23,10 @@
 #include "game/app/menus/OstrelTitleMenu.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/world/WorldRegistration.h"
+#include "platform/ZGraphicsDevice.h"
+#include "render/ZRenderTarget.h"
+#include "render/ZRenderer.h"
+#include "render/ZScreen.h"
 #include "ui/ZMenuMgr.h"
 #include "ui/ZMenuSlider.h"
 
@@ -46,6 +53,46 @@ bool RunUntil(OstrelGame* game, int passes, Condition condition)
     }
     return condition();
 }
+
+// The television's picture as the game draws it now: one frame rendered
+// (no game tick between two calls, the screen's grain from a fixed seed)
+// and read back from the final target.
+std::vector<u32> DrawFinalPicture(OstrelGame* game)
+{
+    std::vector<u32> argb;
+    if (!game->FinalRenderTarget)
+    {
+        ADD_FAILURE() << "the game has no final target";
+        return argb;
+    }
+    ZSeedRand(1234);
+    game->Render();
+    ZRenderTarget& final = game->FinalRenderTarget->target;
+    argb.assign(static_cast<size_t>(final.width) * final.height, 0);
+    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, argb.data(), u32(argb.size() * 4)));
+    return argb;
+}
+
+// How many pixels of the band of rows [top, bottom) differ by more than a
+// small step in some channel.
+int ChangedPixels(const std::vector<u32>& a, const std::vector<u32>& b, int width, int top, int bottom)
+{
+    int changed = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const u32 p = a[static_cast<size_t>(y) * width + x];
+            const u32 q = b[static_cast<size_t>(y) * width + x];
+            for (int channel : {0, 8, 16})
+                if (std::abs(static_cast<int>((p >> channel) & 0xFF) - static_cast<int>((q >> channel) & 0xFF)) > 4)
+                {
+                    ++changed;
+                    break;
+                }
+        }
+    return changed;
+}
+
 
 // From the press-start page on to New Game (the demo campaign chosen) or to
 // the television's shape page.
@@ -125,6 +172,9 @@ void WalkFromTheTitle(ScopedHome& home, bool newGame)
 
     // Down twice from Back reaches the overscan row; right moves it.
     const f32 before = game->Overscan;
+    RunUntil(game, 3, [] { return false; });
+    const std::vector<u32> pictureBefore = DrawFinalPicture(game);
+    const std::vector<u32> pictureAgain = DrawFinalPicture(game);
     menus->PostEvent(kMenuEventDown);
     menus->PostEvent(kMenuEventDown);
     ASSERT_EQ(shape->GetSelectedElement(), shape->RowSlider(1));
@@ -133,6 +183,19 @@ void WalkFromTheTitle(ScopedHome& home, bool newGame)
     EXPECT_GT(game->Overscan, before);
     EXPECT_FLOAT_EQ(game->Overscan, std::stof(shape->RowSlider(1)->valueLabel->text.GetText()))
         << "the setting holds the shown text";
+
+    // The screen reads the new overscan: the picture's scale changes, which
+    // shows along the top band of the frame (above the tuner page's rows),
+    // while drawing twice with nothing changed gives the same picture.
+    const std::vector<u32> pictureAfter = DrawFinalPicture(game);
+    ASSERT_EQ(pictureBefore.size(), pictureAfter.size());
+    ASSERT_FALSE(pictureBefore.empty());
+    const int width = game->FinalRenderTarget->target.width;
+    const int band = game->FinalRenderTarget->target.height / 4;
+    const int noise = ChangedPixels(pictureBefore, pictureAgain, width, 0, band);
+    const int moved = ChangedPixels(pictureBefore, pictureAfter, width, 0, band);
+    EXPECT_EQ(noise, 0) << "the same frame drawn twice differs";
+    EXPECT_GT(moved, width * band / 50) << "moving the overscan left the picture as it was";
 }
 
 TEST(TitleWalkTest, TitleToTheShapePageMovesTheOverscan)

@@ -82,6 +82,7 @@ OstrelGame::~OstrelGame()
 {
     // Daily-challenge answers that arrive from now on find no game object.
     DetachDailiesClient();
+    ListenToMenuStack(false);
     Map.AnimatedTiles = nullptr;
     SetCollisionRoomMap(nullptr);
     SetWorldCameraViews(nullptr, nullptr);
@@ -283,67 +284,133 @@ void OstrelGame::AssignGroupsToPasses()
     named("EDITOR Pass", "EDITOR Objects");
 }
 
+namespace
+{
+const ZHashedString& TileAtlasId()
+{
+    static const ZHashedString id("Texture_WorldTiles");
+    return id;
+}
+
+void MenuStackChanged(i32, i32, i32, i32, i32)
+{
+    OstrelGame::OnMenuStackChanged();
+}
+} // namespace
+
+void OstrelGame::AcquireBlankWorldTextures()
+{
+    ZTextureMgr* textures = ZTextureMgr::GetExisting();
+    if (!textures)
+        return;
+    // The map load lets go of this reference when it draws the real atlas;
+    // the campaign's start lets go of the subpalette one as if it were the
+    // campaign atlas before it.
+    if (!textures->FindTexture(TileAtlasId()))
+        ZTextureMgr::StaticAcquireTexture("blank.bmp", TileAtlasId());
+    if (!CampaignAtlasHeld)
+        CampaignAtlasHeld =
+            ZTextureMgr::StaticAcquireTexture("blank.bmp", ZHashedString("Texture_Subpalette_Atlas")) != nullptr;
+}
+
+void OstrelGame::ListenToMenuStack(bool listen)
+{
+    ZMenuMgr* menus = listen ? ZMenuMgr::GetInstance() : ZMenuMgr::GetExisting();
+    if (!menus)
+        return;
+    for (u32 i = menus->listeners.Count(); i-- > 0;)
+        if (menus->listeners[i].callback == &MenuStackChanged)
+            menus->listeners.RemoveAt(i);
+    if (listen)
+    {
+        ZMenuStackListener listener;
+        listener.callback = &MenuStackChanged;
+        menus->listeners.Add(listener);
+    }
+}
+
 void OstrelGame::SetupGame()
 {
-    // The low-resolution frames (the renderer re-creates them after a
-    // device reset).
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    if (renderer && renderer->IsInitialised() && !CleanFrame)
-    {
-        CleanFrame = new LowResRenderTarget(ZHashedString("Clean Frame"), FrameWidth);
-        NTSCFrame = new LowResRenderTarget(ZHashedString("NTSC Frame"), FrameWidth);
-        CompositeFrames[0] = new LowResRenderTarget(ZHashedString("Composite Frame 1"), FrameWidth);
-        CompositeFrames[1] = new LowResRenderTarget(ZHashedString("Composite Frame 2"), FrameWidth);
-    }
-    CompositeToggle = false;
+    // The world's tile and subpalette atlases, blank until a map and a
+    // campaign load.
+    AcquireBlankWorldTextures();
 
-    // The low-resolution passes draw into the frames.
+    // The camera effects follow the menus.
+    ListenToMenuStack(true);
+
+    // The engine camera that looks at the television: free up axis, its
+    // planes and a 4:3 reference aspect.
+    SetupScreenCamera();
+
+    // The four low-resolution frames and the post-processing targets.
+    CreateFrameTargets();
+
+    // The post-processing passes' targets and their quads.
+    SetupPostProcessing();
+
+    // The low-resolution passes draw into the frames; the NTSC and
+    // composite passes follow CRTSim; the screen groups wait.
     SetUpLowResPasses();
+
+    // The engine camera in front of the glass, and its projection.
+    PlaceScreenCamera();
+
+    // The NTSC colour table, filled from the settings.
+    CreateNTSCLookUp();
+
+    // The HUD strip's clear.
+    CreateHUDClearQuad();
+
+    // The television's drawables, each on a plain entity: the NTSC and
+    // composite quads (reading this object's settings), the hidden wipe
+    // quad and tuner pictures, the screen and the monitor.
+    ShareTelevisionSettings(true);
+    CreateTelevisionQuads();
+    SetupOverlayDrawables();
+    CreateScreenAndMonitor();
+
+    // The picture without the television; then the screen groups take the
+    // CRTSim setting and the camera-effects pass its amount.
+    CreateNoCRTQuad();
+    SetupScreenGroups();
+    OnCameraEffectsChanged();
+
+    // The menus' selection sound.
+    SetupMenuSound();
+
+    // The noise sources of the camera shake.
+    SetupShakeNoise();
+
+    // The sprite shader and the quad every sprite shares.
+    if (!SpriteShader)
+        SpriteShader = new SpritesShader();
+    if (!SpriteQuad)
+        SpriteQuad = new WorldQuad();
 
     // The world cameras: the game camera, then the world render camera.
     SetupWorldCameras();
     SetWorldCameraViews(CameraViews[0], CameraViews[1]);
     SetCollisionRoomMap(&Map);
-    if (!SpriteQuad)
-        SpriteQuad = new WorldQuad();
-    if (!SpriteShader)
-        SpriteShader = new SpritesShader();
 
-    World = CreateEntity<WorldEntity>(ZHashedString("World.zdd").GetValue(), ZHandle(), 0xFFFFFFFFu);
-    DynWorld = CreateEntity<DynWorldEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
-    CRTReference = CreateEntity<CRTRef>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
+    // The lasting entities: the group manager, the world and its animated
+    // tiles, the CRT reference picture (hidden) and the dialog's box.
     if (!GroupManager::GetCurrent())
         GroupManager::SetCurrent(ZHandle::FromObject(
             static_cast<ZEntity*>(CreateEntity<GroupManager>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu))));
+    World = CreateEntity<WorldEntity>(ZHashedString("World.zdd").GetValue(), ZHandle(), 0xFFFFFFFFu);
+    DynWorld = CreateEntity<DynWorldEntity>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
     Map.AnimatedTiles = DynWorld;
+    CRTReference = CreateEntity<CRTRef>(ZHashedString().GetValue(), ZHandle(), 0xFFFFFFFFu);
     if (CRTReference)
     {
         EntityMap.Insert(ZHashedString("Debug Background Entity"), CRTReference);
         if (CRTReference->GetQuad())
             CRTReference->GetQuad()->enabled = false;
     }
-    SetWorldVisible(false);
-    CreateNTSCLookUp();
-
-    // The television's NTSC and composite quads, reading the settings.
-    ShareTelevisionSettings(true);
-    CreateTelevisionQuads();
-
-    // The box behind dialog text.
     CreateDialogBackdrop();
+    SetWorldVisible(false);
 
-    // The television: the camera before it, its screen and casing, the
-    // post-processing and the picture without it.
-    SetupTelevision();
-
-    // The wipe quad and the tuner's two pictures, all hidden.
-    SetupOverlayDrawables();
-    // The menus' selection sound.
-    SetupMenuSound();
-    // The noise sources of the camera shake.
-    SetupShakeNoise();
-
-    // The music voice: the title theme, the dialog sounds and the reverb.
+    // The music voice, playing for the whole run, and the reverb.
     if (!TuneVoice)
         if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
         {
@@ -369,14 +436,18 @@ void OstrelGame::Shutdown()
 {
     // The menus first: the title's logo draws with the shared sprite quad.
     ZUIHooks::Get()->ClearMenus();
+    ListenToMenuStack(false);
     StopDemo(this);
-    ReleaseOverlays();
-    DestroySpawnedEntities();
-    DestroyTelevision();
-    ReleaseCampaignAtlas();
-    ReleaseTelevision();
+    // Then the set-up's work in reverse where one part uses another: the
+    // music stops; the level's entities go before the lasting ones; the
+    // television's drawables before their targets and the frames.
     if (TuneVoice)
         TuneVoice->StopAllTunes();
+    DestroySpawnedEntities();
+    ReleaseOverlays();
+    DestroyTelevision();
+    ReleaseTelevision();
+    ReleaseCampaignAtlas();
     ReleaseGameResources();
     ForgetCommandLineQuickStart();
     ZBaseGame::Shutdown();

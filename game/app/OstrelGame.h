@@ -410,7 +410,7 @@ public:
     // The low-resolution passes' targets and viewports ("Clean Frame", the
     // HUD strip's top 32 lines or the world's 208 below them), the NTSC and
     // composite passes' targets, both switched by CRTSim, and the screen
-    // groups switched off until the world's reset or the CRTSim callback.
+    // groups switched off until the set-up's screen-group refresh.
     void SetUpLowResPasses();
     // The NTSC and composite quads, each on a plain entity of its own in
     // "NTSC Group" and "Composite Group".
@@ -496,10 +496,26 @@ public:
     bool CampaignAtlasHeld = false;
 
     // ---- The television ----------------------------------------------------
-    // The camera in front of the glass, the post-processing targets and
-    // quads, the HUD strip's clear, the screen and monitor meshes and the
-    // no-CRT quad; installs the state the television's shaders read.
-    void SetupTelevision();
+    // The set-up blocks of the television, in the order SetupGame runs
+    // them: the planes and reference aspect of the camera that looks at the
+    // glass; the four low-resolution frames and the three screen-sized
+    // post-processing targets (installing the state the television's
+    // shaders read); the post-processing passes' targets and quads; the
+    // camera placed in front of the glass; the HUD strip's clear; the
+    // screen and monitor meshes; the no-CRT quad, after which the screen
+    // groups take the CRTSim setting.
+    void SetupScreenCamera();
+    void CreateFrameTargets();
+    void SetupPostProcessing();
+    void PlaceScreenCamera();
+    void CreateHUDClearQuad();
+    void CreateScreenAndMonitor();
+    void CreateNoCRTQuad();
+    // The world's tile and subpalette atlases start as the blank picture
+    // until a map and a campaign load theirs.
+    void AcquireBlankWorldTextures();
+    // The camera-effects switch hears every change of the menu stack.
+    static void ListenToMenuStack(bool listen);
     void ReleaseTelevision();
     // Whether the composite pass has its quad (and so writes the composite
     // frames the screen shows).

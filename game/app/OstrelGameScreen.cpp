@@ -123,28 +123,53 @@ ZShaderBase* OstrelGame::KeepShader(ZShaderBase* shader)
     return shader;
 }
 
-void OstrelGame::SetupTelevision()
+namespace
+{
+bool RendererReady()
 {
     ZRenderer* renderer = ZRenderer::GetExisting();
-    if (!renderer || !renderer->IsInitialised() || CameraEffectsTarget)
-        return;
-    TelevisionState::SetQuery(&ReadTelevisionState);
+    return renderer && renderer->IsInitialised();
+}
+} // namespace
 
-    // The camera that looks at the television: the third axis up, a 4:3
-    // reference aspect, planes until the projection places it.
+void OstrelGame::SetupScreenCamera()
+{
+    // Free to turn, planes until the projection places it, and a 4:3
+    // reference aspect (a narrower window keeps 4:3's horizontal view).
+    // Its orientation comes with its place.
     if (ZCamera* camera = GetCamera())
     {
-        camera->SetAxes(ZVector3(0.0f, 1.0f, 0.0f), ZVector3(0.0f, 0.0f, 1.0f), ZVector3(1.0f, 0.0f, 0.0f));
         camera->SetFixedAxis(false);
         camera->SetNearPlane(1.0f);
         camera->SetFarPlane(5000.0f);
         camera->SetProjectionParameter(1.333333f);
     }
+}
 
-    // The post-processing targets and their quads.
+void OstrelGame::CreateFrameTargets()
+{
+    if (!RendererReady())
+        return;
+    if (!CleanFrame)
+    {
+        CleanFrame = new LowResRenderTarget(ZHashedString("Clean Frame"), FrameWidth);
+        NTSCFrame = new LowResRenderTarget(ZHashedString("NTSC Frame"), FrameWidth);
+        CompositeFrames[0] = new LowResRenderTarget(ZHashedString("Composite Frame 1"), FrameWidth);
+        CompositeFrames[1] = new LowResRenderTarget(ZHashedString("Composite Frame 2"), FrameWidth);
+    }
+    CompositeToggle = false;
+    if (CameraEffectsTarget)
+        return;
     CameraEffectsTarget = new ZScreenRenderTarget(ZHashedString("Camera Effects Buffer"), true);
     DownsampledTarget = new ZScreenRenderTarget(0.0625f, 0.0625f, ZHashedString("Downsampled Buffer"));
     UpsampledTarget = new ZScreenRenderTarget(ZHashedString("Upsampled Buffer"), false);
+    TelevisionState::SetQuery(&ReadTelevisionState);
+}
+
+void OstrelGame::SetupPostProcessing()
+{
+    if (!CameraEffectsTarget || CameraEffectsQuad)
+        return;
     AddTarget("Camera Effects Pass", &CameraEffectsTarget->target);
     AddTarget("Downsample Pass", &DownsampledTarget->target);
     AddTarget("Upsample Pass", &UpsampledTarget->target);
@@ -154,8 +179,12 @@ void OstrelGame::SetupTelevision()
     PutInGroup("Camera Effects Group", CameraEffectsQuad, KeepShader(new CameraEffectsShader()));
     PutInGroup("Downsample Group", DownsampleQuad, KeepShader(new PostProcessDownsampleShader()));
     PutInGroup("Upsample Group", UpsampleQuad, KeepShader(new PostProcessUpsampleShader()));
+}
 
-    // The camera in front of the glass.
+void OstrelGame::PlaceScreenCamera()
+{
+    // In front of the glass, looking along the first axis with the third
+    // axis up.
     if (ZCamera* camera = GetCamera())
     {
         camera->SetPosition(ZVector3(-2.35f, 0.0f, 0.0f));
@@ -163,13 +192,23 @@ void OstrelGame::SetupTelevision()
         camera->SetFieldOfView(GetEffectiveFieldOfView());
         SetUpCameraProjection();
     }
+}
 
-    // The HUD strip's clear: a quad on the 256 x 32 texel grid.
+void OstrelGame::CreateHUDClearQuad()
+{
+    // A quad on the 256 x 32 texel grid of the HUD strip.
+    if (!RendererReady() || HUDClearQuad)
+        return;
     HUDClearQuad = new ZDrawable();
     HUDClearQuad->BuildScreenQuad(FrameWidth, 32);
     PutInGroup("HUD Clear Group", HUDClearQuad, KeepShader(new HUDClearShader()));
+}
 
+void OstrelGame::CreateScreenAndMonitor()
+{
     // The glass and the casing; the casing shows with the border setting.
+    if (!RendererReady() || ScreenDrawable)
+        return;
     ScreenDrawable = new ZDrawable();
     ScreenCRTShader = new ScreenShader();
     TelevisionShaders.Add(ScreenCRTShader);
@@ -181,23 +220,17 @@ void OstrelGame::SetupTelevision()
     MonitorEntity = ZHandle::FromObject(static_cast<ZEntity*>(MakeMeshEntity("Monitor2.m3d", MonitorDrawable,
                                                                              MonitorCRTShader)));
     MonitorDrawable->enabled = ShowBorder;
+}
 
+void OstrelGame::CreateNoCRTQuad()
+{
     // The frame without the television.
+    if (!RendererReady() || NoCRTQuad)
+        return;
     NoCRTQuad = new ZScreenQuad();
     NoCRTPictureShader = new NoCRTShader();
     TelevisionShaders.Add(NoCRTPictureShader);
     PutInGroup("No CRT Group", NoCRTQuad, NoCRTPictureShader);
-
-    // The switch's passes and groups as the setting stands (its callback
-    // ran at registration, before any of them existed).
-    if (ZRenderGroup* screen = Group("Screen Group"))
-        screen->enabled = CRTSim;
-    if (ZRenderGroup* plain = Group("No CRT Group"))
-        plain->enabled = !CRTSim;
-    for (const char* name : {"NTSC Pass", "Composite Pass"})
-        if (ZRenderPass* pass = Pass(name))
-            pass->enabled = CRTSim;
-    OnCameraEffectsChanged();
 }
 
 void OstrelGame::ReleaseTelevision()

@@ -26,6 +26,7 @@
 #include "render/ZFont.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
+#include "render/ZTextureMgr.h"
 #include "ui/ZMenu.h"
 #include "ui/ZMenuMgr.h"
 
@@ -136,6 +137,17 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     EXPECT_TRUE(ZAudioMgr::GetInstance()->PlaySound(ZHashedString("Boop").GetValue())); // what a move plays
     for (ZNoiseGenerator* noise : game->ShakeNoise)
         EXPECT_NE(noise, nullptr);
+    // The world's atlases exist (blank) before any map; the camera-effects
+    // pass follows each change of the menu stack.
+    ZTextureMgr* textures = ZTextureMgr::GetInstance();
+    EXPECT_NE(textures->FindTexture(ZHashedString("Texture_WorldTiles")), nullptr);
+    EXPECT_NE(textures->FindTexture(ZHashedString("Texture_Subpalette_Atlas")), nullptr);
+    ZRenderPass* effects = ZRenderer::GetInstance()->FindPass(ZHashedString("Camera Effects Pass"));
+    ASSERT_NE(effects, nullptr);
+    const bool effectsOn = game->GetCameraEffectsAmount() > 0.0f;
+    effects->enabled = !effectsOn;
+    ZMenuMgr::GetInstance()->ProcessRequests();
+    EXPECT_EQ(effects->enabled, effectsOn);
 
     game->postinit();
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)

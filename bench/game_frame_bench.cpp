@@ -1,0 +1,144 @@
+// One whole frame of the game against the television chain alone, offscreen,
+// on the same device in the same run. The game is started as the program
+// starts it (quick start into the demo campaign's first room, default
+// settings, a fresh home) at 1280 x 720; then per iteration
+//   - one game frame: the frame's services, the fixed steps of a 60 Hz
+//     frame, update, late update and the render with its present, finished
+//     on the device;
+//   - the chain alone: every pass as the game left them, drawn once and
+//     finished on the device, with no game work around it.
+// Reports milliseconds of both and "frame/chain", the median of the
+// iterations' ratios. The game's own work is to cost less than the chain
+// (a ratio under 2).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/ZStreamMgr.h"
+#include "game/app/OstrelGame.h"
+#include "game/display/DisplayRegistration.h"
+#include "game/world/WorldRegistration.h"
+#include "platform/ZGraphicsDevice.h"
+#include "render/ZRenderPass.h"
+#include "render/ZRenderer.h"
+#include "ui/ZUIRegistration.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double>& values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+void Finish(ZRenderer* renderer)
+{
+    ZGraphicsDevice* device = renderer->GetDevice();
+    device->IssueFrameFence();
+    device->WaitFrameFence();
+}
+
+// The game in the demo room at 1280 x 720, started once for the run.
+OstrelGame* StartGame()
+{
+    static OstrelGame* game = nullptr;
+    static bool tried = false;
+    if (tried)
+        return game;
+    tried = true;
+    char pattern[] = "/tmp/palovex-bench-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home)
+        return nullptr;
+    setenv("HOME", home, 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "Config.ini", std::ios::binary)
+        << "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 1280\r\nHeightWindowed: 720\r\n";
+    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+    RegisterUIWithGame();
+    RegisterWorldWithPhysics();
+    RegisterDisplayWithWorld();
+    OstrelGame* started = OstrelGame::GetInstance();
+    started->DoLogging = false;
+    started->preinit();
+    started->init();
+    started->postinit();
+    for (int pass = 0; pass < 600 && !started->DemoRunning && started->PumpMessages(); ++pass)
+        started->RunLoopPass();
+    if (started->DemoRunning)
+        game = started;
+    return game;
+}
+
+void BM_GameFrame(benchmark::State& state)
+{
+    OstrelGame* game = StartGame();
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!game || !renderer || !renderer->IsInitialised())
+    {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    if (renderer->GetBackBufferWidth() != 1280 || renderer->GetBackBufferHeight() != 720)
+    {
+        state.SkipWithError("the back buffer is not 1280 x 720");
+        return;
+    }
+    // Every frame one fixed step, whatever the clock says.
+    game->FixedFrameTime = game->FixedStepLength > 0.0f ? game->FixedStepLength : 1.0f / 60.0f;
+    const auto gameFrame = [game, renderer] {
+        const auto start = Clock::now();
+        game->PumpMessages();
+        game->RunLoopPass();
+        Finish(renderer);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto chainFrame = [renderer] {
+        const auto start = Clock::now();
+        ZRenderPasses(renderer, ZHashedString(""));
+        Finish(renderer);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    gameFrame();
+    chainFrame();
+
+    double frameSeconds = 0.0, chainSeconds = 0.0;
+    std::vector<double> ratios;
+    for (auto _ : state)
+    {
+        const double frame = gameFrame();
+        const double chain = chainFrame();
+        frameSeconds += frame;
+        chainSeconds += chain;
+        if (chain > 0.0)
+            ratios.push_back(frame / chain);
+    }
+    if (!game->DemoRunning)
+        state.SkipWithError("the demo stopped during the run");
+
+    using benchmark::Counter;
+    state.counters["frame_ms"] = Counter(frameSeconds * 1e3, Counter::kAvgIterations);
+    state.counters["chain_ms"] = Counter(chainSeconds * 1e3, Counter::kAvgIterations);
+    state.counters["frame/chain"] = Median(ratios);
+}
+} // namespace
+
+BENCHMARK(BM_GameFrame)->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -31,7 +31,10 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stack
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+	# A failed sanitizer test runs once more: LeakSanitizer's scan at exit
+	# can itself crash ("Tracer caught signal 11") while the GL driver's
+	# threads end. A test that fails twice fails the run.
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # Longer fuzzing runs: FUZZ_SECONDS per target.
 fuzz: build-asan

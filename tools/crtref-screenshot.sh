@@ -13,21 +13,13 @@ HOME_DIR="$(mktemp -d)"
 trap 'rm -rf "$HOME_DIR"' EXIT
 CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
 mkdir -p "$CONFIG"
-printf 'QuickStart: true\r\n\r\n[Video]\r\nCRTSim: true\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
+printf 'QuickStart: true\r\nStartInConsole: true\r\n\r\n[Video]\r\nCRTSim: true\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
-# Keys held for a moment, as a player presses them (a tap that starts and
-# ends between two frames is not seen).
-SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="mousemove 5 5
-keydown grave
-keyup grave
-keydown c sleep 0.04 keyup c
-keydown r sleep 0.04 keyup r
-keydown t sleep 0.04 keyup t
-keydown r sleep 0.04 keyup r
-keydown e sleep 0.04 keyup e
-keydown f sleep 0.04 keyup f
-keydown Return
-keyup Return
-keydown grave
-keyup grave" \
-  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/crtref.png" 7
+# The console is open from the start: type the command, then close it.
+INPUT=""
+for key in c r t r e f Return; do
+  INPUT+="keydown $key sleep 0.1 keyup $key"$'\n'
+done
+INPUT+="sleep 1"$'\n'"keydown grave sleep 0.1 keyup grave"$'\n'"sleep 2"
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="$INPUT" \
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/crtref.png" 14

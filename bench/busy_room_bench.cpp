@@ -13,56 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "core/ZStreamMgr.h"
+#include "DemoGameBench.h"
 #include "game/app/OstrelGame.h"
-#include "game/display/DisplayRegistration.h"
-#include "game/world/WorldRegistration.h"
-#include "ui/ZUIRegistration.h"
 
 namespace
 {
 constexpr f32 kStep = 1.0f / 60.0f;
-
-// The game in the demo room, started once for the whole run.
-OstrelGame* StartGame()
-{
-    static OstrelGame* game = nullptr;
-    static bool tried = false;
-    if (tried)
-        return game;
-    tried = true;
-    char pattern[] = "/tmp/palovex-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home)
-        return nullptr;
-    setenv("HOME", home, 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
-    const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
-    std::filesystem::create_directories(config);
-    std::ofstream(config / "Config.ini", std::ios::binary)
-        << "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 256\r\nHeightWindowed: 208\r\n";
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    // Registered as the program registers them.
-    RegisterUIWithGame();
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* started = OstrelGame::GetInstance();
-    started->DoLogging = false;
-    started->preinit();
-    started->init();
-    started->postinit();
-    for (int pass = 0; pass < 600 && !started->DemoRunning && started->PumpMessages(); ++pass)
-        started->RunLoopPass();
-    if (started->DemoRunning)
-        game = started;
-    return game;
-}
 
 double idleSeconds = 0.0;
 
@@ -90,7 +48,7 @@ void Report(benchmark::State& state, double each)
 
 void BM_IdleFrame(benchmark::State& state)
 {
-    OstrelGame* game = StartGame();
+    OstrelGame* game = StartDemoGame(256, 208);
     if (!game)
     {
         state.SkipWithError("the demo did not start");
@@ -107,7 +65,7 @@ void BM_IdleFrame(benchmark::State& state)
 
 void BM_RoomStep(benchmark::State& state)
 {
-    OstrelGame* game = StartGame();
+    OstrelGame* game = StartDemoGame(256, 208);
     if (!game)
     {
         state.SkipWithError("the demo did not start");
@@ -122,7 +80,7 @@ void BM_RoomStep(benchmark::State& state)
 
 void BM_RoomDraw(benchmark::State& state)
 {
-    OstrelGame* game = StartGame();
+    OstrelGame* game = StartDemoGame(256, 208);
     if (!game)
     {
         state.SkipWithError("the demo did not start");

@@ -15,19 +15,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/ZStreamMgr.h"
+#include "DemoGameBench.h"
 #include "game/app/OstrelGame.h"
-#include "game/display/DisplayRegistration.h"
-#include "game/world/WorldRegistration.h"
 #include "platform/ZGraphicsDevice.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
-#include "ui/ZUIRegistration.h"
 
 namespace
 {
@@ -49,46 +44,9 @@ void Finish(ZRenderer* renderer)
     device->WaitFrameFence();
 }
 
-// The game in the demo room at 1280 x 720, started once for the run.
-OstrelGame* StartGame()
-{
-    static OstrelGame* game = nullptr;
-    static bool tried = false;
-    if (tried)
-        return game;
-    tried = true;
-    char pattern[] = "/tmp/palovex-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home)
-        return nullptr;
-    setenv("HOME", home, 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DOCUMENTS_DIR");
-    const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
-    std::filesystem::create_directories(config);
-    std::ofstream(config / "Config.ini", std::ios::binary)
-        << "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 1280\r\nHeightWindowed: 720\r\n";
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    RegisterUIWithGame();
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* started = OstrelGame::GetInstance();
-    started->DoLogging = false;
-    started->preinit();
-    started->init();
-    started->postinit();
-    for (int pass = 0; pass < 600 && !started->DemoRunning && started->PumpMessages(); ++pass)
-        started->RunLoopPass();
-    if (started->DemoRunning)
-        game = started;
-    return game;
-}
-
 void BM_GameFrame(benchmark::State& state)
 {
-    OstrelGame* game = StartGame();
+    OstrelGame* game = StartDemoGame(1280, 720);
     ZRenderer* renderer = ZRenderer::GetExisting();
     if (!game || !renderer || !renderer->IsInitialised())
     {

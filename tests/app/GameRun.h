@@ -37,6 +37,8 @@
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
+#include "core/ZTempString.h"
+#include "game/ZConsole.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZSaveData.h"
 #include "entity/ZEntity.h"
@@ -194,6 +196,20 @@ public:
     }
 
     bool Started() const { return game->DemoRunning && replay->mode == ZInputReplay::kModePlaying; }
+
+    // Moves the running game to a room of a map of the demo campaign, as
+    // the command line's quick start does ("QuickStart Ostrel.odd <map> <x>
+    // <y>"): the campaign without its entry, the map, the room, the player
+    // at the room's best start point. Lets a test begin in a later area.
+    bool StartAt(const char* map, i32 roomX, i32 roomY)
+    {
+        ZWordList words;
+        ZConsole::Tokenize(ZTempString::Format("QuickStart Ostrel.odd %s %d %d", map, roomX, roomY), words);
+        game->RunCommandLineModes(words, 1);
+        ZConsole::Tokenize("", words);
+        StepFor(0.1f);
+        return MapName() == map && InRoom(roomX, roomY) && Player() != nullptr;
+    }
 
     // ---- Input ---------------------------------------------------------------
 

@@ -84,6 +84,21 @@ void CheckDemoRoomPlaythrough()
     EXPECT_NONFATAL_FAILURE(watched->CheckLog(), "No stream source was found containing file No_Such_Picture.dds");
 }
 
+// A later area: the game moves to the cave, its room in the picture.
+void CheckStartInTheCave()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
+    run.ExpectRoomPicture("the cave");
+}
+
+TEST(PlaythroughTest, StartsInALaterArea)
+{
+    RunGameInChild(&CheckStartInTheCave);
+}
+
 TEST(PlaythroughTest, TheDemoRoomFromItsStartToTheDoor)
 {
     RunGameInChild(&CheckDemoRoomPlaythrough);

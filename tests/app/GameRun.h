@@ -353,6 +353,8 @@ public:
                 ADD_FAILURE() << "the campaign menu's first page does not list " << campaign;
                 return false;
             }
+            EXPECT_FALSE(campaigns->campaignNames[static_cast<u32>(found)].IsEmpty())
+                << "the campaign menu shows " << campaign << " without a name";
             if (!SelectMenuIndex(CampaignMenu::kFirstCampaign + found) || !PressMenu("Accept"))
                 return false;
         }

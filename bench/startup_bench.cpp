@@ -1,18 +1,23 @@
 // Start-up to the title, read from the game's own log, and the process's
-// peak memory there. The game is started once as the program starts it (no
-// quick start: the intro, then the title on its press-start page; default
-// settings, the log on, a fresh home) and its loop run in real time until
-// the title menu is on top, when a line is logged. Reported from the log's
-// time stamps (the timer restarts once initialisation is done, which the
-// log says; the stamps after it count on from there):
+// peak memory there. The game is started in a child process as the program
+// starts it (no quick start: the intro, then the title on its press-start
+// page; default settings, the log on, a fresh home) and its loop run in
+// real time until the title menu is on top, when a line is logged; once
+// with the intro played out, once with Enter pressed from the first frame
+// on, which skips it. Reported from the log's time stamps (the timer
+// restarts once initialisation is done, which the log says; the stamps
+// after it count on from there):
 //   init_s   first log line -> the end of initialisation (the intro begins)
-//   title_s  first log line -> the title menu open (after the intro, which
-//            the player can skip with one press)
+//   title_s  first log line -> the title menu open
 //   intro_s  the difference
-//   peak_MB  the process's peak resident memory at the title
+//   peak_MB  the child's peak resident memory
 // The iteration's time is title_s. A report, not a timed check (the target
 // for the start-up is under a second).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +27,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/ZFileUtil.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/OstrelTitleMenu.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/world/WorldRegistration.h"
+#include "platform/ZInputDevices.h"
 #include "ui/ZMenuMgr.h"
 #include "ui/ZUIRegistration.h"
 
@@ -36,14 +41,14 @@ namespace
 {
 constexpr const char* kTitleLine = "Start-up bench: the title menu is open.";
 
-long PeakMemoryKb()
+constexpr u8 kEnterKey = 0x1C;
+
+std::string ReadFile(const std::filesystem::path& path)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + std::strlen("VmHWM:"));
-    return 0;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 // The stamps of a log as seconds since its first line: a stamp smaller than
@@ -82,8 +87,58 @@ LogTimes ReadLogTimes(const std::string& text)
     return times;
 }
 
+// In a child process (the game starts once per process): starts the game
+// in the home and runs its loop in real time until the title is on top,
+// pressing Enter every frame when asked to skip the intro; logs the title's
+// line and ends.
+[[noreturn]] void RunGameToTitle(const char* home, bool skipIntro)
+{
+    setenv("HOME", home, 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
+    const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "Config.ini", std::ios::binary) << "DoLogging: true\r\n";
+    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
+    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
+    RegisterUIWithGame();
+    RegisterWorldWithPhysics();
+    RegisterDisplayWithWorld();
+    OstrelGame* game = OstrelGame::GetInstance();
+    game->preinit();
+    game->init();
+    game->postinit();
+    const i32 enter = ZInputDevices::ScancodeFromKeyCode(kEnterKey);
+    bool title = false;
+    for (int pass = 0; pass < 100000 && !title && game->PumpMessages(); ++pass)
+    {
+        if (skipIntro)
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+            {
+                SDL_Event e;
+                SDL_zero(e);
+                e.type = type;
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.scancode = static_cast<SDL_Scancode>(enter);
+                SDL_PushEvent(&e);
+                game->PumpMessages();
+                game->RunLoopPass();
+            }
+        else
+            game->RunLoopPass();
+        title = dynamic_cast<OstrelTitleMenu*>(ZMenuMgr::GetInstance()->GetTopMenu()) != nullptr;
+    }
+    if (title)
+        ZLog::LogLine(kTitleLine);
+    std::fflush(nullptr);
+    _exit(title ? 0 : 1);
+}
+
+// Arg 0: the intro plays out; arg 1: Enter skips it.
 void BM_StartupToTitle(benchmark::State& state)
 {
+    const bool skipIntro = state.range(0) != 0;
     for (auto _ : state)
     {
         char pattern[] = "/tmp/palovex-startup-XXXXXX";
@@ -93,48 +148,20 @@ void BM_StartupToTitle(benchmark::State& state)
             state.SkipWithError("no temporary home");
             return;
         }
-        setenv("HOME", home, 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("XDG_DOCUMENTS_DIR");
-        const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
-        std::filesystem::create_directories(config);
-        std::ofstream(config / "Config.ini", std::ios::binary) << "DoLogging: true\r\n";
-        const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-        ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-        ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-        RegisterUIWithGame();
-        RegisterWorldWithPhysics();
-        RegisterDisplayWithWorld();
-        OstrelGame* game = OstrelGame::GetInstance();
-        game->preinit();
-        game->init();
-        game->postinit();
-        bool title = false;
-        for (int pass = 0; pass < 100000 && !title && game->PumpMessages(); ++pass)
+        const pid_t child = fork();
+        if (child == 0)
+            RunGameToTitle(home, skipIntro);
+        int status = 0;
+        rusage usage = {};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
         {
-            game->RunLoopPass();
-            title = dynamic_cast<OstrelTitleMenu*>(ZMenuMgr::GetInstance()->GetTopMenu()) != nullptr;
-        }
-        if (!title)
-        {
-            state.SkipWithError("the title did not open");
+            state.SkipWithError("the game did not reach the title");
             return;
         }
-        ZLog::LogLine(kTitleLine);
-        const long peak = PeakMemoryKb();
-
-        char path[ZFileUtil::kMaxPath] = {};
-        char resolved[ZFileUtil::kMaxPath] = {};
-        std::string text;
-        if (ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) &&
-            ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
-        {
-            std::ifstream in(resolved, std::ios::binary);
-            std::stringstream all;
-            all << in.rdbuf();
-            text = all.str();
-        }
-        const LogTimes times = ReadLogTimes(text);
+        const LogTimes times =
+            ReadLogTimes(ReadFile(std::filesystem::path(home) / "Documents/My Games/Palovex/Logs/Log.txt"));
+        std::filesystem::remove_all(home);
         if (times.first < 0.0 || times.initEnd < 0.0 || times.title < 0.0)
         {
             state.SkipWithError("the log lacks its first line, the end of initialisation or the title's line");
@@ -144,13 +171,11 @@ void BM_StartupToTitle(benchmark::State& state)
         state.counters["init_s"] = times.initEnd - times.first;
         state.counters["title_s"] = times.title - times.first;
         state.counters["intro_s"] = times.title - times.initEnd;
-        state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
-        std::filesystem::remove_all(home);
+        state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
 }
 
-// The game starts once per process.
-BENCHMARK(BM_StartupToTitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StartupToTitle)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -91,14 +91,14 @@ void CheckNewGameFromTheTitle()
     run.StepFor(0.5f);
     run.ExpectRoomPicture("the meadow's entry room after New Game");
 
-    // The player stands and takes the game's keys (a few steps back from
-    // the start point, clear of what lies ahead in the room).
+    // The player stands and takes the game's keys: a jump on the spot
+    // rises and comes down where it began.
     const ZVector3 start = PlayerAt(run);
-    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 0.25\n"));
-    run.StepToEnd();
-    run.StepFor(0.3f);
-    EXPECT_LT(PlayerAt(run).x, start.x - 8.0f) << "the player does not walk";
-    EXPECT_NEAR(PlayerAt(run).y, start.y, 0.5f) << "the player does not stand on the floor";
+    ASSERT_TRUE(run.Play("group Gameplay\npress Jump 0.2\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return PlayerAt(run).y < start.y - 4.0f; }, 60)) << "the player does not jump";
+    run.StepFor(1.5f);
+    EXPECT_NEAR(PlayerAt(run).x, start.x, 0.5f);
+    EXPECT_NEAR(PlayerAt(run).y, start.y, 0.5f) << "the player does not land where it stood";
     EXPECT_TRUE(run.InRoom(0, 0));
 
     ReportPeakMemory("from the title into the meadow");
@@ -112,7 +112,7 @@ void CheckTitleAgainAndContinue()
     ASSERT_TRUE(run.NewGameFromTitle());
     PlayerBase* player = run.Player();
 
-    // What the player carries: coins and bombs; a few steps back.
+    // What the player carries: coins and bombs.
     ZDataComponent* data = player->GetComponent<ZDataComponent>();
     ASSERT_NE(data, nullptr);
     for (const auto& [name, value] : {std::pair{"Coins", 7}, std::pair{"Bombs", 2}})
@@ -122,8 +122,6 @@ void CheckTitleAgainAndContinue()
         datum.intValue = value;
         ASSERT_TRUE(data->SetDatum(ZHashedString(name), datum)) << name;
     }
-    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 0.25\n"));
-    run.StepToEnd();
     run.StepFor(0.3f);
 
     // Continue, offered while the game holds the player: the title over the

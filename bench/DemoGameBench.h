@@ -45,9 +45,13 @@ inline OstrelGame* StartDemoGame(int width, int height)
     started->preinit();
     started->init();
     started->postinit();
-    for (int pass = 0; pass < 600 && !started->DemoRunning && started->PumpMessages(); ++pass)
+    // Running once the campaign's map holds the player.
+    const auto running = [started] {
+        return started->GetPlayer() != nullptr && started->Map.MapName.GetText() && started->Map.MapName.GetText()[0];
+    };
+    for (int pass = 0; pass < 600 && !running() && started->PumpMessages(); ++pass)
         started->RunLoopPass();
-    if (started->DemoRunning)
+    if (running())
         game = started;
     return game;
 }

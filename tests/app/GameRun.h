@@ -16,6 +16,14 @@
 //       run.StepFor(1.5f);
 //       ...
 //   });
+//
+// GameRun(home) quick-starts into the demo campaign's entry room. A run that
+// begins as a player's does, at the title, is made with GameRun::kFromTitle
+// and walks the menus with the menus' own keys:
+//
+//   GameRun run(home, GameRun::kFromTitle);
+//   ASSERT_TRUE(run.AtTitle());
+//   ASSERT_TRUE(run.NewGameFromTitle());   // press start, New Game, the campaign
 #pragma once
 
 #include <SDL.h>
@@ -43,6 +51,8 @@
 #include "entity/ZSaveData.h"
 #include "entity/ZEntity.h"
 #include "game/app/OstrelGame.h"
+#include "game/app/menus/CampaignMenu.h"
+#include "game/app/menus/OstrelTitleMenu.h"
 #include "game/world/GameEntities.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/display/LowResTargets.h"
@@ -57,6 +67,8 @@
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "render/ZScreen.h"
+#include "ui/ZMenu.h"
+#include "ui/ZMenuMgr.h"
 
 namespace game_run
 {
@@ -153,15 +165,31 @@ public:
     // The game's frame: the 256 x 208 play area lies below a 32-line strip.
     static constexpr int kPlayTop = 32;
 
+    static constexpr const char* kVideo = "WidthWindowed: 256\r\nHeightWindowed: 208\r\n";
+
+    // Where a run begins: quick-started into the demo campaign's entry room,
+    // or as the program begins for a player: the intro, then the title on
+    // its press-start page.
+    enum Begin
+    {
+        kQuickStart,
+        kFromTitle
+    };
+
     // Starts the game in the home with the window settings given (the
     // [Video] entries of Config.ini), quick start and the log on, then runs
-    // the loop until the demo runs.
-    explicit GameRun(ScopedHome& home, const std::string& video = "WidthWindowed: 256\r\nHeightWindowed: 208\r\n")
+    // the loop until the player stands in the demo campaign.
+    explicit GameRun(ScopedHome& home, const std::string& video = kVideo) : GameRun(home, kQuickStart, video) {}
+
+    // As above; from the title, the loop runs (one fixed step a frame) until
+    // the title's press-start page has faded in and takes input.
+    GameRun(ScopedHome& home, Begin begin, const std::string& video = kVideo)
     {
         const std::string folder = home.ProductFolder("Palovex") + "/Config";
         EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        const std::string quick = begin == kQuickStart ? "QuickStart: true\r\n" : "";
         EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini",
-                                   "QuickStart: true\r\nDoLogging: true\r\n\r\n[Video]\r\nFullscreen: false\r\n" + video));
+                                   quick + "DoLogging: true\r\n\r\n[Video]\r\nFullscreen: false\r\n" + video));
         const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
         ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
         ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
@@ -171,8 +199,9 @@ public:
         game->preinit();
         game->init();
         game->postinit();
-        for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-            game->RunLoopPass();
+        if (begin == kQuickStart)
+            for (int pass = 0; pass < 600 && !InCampaign() && game->PumpMessages(); ++pass)
+                game->RunLoopPass();
         clock = game->TimeSinceStart;
         // The start-up's frame-rate watch holds the game still until frames
         // come steadily; past it, every frame runs exactly one step.
@@ -187,15 +216,21 @@ public:
         replay->TogglePlayback();
         replay->stepLength = kStep;
         CheckLog();
+        if (begin == kFromTitle)
+            for (int frame = 0; frame < 60 * 30 && !AtTitle(); ++frame)
+                Step();
     }
 
+    bool Started() const { return InCampaign() && replay->mode == ZInputReplay::kModePlaying; }
+
+    // A campaign's map is loaded and the player is in it.
+    bool InCampaign() const { return Player() != nullptr && !MapName().empty(); }
     ~GameRun()
     {
         ReleaseKeys();
         CheckLog();
     }
 
-    bool Started() const { return game->DemoRunning && replay->mode == ZInputReplay::kModePlaying; }
 
     // Moves the running game to a room of a map of the demo campaign, as
     // the command line's quick start does ("QuickStart Ostrel.odd <map> <x>
@@ -209,6 +244,123 @@ public:
         ZConsole::Tokenize("", words);
         StepFor(0.1f);
         return MapName() == map && InRoom(roomX, roomY) && Player() != nullptr;
+    }
+
+    // ---- Menus ---------------------------------------------------------------
+
+    static ZMenuMgr* Menus() { return ZMenuMgr::GetInstance(); }
+    static ZMenu* TopMenu() { return Menus()->GetTopMenu(); }
+    template <class M>
+    static M* TopMenuAs()
+    {
+        return dynamic_cast<M*>(TopMenu());
+    }
+
+    // The menus are at rest: no fade, slide or request under way, and the
+    // title (when it is on top) past its fade from black and its page change.
+    static bool MenusSettled()
+    {
+        if (Menus()->state != ZMenuMgr::kIdle || Menus()->requests.Count() > 0)
+            return false;
+        const OstrelTitleMenu* title = TopMenuAs<OstrelTitleMenu>();
+        return !title || title->IsSettled();
+    }
+
+    // The title is on top and takes input; its page is pressStartShown.
+    bool AtTitle() const { return TopMenuAs<OstrelTitleMenu>() != nullptr && MenusSettled(); }
+
+    // The name of the top menu's selected element, empty when none.
+    static std::string SelectedEntry()
+    {
+        ZMenu* menu = TopMenu();
+        ZMenuElement* element = menu ? menu->GetSelectedElement() : nullptr;
+        return element && element->GetName().GetString() ? element->GetName().GetString() : "";
+    }
+
+    // Presses a control of the "Menus" group (its keyboard key, a tenth of
+    // a second), then steps until the menus are at rest (false when they do
+    // not come to rest within ten seconds).
+    bool PressMenu(const char* control, const char* group = "Menus")
+    {
+        if (!Play(std::string("group ") + group + "\npress " + control + " 0.1\n"))
+            return false;
+        StepToEnd();
+        const bool settled = StepUntil([] { return MenusSettled(); }, 600);
+        EXPECT_TRUE(settled) << "the menus do not come to rest after " << control;
+        return settled;
+    }
+
+    // Moves the top menu's selection toward the index in its element list
+    // (NavUp or NavDown presses; NavLeft or NavRight in a menu laid out in a
+    // row, where the first kind moves nothing) to the element at the index;
+    // false when it does not get there.
+    bool SelectMenuIndex(i32 index)
+    {
+        ZMenu* menu = TopMenu();
+        bool row = false;
+        for (u32 press = 0; menu && menu->selected != index && press <= 2 * menu->elements.Count(); ++press)
+        {
+            const i32 before = menu->selected;
+            const bool back = menu->selected > index;
+            if (!PressMenu(row ? (back ? "NavLeft" : "NavRight") : (back ? "NavUp" : "NavDown")))
+                return false;
+            menu = TopMenu();
+            if (menu && menu->selected == before)
+                row = !row;
+        }
+        EXPECT_TRUE(menu && menu->selected == index) << "the selection does not reach element " << index;
+        return menu && menu->selected == index;
+    }
+
+    // Moves the selection to the element of that name, as above.
+    bool SelectMenuEntry(const char* name)
+    {
+        ZMenu* menu = TopMenu();
+        for (u32 i = 0; menu && i < menu->elements.Count(); ++i)
+            if (menu->elements[i]->GetName() == ZHashedString(name))
+                return SelectMenuIndex(static_cast<i32>(i));
+        ADD_FAILURE() << "the top menu has no entry " << name;
+        return false;
+    }
+
+    // Selects the named entry of the top menu and accepts it.
+    bool AcceptMenuEntry(const char* name) { return SelectMenuEntry(name) && PressMenu("Accept"); }
+
+    // From the title, as a player starts: on past the press-start page, New
+    // Game, and, when more than one campaign is installed, the campaign of
+    // that file in the campaign menu; then steps until the campaign's map
+    // holds the player and every menu is closed.
+    bool NewGameFromTitle(const char* campaign = "Ostrel.odd")
+    {
+        OstrelTitleMenu* title = TopMenuAs<OstrelTitleMenu>();
+        if (!title)
+        {
+            ADD_FAILURE() << "the title is not on top";
+            return false;
+        }
+        if (title->pressStartShown && !PressMenu("Accept"))
+            return false;
+        if (!AcceptMenuEntry("NewGame"))
+            return false;
+        if (CampaignMenu* campaigns = TopMenuAs<CampaignMenu>())
+        {
+            i32 found = -1;
+            for (u32 i = 0; i < campaigns->campaignFiles.Count(); ++i)
+                if (campaigns->campaignFiles[i].EqualsNoCase(campaign))
+                    found = static_cast<i32>(i);
+            if (found < 0 || found >= CampaignMenu::kPerPage)
+            {
+                ADD_FAILURE() << "the campaign menu's first page does not list " << campaign;
+                return false;
+            }
+            EXPECT_FALSE(campaigns->campaignNames[static_cast<u32>(found)].IsEmpty())
+                << "the campaign menu shows " << campaign << " without a name";
+            if (!SelectMenuIndex(CampaignMenu::kFirstCampaign + found) || !PressMenu("Accept"))
+                return false;
+        }
+        const bool started = StepUntil([&] { return InCampaign() && !TopMenu() && MenusSettled(); }, 600);
+        EXPECT_TRUE(started) << "New Game did not reach the campaign";
+        return started;
     }
 
     // ---- Input ---------------------------------------------------------------

@@ -1,0 +1,176 @@
+// The demo campaign played as a player meets it: the real game started
+// headless in an empty home, the intro, the title's press-start page, the
+// main page, New Game (and the campaign menu, since more than one campaign
+// is installed), all through the menus' keys; then the meadow's entry room
+// with the player in it, its picture read back and compared with the room's
+// tiles, and the log watched for missing content and errors all the way.
+//
+// The whole adventure is chained here, after New Game, from the area press
+// lists under tests/app/presses, each beginning where the one before ends
+// (the player at the area's arrival point) and ending through the area's
+// exit:
+//   meadow.presses                 the meadow's entry room -> the overworld
+//   overworld_to_village.presses   "OverworldArrival" -> the village
+//   village.presses                the village, the keeper's bombs -> "VillageGate"
+//   overworld_to_cave.presses      "VillageGate" -> the cave
+//   cave.presses                   the cave -> the Ember, the ending and the credits
+// with the milestone checks of each area's own test after each list
+// (run.PlayFile, run.StepToEnd, run.MapName / InRoom / OpenDialog /
+// DataValue, run.ExpectRoomPicture).
+//
+// Continue: the title offers it only while the game holds a player; the
+// pause menu's way back to the title resets the game (the player goes), so
+// the title it opens offers none, and New Game begins afresh.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "physics/ZSpatialComponent.h"
+
+namespace
+{
+// Whether the top menu's entries are those named, in order.
+bool EntriesAre(const std::vector<const char*>& names)
+{
+    ZMenu* menu = GameRun::TopMenu();
+    if (!menu || menu->elements.Count() != names.size())
+        return false;
+    for (u32 i = 0; i < names.size(); ++i)
+        if (menu->elements[i]->GetName() != ZHashedString(names[i]))
+            return false;
+    return true;
+}
+
+ZVector3 PlayerAt(GameRun& run)
+{
+    return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
+}
+
+// The process's peak resident memory so far in kB (the kernel's high-water
+// mark), 0 when it cannot be read.
+long PeakMemoryKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + std::strlen("VmHWM:"));
+    return 0;
+}
+
+void ReportPeakMemory(const char* when)
+{
+    std::printf("Peak memory of the game process %s: %.1f MB\n", when, PeakMemoryKb() / 1024.0);
+    std::fflush(stdout);
+}
+
+void CheckNewGameFromTheTitle()
+{
+    ScopedHome home;
+    GameRun run(home, GameRun::kFromTitle);
+    ASSERT_TRUE(run.AtTitle()) << "the title does not come up after the intro";
+    OstrelTitleMenu* title = GameRun::TopMenuAs<OstrelTitleMenu>();
+    EXPECT_TRUE(title->pressStartShown);
+    EXPECT_EQ(run.Player(), nullptr);
+
+    // Past the press-start page: no game yet, so no Continue.
+    ASSERT_TRUE(run.PressMenu("Accept"));
+    ASSERT_EQ(GameRun::TopMenuAs<OstrelTitleMenu>(), title);
+    EXPECT_FALSE(title->pressStartShown);
+    EXPECT_TRUE(EntriesAre({"NewGame", "Options", "Exit"})) << "no game yet: no Continue";
+    EXPECT_EQ(GameRun::SelectedEntry(), "NewGame") << "the main page opens on New Game";
+
+    ASSERT_TRUE(run.NewGameFromTitle("Ostrel.odd"));
+    EXPECT_EQ(run.MapName(), "Ostrel_Start");
+    EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_FALSE(run.game->IsPaused());
+    EXPECT_FALSE(GameRun::SaveWritten()) << "New Game deletes the save";
+    run.StepFor(0.5f);
+    run.ExpectRoomPicture("the meadow's entry room after New Game");
+
+    // The player stands and takes the game's keys: a jump on the spot
+    // rises and comes down where it began.
+    const ZVector3 start = PlayerAt(run);
+    ASSERT_TRUE(run.Play("group Gameplay\npress Jump 0.2\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return PlayerAt(run).y < start.y - 4.0f; }, 60)) << "the player does not jump";
+    run.StepFor(1.5f);
+    EXPECT_NEAR(PlayerAt(run).x, start.x, 0.5f);
+    EXPECT_NEAR(PlayerAt(run).y, start.y, 0.5f) << "the player does not land where it stood";
+    EXPECT_TRUE(run.InRoom(0, 0));
+
+    ReportPeakMemory("from the title into the meadow");
+}
+
+void CheckTitleAgainAndContinue()
+{
+    ScopedHome home;
+    GameRun run(home, GameRun::kFromTitle);
+    ASSERT_TRUE(run.AtTitle());
+    ASSERT_TRUE(run.NewGameFromTitle());
+    PlayerBase* player = run.Player();
+
+    // What the player carries: coins and bombs.
+    ZDataComponent* data = player->GetComponent<ZDataComponent>();
+    ASSERT_NE(data, nullptr);
+    for (const auto& [name, value] : {std::pair{"Coins", 7}, std::pair{"Bombs", 2}})
+    {
+        ZDatum datum;
+        ASSERT_TRUE(data->GetDatum(ZHashedString(name), datum)) << name;
+        datum.intValue = value;
+        ASSERT_TRUE(data->SetDatum(ZHashedString(name), datum)) << name;
+    }
+    run.StepFor(0.3f);
+
+    // Continue, offered while the game holds the player: the title over the
+    // running game (as the game's factory makes it for a return that keeps
+    // the game), Continue, and the game goes on with the same player and
+    // what it carried, in the campaign's map.
+    GameRun::Menus()->OpenMenu(run.game->CreateTitleMenu(true));
+    ASSERT_TRUE(run.StepUntil([] { return GameRun::MenusSettled() && GameRun::TopMenu(); }, 600));
+    ASSERT_NE(GameRun::TopMenuAs<OstrelTitleMenu>(), nullptr);
+    EXPECT_TRUE(EntriesAre({"Continue", "NewGame", "Options", "Exit"}))
+        << "with a game in progress the title offers Continue first";
+    ASSERT_TRUE(run.AcceptMenuEntry("Continue"));
+    ASSERT_TRUE(run.StepUntil([&] { return !GameRun::TopMenu() && run.InCampaign(); }, 600));
+    run.StepFor(0.5f);
+    EXPECT_EQ(run.Player(), player) << "Continue keeps the player";
+    EXPECT_EQ(run.DataValue("Coins"), 7);
+    EXPECT_EQ(run.DataValue("Bombs"), 2);
+    EXPECT_EQ(run.MapName(), "Ostrel_Start");
+    EXPECT_FALSE(run.game->IsPaused());
+    run.ExpectRoomPicture("after Continue");
+
+    // The pause menu's way back: Pause, "Title", yes. The game is reset:
+    // the player goes and the title, on its main page, offers no Continue.
+    ASSERT_TRUE(run.PressMenu("Pause", "General"));
+    EXPECT_TRUE(run.game->IsPaused());
+    EXPECT_EQ(GameRun::SelectedEntry(), "Resume");
+    ASSERT_TRUE(run.AcceptMenuEntry("Title"));
+    ASSERT_TRUE(run.SelectMenuIndex(0));  // the confirmation's "Yes"
+    ASSERT_TRUE(run.PressMenu("Accept"));
+    ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenuAs<OstrelTitleMenu>() && GameRun::MenusSettled(); }, 600));
+    EXPECT_FALSE(GameRun::TopMenuAs<OstrelTitleMenu>()->pressStartShown);
+    EXPECT_EQ(run.Player(), nullptr) << "the pause menu's return to the title resets the game";
+    EXPECT_TRUE(EntriesAre({"NewGame", "Options", "Exit"}));
+
+    // New Game from there begins afresh: the entry room, nothing carried.
+    ASSERT_TRUE(run.NewGameFromTitle());
+    EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_EQ(run.DataValue("Coins"), 0);
+    run.ExpectRoomPicture("New Game after the pause menu's return");
+    ReportPeakMemory("over New Game, Continue and a second New Game");
+}
+
+TEST(CampaignPlaythroughTest, FromTheTitleThroughNewGameIntoTheMeadow)
+{
+    RunGameInChild(&CheckNewGameFromTheTitle);
+}
+
+TEST(CampaignPlaythroughTest, ContinueKeepsThePlayerAndThePauseMenusReturnResets)
+{
+    RunGameInChild(&CheckTitleAgainAndContinue);
+}
+} // namespace

@@ -196,6 +196,24 @@ void CheckHillsAndVillage()
     EXPECT_NEAR(PlayerAt(run).y, 56.0f, 0.5f);
     run.ExpectRoomPicture("the hills again", "Ostrel_Tiles.sheet.xml", kHillsBack);
 
+    // Back in for a moment: the village remembers the satchel given (the
+    // bombs stay) and the lamp lit; out again the same way.
+    ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveNorth 0.2\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Village"; }, 300));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    EXPECT_GE(run.DataValue("Bombs"), 3);
+    ASSERT_NE(keeper = FindByGuid(0x304), nullptr);
+    EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
+    ASSERT_NE(lamp = FindByGuid(0x305), nullptr);
+    EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
+    ASSERT_TRUE(run.Play("hold MoveLeft 1\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 300));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    EXPECT_NEAR(PlayerAt(run).x, 200.0f, 0.5f);
+    EXPECT_NEAR(PlayerAt(run).y, 56.0f, 0.5f);
+
     // South along the path to the cave mouth, and into the cave.
     ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_cave.presses"));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Cave"; }, 600));

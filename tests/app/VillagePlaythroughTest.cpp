@@ -221,6 +221,29 @@ void CheckHillsAndVillage()
     EXPECT_NE(DynamicCast<Player>(run.Player()), nullptr);
 }
 
+// The gap in the hills' left wall still leads back to the meadow, to its
+// door on the shelf of room (1, 1).
+void CheckBackToTheMeadow()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+    ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveWest 0.6\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 300));
+    run.StepToEnd();
+    run.StepFor(1.0f);
+    EXPECT_TRUE(run.InRoom(1, 1));
+    EXPECT_NE(DynamicCast<Player>(run.Player()), nullptr);
+    EXPECT_NEAR(PlayerAt(run).x, 68.0f, 8.0f);
+    EXPECT_NEAR(PlayerAt(run).y, 168.0f, 0.5f);
+}
+
+TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)
+{
+    RunGameInChild(&CheckBackToTheMeadow);
+}
+
 TEST(VillagePlaythroughTest, TheHillsTheVillageAndOnToTheCave)
 {
     RunGameInChild(&CheckHillsAndVillage);

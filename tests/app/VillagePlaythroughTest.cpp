@@ -1,0 +1,251 @@
+// The hills and the village of the demo campaign, played by their press
+// lists from the hills' arrival point: into the village, its lamp lit, the
+// keeper's dialog through both of its options to the bomb satchel, a bomb
+// thrown, out to the hills again and on into the cave. Checked at every
+// milestone, with the picture read back and the log watched all the way.
+#include <set>
+#include <string>
+
+#include "GameRun.h"
+#include "audio/ZMultiSynthSound.h"
+#include "components/ZAnimComponent.h"
+#include "entity/ZGUIDComponent.h"
+#include "game/world/EquipmentComponent.h"
+#include "game/world/NPCComponent.h"
+#include "physics/ZSpatialComponent.h"
+
+namespace
+{
+constexpr u32 kHillsBack = 0x183018u;
+constexpr u32 kVillageBack = 0x201830u;
+
+ZEntity* FindByGuid(u32 guid)
+{
+    for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+        if (ZGUIDComponent* id = it.Key()->GetComponent<ZGUIDComponent>(); id && id->GetGUID() == guid)
+            return it.Key();
+    return nullptr;
+}
+
+ZVector3 PlayerAt(const GameRun& run)
+{
+    return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
+}
+
+std::string Page(const GameRun& run)
+{
+    ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
+    return consumer && consumer->page.GetText() ? consumer->page.GetText() : "";
+}
+
+bool PageHas(const GameRun& run, const char* words)
+{
+    return Page(run).find(words) != std::string::npos;
+}
+
+bool TunePlaying(const GameRun& run, const char* name)
+{
+    return run.game->TuneVoice && run.game->TuneVoice->IsTunePlaying(ZHashedString(name));
+}
+
+// The frame with a dialog open against the same view just before: the box
+// changes a good part of the play area, and the street's tiles still show
+// around it.
+void ExpectDialogPicture(GameRun& run, const game_run::Picture& before)
+{
+    run.Draw();
+    const game_run::Picture picture = run.ReadFrame();
+    ASSERT_EQ(picture.pixels.size(), before.pixels.size());
+    int changed = 0;
+    for (int y = GameRun::kPlayTop; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            changed += game_run::Near(picture.At(x, y), before.At(x, y) & 0xFFFFFFu, 8) ? 0 : 1;
+    const int area = picture.width * (picture.height - GameRun::kPlayTop);
+    EXPECT_GE(changed * 10, area) << "the dialog box";
+    EXPECT_LE(changed * 2, area) << "the street around it";
+    const std::map<int, u32> palette = game_run::ReadPalette();
+    std::set<u32> tileColours;
+    for (const auto& row : game_run::ReadTileSheet().index)
+        for (int index : row)
+            if (palette.count(index) && !game_run::Near(palette.at(index), kVillageBack))
+                tileColours.insert(palette.at(index));
+    int tiles = 0;
+    for (const auto& [colour, count] : picture.CommonColours(GameRun::kPlayTop, picture.height))
+        for (u32 c : tileColours)
+            if (game_run::Near(colour, c))
+            {
+                tiles += count;
+                break;
+            }
+    EXPECT_GE(tiles * 10, area) << "the tiles' colours around the box";
+}
+
+void CheckHillsAndVillage()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+
+    // The hills: the overworld figure at its arrival point, the map's tune.
+    ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+    EXPECT_NEAR(PlayerAt(run).x, 24.0f, 0.5f);
+    EXPECT_NEAR(PlayerAt(run).y, 104.0f, 0.5f);
+    run.StepFor(0.5f);
+    EXPECT_TRUE(TunePlaying(run, "BGMusicTune"));
+    run.ExpectRoomPicture("the hills", "Ostrel_Tiles.sheet.xml", kHillsBack);
+
+    // Along the path to the village's door, which leads into the village.
+    ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_village.presses"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Village"; }, 600));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_GE(PlayerAt(run).x, 12.0f);
+    EXPECT_LE(PlayerAt(run).x, 40.0f);
+    EXPECT_NEAR(PlayerAt(run).y, 176.0f, 0.05f);
+    EXPECT_EQ(run.DataValue("Bombs"), 0) << "no bombs before the keeper's satchel";
+    EXPECT_TRUE(TunePlaying(run, "BGMusicTune"));
+    run.ExpectRoomPicture("the village street", "Ostrel_Tiles.sheet.xml", kVillageBack);
+
+    // The townsfolk wear more than one palette and wander.
+    std::set<i32> palettes;
+    std::vector<std::pair<ZEntity*, f32>> folk;
+    for (u32 guid : {0x301u, 0x302u, 0x303u})
+    {
+        ZEntity* person = FindByGuid(guid);
+        ASSERT_NE(person, nullptr) << std::hex << guid;
+        const NPCComponent* npc = person->GetComponent<NPCComponent>();
+        ASSERT_NE(npc, nullptr);
+        EXPECT_GE(npc->paletteRow, 0);
+        palettes.insert(npc->paletteRow);
+        folk.emplace_back(person, person->GetComponent<ZSpatialComponent>()->Current.Position.x);
+    }
+    EXPECT_GE(palettes.size(), 2u);
+    run.StepFor(4.0f);
+    int moved = 0;
+    for (const auto& [person, x] : folk)
+        moved += person->GetComponent<ZSpatialComponent>()->Current.Position.x != x ? 1 : 0;
+    EXPECT_GE(moved, 2);
+
+    // Coins for the keeper's greeting to count.
+    ZDataComponent* data = run.Player()->GetComponent<ZDataComponent>();
+    ASSERT_NE(data, nullptr);
+    data->SetDatum(ZHashedString("Coins"), ZDatum::MakeInt(7));
+
+    ZEntity* lamp = FindByGuid(0x305);
+    ZEntity* keeper = FindByGuid(0x304);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(GameRun::DataValue(lamp, "Lit"), 0);
+    EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Dark")));
+
+    ASSERT_TRUE(run.PlayFile("app/presses/village.presses"));
+
+    // The lamp: the checkpoint, its flame and the kindling tune.
+    ASSERT_TRUE(run.StepUntil([&] { return GameRun::DataValue(lamp, "Lit") == 1; }, 600));
+    EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
+    EXPECT_TRUE(TunePlaying(run, "Kindle"));
+    EXPECT_GT(PlayerAt(run).x, 256.0f) << "in the second room of the street";
+    run.ExpectRoomPicture("the lamp lit", "Ostrel_Tiles.sheet.xml", kVillageBack);
+
+    // The keeper's dialog: the greeting counts the coins. The view first
+    // without it, the player standing in front of him.
+    ASSERT_TRUE(run.StepUntil([&] { return PlayerAt(run).x > 430.0f; }, 300));
+    run.StepFor(0.3f);
+    ASSERT_EQ(run.OpenDialog(), "");
+    run.Draw();
+    const game_run::Picture before = run.ReadFrame();
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Marrow"; }, 300));
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "coins to your name"); }, 120));
+    EXPECT_TRUE(PageHas(run, "7 coins to your name")) << Page(run);
+    EXPECT_FALSE(PageHas(run, "[")) << Page(run);
+    ExpectDialogPicture(run, before);
+
+    // The question with its two answers; "Tell me more" first.
+    ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
+    ASSERT_TRUE(run.StepUntil([&] { return consumer->GetOptionList().Count() == 2; }, 600));
+    EXPECT_STREQ(consumer->GetOptionList()[0].text.GetText(), "I'll fetch it");
+    EXPECT_STREQ(consumer->GetOptionList()[1].text.GetText(), "Tell me more");
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Nothing opens that but a bomb"); }, 600));
+    EXPECT_EQ(run.DataValue("Bombs"), 0);
+
+    // Asked again, "I'll fetch it": the satchel, its bombs counted in the text.
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Bombs") == 3; }, 900));
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "bombs in it"); }, 60));
+    EXPECT_TRUE(PageHas(run, "3 bombs in it")) << Page(run);
+    EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
+    const EquipmentLocation& satchel =
+        run.Player()->GetComponent<EquipmentComponent>()->GetLocation(ZHashedString("Satchel"));
+    ASSERT_EQ(satchel.names.Count(), 1u);
+    EXPECT_STREQ(satchel.names[0].GetText(), "Bomb");
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 600));
+    EXPECT_EQ(run.DataValue("Bombs"), 3);
+    run.ExpectRoomPicture("the dialog closed", "Ostrel_Tiles.sheet.xml", kVillageBack);
+
+    // The satchel's bombs fly with "Bomb".
+    ASSERT_TRUE(run.Play("press Bomb\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Bombs") == 2; }, 60));
+    EXPECT_NE(GameRun::FindEntity("Bomb.zdd"), nullptr);
+
+    // Out through the opening in the left wall, to the hills below the
+    // village's door.
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 900));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    EXPECT_NEAR(PlayerAt(run).x, 200.0f, 0.5f);
+    EXPECT_NEAR(PlayerAt(run).y, 56.0f, 0.5f);
+    run.ExpectRoomPicture("the hills again", "Ostrel_Tiles.sheet.xml", kHillsBack);
+
+    // Back in for a moment: the village remembers the satchel given (the
+    // bombs stay) and the lamp lit; out again the same way.
+    ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveNorth 0.2\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Village"; }, 300));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    EXPECT_GE(run.DataValue("Bombs"), 3);
+    ASSERT_NE(keeper = FindByGuid(0x304), nullptr);
+    EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
+    ASSERT_NE(lamp = FindByGuid(0x305), nullptr);
+    EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
+    ASSERT_TRUE(run.Play("hold MoveLeft 1\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 300));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    EXPECT_NEAR(PlayerAt(run).x, 200.0f, 0.5f);
+    EXPECT_NEAR(PlayerAt(run).y, 56.0f, 0.5f);
+
+    // South along the path to the cave mouth, and into the cave.
+    ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_cave.presses"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Cave"; }, 600));
+    run.StepFor(0.5f);
+    EXPECT_NE(DynamicCast<Player>(run.Player()), nullptr);
+}
+
+// The gap in the hills' left wall still leads back to the meadow, to its
+// door on the shelf of room (1, 1).
+void CheckBackToTheMeadow()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+    ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveWest 0.6\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 300));
+    run.StepToEnd();
+    run.StepFor(1.0f);
+    EXPECT_TRUE(run.InRoom(1, 1));
+    EXPECT_NE(DynamicCast<Player>(run.Player()), nullptr);
+    EXPECT_NEAR(PlayerAt(run).x, 68.0f, 8.0f);
+    EXPECT_NEAR(PlayerAt(run).y, 168.0f, 0.5f);
+}
+
+TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)
+{
+    RunGameInChild(&CheckBackToTheMeadow);
+}
+
+TEST(VillagePlaythroughTest, TheHillsTheVillageAndOnToTheCave)
+{
+    RunGameInChild(&CheckHillsAndVillage);
+}
+} // namespace

@@ -19,6 +19,7 @@
 #include "core/ZArray.h"
 #include "core/ZHandle.h"
 #include "core/ZString.h"
+#include "entity/ZDatum.h"
 #include "game/ZBaseGame.h"
 #include "game/world/RoomComponents.h"
 #include "game/world/RoomMap.h"
@@ -324,6 +325,13 @@ public:
     void DestroySpawnedEntities();
     // One entry per live start point, in creation order.
     ZArray<ZHandle> StartPoints;
+    // The player's data values carried over when a map of the other kind
+    // (side view or overworld) replaces the player entity: the new player
+    // takes the values it declares, the rest wait for the next change. A
+    // reset that destroys the player forgets them.
+    ZMap<ZHashedString, ZDatum> CarriedPlayerData;
+    void CarryPlayerData(ZEntity* from);
+    void ApplyCarriedPlayerData(ZEntity* to);
     ZDrawable* SpriteQuad = nullptr;
     ZShaderBase* SpriteShader = nullptr;
     // The game's settings ([CRT], [NTSC], [Lighting], [Reverb] and its

@@ -381,6 +381,7 @@ void OstrelGame::ResetGame(bool destroyPlayer)
         if (PlayerBase* player = GetPlayer())
             ZEntity::Destroy(player);
         Player = ZHandle();
+        CarriedPlayerData.Clear();
     }
     DestroyAllEntities(false);
     ZSaveData::GetInstance()->LoadSlot(0);

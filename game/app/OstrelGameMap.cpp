@@ -8,6 +8,7 @@
 #include "components/ZSpriteComponent.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
+#include "entity/ZDataComponent.h"
 #include "entity/ZEntityCreation.h"
 #include "game/app/OstrelGame.h"
 #include "game/world/GameEntities.h"
@@ -307,7 +308,10 @@ bool OstrelGame::LoadMap(const ZString& mapName)
     if (!player || (overworld && !player->IsA(mapPlayerId)) || (!overworld && !player->IsA(sidePlayerId)))
     {
         if (player)
+        {
+            CarryPlayerData(player);
             ZEntity::Destroy(player);
+        }
         Player = ZHandle();
         ZEntity* made = overworld
                             ? static_cast<ZEntity*>(CreateEntity<MapPlayer>(
@@ -323,6 +327,7 @@ bool OstrelGame::LoadMap(const ZString& mapName)
                 created->InitComponents();
                 created->ResetJumpAbilities();
             }
+            ApplyCarriedPlayerData(made);
         }
     }
 
@@ -343,4 +348,23 @@ bool OstrelGame::LoadMap(const ZString& mapName)
     for (ZBitmap* sheet : sheets)
         delete sheet;
     return true;
+}
+
+void OstrelGame::CarryPlayerData(ZEntity* from)
+{
+    const ZDataComponent* data = from ? from->GetComponent<ZDataComponent>() : nullptr;
+    if (!data)
+        return;
+    for (auto it = data->GetData().Begin(); it.IsValid(); it.Next())
+        CarriedPlayerData.Insert(it.Key(), it.Value());
+}
+
+void OstrelGame::ApplyCarriedPlayerData(ZEntity* to)
+{
+    ZDataComponent* data = to ? to->GetComponent<ZDataComponent>() : nullptr;
+    if (!data)
+        return;
+    for (auto it = CarriedPlayerData.Begin(); it.IsValid(); it.Next())
+        if (data->HasDatum(it.Key()))
+            data->SetDatum(it.Key(), it.Value());
 }

@@ -202,7 +202,7 @@ void CheckHillsAndVillage()
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Village"; }, 300));
     run.StepToEnd();
     run.StepFor(0.5f);
-    EXPECT_GE(run.DataValue("Bombs"), 3);
+    EXPECT_EQ(run.DataValue("Bombs"), 2) << "the bombs left cross the hills";
     ASSERT_NE(keeper = FindByGuid(0x304), nullptr);
     EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
     ASSERT_NE(lamp = FindByGuid(0x305), nullptr);
@@ -223,12 +223,19 @@ void CheckHillsAndVillage()
 
 // The gap in the hills' left wall still leads back to the meadow, to its
 // door on the shelf of room (1, 1).
+// The coins the figure carries cross the hills: the hills' walker takes
+// the figure's place and gives it back with the same count.
 void CheckBackToTheMeadow()
 {
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
+    ZDataComponent* data = run.Player()->GetComponent<ZDataComponent>();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->SetDatum(ZHashedString("Coins"), ZDatum::MakeInt(5)));
     ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+    ASSERT_NE(DynamicCast<MapPlayer>(run.Player()), nullptr);
     ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveWest 0.6\n"));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 300));
     run.StepToEnd();
@@ -237,6 +244,7 @@ void CheckBackToTheMeadow()
     EXPECT_NE(DynamicCast<Player>(run.Player()), nullptr);
     EXPECT_NEAR(PlayerAt(run).x, 68.0f, 8.0f);
     EXPECT_NEAR(PlayerAt(run).y, 168.0f, 0.5f);
+    EXPECT_EQ(run.DataValue("Coins"), 5);
 }
 
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)

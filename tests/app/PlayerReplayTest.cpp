@@ -28,6 +28,7 @@
 #include "game/world/OverworldComponent.h"
 #include "physics/ZAttachmentComponent.h"
 #include "game/world/CombatComponent.h"
+#include "entity/ZEntityCreation.h"
 #include "game/world/GameEntities.h"
 #include "physics/TileTypes.h"
 #include "physics/ZCollisionComponent.h"
@@ -308,8 +309,39 @@ void CheckRoomToRoom(ScopedHome& home)
     // The area has no tune of its own: the map's plays on.
     EXPECT_EQ(walk.back().tune, "Meadow.zms");
 
-    // On to the door on the right: the map and room change once, at the
-    // door's midpoint, behind the wipe.
+    // The door on the right lies beyond a low tunnel walled up with hard
+    // blocks: the walk hops up into the tunnel and ends at the wall, which a
+    // bomb opens (the village gives the bombs).
+    const auto type = [&](i32 tx, i32 ty) { return route.game->Map.GetCollisionType(1, 1, tx, ty); };
+    EXPECT_EQ(type(28, 18), PM_OTT_Hard);
+    EXPECT_EQ(type(29, 21), PM_OTT_Hard);
+    ASSERT_TRUE(stepUntil([&] { return route.OnGround() && walk.back().at.x > 196.0f; }, 240));
+    route.Record("Jump", 1.0f);
+    step();
+    route.Record("Jump", 0.0f);
+    for (int i = 0; i < 90; ++i)
+        step();
+    EXPECT_LT(walk.back().at.x, 224.0f);
+    EXPECT_NEAR(walk.back().at.y, 168.0f, 0.05f) << "in the tunnel";
+    EXPECT_EQ(walk.back().map, "Ostrel_Start");
+    route.Record("MoveRight", 0.0f);
+    ZDataComponent* data = route.Player()->GetComponent<ZDataComponent>();
+    ASSERT_NE(data, nullptr);
+    data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
+    route.Record("JumpDown", 1.0f);
+    step();
+    route.Record("Bomb", 1.0f);
+    step();
+    route.Record("Bomb", 0.0f);
+    route.Record("JumpDown", 0.0f);
+    for (int i = 0; i < 150; ++i)
+        step();
+    EXPECT_NE(type(28, 20), PM_OTT_Hard);
+    EXPECT_NE(type(29, 21), PM_OTT_Hard);
+
+    // On through the opened wall to the door: the map and room change once,
+    // at the door's midpoint, behind the wipe.
+    route.Record("MoveRight", 1.0f);
     const size_t beforeDoor = walk.size();
     ASSERT_TRUE(stepUntil([&] { return walk.back().map == "Ostrel_Cave"; }, 600));
     route.Record("MoveRight", 0.0f);
@@ -431,7 +463,15 @@ void CheckCombat(ScopedHome& home)
         route.Step();
     EXPECT_EQ(ResolveHandle(bombHandle), nullptr);
 
-    // Both switches of the gate's group open it.
+    // Both switches of the gate's group open it: the gate and its switches
+    // made as a room's entities are.
+    for (const char* name : {"Ostrel_DemoGate.zdd", "Ostrel_DemoSwitchA.zdd", "Ostrel_DemoSwitchB.zdd"})
+    {
+        ZEntity* made = CreateEntity<ZEntity>(ZHashedString(name).GetValue(), ZHandle(), 0xFFFFFFFFu);
+        ASSERT_NE(made, nullptr) << name;
+        route.game->EntityList.Add(made);
+    }
+    GroupManager::FinishCurrentLoad();
     ZEntity* gate = FindLive([](ZEntity* e) { return Has<ZTimerComponent>(e) && Has<GroupComponent>(e); });
     ASSERT_NE(gate, nullptr);
     for (const char* name : {"A", "B"})

@@ -5,6 +5,7 @@
 // (1, 0), the drop into room (1, 1), the soft wall broken by the sword over
 // the crumbling bridge, the door. The picture is checked at the milestones
 // and the log is watched all the way.
+#include <cmath>
 #include <string>
 
 #include "GameRun.h"
@@ -17,6 +18,12 @@ namespace
 {
 constexpr const char* kSign = "Ostrel_EntInst_00000012.zdd";
 constexpr const char* kHeart = "Ostrel_EntInst_00000013.zdd";
+constexpr const char* kWalkers[] = {"Ostrel_EntInst_00000022.zdd", "Ostrel_EntInst_00000024.zdd"};
+
+f32 XOf(ZEntity* entity)
+{
+    return entity->GetComponent<ZSpatialComponent>()->Current.Position.x;
+}
 
 void CheckMeadow()
 {
@@ -31,6 +38,15 @@ void CheckMeadow()
     ZEntity* sign = GameRun::FindEntity(kSign);
     ASSERT_NE(sign, nullptr);
     ASSERT_NE(GameRun::FindEntity(kHeart), nullptr);
+    // The walkers of room (1, 0) are made with the area, 256 pixels on.
+    f32 walkerStart[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ZEntity* walker = GameRun::FindEntity(kWalkers[i]);
+        ASSERT_NE(walker, nullptr) << kWalkers[i];
+        walkerStart[i] = XOf(walker);
+        EXPECT_GT(walkerStart[i], 256.0f) << kWalkers[i];
+    }
     run.ExpectRoomPicture("the start");
 
     ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));
@@ -41,6 +57,9 @@ void CheckMeadow()
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60 * 8));
     run.ExpectRoomPicture("the sign read");
     EXPECT_TRUE(run.InRoom(0, 0));
+    // Meanwhile the walkers' behaviour has walked them.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(std::fabs(XOf(GameRun::FindEntity(kWalkers[i])) - walkerStart[i]), 8.0f) << kWalkers[i];
 
     // Up the ladder to the heart on the platform.
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindEntity(kHeart) == nullptr; }, 60 * 5));

@@ -263,6 +263,14 @@ WalkState Observe(DemoRoute& route)
     return state;
 }
 
+// Three bombs in the figure's data, as the village gives them.
+void GiveBombs(ZEntity* player)
+{
+    ZDataComponent* data = player ? player->GetComponent<ZDataComponent>() : nullptr;
+    ASSERT_NE(data, nullptr);
+    data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
+}
+
 void CheckRoomToRoom(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -325,9 +333,7 @@ void CheckRoomToRoom(ScopedHome& home)
     EXPECT_NEAR(walk.back().at.y, 168.0f, 0.05f) << "in the tunnel";
     EXPECT_EQ(walk.back().map, "Ostrel_Start");
     route.Record("MoveRight", 0.0f);
-    ZDataComponent* data = route.Player()->GetComponent<ZDataComponent>();
-    ASSERT_NE(data, nullptr);
-    data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
+    GiveBombs(route.Player());
     route.Record("JumpDown", 1.0f);
     step();
     route.Record("Bomb", 1.0f);
@@ -448,7 +454,9 @@ void CheckCombat(ScopedHome& home)
     EXPECT_NE(FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); }), nullptr)
         << "its loot";
 
-    // A bomb: thrown, paid for, and gone off after its fuse.
+    // A bomb: thrown, paid for, and gone off after its fuse (the figure
+    // carries three, as the village gives them).
+    GiveBombs(route.Player());
     route.Record("Bomb", 1.0f);
     route.Step();
     route.Record("Bomb", 0.0f);
@@ -510,6 +518,7 @@ void CheckBlocks(ScopedHome& home)
     auto type = [&](i32 tx, i32 ty) { return game->Map.GetCollisionType(0, 0, tx, ty); };
     ASSERT_EQ(type(10, 22), PM_OTT_Soft);
     ASSERT_EQ(type(16, 22), PM_OTT_Hard);
+    GiveBombs(player);
 
     // The sword breaks the soft block in front of the figure.
     put(72.0f);

@@ -451,8 +451,29 @@ void CheckCombat(ScopedHome& home)
     }
     // Beaten: its "OnDied" dropped its loot and deleted it.
     EXPECT_EQ(ResolveHandle(enemyHandle), nullptr);
-    EXPECT_NE(FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); }), nullptr)
-        << "its loot";
+    ZEntity* loot = FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); });
+    ASSERT_NE(loot, nullptr) << "its loot";
+
+    // Once it has landed, walking over the loot picks it up: a coin counts,
+    // a heart heals.
+    const ZHandle lootHandle = ZHandle::FromObject(loot);
+    for (int i = 0; i < 90; ++i)
+        route.Step();
+    ASSERT_NE(ResolveHandle(lootHandle), nullptr);
+    const i32 coins = DataOf(route.Player(), "Coins");
+    // (Beside it, on whatever it landed on.)
+    const ZVector3 lootAt = loot->GetComponent<ZSpatialComponent>()->Current.Position;
+    spatial->Current.Position = ZVector3(lootAt.x - 16.0f, lootAt.y - 6.0f, 0.0f);
+    spatial->Current.Velocity = ZVector3();
+    spatial->ResetTransformHistory();
+    route.Record("MoveRight", 1.0f);
+    route.StepUntil([&] { return ResolveHandle(lootHandle) == nullptr; }, 60);
+    route.Record("MoveRight", 0.0f);
+    route.Step();
+    EXPECT_EQ(ResolveHandle(lootHandle), nullptr) << "picked up";
+    const bool coin = DataOf(route.Player(), "Coins") == coins + 1;
+    const bool heart = route.Player()->GetComponent<ZHealthComponent>()->health == 3;
+    EXPECT_TRUE(coin || heart);
 
     // A bomb: thrown, paid for, and gone off after its fuse (the figure
     // carries three, as the village gives them).

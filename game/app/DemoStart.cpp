@@ -5,7 +5,6 @@
 #include "core/ZTempString.h"
 #include "game/app/OstrelGame.h"
 #include "game/world/GameEntities.h"
-#include "game/world/GroupComponent.h"
 #include "game/world/RoomChanges.h"
 
 void StartCampaignAtEntry(OstrelGame* game, const ZString& definition)

@@ -1,4 +1,5 @@
-// The demo room's cost against the idle frame, side by side in one run: the
+// The Meadow's entry area (its placed characters: the sign, the pickups,
+// the walkers) against the idle frame, side by side in one run: the
 // real game started headless (quick start, the built packages, a fresh
 // home), then
 //   BM_IdleFrame  - a frame with no game step: the frame's services, update

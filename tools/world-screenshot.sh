@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Makes docs/world-room.png: the game under a virtual display, started
-# straight into the demo room (QuickStart): the tiles of its three layers,
-# the water animating, the player standing on the floor and the demo's
-# characters acting by their AI (a walker dressed in blue by its timer,
-# throws with a held blob and a free puff, spawnlings that blink out and
-# are replaced), a 4:3 picture inside coloured bars.
+# straight into the Meadow's entry room (QuickStart): the tiles of its three
+# layers, the water animating, the player standing on the floor by the sign,
+# the heart on the platform and the coins over the ledge and the pool, a 4:3
+# picture inside coloured bars.
 #   tools/world-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"

@@ -572,9 +572,13 @@ public:
     // without menus, 0.35 under a fully shown one.
     void UpdateMusicUnderMenus(f32 realDelta);
     // The set-up blocks of the wipe quad and the tuner's two pictures, the
-    // menu sound "Boop", the shake noise sources and the world cameras.
+    // menu sound "Boop" and the game's sounds (kGameSounds), the shake noise
+    // sources and the world cameras.
     void SetupOverlayDrawables();
     void SetupMenuSound();
+    // The sounds the world plays by name: a dialog's typing and opening, a
+    // pickup. Each is "<name>.wav" in the game's package.
+    static constexpr const char* kGameSounds[] = {"Talky", "Throw", "Pickup"};
     void SetupShakeNoise();
     void SetupWorldCameras();
     // Undoes those blocks at shut-down (or when the game object goes

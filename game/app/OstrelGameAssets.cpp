@@ -224,6 +224,8 @@ void OstrelGame::ReleaseGameResources()
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
     {
         audio->ReleaseSound(ZHashedString("Boop").GetValue());
+        for (const char* sound : kGameSounds)
+            audio->ReleaseSound(ZHashedString(sound).GetValue());
         if (TuneVoice)
             audio->ReleaseSound(ZHashedString("MultiSynth").GetValue());
     }

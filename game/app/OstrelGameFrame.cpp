@@ -219,6 +219,9 @@ void OstrelGame::SetupMenuSound()
         ZHashedString group;
         GetSFXSoundGroupName(group);
         audio->CreateSound("menu.wav", kBoop.GetValue(), group.GetValue(), false);
+        for (const char* sound : kGameSounds)
+            audio->CreateSound(ZTempString::Format("%s.wav", sound), ZHashedString(sound).GetValue(), group.GetValue(),
+                               false);
     }
     ZMenuMgr::GetInstance()->soundName = kBoop;
 }
@@ -263,7 +266,11 @@ void OstrelGame::ReleaseOverlays()
         noise = nullptr;
     }
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
+    {
         audio->ReleaseSound(ZHashedString("Boop").GetValue());
+        for (const char* sound : kGameSounds)
+            audio->ReleaseSound(ZHashedString(sound).GetValue());
+    }
 }
 
 // ---- Frame -------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "game/world/OverworldComponent.h"
 #include "physics/ZAttachmentComponent.h"
 #include "game/world/CombatComponent.h"
+#include "entity/ZEntityCreation.h"
 #include "game/world/GameEntities.h"
 #include "physics/TileTypes.h"
 #include "physics/ZCollisionComponent.h"
@@ -262,6 +263,14 @@ WalkState Observe(DemoRoute& route)
     return state;
 }
 
+// Three bombs in the figure's data, as the village gives them.
+void GiveBombs(ZEntity* player)
+{
+    ZDataComponent* data = player ? player->GetComponent<ZDataComponent>() : nullptr;
+    ASSERT_NE(data, nullptr);
+    data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
+}
+
 void CheckRoomToRoom(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -308,8 +317,37 @@ void CheckRoomToRoom(ScopedHome& home)
     // The area has no tune of its own: the map's plays on.
     EXPECT_EQ(walk.back().tune, "Meadow.zms");
 
-    // On to the door on the right: the map and room change once, at the
-    // door's midpoint, behind the wipe.
+    // The door on the right lies beyond a low tunnel walled up with hard
+    // blocks: the walk hops up into the tunnel and ends at the wall, which a
+    // bomb opens (the village gives the bombs).
+    const auto type = [&](i32 tx, i32 ty) { return route.game->Map.GetCollisionType(1, 1, tx, ty); };
+    EXPECT_EQ(type(28, 18), PM_OTT_Hard);
+    EXPECT_EQ(type(29, 21), PM_OTT_Hard);
+    ASSERT_TRUE(stepUntil([&] { return route.OnGround() && walk.back().at.x > 196.0f; }, 240));
+    route.Record("Jump", 1.0f);
+    step();
+    route.Record("Jump", 0.0f);
+    for (int i = 0; i < 90; ++i)
+        step();
+    EXPECT_LT(walk.back().at.x, 224.0f);
+    EXPECT_NEAR(walk.back().at.y, 168.0f, 0.05f) << "in the tunnel";
+    EXPECT_EQ(walk.back().map, "Ostrel_Start");
+    route.Record("MoveRight", 0.0f);
+    GiveBombs(route.Player());
+    route.Record("JumpDown", 1.0f);
+    step();
+    route.Record("Bomb", 1.0f);
+    step();
+    route.Record("Bomb", 0.0f);
+    route.Record("JumpDown", 0.0f);
+    for (int i = 0; i < 150; ++i)
+        step();
+    EXPECT_NE(type(28, 20), PM_OTT_Hard);
+    EXPECT_NE(type(29, 21), PM_OTT_Hard);
+
+    // On through the opened wall to the door: the map and room change once,
+    // at the door's midpoint, behind the wipe.
+    route.Record("MoveRight", 1.0f);
     const size_t beforeDoor = walk.size();
     ASSERT_TRUE(stepUntil([&] { return walk.back().map == "Ostrel_Cave"; }, 600));
     route.Record("MoveRight", 0.0f);
@@ -413,10 +451,33 @@ void CheckCombat(ScopedHome& home)
     }
     // Beaten: its "OnDied" dropped its loot and deleted it.
     EXPECT_EQ(ResolveHandle(enemyHandle), nullptr);
-    EXPECT_NE(FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); }), nullptr)
-        << "its loot";
+    ZEntity* loot = FindLive([](ZEntity* e) { return Has<ZLifetimeComponent>(e) && Has<ZPhysicsComponent>(e); });
+    ASSERT_NE(loot, nullptr) << "its loot";
 
-    // A bomb: thrown, paid for, and gone off after its fuse.
+    // Once it has landed, walking over the loot picks it up: a coin counts,
+    // a heart heals.
+    const ZHandle lootHandle = ZHandle::FromObject(loot);
+    for (int i = 0; i < 90; ++i)
+        route.Step();
+    ASSERT_NE(ResolveHandle(lootHandle), nullptr);
+    const i32 coins = DataOf(route.Player(), "Coins");
+    // (Beside it, on whatever it landed on.)
+    const ZVector3 lootAt = loot->GetComponent<ZSpatialComponent>()->Current.Position;
+    spatial->Current.Position = ZVector3(lootAt.x - 16.0f, lootAt.y - 6.0f, 0.0f);
+    spatial->Current.Velocity = ZVector3();
+    spatial->ResetTransformHistory();
+    route.Record("MoveRight", 1.0f);
+    route.StepUntil([&] { return ResolveHandle(lootHandle) == nullptr; }, 60);
+    route.Record("MoveRight", 0.0f);
+    route.Step();
+    EXPECT_EQ(ResolveHandle(lootHandle), nullptr) << "picked up";
+    const bool coin = DataOf(route.Player(), "Coins") == coins + 1;
+    const bool heart = route.Player()->GetComponent<ZHealthComponent>()->health == 3;
+    EXPECT_TRUE(coin || heart);
+
+    // A bomb: thrown, paid for, and gone off after its fuse (the figure
+    // carries three, as the village gives them).
+    GiveBombs(route.Player());
     route.Record("Bomb", 1.0f);
     route.Step();
     route.Record("Bomb", 0.0f);
@@ -431,7 +492,15 @@ void CheckCombat(ScopedHome& home)
         route.Step();
     EXPECT_EQ(ResolveHandle(bombHandle), nullptr);
 
-    // Both switches of the gate's group open it.
+    // Both switches of the gate's group open it: the gate and its switches
+    // made as a room's entities are.
+    for (const char* name : {"Ostrel_DemoGate.zdd", "Ostrel_DemoSwitchA.zdd", "Ostrel_DemoSwitchB.zdd"})
+    {
+        ZEntity* made = CreateEntity<ZEntity>(ZHashedString(name).GetValue(), ZHandle(), 0xFFFFFFFFu);
+        ASSERT_NE(made, nullptr) << name;
+        route.game->EntityList.Add(made);
+    }
+    GroupManager::FinishCurrentLoad();
     ZEntity* gate = FindLive([](ZEntity* e) { return Has<ZTimerComponent>(e) && Has<GroupComponent>(e); });
     ASSERT_NE(gate, nullptr);
     for (const char* name : {"A", "B"})
@@ -470,6 +539,7 @@ void CheckBlocks(ScopedHome& home)
     auto type = [&](i32 tx, i32 ty) { return game->Map.GetCollisionType(0, 0, tx, ty); };
     ASSERT_EQ(type(10, 22), PM_OTT_Soft);
     ASSERT_EQ(type(16, 22), PM_OTT_Hard);
+    GiveBombs(player);
 
     // The sword breaks the soft block in front of the figure.
     put(72.0f);

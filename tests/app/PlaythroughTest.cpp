@@ -42,6 +42,16 @@ void CheckDemoRoomPlaythrough()
     EXPECT_FALSE(GameRun::SaveWritten());
     run.ExpectRoomPicture("the start");
 
+    // The sign by the start point: turned to and read with "Interact", its
+    // pages turned the same way until it closes.
+    ASSERT_TRUE(run.Play("group Gameplay\npress MoveLeft 0.02\n+0.3 press Interact\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "MeadowSign"; }, 60));
+    run.StepToEnd();
+    ASSERT_TRUE(run.Play("group Gameplay\n2 press Interact\n+2 press Interact\n+2 press Interact\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60 * 8));
+    run.StepToEnd();
+    run.ExpectRoomPicture("after the sign");
+
     ZEntity* door = FindDoor(run.game);
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(GameRun::DataValue(door, "Entries"), 0);
@@ -66,12 +76,6 @@ void CheckDemoRoomPlaythrough()
     run.StepToEnd();
     run.StepFor(0.3f);
     EXPECT_FALSE(run.game->IsPaused());
-
-    // The sign starts talking to the walker five seconds into the room.
-    ZEntity* walker = GameRun::FindEntity("Ostrel_DemoWalker.zdd");
-    ASSERT_NE(walker, nullptr);
-    EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog(walker) == "DemoSign"; }, 600));
-    run.ExpectRoomPicture("while the sign talks");
 
     // The game's save writes the slot's file in the home.
     run.game->PrepareForceSave();

@@ -1,0 +1,113 @@
+// The Meadow played through by its press list (tests/app/presses/
+// meadow.presses), from New Game's start point in room (0, 0) to the door on
+// the shelf of room (1, 1) that leads to the overworld: the sign read and
+// closed, the heart and the coins picked up, a crouch, the scroll into room
+// (1, 0), the drop into room (1, 1), the soft wall broken by the sword over
+// the crumbling bridge, the door. The picture is checked at the milestones
+// and the log is watched all the way.
+#include <cmath>
+#include <string>
+
+#include "GameRun.h"
+#include "components/ZHealthComponent.h"
+#include "game/world/PlayerComponents.h"
+#include "physics/TileTypes.h"
+#include "physics/ZSpatialComponent.h"
+
+namespace
+{
+constexpr const char* kSign = "Ostrel_EntInst_00000012.zdd";
+constexpr const char* kHeart = "Ostrel_EntInst_00000013.zdd";
+constexpr const char* kWalkers[] = {"Ostrel_EntInst_00000022.zdd", "Ostrel_EntInst_00000024.zdd"};
+
+f32 XOf(ZEntity* entity)
+{
+    return entity->GetComponent<ZSpatialComponent>()->Current.Position.x;
+}
+
+void CheckMeadow()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_NE(run.Player(), nullptr);
+    const auto at = [&] { return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position; };
+    EXPECT_EQ(run.MapName(), "Ostrel_Start");
+    EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_EQ(run.DataValue("Coins"), 0);
+    ZEntity* sign = GameRun::FindEntity(kSign);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(GameRun::FindEntity(kHeart), nullptr);
+    // The walkers of room (1, 0) are made with the area, 256 pixels on.
+    f32 walkerStart[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ZEntity* walker = GameRun::FindEntity(kWalkers[i]);
+        ASSERT_NE(walker, nullptr) << kWalkers[i];
+        walkerStart[i] = XOf(walker);
+        EXPECT_GT(walkerStart[i], 256.0f) << kWalkers[i];
+    }
+    run.ExpectRoomPicture("the start");
+
+    ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));
+
+    // The sign, faced and read with "Interact": its three pages, then shut.
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "MeadowSign"; }, 90));
+    EXPECT_EQ(GameRun::DataValue(sign, "Reads"), 1);
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60 * 8));
+    run.ExpectRoomPicture("the sign read");
+    EXPECT_TRUE(run.InRoom(0, 0));
+    // Meanwhile the walkers' behaviour has walked them.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(std::fabs(XOf(GameRun::FindEntity(kWalkers[i])) - walkerStart[i]), 8.0f) << kWalkers[i];
+
+    // Up the ladder to the heart on the platform.
+    ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindEntity(kHeart) == nullptr; }, 60 * 5));
+    EXPECT_LT(at().y, 100.0f) << "taken on the platform";
+    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3);
+
+    // Over the pit, up onto the one-way ledge for a coin, crouched and down
+    // through it, over the pool for another.
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 1; }, 60 * 5));
+    EXPECT_LT(at().y, 136.0f);
+    ASSERT_TRUE(run.StepUntil(
+        [&] { return run.Player()->GetComponent<CrouchComponent>()->Crouching; }, 60 * 2));
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 2; }, 60 * 3));
+    EXPECT_GT(at().x, 160.0f) << "over the pool";
+
+    // Into room (1, 0): the area scrolls, the room stays.
+    ASSERT_TRUE(run.StepUntil([&] { return at().x > 300.0f; }, 60 * 4));
+    EXPECT_TRUE(run.InRoom(0, 0));
+    run.ExpectRoomPicture("scrolled into (1, 0)");
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 3; }, 60 * 2));
+
+    // Down the hole into room (1, 1).
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 1); }, 60 * 3));
+    EXPECT_EQ(run.MapName(), "Ostrel_Start");
+    run.ExpectRoomPicture("room (1, 1)");
+
+    // Over the crumbling bridge: the sword opens the soft wall, the bridge
+    // falls away behind.
+    const auto tile = [&](i32 x, i32 y) { return run.game->Map.GetCollisionType(1, 1, x, y); };
+    EXPECT_EQ(tile(10, 20), PM_OTT_Soft);
+    EXPECT_EQ(tile(13, 22), PM_OTT_Crumbling);
+    ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 60 * 4));
+    ASSERT_TRUE(run.StepUntil([&] { return at().x < 96.0f && at().y < 170.0f; }, 60 * 2)) << "on the shelf";
+    EXPECT_EQ(run.DataValue("Coins"), 3) << "every pickup of the way counted";
+    ASSERT_TRUE(run.StepUntil([&] { return tile(13, 22) != PM_OTT_Crumbling; }, 60 * 3));
+
+    // Through the door on the shelf to the overworld's arrival point.
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 60 * 4));
+    run.StepToEnd();
+    run.StepFor(1.0f);
+    const ZVector3 arrival = at();
+    EXPECT_NEAR(arrival.x, 24.0f, 0.5f);
+    EXPECT_NEAR(arrival.y, 104.0f, 0.5f);
+    run.ExpectRoomPicture("the overworld");
+}
+
+TEST(MeadowPlaythroughTest, FromNewGamesStartThroughTheShelfDoor)
+{
+    RunGameInChild(&CheckMeadow);
+}
+} // namespace

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes docs/meadow-sign.png: the game under a virtual display, started
+# straight into the Meadow's entry room (QuickStart), the player turned to
+# the sign by the path (Left) and reading it with "Interact" (E): the
+# sign's first page typed out in the dialog box, a 4:3 picture inside
+# coloured bars.
+# Needs xdotool (Debian package "xdotool") to press the keys.
+#   tools/sign-screenshot.sh [build folder]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
+HOME_DIR="$(mktemp -d)"
+trap 'rm -rf "$HOME_DIR"' EXIT
+CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
+mkdir -p "$CONFIG"
+printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
+  > "$CONFIG/Config.ini"
+# Each key is held for a moment, as a player presses it (a tap that starts
+# and ends between two frames is not seen).
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE=3 SCREENSHOT_INPUT="mousemove 100 100
+keydown Left
+keyup Left
+keydown e
+keyup e" \
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/meadow-sign.png" 5

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GameRun.h"
+#include "components/ZRenderableComponent.h"
 #include "entity/ZDatum.h"
 #include "entity/ZScriptLogic.h"
 #include "game/app/menus/OstrelTitleMenu.h"
@@ -16,11 +17,15 @@
 
 namespace
 {
+// Whether the pop block has popped: remembered in its datum and shown.
 bool Popped(ZEntity* block)
 {
     ZDataComponent* data = block ? block->GetComponent<ZDataComponent>() : nullptr;
+    ZRenderableComponent* renderable = block ? block->GetComponent<ZRenderableComponent>() : nullptr;
     ZDatum value;
-    return data && data->GetDatum(ZHashedString("POPCOMPVIS"), value) && value.boolValue;
+    const bool remembered = data && data->GetDatum(ZHashedString("POPCOMPVIS"), value) && value.boolValue;
+    EXPECT_EQ(remembered, renderable && renderable->IsVisible()) << "the pop block shows once it has popped";
+    return remembered;
 }
 
 f32 XOf(ZEntity* entity)

@@ -4,7 +4,9 @@
 // then back to the title through the pause menu. The room pictures are
 // checked at the milestones and the log watch is on all the way. A second
 // run walks out of the cave's left side to the overworld.
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "GameRun.h"
 #include "components/ZRenderableComponent.h"
@@ -26,6 +28,35 @@ bool Popped(ZEntity* block)
     const bool remembered = data && data->GetDatum(ZHashedString("POPCOMPVIS"), value) && value.boolValue;
     EXPECT_EQ(remembered, renderable && renderable->IsVisible()) << "the pop block shows once it has popped";
     return remembered;
+}
+
+// The player's dialog pages, each once, as they show.
+struct Pages
+{
+    std::vector<std::string> seen;
+    void Look(GameRun& run)
+    {
+        ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
+        const std::string page = consumer && consumer->page.GetText() ? consumer->page.GetText() : "";
+        if (!page.empty() && (seen.empty() || seen.back() != page))
+            seen.push_back(page);
+    }
+    bool Holds(const std::string& text) const
+    {
+        for (const std::string& page : seen)
+            if (page.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// A line of a string file of the campaign's content ("Key: text").
+std::string ContentString(const char* file, const std::string& key)
+{
+    const std::string text = game_run::ReadText(game_run::ContentFolder() + file);
+    std::smatch match;
+    const std::regex line("\\n" + key + ": ([^\\r\\n]*)");
+    return std::regex_search(text, match, line) ? match[1].str() : "";
 }
 
 f32 XOf(ZEntity* entity)
@@ -99,11 +130,35 @@ void CheckCavePlaythrough()
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0); }, 4 * 60));
     run.ExpectRoomPicture("the Ember's room");
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Ember"; }, 3 * 60));
-    EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog() != "Ember"; }, 8 * 60)) << "the Ember's dialog closes";
+    Pages ember;
+    EXPECT_TRUE(run.StepUntil(
+        [&] {
+            ember.Look(run);
+            return run.OpenDialog() != "Ember";
+        },
+        8 * 60))
+        << "the Ember's dialog closes";
+    EXPECT_GE(ember.seen.size(), 3u);
+    EXPECT_TRUE(ember.Holds(std::to_string(coins + 2) + " coins")) << "the coin count fills its placeholder";
+    EXPECT_FALSE(ember.Holds("[")) << "no placeholder is left unfilled";
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(4, 0); }, 2 * 60)) << "the wipe to the credits room";
     EXPECT_EQ(run.MapName(), "Ostrel_Cave");
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Credits"; }, 4 * 60));
-    EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 10 * 60)) << "the credits close";
+    Pages credits;
+    EXPECT_TRUE(run.StepUntil(
+        [&] {
+            credits.Look(run);
+            return run.OpenDialog().empty();
+        },
+        10 * 60))
+        << "the credits close";
+    // The credits menu's lines, read from its strings.
+    for (const char* key : {"Line1A", "Line1B", "Line2A", "Line2B", "Line2C"})
+    {
+        const std::string line = ContentString("OstrelMenus.txt", key);
+        ASSERT_FALSE(line.empty()) << key;
+        EXPECT_TRUE(credits.Holds(line)) << key << ": " << line;
+    }
     run.StepToEnd();
     run.ExpectRoomPicture("the end");
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Makes docs/world-cave.png: the demo campaign's second area, the cave map
-# behind the door of the first map's room (1, 1), its own back colour and
-# tune, with the player on its floor beside the cave's blob and the demo's
-# characters, which belong to whatever room the campaign enters first. The game runs under a virtual display
-# with a mod of the campaign definition (in the user's Mods folder, which
-# the game searches first) whose entry is the cave, so no walk is needed.
+# Makes docs/world-cave.png: the first room of the Hollow Cave, its own back
+# colour and tune, with the player at the cave's arrival point and the two
+# blobs on the floor beyond the crumbling bridge. The game runs under a
+# virtual display with a mod of the campaign definition (in the user's Mods
+# folder, which the game searches first) whose entry is the cave, so no
+# walk is needed.
 #   tools/cave-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"

@@ -254,10 +254,13 @@ WalkState Observe(DemoRoute& route)
     state.map = game->Map.MapName.GetText() ? game->Map.MapName.GetText() : "";
     state.roomX = game->Map.CurrentRoomX;
     state.roomY = game->Map.CurrentRoomY;
-    state.at = route.At();
+    // The side-view player, or the overworld figure that takes its place.
+    PlayerBase* player = game->GetPlayer();
+    if (ZSpatialComponent* spatial = player ? player->GetComponent<ZSpatialComponent>() : nullptr)
+        state.at = spatial->Current.Position;
     if (ZRenderPass* pass = ZRenderer::GetInstance()->FindPass(ZHashedString("Clear Pass")))
         state.clear = pass->clearColorValue;
-    if (BGMusicComponent* music = route.Player()->GetComponent<BGMusicComponent>())
+    if (BGMusicComponent* music = player ? player->GetComponent<BGMusicComponent>() : nullptr)
         state.tune = music->Tune.GetText() ? music->Tune.GetText() : "";
     state.tunePlaying = game->TuneVoice && game->TuneVoice->IsTunePlaying(ZHashedString("BGMusicTune"));
     return state;
@@ -376,17 +379,21 @@ void CheckRoomToRoom(ScopedHome& home)
     ASSERT_TRUE(stepUntil([&] { return walk.back().tunePlaying; }, 60));
     EXPECT_EQ(walk.back().tune, "Cave.zms");
 
-    // Back out on the left: the instant edge returns to room (1, 1) of the
-    // first map, on its right side.
+    // Back out on the left: the cave's mouth is an edge with a target map,
+    // which loads the overworld's room (its figure takes the player's place)
+    // with the overworld's clear colour, once, behind the wipe.
+    const size_t beforeMouth = walk.size();
     route.Record("MoveLeft", 1.0f);
-    ASSERT_TRUE(stepUntil([&] { return walk.back().map == "Ostrel_Start"; }, 240));
+    ASSERT_TRUE(stepUntil([&] { return walk.back().map == "Ostrel_Overworld"; }, 240));
     route.Record("MoveLeft", 0.0f);
-    EXPECT_EQ(walk.back().roomX, 1);
-    EXPECT_EQ(walk.back().roomY, 1);
-    EXPECT_GT(walk.back().at.x, 200.0f);
-    EXPECT_EQ(walk.back().clear, 0xFF182010u);
-    ASSERT_TRUE(stepUntil([&] { return walk.back().tunePlaying; }, 60));
-    EXPECT_EQ(walk.back().tune, "Meadow.zms");
+    ASSERT_TRUE(stepUntil([&] { return !IsRoomTransitionActive(); }, 120));
+    EXPECT_EQ(walk.back().roomX, 0);
+    EXPECT_EQ(walk.back().roomY, 0);
+    EXPECT_EQ(walk.back().clear, 0xFF183018u);
+    int mapChanges = 0;
+    for (size_t i = beforeMouth + 1; i < walk.size(); ++i)
+        mapChanges += walk[i].map != walk[i - 1].map ? 1 : 0;
+    EXPECT_EQ(mapChanges, 1);
 }
 
 // The first live entity that the test holds for true, or null.

@@ -1,0 +1,197 @@
+// The Hollow Cave played through: from the cave's arrival point, with the
+// bombs the village gives, through its rooms by the press list
+// tests/app/presses/cave.presses to the Ember, its dialog and the credits,
+// then back to the title through the pause menu. The room pictures are
+// checked at the milestones and the log watch is on all the way. A second
+// run walks out of the cave's left side to the overworld.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "GameRun.h"
+#include "components/ZRenderableComponent.h"
+#include "entity/ZDatum.h"
+#include "entity/ZScriptLogic.h"
+#include "game/app/menus/OstrelTitleMenu.h"
+#include "physics/TileTypes.h"
+#include "physics/ZSpatialComponent.h"
+#include "ui/ZMenuMgr.h"
+
+namespace
+{
+// Whether the pop block has popped: remembered in its datum and shown.
+bool Popped(ZEntity* block)
+{
+    ZDataComponent* data = block ? block->GetComponent<ZDataComponent>() : nullptr;
+    ZRenderableComponent* renderable = block ? block->GetComponent<ZRenderableComponent>() : nullptr;
+    ZDatum value;
+    const bool remembered = data && data->GetDatum(ZHashedString("POPCOMPVIS"), value) && value.boolValue;
+    EXPECT_EQ(remembered, renderable && renderable->IsVisible()) << "the pop block shows once it has popped";
+    return remembered;
+}
+
+// The player's dialog pages, each once, as they show.
+struct Pages
+{
+    std::vector<std::string> seen;
+    void Look(GameRun& run)
+    {
+        ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
+        const std::string page = consumer && consumer->page.GetText() ? consumer->page.GetText() : "";
+        if (!page.empty() && (seen.empty() || seen.back() != page))
+            seen.push_back(page);
+    }
+    bool Holds(const std::string& text) const
+    {
+        for (const std::string& page : seen)
+            if (page.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// A line of a string file of the campaign's content ("Key: text").
+std::string ContentString(const char* file, const std::string& key)
+{
+    const std::string text = game_run::ReadText(game_run::ContentFolder() + file);
+    std::smatch match;
+    const std::regex line("\\n" + key + ": ([^\\r\\n]*)");
+    return std::regex_search(text, match, line) ? match[1].str() : "";
+}
+
+f32 XOf(ZEntity* entity)
+{
+    return entity->GetComponent<ZSpatialComponent>()->Current.Position.x;
+}
+
+void CheckCavePlaythrough()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
+    // What the player carries from the village.
+    ASSERT_TRUE(run.Player()->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3)));
+    const i32 coins = run.DataValue("Coins");
+    const auto tile = [&](i32 roomX, i32 tileX, i32 tileY) {
+        return run.game->Map.GetCollisionType(roomX, 0, tileX, tileY);
+    };
+    run.ExpectRoomPicture("the way in");
+
+    // Room (0, 0): the hidden pop block, the crumbling bridge, two blobs.
+    ZEntity* block = GameRun::FindEntity("Ostrel_EntInst_00000103.zdd");
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(Popped(block));
+    const ZHandle blobs[] = {ZHandle::FromObject(GameRun::FindEntity("Ostrel_EntInst_00000101.zdd")),
+                             ZHandle::FromObject(GameRun::FindEntity("Ostrel_EntInst_00000102.zdd"))};
+    for (const ZHandle& blob : blobs)
+        ASSERT_NE(ResolveHandle(blob), nullptr);
+    EXPECT_EQ(tile(0, 14, 23), PM_OTT_Crumbling);
+    ASSERT_TRUE(run.PlayFile("app/presses/cave.presses"));
+    EXPECT_TRUE(run.StepUntil([&] { return Popped(block); }, 60)) << "the jump strikes the pop block";
+    EXPECT_TRUE(run.StepUntil([&] { return tile(0, 14, 23) != PM_OTT_Crumbling; }, 5 * 60))
+        << "the bridge crumbles behind the player";
+    int coinsSeen = 0;
+    ZHandle lastCoin;
+    const bool beaten = run.StepUntil(
+        [&] {
+            ZEntity* coin = GameRun::FindEntity("Ostrel_CaveCoin.zdd");
+            if (coin && ZHandle::FromObject(coin).GetId() != lastCoin.GetId())
+            {
+                lastCoin = ZHandle::FromObject(coin);
+                ++coinsSeen;
+            }
+            return !ResolveHandle(blobs[0]) && !ResolveHandle(blobs[1]) && run.DataValue("Coins") == coins + 2;
+        },
+        9 * 60);
+    EXPECT_TRUE(beaten) << "both blobs beaten and their coins picked up; coins " << run.DataValue("Coins");
+    EXPECT_EQ(coinsSeen, 2) << "each blob drops its coin";
+
+    // Room (1, 0): the turret's stream, the flyer, the hard blocks.
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 0); }, 2 * 60));
+    EXPECT_EQ(run.MapName(), "Ostrel_Cave");
+    EXPECT_NE(GameRun::FindEntity("Ostrel_EntInst_00000110.zdd"), nullptr) << "the turret";
+    EXPECT_NE(GameRun::FindEntity("Ostrel_EntInst_00000111.zdd"), nullptr) << "the flyer";
+    ZEntity* bullet = nullptr;
+    ASSERT_TRUE(run.StepUntil([&] { return (bullet = GameRun::FindEntity("Bullet.zdd")) != nullptr; }, 2 * 60));
+    const ZHandle bulletHandle = ZHandle::FromObject(bullet);
+    const f32 firedAt = XOf(bullet);
+    run.StepFor(0.25f);
+    ASSERT_NE(ResolveHandle(bulletHandle), nullptr);
+    EXPECT_LT(XOf(bullet), firedAt - 10.0f) << "the bullet flies left, away from the turret";
+    run.ExpectRoomPicture("under the turret");
+    EXPECT_EQ(tile(1, 24, 20), PM_OTT_Hard);
+    EXPECT_TRUE(run.StepUntil([&] { return tile(1, 24, 20) != PM_OTT_Hard; }, 6 * 60)) << "the bomb opens the wall";
+    EXPECT_NE(tile(1, 25, 19), PM_OTT_Hard);
+    EXPECT_NE(tile(1, 24, 22), PM_OTT_Hard);
+    EXPECT_EQ(run.DataValue("Bombs"), 2);
+
+    // Room (2, 0): the Ember and the ending.
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0); }, 4 * 60));
+    run.ExpectRoomPicture("the Ember's room");
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Ember"; }, 3 * 60));
+    Pages ember;
+    EXPECT_TRUE(run.StepUntil(
+        [&] {
+            ember.Look(run);
+            return run.OpenDialog() != "Ember";
+        },
+        8 * 60))
+        << "the Ember's dialog closes";
+    EXPECT_GE(ember.seen.size(), 3u);
+    EXPECT_TRUE(ember.Holds(std::to_string(coins + 2) + " coins")) << "the coin count fills its placeholder";
+    EXPECT_FALSE(ember.Holds("[")) << "no placeholder is left unfilled";
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(4, 0); }, 2 * 60)) << "the wipe to the credits room";
+    EXPECT_EQ(run.MapName(), "Ostrel_Cave");
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Credits"; }, 4 * 60));
+    Pages credits;
+    EXPECT_TRUE(run.StepUntil(
+        [&] {
+            credits.Look(run);
+            return run.OpenDialog().empty();
+        },
+        10 * 60))
+        << "the credits close";
+    // The credits menu's lines, read from its strings.
+    for (const char* key : {"Line1A", "Line1B", "Line2A", "Line2B", "Line2C"})
+    {
+        const std::string line = ContentString("OstrelMenus.txt", key);
+        ASSERT_FALSE(line.empty()) << key;
+        EXPECT_TRUE(credits.Holds(line)) << key << ": " << line;
+    }
+    run.StepToEnd();
+    run.ExpectRoomPicture("the end");
+
+    // After the end the game runs on; the pause menu's "Title", confirmed
+    // ("Yes" is left of the chosen "No"), leads back to the title.
+    ASSERT_TRUE(run.Play("group General\npress Pause 0.1\ngroup Menus\n0.5 press NavDown 0.1\n0.8 press NavDown 0.1\n"
+                         "1.1 press Accept 0.1\n2.0 press NavLeft 0.1\n2.5 press Accept 0.1\n"));
+    run.StepFor(0.3f);
+    EXPECT_TRUE(run.game->IsPaused());
+    run.StepToEnd();
+    EXPECT_TRUE(run.StepUntil(
+        [&] { return dynamic_cast<OstrelTitleMenu*>(ZMenuMgr::GetInstance()->GetTopMenu()) != nullptr; }, 3 * 60))
+        << "the title after the end";
+}
+
+// The cave's left side leads out to the overworld.
+void CheckLeaveToTheOverworld()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
+    ASSERT_TRUE(run.Play("hold MoveLeft 1\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
+}
+
+TEST(CavePlaythroughTest, FromTheCaveMouthToTheCredits)
+{
+    RunGameInChild(&CheckCavePlaythrough);
+}
+
+TEST(CavePlaythroughTest, TheLeftSideLeadsToTheOverworld)
+{
+    RunGameInChild(&CheckLeaveToTheOverworld);
+}
+} // namespace

@@ -8,6 +8,7 @@
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "entity/ZDataComponent.h"
+#include "physics/ZSpatialComponent.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityFactories.h"
 #include "entity/ZSaveData.h"
@@ -507,6 +508,16 @@ void OstrelGame::StopBackgroundMusic()
 
 void OstrelGame::ResetWorld(bool arg)
 {
+    Continued = ContinuePoint();
+    if (GetPlayer() && Map.MapName.GetText() && Map.MapName.GetText()[0])
+    {
+        Continued.map = Map.MapName;
+        Continued.roomX = Map.CurrentRoomX;
+        Continued.roomY = Map.CurrentRoomY;
+        if (GroupManager* groups = GroupManager::GetCurrent())
+            if (ZDataComponent* values = groups->GetComponent<ZDataComponent>())
+                Continued.groupValues = values->GetData();
+    }
     StopDemo(this);
     DestroySpawnedEntities();
     DestroyAllEntities(false);
@@ -570,9 +581,38 @@ bool OstrelGame::ShowWorld()
         if (overlay)
             overlay->enabled = false;
     SetWorldVisible(true);
-    if (!DemoRunning)
-        DemoPending = true;
+    DemoPending = true;
     return false;
+}
+
+bool OstrelGame::ReturnToContinuePoint()
+{
+    PlayerBase* player = GetPlayer();
+    if (!player || !Continued.map.GetText() || !Continued.map.GetText()[0])
+        return false;
+    const ContinuePoint point = Continued;
+    Continued = ContinuePoint();
+    // The player keeps its place: only the world comes back around it.
+    ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
+    const ZSpatialState at = spatial ? spatial->Current : ZSpatialState();
+    ZString map = point.map;
+    LoadMap(map);
+    if (GroupManager* groups = GroupManager::GetCurrent())
+        if (ZDataComponent* values = groups->GetComponent<ZDataComponent>())
+            for (auto it = point.groupValues.Begin(); it.IsValid(); it.Next())
+            {
+                values->InitDatum(it.Key());
+                values->SetDatum(it.Key(), it.Value());
+            }
+    LoadRoomEntities(point.roomX, point.roomY, true, false);
+    if (spatial && GetPlayer() == player)
+    {
+        spatial->Current = at;
+        spatial->Previous = spatial->LastDrawn = spatial->Drawn = at;
+    }
+    ZLog::LogLine(ZTempString::Format("Continue: back in map \"%s\", room (%d, %d)", map.GetText(), point.roomX,
+                                      point.roomY));
+    return true;
 }
 
 void OstrelGame::StepGame()
@@ -583,8 +623,9 @@ void OstrelGame::StepGame()
     if (DemoPending)
     {
         DemoPending = false;
-        // A campaign started since (the title's or a quick start's) stays.
-        if (!Map.MapName.GetText() || !Map.MapName.GetText()[0])
+        // A campaign started since (the title's or a quick start's) stays;
+        // Continue goes back to where the game stood.
+        if ((!Map.MapName.GetText() || !Map.MapName.GetText()[0]) && !ReturnToContinuePoint())
             StartDemo(this);
     }
 }

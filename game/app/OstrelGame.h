@@ -404,6 +404,18 @@ public:
     // Whether the demo waits for the next game step, and whether it runs.
     bool DemoPending = false;
     bool DemoRunning = false;
+    // Where the game stood when the title cleared the world while keeping
+    // the player (the map, the room and the group variables): Continue
+    // comes back there instead of to an empty world.
+    struct ContinuePoint
+    {
+        ZString map;
+        i32 roomX = 0, roomY = 0;
+        ZMap<ZHashedString, ZDatum> groupValues;
+    } Continued;
+    // Loads the map and room of Continued again, the player where it stood;
+    // false when there is nothing to go back to.
+    bool ReturnToContinuePoint();
 
     // ---- Television: the NTSC and composite stages ---------------------------
     // (OstrelGameTelevision.cpp)

@@ -18,7 +18,9 @@
 // (run.PlayFile, run.StepToEnd, run.MapName / InRoom / OpenDialog /
 // DataValue, run.ExpectRoomPicture).
 //
-// Continue: the title offers it only while the game holds a player; the
+// Continue: the title offers it only while the game holds a player, and
+// brings back the map and room where the game stood (the title clears the
+// world), with the player where it was and what it carried; the
 // pause menu's way back to the title resets the game (the player goes), so
 // the title it opens offers none, and New Game begins afresh.
 #include <cstdio>
@@ -122,7 +124,12 @@ void CheckTitleAgainAndContinue()
         datum.intValue = value;
         ASSERT_TRUE(data->SetDatum(ZHashedString(name), datum)) << name;
     }
-    run.StepFor(0.3f);
+    // A few steps into the room, so that where it stood tells.
+    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 0.5\n"));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    const ZVector3 stood = PlayerAt(run);
+    EXPECT_LT(stood.x, 70.0f);
 
     // Continue, offered while the game holds the player: the title over the
     // running game (as the game's factory makes it for a return that keeps
@@ -140,6 +147,10 @@ void CheckTitleAgainAndContinue()
     EXPECT_EQ(run.DataValue("Coins"), 7);
     EXPECT_EQ(run.DataValue("Bombs"), 2);
     EXPECT_EQ(run.MapName(), "Ostrel_Start");
+    EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_NEAR(PlayerAt(run).x, stood.x, 0.5f) << "Continue comes back to where the player stood";
+    EXPECT_NEAR(PlayerAt(run).y, stood.y, 0.5f);
+    EXPECT_NE(GameRun::FindByGuid(0x12), nullptr) << "the room's characters come back with it";
     EXPECT_FALSE(run.game->IsPaused());
     run.ExpectRoomPicture("after Continue");
 

@@ -50,6 +50,7 @@
 #include "entity/ZDataComponent.h"
 #include "entity/ZSaveData.h"
 #include "entity/ZEntity.h"
+#include "entity/ZGUIDComponent.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/CampaignMenu.h"
 #include "game/app/menus/OstrelTitleMenu.h"
@@ -486,6 +487,16 @@ public:
         const u32 id = ZHashedString(definition).GetValue();
         for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
             if (it.Key()->GetNameId() == id)
+                return it.Key();
+        return nullptr;
+    }
+
+    // The live entity of an instance file's GUID (0x12: the meadow's sign),
+    // or null.
+    static ZEntity* FindByGuid(u32 guid)
+    {
+        for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+            if (ZGUIDComponent* id = it.Key()->GetComponent<ZGUIDComponent>(); id && id->GetGUID() == guid)
                 return it.Key();
         return nullptr;
     }

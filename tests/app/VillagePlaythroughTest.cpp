@@ -19,14 +19,6 @@ namespace
 constexpr u32 kHillsBack = 0x183018u;
 constexpr u32 kVillageBack = 0x201830u;
 
-ZEntity* FindByGuid(u32 guid)
-{
-    for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
-        if (ZGUIDComponent* id = it.Key()->GetComponent<ZGUIDComponent>(); id && id->GetGUID() == guid)
-            return it.Key();
-    return nullptr;
-}
-
 ZVector3 PlayerAt(const GameRun& run)
 {
     return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
@@ -112,7 +104,7 @@ void CheckHillsAndVillage()
     std::vector<std::pair<ZEntity*, f32>> folk;
     for (u32 guid : {0x301u, 0x302u, 0x303u})
     {
-        ZEntity* person = FindByGuid(guid);
+        ZEntity* person = GameRun::FindByGuid(guid);
         ASSERT_NE(person, nullptr) << std::hex << guid;
         const NPCComponent* npc = person->GetComponent<NPCComponent>();
         ASSERT_NE(npc, nullptr);
@@ -132,8 +124,8 @@ void CheckHillsAndVillage()
     ASSERT_NE(data, nullptr);
     data->SetDatum(ZHashedString("Coins"), ZDatum::MakeInt(7));
 
-    ZEntity* lamp = FindByGuid(0x305);
-    ZEntity* keeper = FindByGuid(0x304);
+    ZEntity* lamp = GameRun::FindByGuid(0x305);
+    ZEntity* keeper = GameRun::FindByGuid(0x304);
     ASSERT_NE(lamp, nullptr);
     ASSERT_NE(keeper, nullptr);
     EXPECT_EQ(GameRun::DataValue(lamp, "Lit"), 0);
@@ -203,9 +195,9 @@ void CheckHillsAndVillage()
     run.StepToEnd();
     run.StepFor(0.5f);
     EXPECT_EQ(run.DataValue("Bombs"), 2) << "the bombs left cross the hills";
-    ASSERT_NE(keeper = FindByGuid(0x304), nullptr);
+    ASSERT_NE(keeper = GameRun::FindByGuid(0x304), nullptr);
     EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
-    ASSERT_NE(lamp = FindByGuid(0x305), nullptr);
+    ASSERT_NE(lamp = GameRun::FindByGuid(0x305), nullptr);
     EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
     ASSERT_TRUE(run.Play("hold MoveLeft 1\n"));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 300));

@@ -175,6 +175,89 @@ void CheckTitleAgainAndContinue()
     ReportPeakMemory("over New Game, Continue and a second New Game");
 }
 
+// The whole adventure as a player meets it: from the title through New Game,
+// the meadow, the hills, the village and its keeper, the hills again, the
+// cave and the Ember to the credits, one area press list after the other;
+// each area's own test checks its stretch in detail, this one the way
+// through and what the player carries from one area to the next.
+void CheckTheWholeAdventure()
+{
+    ScopedHome home;
+    GameRun run(home, GameRun::kFromTitle);
+    ASSERT_TRUE(run.AtTitle());
+    ASSERT_TRUE(run.NewGameFromTitle("Ostrel.odd"));
+    ASSERT_TRUE(run.InRoom(0, 0));
+    EXPECT_EQ(run.DataValue("Coins"), 0);
+    EXPECT_EQ(run.DataValue("Bombs"), 0) << "no bombs before the keeper's satchel";
+    run.StepFor(0.5f);
+    run.ExpectRoomPicture("the meadow");
+
+    // The meadow: the sign read, coins and the heart taken, out through
+    // the shelf door.
+    ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "MeadowSign"; }, 4 * 60));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 8 * 60)) << "the sign's dialog closes";
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 1); }, 30 * 60));
+    run.ExpectRoomPicture("the meadow's lower room");
+    const i32 meadowCoins = run.DataValue("Coins");
+    EXPECT_EQ(meadowCoins, 3) << "the meadow's three coins";
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 20 * 60));
+    run.StepToEnd();
+    run.StepFor(1.0f);
+    run.ExpectRoomPicture("the hills", "Ostrel_Tiles.sheet.xml", 0x183018u);
+
+    // The hills to the village; the lamp lit, the keeper's satchel.
+    ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_village.presses"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Village"; }, 10 * 60));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+    run.ExpectRoomPicture("the village", "Ostrel_Tiles.sheet.xml", 0x201830u);
+    EXPECT_EQ(run.DataValue("Coins"), meadowCoins) << "the meadow's coins, carried over the hills";
+    ASSERT_TRUE(run.PlayFile("app/presses/village.presses"));
+    ZEntity* lamp = GameRun::FindByGuid(0x305);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return GameRun::DataValue(lamp, "Lit") == 1; }, 10 * 60)) << "the lamp lit";
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Marrow"; }, 10 * 60));
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Bombs") == 3; }, 15 * 60)) << "the keeper's satchel";
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 10 * 60)) << "the keeper's dialog closes";
+    EXPECT_EQ(run.DataValue("Coins"), meadowCoins);
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 15 * 60));
+    run.StepToEnd();
+    run.StepFor(0.5f);
+
+    // The hills to the cave, with the bombs.
+    ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_cave.presses"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Cave"; }, 10 * 60));
+    run.StepToEnd();
+    run.StepFor(0.1f);
+    EXPECT_EQ(run.DataValue("Bombs"), 3) << "the satchel's bombs, carried over the hills";
+    EXPECT_EQ(run.DataValue("Coins"), meadowCoins);
+    run.ExpectRoomPicture("the cave");
+
+    // The cave: blobs beaten for their coins, the wall bombed, the Ember
+    // and the credits.
+    ASSERT_TRUE(run.PlayFile("app/presses/cave.presses"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 0); }, 30 * 60));
+    EXPECT_EQ(run.DataValue("Coins"), meadowCoins + 2) << "the blobs' coins";
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0); }, 20 * 60));
+    EXPECT_EQ(run.DataValue("Bombs"), 2) << "one bomb for the wall";
+    run.ExpectRoomPicture("the Ember's room");
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Ember"; }, 5 * 60));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() != "Ember"; }, 10 * 60));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Credits"; }, 6 * 60));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 12 * 60)) << "the credits close";
+    run.StepToEnd();
+    EXPECT_TRUE(run.InRoom(4, 0));
+    run.ExpectRoomPicture("the end");
+    std::printf("The adventure took %.1f s of game time.\n", run.game->TimeSinceStart);
+    ReportPeakMemory("over the whole adventure");
+}
+
+TEST(CampaignPlaythroughTest, TheWholeAdventureFromTheTitleToTheCredits)
+{
+    RunGameInChild(&CheckTheWholeAdventure);
+}
+
 TEST(CampaignPlaythroughTest, FromTheTitleThroughNewGameIntoTheMeadow)
 {
     RunGameInChild(&CheckNewGameFromTheTitle);

@@ -280,6 +280,7 @@ struct ZGraphicsDevice::State
     GLuint readFbo = 0;
     GLuint samplers[16] = {};
     ZGfxSamplerState samplerStates[16];
+    ZGfxTexture* unitTextures[16] = {};
     GLsync fence = nullptr;
     bool clipControl = false;
     bool anisotropy = false;
@@ -766,6 +767,9 @@ void ZGraphicsDevice::ReleaseTexture(ZGfxTexture* texture)
 {
     if (!texture || !RemoveItem(state->textures, texture))
         return;
+    for (ZGfxTexture*& unit : state->unitTextures)
+        if (unit == texture)
+            unit = nullptr;
     for (u32 i = 0; i < 4; ++i)
         if (colorTargets[i] == texture)
         {
@@ -821,6 +825,8 @@ bool ZGraphicsDevice::ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level
     u32 total = ZGfxLevelSize(d.format, w, h);
     ZArray<u8> temp;
     temp.Resize(total);
+    if (level > 0 && texture->mipsDirty)
+        GenerateLevels(texture);
     GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0 + 15);
     glBindTexture(texture->target, texture->name);
@@ -888,10 +894,6 @@ bool ZGraphicsDevice::SetColorTarget(u32 index, ZGfxTexture* texture)
         return false;
     if (colorTargets[index] != texture)
     {
-        // A target with generated levels gets them once drawing into it ends.
-        ZGfxTexture* previous = colorTargets[index];
-        if (previous && previous->desc.autoMipmaps && previous->desc.levels > 1)
-            previous->mipsDirty = true;
         colorTargets[index] = texture;
         state->fboDirty = true;
     }
@@ -939,21 +941,42 @@ void ZGraphicsDevice::ApplyFramebuffer()
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         state->attachedDepth = depth;
     }
-    // Levels of targets that are no longer drawn into.
-    for (ZGfxTexture* t : state->textures)
+}
+
+// The levels of a target with generated mip levels are rebuilt only when
+// something reads them after the target was drawn into: a draw whose
+// sampler uses mip levels, or a read of a level below the first. A target
+// that is drawn every frame but only ever sampled at its first level (the
+// screen-sized pictures of the post-processing) never pays for them.
+void ZGraphicsDevice::MarkTargetsDrawn()
+{
+    for (ZGfxTexture* target : colorTargets)
+        if (target && target->desc.autoMipmaps && target->desc.levels > 1)
+            target->mipsDirty = true;
+}
+
+void ZGraphicsDevice::GenerateLevels(ZGfxTexture* texture)
+{
+    texture->mipsDirty = false;
+    glActiveTexture(GL_TEXTURE0 + 15);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void ZGraphicsDevice::UpdateSampledLevels()
+{
+    for (u32 unit = 0; unit < 15; ++unit)
     {
-        if (!t->mipsDirty)
+        ZGfxTexture* texture = state->unitTextures[unit];
+        if (!texture || !texture->mipsDirty || state->samplerStates[unit].mipFilter == ZGfxFilter::None)
             continue;
+        // A target still being drawn into keeps its old levels.
         bool bound = false;
-        for (u32 i = 0; i < 4; ++i)
-            bound = bound || colorTargets[i] == t;
-        if (bound)
-            continue;
-        t->mipsDirty = false;
-        glActiveTexture(GL_TEXTURE0 + 15);
-        glBindTexture(GL_TEXTURE_2D, t->name);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        for (ZGfxTexture* target : colorTargets)
+            bound = bound || target == texture;
+        if (!bound)
+            GenerateLevels(texture);
     }
 }
 
@@ -1028,6 +1051,8 @@ void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 
     }
     if (bits)
         glClear(bits);
+    if (colour)
+        MarkTargetsDrawn();
     u32 m = state->colorMask;
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
     glDepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
@@ -1411,9 +1436,11 @@ void ZGraphicsDevice::Draw(ZGfxPrimitive primitive, u32 startVertex, u32 primiti
     if (!count)
         return;
     ApplyFramebuffer();
+    UpdateSampledLevels();
     ApplyVertexInput(0);
     ApplyPixelFixup();
     glDrawArrays(ToGL(primitive), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    MarkTargetsDrawn();
     ++drawCount;
 }
 
@@ -1425,10 +1452,12 @@ void ZGraphicsDevice::DrawIndexed(ZGfxPrimitive primitive, i32 baseVertex, u32 s
     if (!count || (startIndex + count) * 2 > state->indexBuffer->size)
         return;
     ApplyFramebuffer();
+    UpdateSampledLevels();
     ApplyVertexInput(baseVertex);
     ApplyPixelFixup();
     const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2);
     glDrawElementsBaseVertex(ToGL(primitive), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, offset, baseVertex);
+    MarkTargetsDrawn();
     ++drawCount;
 }
 
@@ -1652,6 +1681,7 @@ void ZGraphicsDevice::SetTexture(u32 unit, ZGfxTexture* texture)
 {
     if (!context || unit >= 15)
         return;
+    state->unitTextures[unit] = texture;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (texture)
         glBindTexture(texture->target, texture->name);

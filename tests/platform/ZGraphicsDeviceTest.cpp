@@ -205,6 +205,64 @@ TEST_F(GraphicsDeviceTest, CompressedAndPackedFormatsSample)
     }
 }
 
+TEST_F(GraphicsDeviceTest, GeneratedLevelsFollowEveryDrawingBeforeTheyAreRead)
+{
+    // A 4 x 4 target with generated levels, read at its 1 x 1 level through
+    // a mip filter after each way of drawing into it: a clear, a draw, and
+    // again after a later clear; its levels also read back directly.
+    ZGfxProgram* p = MakeProgram(kQuadVS, kSampleFS);
+    ZGfxProgram* flat = MakeProgram(kQuadVS, "out vec4 o;\nvoid main() { o = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    ZGfxTextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.renderTarget = true;
+    desc.autoMipmaps = true;
+    ZGfxTexture* target = dev->CreateTexture(desc);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(ZGraphicsDevice::GetTextureDesc(target).levels, 3u);
+    ZGfxSamplerState smallest;
+    smallest.mipFilter = ZGfxFilter::Point;
+    smallest.maxMipLevel = 2;
+    dev->SetDepthTest(false);
+    struct Step
+    {
+        const char* how;
+        u32 clear;       // the colour cleared to, or 0 to draw the green quad
+        u32 expected;    // the 1 x 1 level read through the sampler
+    };
+    const Step steps[] = {
+        {"cleared", 0xFFFF0000u, 0xFFFF0000u},
+        {"drawn", 0, 0xFF00FF00u},
+        {"cleared again", 0xFF0000FFu, 0xFF0000FFu},
+    };
+    for (const Step& step : steps)
+    {
+        dev->SetTexture(0, nullptr);
+        ASSERT_TRUE(dev->SetColorTarget(0, target));
+        dev->SetViewport({0, 0, 4, 4});
+        if (step.clear)
+            dev->Clear(true, false, step.clear, 1.0f, 0);
+        else
+            DrawQuad(dev, flat, kIdentity);
+        ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+        dev->SetViewport({0, 0, 8, 4});
+        dev->SetTexture(0, target);
+        dev->SetSamplerState(0, smallest);
+        dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
+        DrawQuad(dev, p, kIdentity);
+        EXPECT_EQ(Pixel(dev->GetBackBuffer(), 3, 2), step.expected) << step.how;
+    }
+    // Drawn into once more and read back at its second level without a
+    // draw that samples it.
+    ASSERT_TRUE(dev->SetColorTarget(0, target));
+    dev->SetViewport({0, 0, 4, 4});
+    dev->Clear(true, false, 0xFF808080u, 1.0f, 0);
+    ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+    u32 level1[4] = {};
+    ASSERT_TRUE(dev->ReadTextureLevel(target, 0, 1, level1, sizeof(level1)));
+    for (u32 texel : level1)
+        EXPECT_EQ(texel, 0xFF808080u);
+}
+
 TEST_F(GraphicsDeviceTest, CubeFacesSampleByDirection)
 {
     ZGfxProgram* p = MakeProgram(kQuadVS, kCubeFS);

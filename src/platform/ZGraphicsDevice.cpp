@@ -48,6 +48,11 @@ struct ZGfxDepthStencil
 {
     GLuint name = 0;
     u32 width = 0, height = 0;
+    // A clear asked for and not yet made (see Clear).
+    bool clearPending = false;
+    f32 clearZ = 1.0f;
+    u8 clearStencil = 0;
+    ZGfxRect clearRect;
 };
 
 struct ZGfxBuffer
@@ -278,6 +283,7 @@ struct ZGraphicsDevice::State
     GLuint vao = 0;
     GLuint drawFbo = 0;
     GLuint readFbo = 0;
+    GLuint depthClearFbo = 0;
     GLuint samplers[16] = {};
     ZGfxSamplerState samplerStates[16];
     ZGfxTexture* unitTextures[16] = {};
@@ -476,6 +482,12 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
     glBindVertexArray(state->vao);
     glGenFramebuffers(1, &state->drawFbo);
     glGenFramebuffers(1, &state->readFbo);
+    // Depth-stencil surfaces alone, for clears made later than asked.
+    glGenFramebuffers(1, &state->depthClearFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, state->depthClearFbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGenSamplers(16, state->samplers);
     for (u32 i = 0; i < 16; ++i)
     {
@@ -552,6 +564,7 @@ void ZGraphicsDevice::Destroy()
         glDeleteSamplers(16, state->samplers);
         glDeleteFramebuffers(1, &state->drawFbo);
         glDeleteFramebuffers(1, &state->readFbo);
+        glDeleteFramebuffers(1, &state->depthClearFbo);
         glDeleteVertexArrays(1, &state->vao);
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
         SDL_GL_DeleteContext(context);
@@ -1014,6 +1027,93 @@ void ZGraphicsDevice::SetViewport(const ZGfxRect& rect, f32 minZ, f32 maxZ)
     }
 }
 
+namespace
+{
+bool Contains(const ZGfxRect& outer, const ZGfxRect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+ZGfxRect Intersect(const ZGfxRect& a, const ZGfxRect& b)
+{
+    const i32 x0 = a.x > b.x ? a.x : b.x;
+    const i32 y0 = a.y > b.y ? a.y : b.y;
+    const i32 x1 = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+    const i32 y1 = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+    return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+}
+} // namespace
+
+ZGfxRect ZGraphicsDevice::FramebufferArea() const
+{
+    // Drawing reaches the area every bound surface has.
+    ZGfxRect area = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+    for (ZGfxTexture* target : colorTargets)
+        if (target)
+            area = Intersect(area, {0, 0, i32(target->desc.width), i32(target->desc.height)});
+    if (boundDepth)
+        area = Intersect(area, {0, 0, i32(boundDepth->width), i32(boundDepth->height)});
+    return area;
+}
+
+// A depth-stencil clear is only recorded on the surface: it is made before
+// the first draw that tests depth against the surface. Passes that bind a
+// target, clear its depth and draw without a depth test (the screen-sized
+// post-processing passes) then cost no clear at all, and a run of such
+// clears with the same values comes down to one. A new clear that covers a
+// recorded one replaces it; one that lies inside a recorded clear of the
+// same values adds nothing; otherwise the recorded one is made first.
+void ZGraphicsDevice::DeferDepthClear(const ZGfxRect& area, f32 z, u8 stencil)
+{
+    ZGfxDepthStencil* surface = boundDepth;
+    if (area.width <= 0 || area.height <= 0)
+        return;
+    if (surface->clearPending)
+    {
+        const bool same = surface->clearZ == z && surface->clearStencil == stencil;
+        if (same && Contains(surface->clearRect, area))
+            return;
+        if (!Contains(area, surface->clearRect))
+            MakeDepthClear(surface);
+    }
+    surface->clearPending = true;
+    surface->clearZ = z;
+    surface->clearStencil = stencil;
+    surface->clearRect = area;
+}
+
+void ZGraphicsDevice::MakeDepthClear(ZGfxDepthStencil* surface)
+{
+    surface->clearPending = false;
+    // In the bound framebuffer when it holds the surface and covers the
+    // rectangle, else in one of the surface alone.
+    const bool inPlace = surface == boundDepth && !state->fboDirty && Contains(FramebufferArea(), surface->clearRect);
+    if (!inPlace)
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->depthClearFbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->name);
+    }
+    const ZGfxRect& r = surface->clearRect;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.width, r.height);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepth(surface->clearZ);
+    glClearStencil(surface->clearStencil);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
+    if (state->scissor)
+        glScissor(state->scissorRect.x, state->scissorRect.y, state->scissorRect.width, state->scissorRect.height);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    if (!inPlace)
+    {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawFbo);
+    }
+}
+
 void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 stencil, const ZGfxRect* rect)
 {
     if (!context || (!colour && !depthStencil))
@@ -1023,39 +1123,21 @@ void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 
     // write masks and scissor say.
     ZGfxRect area = viewport;
     if (rect)
-    {
-        i32 x0 = rect->x > area.x ? rect->x : area.x;
-        i32 y0 = rect->y > area.y ? rect->y : area.y;
-        i32 x1 = rect->x + rect->width < area.x + area.width ? rect->x + rect->width : area.x + area.width;
-        i32 y1 = rect->y + rect->height < area.y + area.height ? rect->y + rect->height : area.y + area.height;
-        area = {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
-    }
+        area = Intersect(area, *rect);
+    if (depthStencil && boundDepth)
+        DeferDepthClear(Intersect(area, FramebufferArea()), z, stencil);
+    if (!colour)
+        return;
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.x, area.y, area.width, area.height);
-    GLbitfield bits = 0;
-    if (colour)
-    {
-        f32 c[4];
-        UnpackColor(argb, c);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(c[0], c[1], c[2], c[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (depthStencil && boundDepth)
-    {
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
-        glClearDepth(z);
-        glClearStencil(stencil);
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    }
-    if (bits)
-        glClear(bits);
-    if (colour)
-        MarkTargetsDrawn();
+    f32 c[4];
+    UnpackColor(argb, c);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    MarkTargetsDrawn();
     u32 m = state->colorMask;
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
-    glDepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
     if (state->scissor)
         glScissor(state->scissorRect.x, state->scissorRect.y, state->scissorRect.width, state->scissorRect.height);
     else
@@ -1436,6 +1518,8 @@ void ZGraphicsDevice::Draw(ZGfxPrimitive primitive, u32 startVertex, u32 primiti
     if (!count)
         return;
     ApplyFramebuffer();
+    if (state->depthTest && boundDepth && boundDepth->clearPending)
+        MakeDepthClear(boundDepth);
     UpdateSampledLevels();
     ApplyVertexInput(0);
     ApplyPixelFixup();
@@ -1452,6 +1536,8 @@ void ZGraphicsDevice::DrawIndexed(ZGfxPrimitive primitive, i32 baseVertex, u32 s
     if (!count || (startIndex + count) * 2 > state->indexBuffer->size)
         return;
     ApplyFramebuffer();
+    if (state->depthTest && boundDepth && boundDepth->clearPending)
+        MakeDepthClear(boundDepth);
     UpdateSampledLevels();
     ApplyVertexInput(baseVertex);
     ApplyPixelFixup();

@@ -308,6 +308,9 @@ private:
     struct State;
     void ApplyFramebuffer();
     void MarkTargetsDrawn();
+    ZGfxRect FramebufferArea() const;
+    void DeferDepthClear(const ZGfxRect& area, f32 z, u8 stencil);
+    void MakeDepthClear(ZGfxDepthStencil* surface);
     void UpdateSampledLevels();
     void GenerateLevels(ZGfxTexture* texture);
     void ApplyVertexInput(i32 baseVertex);

@@ -9,7 +9,8 @@
 // Reports milliseconds of both and "chain/copy", the median of the
 // iterations' ratios, at 1280x720 and 1920x1080. The chain is to stay under
 // 6 times the copy. With PASS_TIMES set in the environment each pass of the
-// chain is first timed alone (with the target setters), five frames each.
+// chain is first timed alone (with the target setters), fifteen frames each
+// taken in turn with copy frames, and reported in milliseconds and copies.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -166,20 +167,31 @@ void BM_TelevisionChain(benchmark::State& state)
     frameOfChain();
     frameOfCopy();
     if (std::getenv("PASS_TIMES"))
+    {
+        // Each pass alone beside a copy frame, round after round, so that
+        // the machine's load moves both alike: the median time of the pass
+        // and the median of its ratios to the copy.
+        std::vector<ZRenderPass*> timed;
         for (auto& [pass, enabled] : chain)
-        {
-            if (!enabled || pass->renderTargetSetter)
-                continue;
-            double seconds = 0.0;
-            for (int frame = 0; frame < 5; ++frame)
+            if (enabled && !pass->renderTargetSetter)
+                timed.push_back(pass);
+        std::vector<std::vector<double>> times(timed.size()), ratios(timed.size());
+        for (int round = 0; round < 15; ++round)
+            for (size_t i = 0; i < timed.size(); ++i)
             {
                 for (auto& [other, unused] : chain)
-                    other->enabled = other->renderTargetSetter || other == pass;
+                    other->enabled = other->renderTargetSetter || other == timed[i];
                 copyPass->enabled = false;
-                seconds += TimeFrame(renderer);
+                const double alone = TimeFrame(renderer);
+                const double copy = frameOfCopy();
+                times[i].push_back(alone);
+                if (copy > 0.0)
+                    ratios[i].push_back(alone / copy);
             }
-            std::printf("%-28s %.2f ms\n", pass->name.GetString(), seconds / 5.0 * 1e3);
-        }
+        for (size_t i = 0; i < timed.size(); ++i)
+            std::printf("%-28s %6.2f ms %6.2f copies\n", timed[i]->name.GetString(), Median(times[i]) * 1e3,
+                        Median(ratios[i]));
+    }
 
     double chainSeconds = 0.0, copySeconds = 0.0;
     std::vector<double> ratios;

@@ -28,11 +28,25 @@ sampler2D PreHUDPassSampler
     AddressV = Clamp;
 };
 
+// Reads that fall on texel centres (the pixel's own texel and its eight
+// neighbours; the bloom, which is screen-sized) take the nearest texel:
+// the same value as a filtered read there, for much less work on a
+// software rasterizer. Only the reads along and across an edge filter.
+sampler2D PreHUDPassPointSampler
+{
+    Texture = PreHUDPassBackbuffer;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
 sampler2D BloomSampler
 {
     Texture = UpsampledBuffer;
-    MinFilter = Linear;
-    MagFilter = Linear;
+    MinFilter = Point;
+    MagFilter = Point;
     AddressU = Clamp;
     AddressV = Clamp;
 };
@@ -72,25 +86,30 @@ float LumaAt(vec2 p)
     return Luma(texture(PreHUDPassSampler, p).rgb);
 }
 
+float LumaOfTexel(vec2 p)
+{
+    return Luma(texture(PreHUDPassPointSampler, p).rgb);
+}
+
 vec3 Antialias(vec2 pos)
 {
     vec2 rcp = rcpFrame.xy;
-    vec4 centre = texture(PreHUDPassSampler, pos);
+    vec4 centre = texture(PreHUDPassPointSampler, pos);
     float lumaM = Luma(centre.rgb);
-    float lumaN = LumaAt(pos + vec2(0.0, -rcp.y));
-    float lumaS = LumaAt(pos + vec2(0.0, rcp.y));
-    float lumaW = LumaAt(pos + vec2(-rcp.x, 0.0));
-    float lumaE = LumaAt(pos + vec2(rcp.x, 0.0));
+    float lumaN = LumaOfTexel(pos + vec2(0.0, -rcp.y));
+    float lumaS = LumaOfTexel(pos + vec2(0.0, rcp.y));
+    float lumaW = LumaOfTexel(pos + vec2(-rcp.x, 0.0));
+    float lumaE = LumaOfTexel(pos + vec2(rcp.x, 0.0));
     float rangeMax = max(max(lumaN, lumaS), max(lumaW, max(lumaE, lumaM)));
     float rangeMin = min(min(lumaN, lumaS), min(lumaW, min(lumaE, lumaM)));
     float range = rangeMax - rangeMin;
     if (range < max(kEdgeThresholdMin, rangeMax * kEdgeThreshold))
         return centre.rgb;
 
-    float lumaNW = LumaAt(pos + vec2(-rcp.x, -rcp.y));
-    float lumaNE = LumaAt(pos + vec2(rcp.x, -rcp.y));
-    float lumaSW = LumaAt(pos + vec2(-rcp.x, rcp.y));
-    float lumaSE = LumaAt(pos + vec2(rcp.x, rcp.y));
+    float lumaNW = LumaOfTexel(pos + vec2(-rcp.x, -rcp.y));
+    float lumaNE = LumaOfTexel(pos + vec2(rcp.x, -rcp.y));
+    float lumaSW = LumaOfTexel(pos + vec2(-rcp.x, rcp.y));
+    float lumaSE = LumaOfTexel(pos + vec2(rcp.x, rcp.y));
 
     // Sub-pixel aliasing: how much the centre differs from its neighbourhood.
     float lumaL = (2.0 * (lumaN + lumaS + lumaW + lumaE) + lumaNW + lumaNE + lumaSW + lumaSE) / 12.0;
@@ -171,7 +190,7 @@ vec3 Antialias(vec2 pos)
 
 void PreHUDPassPS()
 {
-    vec4 centre = texture(PreHUDPassSampler, texCoord);
+    vec4 centre = texture(PreHUDPassPointSampler, texCoord);
     vec3 colour = (kAntialias && bUseFXAA) ? Antialias(texCoord) : centre.rgb;
     vec3 bloom = pow(max(texture(BloomSampler, texCoord).rgb, 0.0), vec3(BloomPower));
     colour += bloom * BloomScalar;

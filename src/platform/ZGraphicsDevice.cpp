@@ -48,6 +48,11 @@ struct ZGfxDepthStencil
 {
     GLuint name = 0;
     u32 width = 0, height = 0;
+    // A clear asked for and not yet made (see Clear).
+    bool clearPending = false;
+    f32 clearZ = 1.0f;
+    u8 clearStencil = 0;
+    ZGfxRect clearRect;
 };
 
 struct ZGfxBuffer
@@ -278,8 +283,10 @@ struct ZGraphicsDevice::State
     GLuint vao = 0;
     GLuint drawFbo = 0;
     GLuint readFbo = 0;
+    GLuint depthClearFbo = 0;
     GLuint samplers[16] = {};
     ZGfxSamplerState samplerStates[16];
+    ZGfxTexture* unitTextures[16] = {};
     GLsync fence = nullptr;
     bool clipControl = false;
     bool anisotropy = false;
@@ -475,6 +482,12 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
     glBindVertexArray(state->vao);
     glGenFramebuffers(1, &state->drawFbo);
     glGenFramebuffers(1, &state->readFbo);
+    // Depth-stencil surfaces alone, for clears made later than asked.
+    glGenFramebuffers(1, &state->depthClearFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, state->depthClearFbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGenSamplers(16, state->samplers);
     for (u32 i = 0; i < 16; ++i)
     {
@@ -551,6 +564,7 @@ void ZGraphicsDevice::Destroy()
         glDeleteSamplers(16, state->samplers);
         glDeleteFramebuffers(1, &state->drawFbo);
         glDeleteFramebuffers(1, &state->readFbo);
+        glDeleteFramebuffers(1, &state->depthClearFbo);
         glDeleteVertexArrays(1, &state->vao);
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
         SDL_GL_DeleteContext(context);
@@ -766,6 +780,9 @@ void ZGraphicsDevice::ReleaseTexture(ZGfxTexture* texture)
 {
     if (!texture || !RemoveItem(state->textures, texture))
         return;
+    for (ZGfxTexture*& unit : state->unitTextures)
+        if (unit == texture)
+            unit = nullptr;
     for (u32 i = 0; i < 4; ++i)
         if (colorTargets[i] == texture)
         {
@@ -821,6 +838,8 @@ bool ZGraphicsDevice::ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level
     u32 total = ZGfxLevelSize(d.format, w, h);
     ZArray<u8> temp;
     temp.Resize(total);
+    if (level > 0 && texture->mipsDirty)
+        GenerateLevels(texture);
     GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0 + 15);
     glBindTexture(texture->target, texture->name);
@@ -888,10 +907,6 @@ bool ZGraphicsDevice::SetColorTarget(u32 index, ZGfxTexture* texture)
         return false;
     if (colorTargets[index] != texture)
     {
-        // A target with generated levels gets them once drawing into it ends.
-        ZGfxTexture* previous = colorTargets[index];
-        if (previous && previous->desc.autoMipmaps && previous->desc.levels > 1)
-            previous->mipsDirty = true;
         colorTargets[index] = texture;
         state->fboDirty = true;
     }
@@ -939,21 +954,42 @@ void ZGraphicsDevice::ApplyFramebuffer()
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         state->attachedDepth = depth;
     }
-    // Levels of targets that are no longer drawn into.
-    for (ZGfxTexture* t : state->textures)
+}
+
+// The levels of a target with generated mip levels are rebuilt only when
+// something reads them after the target was drawn into: a draw whose
+// sampler uses mip levels, or a read of a level below the first. A target
+// that is drawn every frame but only ever sampled at its first level (the
+// screen-sized pictures of the post-processing) never pays for them.
+void ZGraphicsDevice::MarkTargetsDrawn()
+{
+    for (ZGfxTexture* target : colorTargets)
+        if (target && target->desc.autoMipmaps && target->desc.levels > 1)
+            target->mipsDirty = true;
+}
+
+void ZGraphicsDevice::GenerateLevels(ZGfxTexture* texture)
+{
+    texture->mipsDirty = false;
+    glActiveTexture(GL_TEXTURE0 + 15);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void ZGraphicsDevice::UpdateSampledLevels()
+{
+    for (u32 unit = 0; unit < 15; ++unit)
     {
-        if (!t->mipsDirty)
+        ZGfxTexture* texture = state->unitTextures[unit];
+        if (!texture || !texture->mipsDirty || state->samplerStates[unit].mipFilter == ZGfxFilter::None)
             continue;
+        // A target still being drawn into keeps its old levels.
         bool bound = false;
-        for (u32 i = 0; i < 4; ++i)
-            bound = bound || colorTargets[i] == t;
-        if (bound)
-            continue;
-        t->mipsDirty = false;
-        glActiveTexture(GL_TEXTURE0 + 15);
-        glBindTexture(GL_TEXTURE_2D, t->name);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        for (ZGfxTexture* target : colorTargets)
+            bound = bound || target == texture;
+        if (!bound)
+            GenerateLevels(texture);
     }
 }
 
@@ -991,6 +1027,93 @@ void ZGraphicsDevice::SetViewport(const ZGfxRect& rect, f32 minZ, f32 maxZ)
     }
 }
 
+namespace
+{
+bool Contains(const ZGfxRect& outer, const ZGfxRect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+ZGfxRect Intersect(const ZGfxRect& a, const ZGfxRect& b)
+{
+    const i32 x0 = a.x > b.x ? a.x : b.x;
+    const i32 y0 = a.y > b.y ? a.y : b.y;
+    const i32 x1 = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+    const i32 y1 = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+    return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+}
+} // namespace
+
+ZGfxRect ZGraphicsDevice::FramebufferArea() const
+{
+    // Drawing reaches the area every bound surface has.
+    ZGfxRect area = {0, 0, 0x7FFFFFFF, 0x7FFFFFFF};
+    for (ZGfxTexture* target : colorTargets)
+        if (target)
+            area = Intersect(area, {0, 0, i32(target->desc.width), i32(target->desc.height)});
+    if (boundDepth)
+        area = Intersect(area, {0, 0, i32(boundDepth->width), i32(boundDepth->height)});
+    return area;
+}
+
+// A depth-stencil clear is only recorded on the surface: it is made before
+// the first draw that tests depth against the surface. Passes that bind a
+// target, clear its depth and draw without a depth test (the screen-sized
+// post-processing passes) then cost no clear at all, and a run of such
+// clears with the same values comes down to one. A new clear that covers a
+// recorded one replaces it; one that lies inside a recorded clear of the
+// same values adds nothing; otherwise the recorded one is made first.
+void ZGraphicsDevice::DeferDepthClear(const ZGfxRect& area, f32 z, u8 stencil)
+{
+    ZGfxDepthStencil* surface = boundDepth;
+    if (area.width <= 0 || area.height <= 0)
+        return;
+    if (surface->clearPending)
+    {
+        const bool same = surface->clearZ == z && surface->clearStencil == stencil;
+        if (same && Contains(surface->clearRect, area))
+            return;
+        if (!Contains(area, surface->clearRect))
+            MakeDepthClear(surface);
+    }
+    surface->clearPending = true;
+    surface->clearZ = z;
+    surface->clearStencil = stencil;
+    surface->clearRect = area;
+}
+
+void ZGraphicsDevice::MakeDepthClear(ZGfxDepthStencil* surface)
+{
+    surface->clearPending = false;
+    // In the bound framebuffer when it holds the surface and covers the
+    // rectangle, else in one of the surface alone.
+    const bool inPlace = surface == boundDepth && !state->fboDirty && Contains(FramebufferArea(), surface->clearRect);
+    if (!inPlace)
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->depthClearFbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->name);
+    }
+    const ZGfxRect& r = surface->clearRect;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.width, r.height);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearDepth(surface->clearZ);
+    glClearStencil(surface->clearStencil);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
+    if (state->scissor)
+        glScissor(state->scissorRect.x, state->scissorRect.y, state->scissorRect.width, state->scissorRect.height);
+    else
+        glDisable(GL_SCISSOR_TEST);
+    if (!inPlace)
+    {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawFbo);
+    }
+}
+
 void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 stencil, const ZGfxRect* rect)
 {
     if (!context || (!colour && !depthStencil))
@@ -1000,37 +1123,21 @@ void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 
     // write masks and scissor say.
     ZGfxRect area = viewport;
     if (rect)
-    {
-        i32 x0 = rect->x > area.x ? rect->x : area.x;
-        i32 y0 = rect->y > area.y ? rect->y : area.y;
-        i32 x1 = rect->x + rect->width < area.x + area.width ? rect->x + rect->width : area.x + area.width;
-        i32 y1 = rect->y + rect->height < area.y + area.height ? rect->y + rect->height : area.y + area.height;
-        area = {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
-    }
+        area = Intersect(area, *rect);
+    if (depthStencil && boundDepth)
+        DeferDepthClear(Intersect(area, FramebufferArea()), z, stencil);
+    if (!colour)
+        return;
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.x, area.y, area.width, area.height);
-    GLbitfield bits = 0;
-    if (colour)
-    {
-        f32 c[4];
-        UnpackColor(argb, c);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(c[0], c[1], c[2], c[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (depthStencil && boundDepth)
-    {
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
-        glClearDepth(z);
-        glClearStencil(stencil);
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    }
-    if (bits)
-        glClear(bits);
+    f32 c[4];
+    UnpackColor(argb, c);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    MarkTargetsDrawn();
     u32 m = state->colorMask;
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
-    glDepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
     if (state->scissor)
         glScissor(state->scissorRect.x, state->scissorRect.y, state->scissorRect.width, state->scissorRect.height);
     else
@@ -1411,9 +1518,13 @@ void ZGraphicsDevice::Draw(ZGfxPrimitive primitive, u32 startVertex, u32 primiti
     if (!count)
         return;
     ApplyFramebuffer();
+    if (state->depthTest && boundDepth && boundDepth->clearPending)
+        MakeDepthClear(boundDepth);
+    UpdateSampledLevels();
     ApplyVertexInput(0);
     ApplyPixelFixup();
     glDrawArrays(ToGL(primitive), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    MarkTargetsDrawn();
     ++drawCount;
 }
 
@@ -1425,10 +1536,14 @@ void ZGraphicsDevice::DrawIndexed(ZGfxPrimitive primitive, i32 baseVertex, u32 s
     if (!count || (startIndex + count) * 2 > state->indexBuffer->size)
         return;
     ApplyFramebuffer();
+    if (state->depthTest && boundDepth && boundDepth->clearPending)
+        MakeDepthClear(boundDepth);
+    UpdateSampledLevels();
     ApplyVertexInput(baseVertex);
     ApplyPixelFixup();
     const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2);
     glDrawElementsBaseVertex(ToGL(primitive), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT, offset, baseVertex);
+    MarkTargetsDrawn();
     ++drawCount;
 }
 
@@ -1652,6 +1767,7 @@ void ZGraphicsDevice::SetTexture(u32 unit, ZGfxTexture* texture)
 {
     if (!context || unit >= 15)
         return;
+    state->unitTextures[unit] = texture;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (texture)
         glBindTexture(texture->target, texture->name);

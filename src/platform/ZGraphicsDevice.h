@@ -53,7 +53,7 @@ struct ZGfxTextureDesc
     u32 width = 0, height = 0;  // cube maps: width is the edge
     u32 levels = 1;             // 0: the full chain down to 1x1
     bool renderTarget = false;  // can be bound as a colour target
-    bool autoMipmaps = false;   // render targets: levels rebuilt after drawing
+    bool autoMipmaps = false;   // render targets: levels rebuilt when read through a mip filter after drawing
 };
 
 // Opaque device objects. Their fields are the device's; the read-only
@@ -307,6 +307,12 @@ private:
 
     struct State;
     void ApplyFramebuffer();
+    void MarkTargetsDrawn();
+    ZGfxRect FramebufferArea() const;
+    void DeferDepthClear(const ZGfxRect& area, f32 z, u8 stencil);
+    void MakeDepthClear(ZGfxDepthStencil* surface);
+    void UpdateSampledLevels();
+    void GenerateLevels(ZGfxTexture* texture);
     void ApplyVertexInput(i32 baseVertex);
     void ApplyPixelFixup();
     bool CreateBackBuffer(i32 width, i32 height);

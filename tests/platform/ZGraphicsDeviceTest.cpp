@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/ZGraphicsDevice.h"
 
@@ -203,6 +205,167 @@ TEST_F(GraphicsDeviceTest, CompressedAndPackedFormatsSample)
         EXPECT_EQ(Pixel(target, 4, 2), c.expected) << int(c.format);
         dev->ReleaseTexture(tex);
     }
+}
+
+TEST_F(GraphicsDeviceTest, GeneratedLevelsFollowEveryDrawingBeforeTheyAreRead)
+{
+    // A 4 x 4 target with generated levels, read at its 1 x 1 level through
+    // a mip filter after each way of drawing into it: a clear, a draw, and
+    // again after a later clear; its levels also read back directly.
+    ZGfxProgram* p = MakeProgram(kQuadVS, kSampleFS);
+    ZGfxProgram* flat = MakeProgram(kQuadVS, "out vec4 o;\nvoid main() { o = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+    ZGfxTextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.renderTarget = true;
+    desc.autoMipmaps = true;
+    ZGfxTexture* target = dev->CreateTexture(desc);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(ZGraphicsDevice::GetTextureDesc(target).levels, 3u);
+    ZGfxSamplerState smallest;
+    smallest.mipFilter = ZGfxFilter::Point;
+    smallest.maxMipLevel = 2;
+    dev->SetDepthTest(false);
+    struct Step
+    {
+        const char* how;
+        u32 clear;       // the colour cleared to, or 0 to draw the green quad
+        u32 expected;    // the 1 x 1 level read through the sampler
+    };
+    const Step steps[] = {
+        {"cleared", 0xFFFF0000u, 0xFFFF0000u},
+        {"drawn", 0, 0xFF00FF00u},
+        {"cleared again", 0xFF0000FFu, 0xFF0000FFu},
+    };
+    for (const Step& step : steps)
+    {
+        dev->SetTexture(0, nullptr);
+        ASSERT_TRUE(dev->SetColorTarget(0, target));
+        dev->SetViewport({0, 0, 4, 4});
+        if (step.clear)
+            dev->Clear(true, false, step.clear, 1.0f, 0);
+        else
+            DrawQuad(dev, flat, kIdentity);
+        ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+        dev->SetViewport({0, 0, 8, 4});
+        dev->SetTexture(0, target);
+        dev->SetSamplerState(0, smallest);
+        dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
+        DrawQuad(dev, p, kIdentity);
+        EXPECT_EQ(Pixel(dev->GetBackBuffer(), 3, 2), step.expected) << step.how;
+    }
+    // Drawn into once more and read back at its second level without a
+    // draw that samples it.
+    ASSERT_TRUE(dev->SetColorTarget(0, target));
+    dev->SetViewport({0, 0, 4, 4});
+    dev->Clear(true, false, 0xFF808080u, 1.0f, 0);
+    ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+    u32 level1[4] = {};
+    ASSERT_TRUE(dev->ReadTextureLevel(target, 0, 1, level1, sizeof(level1)));
+    for (u32 texel : level1)
+        EXPECT_EQ(texel, 0xFF808080u);
+}
+
+TEST_F(GraphicsDeviceTest, DepthClearsHoldForTheNextDepthTestedDraw)
+{
+    // A red quad at depth one half, drawn with a depth test (less or equal)
+    // after a series of depth clears on one surface, into colour targets of
+    // the surface's size (8 x 4) or of its top-left quarter (4 x 2). Pixels
+    // where the quad passes the test turn red.
+    ZGfxProgram* red = MakeProgram(kQuadVS, "out vec4 o;\nvoid main() { o = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    const f32 halfDepth[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1};
+    ZGfxDepthStencil* depth = dev->CreateDepthStencil(8, 4);
+    ASSERT_NE(depth, nullptr);
+    ZGfxTextureDesc quarterDesc;
+    quarterDesc.width = 4;
+    quarterDesc.height = 2;
+    quarterDesc.renderTarget = true;
+    ZGfxTexture* quarter = dev->CreateTexture(quarterDesc);
+    ASSERT_NE(quarter, nullptr);
+    dev->SetDepthStencil(depth);
+    dev->SetDepthFunc(ZGfxCompare::LessEqual);
+
+    struct DepthClear
+    {
+        bool quarterTarget;  // bound to the 4 x 2 target, else the full one
+        f32 z;
+        ZGfxRect rect;       // width 0: the whole viewport
+        bool drawUntested;   // then a draw without a depth test
+    };
+    const ZGfxRect whole = {};
+    const ZGfxRect left = {0, 0, 4, 4};
+    struct Case
+    {
+        const char* name;
+        std::vector<DepthClear> clears;
+        bool drawIntoQuarter;  // the tested draw goes to the quarter target first
+        const char* redRows;   // per pixel of the full target, rows from the top: 'r' red, '.' not
+    };
+    const Case cases[] = {
+        {"near clear blocks", {{false, 0.25f, whole, false}}, false, "........|........|........|........"},
+        {"far clear lets through", {{false, 1.0f, whole, false}}, false, "rrrrrrrr|rrrrrrrr|rrrrrrrr|rrrrrrrr"},
+        {"an untested draw between keeps the clear",
+         {{false, 0.25f, whole, true}},
+         false,
+         "........|........|........|........"},
+        {"a later clear of the same value inside the first adds nothing",
+         {{false, 1.0f, whole, false}, {false, 1.0f, left, false}},
+         false,
+         "rrrrrrrr|rrrrrrrr|rrrrrrrr|rrrrrrrr"},
+        {"a later clear of another value keeps the first outside it",
+         {{false, 1.0f, whole, false}, {false, 0.25f, left, false}},
+         false,
+         "....rrrr|....rrrr|....rrrr|....rrrr"},
+        {"a clear in the quarter target reaches only the quarter",
+         {{false, 0.25f, whole, false}, {true, 1.0f, whole, false}},
+         false,
+         "rrrr....|rrrr....|........|........"},
+        {"a whole clear still reaches past a smaller target drawn first",
+         {{false, 1.0f, whole, false}},
+         true,
+         "rrrrrrrr|rrrrrrrr|rrrrrrrr|rrrrrrrr"},
+    };
+    for (const Case& c : cases)
+    {
+        // A surface at depth 0 everywhere, made for real by a tested draw
+        // that no quad passes.
+        ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+        dev->SetViewport({0, 0, 8, 4});
+        dev->SetDepthTest(true);
+        dev->Clear(false, true, 0, 0.0f, 0);
+        DrawQuad(dev, red, halfDepth);
+        for (const DepthClear& clear : c.clears)
+        {
+            ASSERT_TRUE(dev->SetColorTarget(0, clear.quarterTarget ? quarter : nullptr));
+            dev->SetViewport(clear.quarterTarget ? ZGfxRect{0, 0, 4, 2} : ZGfxRect{0, 0, 8, 4});
+            dev->Clear(false, true, 0, clear.z, 0, clear.rect.width ? &clear.rect : nullptr);
+            if (clear.drawUntested)
+            {
+                dev->SetDepthTest(false);
+                DrawQuad(dev, red, kIdentity);
+                dev->SetDepthTest(true);
+            }
+        }
+        if (c.drawIntoQuarter)
+        {
+            ASSERT_TRUE(dev->SetColorTarget(0, quarter));
+            dev->SetViewport({0, 0, 4, 2});
+            DrawQuad(dev, red, halfDepth);
+        }
+        ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+        dev->SetViewport({0, 0, 8, 4});
+        dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
+        DrawQuad(dev, red, halfDepth);
+        std::string seen;
+        for (u32 y = 0; y < 4; ++y)
+        {
+            for (u32 x = 0; x < 8; ++x)
+                seen += Pixel(dev->GetBackBuffer(), x, y) == 0xFFFF0000u ? 'r' : '.';
+            if (y < 3)
+                seen += '|';
+        }
+        EXPECT_EQ(seen, c.redRows) << c.name;
+    }
+    dev->SetDepthStencil(nullptr);
 }
 
 TEST_F(GraphicsDeviceTest, CubeFacesSampleByDirection)

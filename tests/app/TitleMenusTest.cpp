@@ -1,5 +1,6 @@
 // The game's title screen and campaign choice on the real menu manager with
 // the engine's menu font and the game's string file.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,10 +162,19 @@ TEST_F(TitleMenusTest, OpensOnThePageAskedForWithTheEntriesOfTheGame)
             player = nullptr;
         }
         OstrelTitleMenu title(c.skipPressStart);
+        // Names are hashed without regard to case, and the text a hash
+        // shows is the first one seen in the process ("exit" when the
+        // console's command came first): compare them so.
+        const auto lower = [](std::vector<std::string> v) {
+            for (std::string& name : v)
+                for (char& ch : name)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return v;
+        };
         std::vector<std::string> names;
         for (ZMenuElement* e : title.elements)
             names.push_back(NameOf(e));
-        EXPECT_EQ(names, c.names) << c.skipPressStart << c.demo << c.playing;
+        EXPECT_EQ(lower(names), lower(c.names)) << c.skipPressStart << c.demo << c.playing;
         for (size_t i = 0; i < c.ys.size(); ++i)
         {
             EXPECT_NEAR(title.elements[static_cast<u32>(i)]->anchor.y, c.ys[i], 1e-3f);

@@ -1,8 +1,8 @@
 // The game's title screen and campaign choice on the real menu manager with
 // the engine's menu font and the game's string file.
-#include <cctype>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

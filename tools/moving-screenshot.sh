@@ -19,7 +19,5 @@ printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgro
 # jump key held; the picture follows a moment later, while the figure is
 # still on its way over the pit.
 SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${MOVING_SETTLE:-0.3}" SCREENSHOT_INPUT="mousemove 5 5
-keydown Right
-sleep ${MOVING_RUN:-0.15}
-keydown space" \
+keydown Right sleep ${MOVING_RUN:-0.1} keydown space" \
   "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/player-moving.png" 10

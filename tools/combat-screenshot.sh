@@ -3,10 +3,10 @@
 # the command line's quick start in the Meadow's second room
 # ("QuickStart Ostrel.odd Ostrel_Start 1 0"), where the two walkers pace
 # the floor; the stick figure, at the room's start point beside the walker
-# that paces towards the hole, turns to it (Left) and swings its sword
-# ("Interact", the E key) a moment before the picture: the walker struck,
-# its name and health bar shown at the top, a 4:3 picture inside coloured
-# bars.
+# that paces towards the hole, steps up to it (Left) and swings its sword
+# ("Interact", the E key) a moment before the picture: the blade out, the
+# walker struck and knocked back, its name and health bar shown at the
+# top, a 4:3 picture inside coloured bars.
 # Needs xdotool (Debian package "xdotool") to press the keys.
 #   tools/combat-screenshot.sh [build folder]
 set -euo pipefail
@@ -18,8 +18,8 @@ CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
 mkdir -p "$CONFIG"
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
-SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${COMBAT_SETTLE:-0.15}" \
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${COMBAT_SETTLE:-0.1}" \
   SCREENSHOT_ARGS="QuickStart Ostrel.odd Ostrel_Start 1 0" SCREENSHOT_INPUT="mousemove 5 5
-keydown Left sleep ${COMBAT_WALK:-0.05} keyup Left
+keydown Left sleep ${COMBAT_WALK:-0.3} keyup Left
 keydown e sleep 0.1 keyup e" \
   "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/combat-room.png" 6

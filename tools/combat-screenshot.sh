@@ -2,8 +2,8 @@
 # Makes docs/combat-room.png: the game under a virtual display, started by
 # the command line's quick start in the Meadow's second room
 # ("QuickStart Ostrel.odd Ostrel_Start 1 0"), where the two walkers pace
-# the floor; the stick figure, at the room's start point beside the walker
-# that paces towards the hole, steps up to it (Left) and swings its sword
+# the floor; the stick figure, at the room's start point near the walker
+# pacing on its left, steps up to it (Left) and swings its sword
 # ("Interact", the E key) a moment before the picture: the blade out, the
 # walker struck and knocked back, its name and health bar shown at the
 # top, a 4:3 picture inside coloured bars.

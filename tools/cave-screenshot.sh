@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/world-cave.png: the first room of the Hollow Cave, its own back
-# colour and tune, with the player at the cave's arrival point and the two
-# blobs on the floor beyond the crumbling bridge. The game runs under a
+# colour and tune, with the player at the cave's arrival point, the pop
+# block over the way in and the two blobs on the floor beyond the
+# crumbling bridge. The game runs under a
 # virtual display with a mod of the campaign definition (in the user's Mods
 # folder, which the game searches first) whose entry is the cave, so no
 # walk is needed.

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Makes docs/combat-room.png: the game under a virtual display, started
-# straight into the demo room (QuickStart), where the stick figure throws a
-# bomb ("Bomb", the Q key) a second before the picture: the bomb on its
-# way, the enemy standing guard right of the pool, the two switches (one on
-# the floor at the left, one up on the platform) and the gate closing the
-# opening on the right, a 4:3 picture inside coloured bars.
+# Makes docs/combat-room.png: the game under a virtual display, started by
+# the command line's quick start in the Meadow's second room
+# ("QuickStart Ostrel.odd Ostrel_Start 1 0"), where the two walkers pace
+# the floor; the stick figure, at the room's start point near the walker
+# pacing on its left, steps up to it (Left) and swings its sword
+# ("Interact", the E key) a moment before the picture: the blade out, the
+# walker struck and knocked back, its name and health bar shown at the
+# top, a 4:3 picture inside coloured bars.
+# Needs xdotool (Debian package "xdotool") to press the keys.
 #   tools/combat-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
 HOME_DIR="$(mktemp -d)"
 trap 'rm -rf "$HOME_DIR"' EXIT
 CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
 mkdir -p "$CONFIG"
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
-SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_INPUT="key --delay 120 q" \
-  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/combat-room.png" 5
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${COMBAT_SETTLE:-0.1}" \
+  SCREENSHOT_ARGS="QuickStart Ostrel.odd Ostrel_Start 1 0" SCREENSHOT_INPUT="mousemove 5 5
+keydown Left sleep ${COMBAT_WALK:-0.3} keyup Left
+keydown e sleep 0.1 keyup e" \
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/combat-room.png" 6

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes docs/crtref.png: the CRT reference pattern (colour bars, fine
 # lines, grey ramp, grid and circles) in the world area of the game frame,
-# seen through the television. The game starts straight into the demo room
-# (quick start); the console (the grave key) runs "crtref" and closes
-# again. The picture is a 4:3 box inside coloured bars.
+# seen through the television. The game starts straight into the Meadow's
+# entry room (quick start) with the console open (the setting
+# "StartInConsole"); it runs "crtref" and is closed again with the grave
+# key. The picture is a 4:3 box inside coloured bars.
 # Needs xdotool (Debian package "xdotool") to type the command.
 #   tools/crtref-screenshot.sh [build folder]
 set -euo pipefail

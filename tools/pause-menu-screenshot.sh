@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes docs/pause-menu.png: the game under a virtual display (quick
 # start: no intro, no title page) with the pause menu ("Resume", "Options",
-# "Title") open over the demo world. The player's Pause key (Escape) opens
-# it, then the mouse rests on "Resume"; the picture is a 4:3 box inside
-# coloured bars.
+# "Title") open over the Meadow's entry room. The player's Pause key
+# (Escape) opens it, then the mouse rests on "Resume"; the picture is a
+# 4:3 box inside coloured bars.
 # Needs xdotool (Debian package "xdotool") to press the key.
 #   tools/pause-menu-screenshot.sh [build folder]
 set -euo pipefail

@@ -7,7 +7,8 @@
 # when set, holds xdotool commands (one per line) sent to the display one
 # second before the picture is taken: the player's keys and mouse.
 # SCREENSHOT_SETTLE changes that last wait (seconds, 1 by default), e.g. to
-# catch a motion while it goes on.
+# catch a motion while it goes on. SCREENSHOT_ARGS holds the game's command
+# line, e.g. "QuickStart Ostrel.odd Ostrel_Village 0 0" to start in a room.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -22,7 +23,7 @@ SETTLE="${SCREENSHOT_SETTLE:-1}"
 cat > "$WORK/grab.sh" <<INNER
 #!/usr/bin/env bash
 cd "$GAME_DIR"
-HOME="$GAME_HOME" ./palovex &
+HOME="$GAME_HOME" ./palovex ${SCREENSHOT_ARGS:-} &
 pid=\$!
 if [ -n "\${SCREENSHOT_INPUT:-}" ]; then
   sleep "\$(( $SECONDS_TO_RUN - 1 ))"

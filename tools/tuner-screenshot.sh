@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/tuner-page.png: the game under a virtual display, started
-# straight into the demo room (QuickStart), walked from the pause menu
-# through Options and the television menu to the screen-shape tuner page,
-# the pointer resting on its overscan row.
+# straight into the Meadow's entry room (QuickStart), walked from the
+# pause menu through Options and the television menu to the screen-shape
+# tuner page, the pointer resting on its overscan row.
 # Needs xdotool (Debian package "xdotool") to press the keys.
 #   tools/tuner-screenshot.sh [build folder]
 set -euo pipefail

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "core/ZLog.h"
+#include "DemoGameBench.h"
 #include "core/ZStreamMgr.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/OstrelTitleMenu.h"
@@ -93,22 +94,7 @@ LogTimes ReadLogTimes(const std::string& text)
 // line and ends.
 [[noreturn]] void RunGameToTitle(const char* home, bool skipIntro)
 {
-    setenv("HOME", home, 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DOCUMENTS_DIR");
-    const std::filesystem::path config = std::filesystem::path(home) / "Documents/My Games/Palovex/Config";
-    std::filesystem::create_directories(config);
-    std::ofstream(config / "Config.ini", std::ios::binary) << "DoLogging: true\r\n";
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    RegisterUIWithGame();
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* game = OstrelGame::GetInstance();
-    game->preinit();
-    game->init();
-    game->postinit();
+    OstrelGame* game = StartGameInHome(home, "DoLogging: true\r\n", true);
     const i32 enter = ZInputDevices::ScancodeFromKeyCode(kEnterKey);
     bool title = false;
     for (int pass = 0; pass < 100000 && !title && game->PumpMessages(); ++pass)

@@ -525,6 +525,63 @@ void CheckCombat(ScopedHome& home)
     EXPECT_FALSE(gate->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->IsEnabled());
 }
 
+// Touching hurts what has health on its side: the figure walking into a
+// walker of room (1, 0), from either side, loses one point and is knocked
+// away from it (along x); walking into the room's coin, which has none,
+// costs nothing and the figure walks on.
+struct TouchCase
+{
+    const char* what;
+    u32 guid;      // the meadow's walker 0x24 or its coin 0x23
+    f32 from;      // where the figure starts, from it along x
+    i32 health;    // the figure's health after the touch
+};
+
+void CheckTouch(ScopedHome& home, const TouchCase& c)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    ZEntity* other = GameRun::FindByGuid(c.guid);
+    ASSERT_NE(other, nullptr);
+    const auto otherX = [&] { return other->GetComponent<ZSpatialComponent>()->Current.Position.x; };
+    ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
+    ASSERT_EQ(health->health, 3);
+    ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(otherX() + c.from, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    ASSERT_EQ(health->health, 3) << "not touched yet";
+    const f32 away = c.from < 0.0f ? -1.0f : 1.0f;
+    const ZHandle otherHandle = ZHandle::FromObject(other);
+    route.Record(away < 0.0f ? "MoveRight" : "MoveLeft", 1.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return health->health < 3 || ResolveHandle(otherHandle) == nullptr; }, 120));
+    // Hurt, the key is let go at once, as a player would; past the coin
+    // the figure walks on.
+    const char* key = away < 0.0f ? "MoveRight" : "MoveLeft";
+    if (health->health < 3)
+        route.Record(key, 0.0f);
+    const f32 touchedAt = route.At().x;
+    const i32 coins = DataOf(route.Player(), "Coins");
+    for (int i = 0; i < 15; ++i)
+        route.Step();
+    route.Record(key, 0.0f);
+    EXPECT_EQ(health->health, c.health) << "one point, once";
+    if (c.health < 3)
+    {
+        // Knocked back against the way it walked.
+        EXPECT_GT((route.At().x - touchedAt) * away, 4.0f) << "knocked away from it";
+        ASSERT_NE(ResolveHandle(otherHandle), nullptr);
+        EXPECT_GT((route.At().x - otherX()) * away, 0.0f) << "still on its side";
+    }
+    else
+    {
+        // Picked up, and the figure walked on through it.
+        EXPECT_EQ(ResolveHandle(otherHandle), nullptr);
+        EXPECT_EQ(coins, 1);
+        EXPECT_LT((route.At().x - touchedAt) * away, -8.0f) << "walked on, not knocked back";
+    }
+}
+
 void CheckBlocks(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -720,5 +777,22 @@ TEST(PlayerReplayTest, TheShelfDoorLeadsToTheOverworld)
 TEST(PlayerReplayTest, SwordBombAndCrumblingTiles)
 {
     RunInDemo(&CheckBlocks);
+}
+
+TEST(PlayerReplayTest, TouchingAWalkerHurtsAndKnocksBackACoinDoesNot)
+{
+    const TouchCase cases[] = {
+        {"a walker, from its left", 0x24, -24.0f, 2},
+        {"a walker, from its right", 0x24, 24.0f, 2},
+        {"a coin", 0x23, -24.0f, 3},
+    };
+    for (const TouchCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] {
+            ScopedHome home;
+            CheckTouch(home, c);
+        });
+    }
 }
 } // namespace

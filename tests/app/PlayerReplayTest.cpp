@@ -274,6 +274,33 @@ void GiveBombs(ZEntity* player)
     data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
 }
 
+// Running right through room (1, 0), the figure jumps the walker pacing
+// there (0x24), as a player would: "Jump" held from 20 pixels short of it
+// until the figure has landed beyond it, unhurt. Each step goes through
+// step().
+void JumpTheWalker(DemoRoute& route, const std::function<void()>& step)
+{
+    ZEntity* walker = GameRun::FindByGuid(0x24);
+    ASSERT_NE(walker, nullptr);
+    const auto ahead = [&] { return walker->GetComponent<ZSpatialComponent>()->Current.Position.x - route.At().x; };
+    const auto until = [&](const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i)
+        {
+            step();
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(until([&] { return ahead() < 20.0f; }, 300)) << "the walker comes near";
+    route.Record("Jump", 1.0f);
+    ASSERT_TRUE(until([&] { return !route.OnGround(); }, 10));
+    ASSERT_TRUE(until([&] { return route.OnGround(); }, 120));
+    route.Record("Jump", 0.0f);
+    EXPECT_LT(ahead(), -7.0f) << "landed beyond it";
+    EXPECT_EQ(route.Player()->GetComponent<ZHealthComponent>()->health, 3) << "not touched";
+}
+
 void CheckRoomToRoom(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -300,7 +327,8 @@ void CheckRoomToRoom(ScopedHome& home)
     EXPECT_EQ(walk.back().tune, "Meadow.zms");
 
     // From the floor right of the pool, run right: across into room (1, 0)
-    // of the same area (no room change), then down the hole in its floor,
+    // of the same area (no room change), over its walker, then down the
+    // hole in its floor,
     // which cuts to room (1, 1).
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
     spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
@@ -309,6 +337,7 @@ void CheckRoomToRoom(ScopedHome& home)
     route.Record("MoveRight", 1.0f);
     ASSERT_TRUE(stepUntil([&] { return walk.back().at.x > 300.0f; }, 240));
     EXPECT_EQ(walk.back().roomX, 0);
+    JumpTheWalker(route, step);
     ASSERT_TRUE(stepUntil([&] { return walk.back().roomY == 1; }, 600));
     EXPECT_EQ(walk.back().roomX, 1);
     EXPECT_EQ(walk.back().clear, 0xFF182010u);
@@ -326,6 +355,12 @@ void CheckRoomToRoom(ScopedHome& home)
     const auto type = [&](i32 tx, i32 ty) { return route.game->Map.GetCollisionType(1, 1, tx, ty); };
     EXPECT_EQ(type(28, 18), PM_OTT_Hard);
     EXPECT_EQ(type(29, 21), PM_OTT_Hard);
+    // (The fall is steered straight down to the floor, clear of the
+    // tunnel's roof, and the run goes on from there.)
+    route.Record("MoveRight", 0.0f);
+    ASSERT_TRUE(stepUntil([&] { return route.OnGround(); }, 120));
+    EXPECT_NEAR(walk.back().at.y, 176.0f, 0.05f) << "on the floor";
+    route.Record("MoveRight", 1.0f);
     ASSERT_TRUE(stepUntil([&] { return route.OnGround() && walk.back().at.x > 196.0f; }, 240));
     route.Record("Jump", 1.0f);
     step();
@@ -703,6 +738,7 @@ void CheckOverworldDoor(ScopedHome& home)
     spatial->ResetTransformHistory();
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
     route.Record("MoveRight", 1.0f);
+    JumpTheWalker(route, [&] { route.Step(); });
     ASSERT_TRUE(route.StepUntil([&] { return game->Map.CurrentRoomY == 1; }, 840));
     route.Record("MoveRight", 0.0f);
     ASSERT_EQ(game->Map.CurrentRoomX, 1);

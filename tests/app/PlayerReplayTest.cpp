@@ -328,8 +328,7 @@ void CheckRoomToRoom(ScopedHome& home)
 
     // From the floor right of the pool, run right: across into room (1, 0)
     // of the same area (no room change), over its walker, then down the
-    // hole in its floor,
-    // which cuts to room (1, 1).
+    // hole in its floor, which cuts to room (1, 1).
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
     spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
     spatial->ResetTransformHistory();

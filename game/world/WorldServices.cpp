@@ -20,7 +20,11 @@
 #include "game/world/NPCComponent.h"
 #include "game/world/OverworldComponent.h"
 #include "game/world/PlayerComponents.h"
+#include "physics/ZAttachmentComponent.h"
+#include "components/ZHealthComponent.h"
 #include "physics/CollisionDynamic.h"
+#include "physics/ZBasingComponent.h"
+#include "physics/ZCollisionInstance.h"
 #include "physics/ZCollisionTypes.h"
 #include "ui/ZCinematicMgr.h"
 
@@ -63,10 +67,38 @@ bool OnPlayerTileContact(void* entity, void* contact, void*, void*, void*)
     return false;
 }
 
-bool OnPlayerTouchDamage(void* entity, void* primitive, void* other, void* contact, void*)
+bool OnPlayerTouchDamage(void* entity, void* primitive, void* other, void*, void*)
 {
-    // Touch damage needs the health rules' damage step; until then a touch
-    // hurts nobody.
+    ZEntity* self = static_cast<ZEntity*>(entity);
+    const ZCollisionInterface* own = static_cast<const ZCollisionInterface*>(primitive);
+    const ZCollisionInterface* them = static_cast<const ZCollisionInterface*>(other);
+    ZEntity* attacker = them ? them->GetOwnerEntity() : nullptr;
+    if (!self || !own || !attacker)
+        return false;
+    // What touches must have health, or carry a rider (an attachment) with it.
+    if (!attacker->GetComponent<ZHealthComponent>())
+    {
+        ZEntity* armed = nullptr;
+        if (ZBasingComponent* basing = attacker->GetComponent<ZBasingComponent>())
+            for (ZEntity* rider : basing->Riders)
+                if (rider && rider->GetComponent<ZAttachmentComponent>())
+                {
+                    armed = rider;
+                    break;
+                }
+        if (!armed || !armed->GetComponent<ZHealthComponent>())
+            return false;
+    }
+    ZHealthComponent* health = self->GetComponent<ZHealthComponent>();
+    if (health)
+        health = health->ResolveWeakPoint(nullptr);
+    if (!health)
+        return false;
+    ZVector3 mine, theirs;
+    own->GetWorldPosition(mine);
+    them->GetWorldPosition(theirs);
+    const ZVector3 direction(mine.x > theirs.x ? 1.0f : (mine.x < theirs.x ? -1.0f : 0.0f), 0.0f, 0.0f);
+    health->ApplyDamage(1, 128.0f, 4.0f, direction, ZHandle::FromObject(attacker), false, nullptr);
     return false;
 }
 

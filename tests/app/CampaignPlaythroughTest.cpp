@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "components/ZHealthComponent.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -192,15 +193,21 @@ void CheckTheWholeAdventure()
     run.StepFor(0.5f);
     run.ExpectRoomPicture("the meadow");
 
-    // The meadow: the sign read, coins and the heart taken, out through
-    // the shelf door.
+    // The meadow: the sign read, coins and the heart taken, the walker on
+    // the way beaten for its loot (a coin or a heart), out through the
+    // shelf door.
     ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "MeadowSign"; }, 4 * 60));
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 8 * 60)) << "the sign's dialog closes";
+    ASSERT_NE(GameRun::FindByGuid(0x24), nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindByGuid(0x24) == nullptr; }, 20 * 60)) << "the walker beaten";
+    const i32 walkerCoins = GameRun::FindEntity("Coin.zdd") ? 1 : 0;
+    EXPECT_TRUE(walkerCoins == 1 || GameRun::FindEntity("Heart.zdd")) << "its loot";
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 1); }, 30 * 60));
     run.ExpectRoomPicture("the meadow's lower room");
     const i32 meadowCoins = run.DataValue("Coins");
-    EXPECT_EQ(meadowCoins, 3) << "the meadow's three coins";
+    EXPECT_EQ(meadowCoins, 3 + walkerCoins) << "the meadow's three coins and the walker's loot";
+    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "unhurt through the meadow";
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 20 * 60));
     run.StepToEnd();
     run.StepFor(1.0f);

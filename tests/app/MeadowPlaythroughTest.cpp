@@ -2,7 +2,8 @@
 // meadow.presses), from New Game's start point in room (0, 0) to the door on
 // the shelf of room (1, 1) that leads to the overworld: the sign read and
 // closed, the heart and the coins picked up, a crouch, the scroll into room
-// (1, 0), the drop into room (1, 1), the soft wall broken by the sword over
+// (1, 0), the walker there jumped and beaten with the sword and its loot
+// picked up, the drop into room (1, 1), the soft wall broken by the sword over
 // the crumbling bridge, the door. The picture is checked at the milestones
 // and the log is watched all the way.
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "GameRun.h"
 #include "components/ZHealthComponent.h"
+#include "entity/ZScriptLogic.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/TileTypes.h"
 #include "physics/ZSpatialComponent.h"
@@ -48,6 +50,9 @@ void CheckMeadow()
         EXPECT_GT(walkerStart[i], 256.0f) << kWalkers[i];
     }
     run.ExpectRoomPicture("the start");
+    // The list begins half a second after the room is made, as after the
+    // title's New Game: the walkers' pacing counts from the room.
+    run.StepFor(0.5f);
 
     ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));
 
@@ -79,7 +84,23 @@ void CheckMeadow()
     ASSERT_TRUE(run.StepUntil([&] { return at().x > 300.0f; }, 60 * 4));
     EXPECT_TRUE(run.InRoom(0, 0));
     run.ExpectRoomPicture("scrolled into (1, 0)");
-    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 3; }, 60 * 2));
+
+    // The walker on the way: jumped over, three strikes of the sword from
+    // its right beat it; it drops its loot (a coin or a heart), which the
+    // figure walks over and takes. The figure is not touched.
+    ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindEntity(kWalkers[1]) == nullptr; }, 60 * 4)) << "beaten";
+    ASSERT_NE(GameRun::FindEntity(kWalkers[0]), nullptr) << "the other walker paces on";
+    ZEntity* loot = GameRun::FindEntity("Coin.zdd");
+    const i32 lootCoins = loot ? 1 : 0;
+    if (!loot)
+        loot = GameRun::FindEntity("Heart.zdd");
+    ASSERT_NE(loot, nullptr) << "its loot";
+    EXPECT_LT(XOf(loot), 336.0f) << "dropped clear of the ledge above";
+    const ZHandle lootHandle = ZHandle::FromObject(loot);
+    ASSERT_TRUE(run.StepUntil([&] { return ResolveHandle(lootHandle) == nullptr; }, 60 * 4)) << "picked up";
+    EXPECT_EQ(run.DataValue("Coins"), 2 + lootCoins);
+    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "never touched";
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 3 + lootCoins; }, 60 * 2)) << "the room's coin";
 
     // Down the hole into room (1, 1).
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 1); }, 60 * 3));
@@ -93,7 +114,7 @@ void CheckMeadow()
     EXPECT_EQ(tile(13, 22), PM_OTT_Crumbling);
     ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 60 * 4));
     ASSERT_TRUE(run.StepUntil([&] { return at().x < 96.0f && at().y < 170.0f; }, 60 * 2)) << "on the shelf";
-    EXPECT_EQ(run.DataValue("Coins"), 3) << "every pickup of the way counted";
+    EXPECT_EQ(run.DataValue("Coins"), 3 + lootCoins) << "every pickup of the way counted";
     ASSERT_TRUE(run.StepUntil([&] { return tile(13, 22) != PM_OTT_Crumbling; }, 60 * 3));
 
     // Through the door on the shelf to the overworld's arrival point.

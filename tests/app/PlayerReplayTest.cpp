@@ -274,6 +274,33 @@ void GiveBombs(ZEntity* player)
     data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
 }
 
+// Running right through room (1, 0), the figure jumps the walker pacing
+// there (0x24), as a player would: "Jump" held from 20 pixels short of it
+// until the figure has landed beyond it, unhurt. Each step goes through
+// step().
+void JumpTheWalker(DemoRoute& route, const std::function<void()>& step)
+{
+    ZEntity* walker = GameRun::FindByGuid(0x24);
+    ASSERT_NE(walker, nullptr);
+    const auto ahead = [&] { return walker->GetComponent<ZSpatialComponent>()->Current.Position.x - route.At().x; };
+    const auto until = [&](const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i)
+        {
+            step();
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(until([&] { return ahead() < 20.0f; }, 300)) << "the walker comes near";
+    route.Record("Jump", 1.0f);
+    ASSERT_TRUE(until([&] { return !route.OnGround(); }, 10));
+    ASSERT_TRUE(until([&] { return route.OnGround(); }, 120));
+    route.Record("Jump", 0.0f);
+    EXPECT_LT(ahead(), -7.0f) << "landed beyond it";
+    EXPECT_EQ(route.Player()->GetComponent<ZHealthComponent>()->health, 3) << "not touched";
+}
+
 void CheckRoomToRoom(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -300,8 +327,8 @@ void CheckRoomToRoom(ScopedHome& home)
     EXPECT_EQ(walk.back().tune, "Meadow.zms");
 
     // From the floor right of the pool, run right: across into room (1, 0)
-    // of the same area (no room change), then down the hole in its floor,
-    // which cuts to room (1, 1).
+    // of the same area (no room change), over its walker, then down the
+    // hole in its floor, which cuts to room (1, 1).
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
     spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
     spatial->ResetTransformHistory();
@@ -309,6 +336,7 @@ void CheckRoomToRoom(ScopedHome& home)
     route.Record("MoveRight", 1.0f);
     ASSERT_TRUE(stepUntil([&] { return walk.back().at.x > 300.0f; }, 240));
     EXPECT_EQ(walk.back().roomX, 0);
+    JumpTheWalker(route, step);
     ASSERT_TRUE(stepUntil([&] { return walk.back().roomY == 1; }, 600));
     EXPECT_EQ(walk.back().roomX, 1);
     EXPECT_EQ(walk.back().clear, 0xFF182010u);
@@ -326,6 +354,12 @@ void CheckRoomToRoom(ScopedHome& home)
     const auto type = [&](i32 tx, i32 ty) { return route.game->Map.GetCollisionType(1, 1, tx, ty); };
     EXPECT_EQ(type(28, 18), PM_OTT_Hard);
     EXPECT_EQ(type(29, 21), PM_OTT_Hard);
+    // (The fall is steered straight down to the floor, clear of the
+    // tunnel's roof, and the run goes on from there.)
+    route.Record("MoveRight", 0.0f);
+    ASSERT_TRUE(stepUntil([&] { return route.OnGround(); }, 120));
+    EXPECT_NEAR(walk.back().at.y, 176.0f, 0.05f) << "on the floor";
+    route.Record("MoveRight", 1.0f);
     ASSERT_TRUE(stepUntil([&] { return route.OnGround() && walk.back().at.x > 196.0f; }, 240));
     route.Record("Jump", 1.0f);
     step();
@@ -525,6 +559,63 @@ void CheckCombat(ScopedHome& home)
     EXPECT_FALSE(gate->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive()->IsEnabled());
 }
 
+// Touching hurts what has health on its side: the figure walking into a
+// walker of room (1, 0), from either side, loses one point and is knocked
+// away from it (along x); walking into the room's coin, which has none,
+// costs nothing and the figure walks on.
+struct TouchCase
+{
+    const char* what;
+    u32 guid;      // the meadow's walker 0x24 or its coin 0x23
+    f32 from;      // where the figure starts, from it along x
+    i32 health;    // the figure's health after the touch
+};
+
+void CheckTouch(ScopedHome& home, const TouchCase& c)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    ZEntity* other = GameRun::FindByGuid(c.guid);
+    ASSERT_NE(other, nullptr);
+    const auto otherX = [&] { return other->GetComponent<ZSpatialComponent>()->Current.Position.x; };
+    ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
+    ASSERT_EQ(health->health, 3);
+    ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(otherX() + c.from, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
+    ASSERT_EQ(health->health, 3) << "not touched yet";
+    const f32 away = c.from < 0.0f ? -1.0f : 1.0f;
+    const ZHandle otherHandle = ZHandle::FromObject(other);
+    route.Record(away < 0.0f ? "MoveRight" : "MoveLeft", 1.0f);
+    ASSERT_TRUE(route.StepUntil([&] { return health->health < 3 || ResolveHandle(otherHandle) == nullptr; }, 120));
+    // Hurt, the key is let go at once, as a player would; past the coin
+    // the figure walks on.
+    const char* key = away < 0.0f ? "MoveRight" : "MoveLeft";
+    if (health->health < 3)
+        route.Record(key, 0.0f);
+    const f32 touchedAt = route.At().x;
+    const i32 coins = DataOf(route.Player(), "Coins");
+    for (int i = 0; i < 15; ++i)
+        route.Step();
+    route.Record(key, 0.0f);
+    EXPECT_EQ(health->health, c.health) << "one point, once";
+    if (c.health < 3)
+    {
+        // Knocked back against the way it walked.
+        EXPECT_GT((route.At().x - touchedAt) * away, 4.0f) << "knocked away from it";
+        ASSERT_NE(ResolveHandle(otherHandle), nullptr);
+        EXPECT_GT((route.At().x - otherX()) * away, 0.0f) << "still on its side";
+    }
+    else
+    {
+        // Picked up, and the figure walked on through it.
+        EXPECT_EQ(ResolveHandle(otherHandle), nullptr);
+        EXPECT_EQ(coins, 1);
+        EXPECT_LT((route.At().x - touchedAt) * away, -8.0f) << "walked on, not knocked back";
+    }
+}
+
 void CheckBlocks(ScopedHome& home)
 {
     DemoRoute route(home);
@@ -646,6 +737,7 @@ void CheckOverworldDoor(ScopedHome& home)
     spatial->ResetTransformHistory();
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
     route.Record("MoveRight", 1.0f);
+    JumpTheWalker(route, [&] { route.Step(); });
     ASSERT_TRUE(route.StepUntil([&] { return game->Map.CurrentRoomY == 1; }, 840));
     route.Record("MoveRight", 0.0f);
     ASSERT_EQ(game->Map.CurrentRoomX, 1);
@@ -720,5 +812,22 @@ TEST(PlayerReplayTest, TheShelfDoorLeadsToTheOverworld)
 TEST(PlayerReplayTest, SwordBombAndCrumblingTiles)
 {
     RunInDemo(&CheckBlocks);
+}
+
+TEST(PlayerReplayTest, TouchingAWalkerHurtsAndKnocksBackACoinDoesNot)
+{
+    const TouchCase cases[] = {
+        {"a walker, from its left", 0x24, -24.0f, 2},
+        {"a walker, from its right", 0x24, 24.0f, 2},
+        {"a coin", 0x23, -24.0f, 3},
+    };
+    for (const TouchCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] {
+            ScopedHome home;
+            CheckTouch(home, c);
+        });
+    }
 }
 } // namespace

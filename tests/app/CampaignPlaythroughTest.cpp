@@ -47,11 +47,6 @@ bool EntriesAre(const std::vector<const char*>& names)
     return true;
 }
 
-ZVector3 PlayerAt(GameRun& run)
-{
-    return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
-}
-
 // The process's peak resident memory so far in kB (the kernel's high-water
 // mark), 0 when it cannot be read.
 long PeakMemoryKb()
@@ -96,12 +91,12 @@ void CheckNewGameFromTheTitle()
 
     // The player stands and takes the game's keys: a jump on the spot
     // rises and comes down where it began.
-    const ZVector3 start = PlayerAt(run);
+    const ZVector3 start = run.PlayerAt();
     ASSERT_TRUE(run.Play("group Gameplay\npress Jump 0.2\n"));
-    EXPECT_TRUE(run.StepUntil([&] { return PlayerAt(run).y < start.y - 4.0f; }, 60)) << "the player does not jump";
+    EXPECT_TRUE(run.StepUntil([&] { return run.PlayerAt().y < start.y - 4.0f; }, 60)) << "the player does not jump";
     run.StepFor(1.5f);
-    EXPECT_NEAR(PlayerAt(run).x, start.x, 0.5f);
-    EXPECT_NEAR(PlayerAt(run).y, start.y, 0.5f) << "the player does not land where it stood";
+    EXPECT_NEAR(run.PlayerAt().x, start.x, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().y, start.y, 0.5f) << "the player does not land where it stood";
     EXPECT_TRUE(run.InRoom(0, 0));
 
     ReportPeakMemory("from the title into the meadow");
@@ -129,7 +124,7 @@ void CheckTitleAgainAndContinue()
     ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 0.5\n"));
     run.StepToEnd();
     run.StepFor(0.5f);
-    const ZVector3 stood = PlayerAt(run);
+    const ZVector3 stood = run.PlayerAt();
     EXPECT_LT(stood.x, 70.0f);
 
     // Continue, offered while the game holds the player: the title over the
@@ -149,8 +144,8 @@ void CheckTitleAgainAndContinue()
     EXPECT_EQ(run.DataValue("Bombs"), 2);
     EXPECT_EQ(run.MapName(), "Ostrel_Start");
     EXPECT_TRUE(run.InRoom(0, 0));
-    EXPECT_NEAR(PlayerAt(run).x, stood.x, 0.5f) << "Continue comes back to where the player stood";
-    EXPECT_NEAR(PlayerAt(run).y, stood.y, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().x, stood.x, 0.5f) << "Continue comes back to where the player stood";
+    EXPECT_NEAR(run.PlayerAt().y, stood.y, 0.5f);
     EXPECT_NE(GameRun::FindByGuid(0x12), nullptr) << "the room's characters come back with it";
     EXPECT_FALSE(run.game->IsPaused());
     run.ExpectRoomPicture("after Continue");

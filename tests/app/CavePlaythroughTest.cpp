@@ -59,11 +59,6 @@ std::string ContentString(const char* file, const std::string& key)
     return std::regex_search(text, match, line) ? match[1].str() : "";
 }
 
-f32 XOf(ZEntity* entity)
-{
-    return entity->GetComponent<ZSpatialComponent>()->Current.Position.x;
-}
-
 void CheckCavePlaythrough()
 {
     ScopedHome home;
@@ -115,10 +110,10 @@ void CheckCavePlaythrough()
     ZEntity* bullet = nullptr;
     ASSERT_TRUE(run.StepUntil([&] { return (bullet = GameRun::FindEntity("Bullet.zdd")) != nullptr; }, 2 * 60));
     const ZHandle bulletHandle = ZHandle::FromObject(bullet);
-    const f32 firedAt = XOf(bullet);
+    const f32 firedAt = GameRun::PositionOf(bullet).x;
     run.StepFor(0.25f);
     ASSERT_NE(ResolveHandle(bulletHandle), nullptr);
-    EXPECT_LT(XOf(bullet), firedAt - 10.0f) << "the bullet flies left, away from the turret";
+    EXPECT_LT(GameRun::PositionOf(bullet).x, firedAt - 10.0f) << "the bullet flies left, away from the turret";
     run.ExpectRoomPicture("under the turret");
     EXPECT_EQ(tile(1, 24, 20), PM_OTT_Hard);
     EXPECT_TRUE(run.StepUntil([&] { return tile(1, 24, 20) != PM_OTT_Hard; }, 6 * 60)) << "the bomb opens the wall";

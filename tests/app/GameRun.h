@@ -62,6 +62,7 @@
 #include "input/ZControlMap.h"
 #include "input/ZInputReplay.h"
 #include "input/ZPressList.h"
+#include "physics/ZSpatialComponent.h"
 #include "platform/ZGraphicsDevice.h"
 #include "platform/ZInputDevices.h"
 #include "render/ZRenderTarget.h"
@@ -490,6 +491,13 @@ public:
                 return it.Key();
         return nullptr;
     }
+
+    // Where an entity stands (its spatial component's current position).
+    static ZVector3 PositionOf(ZEntity* entity)
+    {
+        return entity->GetComponent<ZSpatialComponent>()->Current.Position;
+    }
+    ZVector3 PlayerAt() const { return PositionOf(Player()); }
 
     // The live entity of an instance file's GUID (0x12: the meadow's sign),
     // or null.

@@ -22,18 +22,13 @@ constexpr const char* kSign = "Ostrel_EntInst_00000012.zdd";
 constexpr const char* kHeart = "Ostrel_EntInst_00000013.zdd";
 constexpr const char* kWalkers[] = {"Ostrel_EntInst_00000022.zdd", "Ostrel_EntInst_00000024.zdd"};
 
-f32 XOf(ZEntity* entity)
-{
-    return entity->GetComponent<ZSpatialComponent>()->Current.Position.x;
-}
-
 void CheckMeadow()
 {
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
     ASSERT_NE(run.Player(), nullptr);
-    const auto at = [&] { return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position; };
+    const auto at = [&] { return run.PlayerAt(); };
     EXPECT_EQ(run.MapName(), "Ostrel_Start");
     EXPECT_TRUE(run.InRoom(0, 0));
     EXPECT_EQ(run.DataValue("Coins"), 0);
@@ -46,7 +41,7 @@ void CheckMeadow()
     {
         ZEntity* walker = GameRun::FindEntity(kWalkers[i]);
         ASSERT_NE(walker, nullptr) << kWalkers[i];
-        walkerStart[i] = XOf(walker);
+        walkerStart[i] = GameRun::PositionOf(walker).x;
         EXPECT_GT(walkerStart[i], 256.0f) << kWalkers[i];
     }
     run.ExpectRoomPicture("the start");
@@ -64,7 +59,7 @@ void CheckMeadow()
     EXPECT_TRUE(run.InRoom(0, 0));
     // Meanwhile the walkers' behaviour has walked them.
     for (int i = 0; i < 2; ++i)
-        EXPECT_GT(std::fabs(XOf(GameRun::FindEntity(kWalkers[i])) - walkerStart[i]), 8.0f) << kWalkers[i];
+        EXPECT_GT(std::fabs(GameRun::PositionOf(GameRun::FindEntity(kWalkers[i])).x - walkerStart[i]), 8.0f) << kWalkers[i];
 
     // Up the ladder to the heart on the platform.
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindEntity(kHeart) == nullptr; }, 60 * 5));
@@ -95,7 +90,7 @@ void CheckMeadow()
     if (!loot)
         loot = GameRun::FindEntity("Heart.zdd");
     ASSERT_NE(loot, nullptr) << "its loot";
-    EXPECT_LT(XOf(loot), 336.0f) << "dropped clear of the ledge above";
+    EXPECT_LT(GameRun::PositionOf(loot).x, 336.0f) << "dropped clear of the ledge above";
     const ZHandle lootHandle = ZHandle::FromObject(loot);
     ASSERT_TRUE(run.StepUntil([&] { return ResolveHandle(lootHandle) == nullptr; }, 60 * 4)) << "picked up";
     EXPECT_EQ(run.DataValue("Coins"), 2 + lootCoins);

@@ -19,11 +19,6 @@ namespace
 constexpr u32 kHillsBack = 0x183018u;
 constexpr u32 kVillageBack = 0x201830u;
 
-ZVector3 PlayerAt(const GameRun& run)
-{
-    return run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
-}
-
 std::string Page(const GameRun& run)
 {
     ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
@@ -80,8 +75,8 @@ void CheckHillsAndVillage()
 
     // The hills: the overworld figure at its arrival point, the map's tune.
     ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
-    EXPECT_NEAR(PlayerAt(run).x, 24.0f, 0.5f);
-    EXPECT_NEAR(PlayerAt(run).y, 104.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f);
     run.StepFor(0.5f);
     EXPECT_TRUE(TunePlaying(run, "BGMusicTune"));
     run.ExpectRoomPicture("the hills", "Ostrel_Tiles.sheet.xml", kHillsBack);
@@ -92,9 +87,9 @@ void CheckHillsAndVillage()
     run.StepToEnd();
     run.StepFor(0.5f);
     EXPECT_TRUE(run.InRoom(0, 0));
-    EXPECT_GE(PlayerAt(run).x, 12.0f);
-    EXPECT_LE(PlayerAt(run).x, 40.0f);
-    EXPECT_NEAR(PlayerAt(run).y, 176.0f, 0.05f);
+    EXPECT_GE(run.PlayerAt().x, 12.0f);
+    EXPECT_LE(run.PlayerAt().x, 40.0f);
+    EXPECT_NEAR(run.PlayerAt().y, 176.0f, 0.05f);
     EXPECT_EQ(run.DataValue("Bombs"), 0) << "no bombs before the keeper's satchel";
     EXPECT_TRUE(TunePlaying(run, "BGMusicTune"));
     run.ExpectRoomPicture("the village street", "Ostrel_Tiles.sheet.xml", kVillageBack);
@@ -137,12 +132,12 @@ void CheckHillsAndVillage()
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::DataValue(lamp, "Lit") == 1; }, 600));
     EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
     EXPECT_TRUE(TunePlaying(run, "Kindle"));
-    EXPECT_GT(PlayerAt(run).x, 256.0f) << "in the second room of the street";
+    EXPECT_GT(run.PlayerAt().x, 256.0f) << "in the second room of the street";
     run.ExpectRoomPicture("the lamp lit", "Ostrel_Tiles.sheet.xml", kVillageBack);
 
     // The keeper's dialog: the greeting counts the coins. The view first
     // without it, the player standing in front of him.
-    ASSERT_TRUE(run.StepUntil([&] { return PlayerAt(run).x > 430.0f; }, 300));
+    ASSERT_TRUE(run.StepUntil([&] { return run.PlayerAt().x > 430.0f; }, 300));
     run.StepFor(0.3f);
     ASSERT_EQ(run.OpenDialog(), "");
     run.Draw();
@@ -184,8 +179,8 @@ void CheckHillsAndVillage()
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 900));
     run.StepToEnd();
     run.StepFor(0.5f);
-    EXPECT_NEAR(PlayerAt(run).x, 200.0f, 0.5f);
-    EXPECT_NEAR(PlayerAt(run).y, 56.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().x, 200.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().y, 56.0f, 0.5f);
     run.ExpectRoomPicture("the hills again", "Ostrel_Tiles.sheet.xml", kHillsBack);
 
     // Back in for a moment: the village remembers the satchel given (the
@@ -203,8 +198,8 @@ void CheckHillsAndVillage()
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 300));
     run.StepToEnd();
     run.StepFor(0.5f);
-    EXPECT_NEAR(PlayerAt(run).x, 200.0f, 0.5f);
-    EXPECT_NEAR(PlayerAt(run).y, 56.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().x, 200.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().y, 56.0f, 0.5f);
 
     // South along the path to the cave mouth, and into the cave.
     ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_cave.presses"));
@@ -234,8 +229,8 @@ void CheckBackToTheMeadow()
     run.StepFor(1.0f);
     EXPECT_TRUE(run.InRoom(1, 1));
     EXPECT_NE(DynamicCast<Player>(run.Player()), nullptr);
-    EXPECT_NEAR(PlayerAt(run).x, 68.0f, 8.0f);
-    EXPECT_NEAR(PlayerAt(run).y, 168.0f, 0.5f);
+    EXPECT_NEAR(run.PlayerAt().x, 68.0f, 8.0f);
+    EXPECT_NEAR(run.PlayerAt().y, 168.0f, 0.5f);
     EXPECT_EQ(run.DataValue("Coins"), 5);
 }
 

@@ -274,6 +274,18 @@ void GiveBombs(ZEntity* player)
     data->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3));
 }
 
+// Runs step() until done() holds (true) or the limit of steps passes.
+bool StepsUntil(const std::function<void()>& step, const std::function<bool()>& done, int limit)
+{
+    for (int i = 0; i < limit; ++i)
+    {
+        step();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
 // Running right through room (1, 0), the figure jumps the walker pacing
 // there (0x24), as a player would: "Jump" held from 20 pixels short of it
 // until the figure has landed beyond it, unhurt. Each step goes through
@@ -283,15 +295,7 @@ void JumpTheWalker(DemoRoute& route, const std::function<void()>& step)
     ZEntity* walker = GameRun::FindByGuid(0x24);
     ASSERT_NE(walker, nullptr);
     const auto ahead = [&] { return walker->GetComponent<ZSpatialComponent>()->Current.Position.x - route.At().x; };
-    const auto until = [&](const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i)
-        {
-            step();
-            if (done())
-                return true;
-        }
-        return false;
-    };
+    const auto until = [&](const std::function<bool()>& done, int limit) { return StepsUntil(step, done, limit); };
     ASSERT_TRUE(until([&] { return ahead() < 20.0f; }, 300)) << "the walker comes near";
     route.Record("Jump", 1.0f);
     ASSERT_TRUE(until([&] { return !route.OnGround(); }, 10));
@@ -310,15 +314,7 @@ void CheckRoomToRoom(ScopedHome& home)
         route.Step();
         walk.push_back(Observe(route));
     };
-    const auto stepUntil = [&](const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i)
-        {
-            step();
-            if (done())
-                return true;
-        }
-        return false;
-    };
+    const auto stepUntil = [&](const std::function<bool()>& done, int limit) { return StepsUntil(step, done, limit); };
     // The entry room of the scrolling 2 x 1 area with its tune.
     step();
     EXPECT_EQ(walk.back().map, "Ostrel_Start");

@@ -7,11 +7,8 @@
 #   tools/daily-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
-HOME_DIR="$(mktemp -d)"
-trap 'rm -rf "$HOME_DIR"' EXIT
-CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
-mkdir -p "$CONFIG"
+. "$ROOT/tools/screenshot-home.sh"
+needs_xdotool
 printf 'StartInConsole: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\n' > "$CONFIG/Config.ini"
 INPUT=""
 for key in d a i l y space c h e c k Return; do

@@ -2,21 +2,13 @@
 # Makes docs/ending.png: the end of the demo campaign, the credits room of
 # the Hollow Cave with "THE END" on its wall and the credits' first page,
 # which opens by itself a moment after the room is entered. The game runs
-# under a virtual display with a mod of the campaign definition (in the
-# user's Mods folder, which the game searches first) whose entry is the
+# under a virtual display, started by its command line's quick start in the
 # credits room, so no walk through the cave is needed.
 #   tools/ending-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
-HOME_DIR="$(mktemp -d)"
-trap 'rm -rf "$HOME_DIR"' EXIT
-GAMES="$HOME_DIR/Documents/My Games/Palovex"
-mkdir -p "$GAMES/Config" "$GAMES/Mods"
+. "$ROOT/tools/screenshot-home.sh"
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
-  > "$GAMES/Config/Config.ini"
-sed 's|<Entry MapName="Ostrel_Start" MapX="0" MapY="0"/>|<Entry MapName="Ostrel_Cave" MapX="4" MapY="0"/>|' \
-  "$ROOT/content/ostrel/Ostrel.odd.xml" > "$HOME_DIR/Ostrel.odd.xml"
-grep -q 'MapName="Ostrel_Cave" MapX="4"' "$HOME_DIR/Ostrel.odd.xml"
-"$BUILD/bin/zpack" to-zdd "$HOME_DIR/Ostrel.odd.xml" "$GAMES/Mods/Ostrel.odd"
-SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "$BUILD" "$ROOT/docs/ending.png" 12
+  > "$CONFIG/Config.ini"
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_ARGS="QuickStart Ostrel.odd Ostrel_Cave 4 0" "$ROOT/tools/screenshot.sh" "$BUILD" "$ROOT/docs/ending.png" 12

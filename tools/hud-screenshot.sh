@@ -8,10 +8,7 @@
 #   tools/hud-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-HOME_DIR="$(mktemp -d)"
-trap 'rm -rf "$HOME_DIR"' EXIT
-CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
-mkdir -p "$CONFIG"
+. "$ROOT/tools/screenshot-home.sh"
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
 SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE=0.5 SCREENSHOT_ARGS="QuickStart Ostrel.odd Ostrel_Village 0 0" \

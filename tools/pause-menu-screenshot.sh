@@ -8,11 +8,8 @@
 #   tools/pause-menu-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
-HOME_DIR="$(mktemp -d)"
-trap 'rm -rf "$HOME_DIR"' EXIT
-CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
-mkdir -p "$CONFIG"
+. "$ROOT/tools/screenshot-home.sh"
+needs_xdotool
 printf 'ShowFPS: true\r\nQuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
 # A key held for a moment, as a player presses it (a tap that starts and

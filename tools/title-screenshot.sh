@@ -7,10 +7,7 @@
 #   tools/title-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-HOME_DIR="$(mktemp -d)"
-trap 'rm -rf "$HOME_DIR"' EXIT
-CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
-mkdir -p "$CONFIG"
+. "$ROOT/tools/screenshot-home.sh"
 printf '[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.050000,0.050000,0.080000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
 SCREENSHOT_HOME="$HOME_DIR" "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/title-menu.png" 40

@@ -7,11 +7,8 @@
 #   tools/tuner-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-command -v xdotool > /dev/null || { echo "xdotool is missing: apt-get install xdotool" >&2; exit 1; }
-HOME_DIR="$(mktemp -d)"
-trap 'rm -rf "$HOME_DIR"' EXIT
-CONFIG="$HOME_DIR/Documents/My Games/Palovex/Config"
-mkdir -p "$CONFIG"
+. "$ROOT/tools/screenshot-home.sh"
+needs_xdotool
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.050000,0.050000,0.080000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
 # After the pause key each entry is clicked where it stands rather

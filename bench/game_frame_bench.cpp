@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DemoGameBench.h"
+#include "PassTiming.h"
 #include "game/app/OstrelGame.h"
 #include "platform/ZGraphicsDevice.h"
 #include "render/ZRenderPass.h"
@@ -27,22 +28,6 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double>& values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
-
-void Finish(ZRenderer* renderer)
-{
-    ZGraphicsDevice* device = renderer->GetDevice();
-    device->IssueFrameFence();
-    device->WaitFrameFence();
-}
 
 void BM_GameFrame(benchmark::State& state)
 {
@@ -64,13 +49,13 @@ void BM_GameFrame(benchmark::State& state)
         const auto start = Clock::now();
         game->PumpMessages();
         game->RunLoopPass();
-        Finish(renderer);
+        FinishFrame(renderer);
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     const auto chainFrame = [renderer] {
         const auto start = Clock::now();
         ZRenderPasses(renderer, ZHashedString(""));
-        Finish(renderer);
+        FinishFrame(renderer);
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
     gameFrame();

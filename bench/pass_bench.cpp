@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "PassTiming.h"
 #include "core/ZStreamMgr.h"
 #include "platform/ZGraphicsDevice.h"
 #include "render/ZEffect.h"
@@ -38,53 +39,6 @@ ZRenderPass* AddPass(const char* name)
     ZRenderPass* pass = new ZRenderPass(ZHashedString(name));
     ZRenderer::GetInstance()->GetPasses().Add(pass);
     return pass;
-}
-
-// The baseline pass's shader: the copy effect reading the scene target.
-class CopyShader : public ZShaderBase
-{
-public:
-    CopyShader()
-    {
-        if (ZEffect* effect = ZShaderMgr::StaticAcquireEffect("Bench_Copy_Pass.fxo", kEffect))
-            defaultTechnique = effect->FindTechnique(ZHashedString("CopyTechnique"));
-    }
-    ~CopyShader() override
-    {
-        if (ZShaderMgr* effects = ZShaderMgr::GetExisting())
-            effects->ReleaseEffect(kEffect);
-    }
-    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override
-    {
-        if (param->name != ZHashedString("CopySource"))
-            return ZShaderBase::SetShaderParam(param, passName, owner);
-        param->SetTexture(ZHashedString("__ZOLT_PreHUD_Pass_Texture"));
-        return true;
-    }
-
-private:
-    inline static const ZHashedString kEffect{"Bench Copy Pass"};
-};
-
-double Median(std::vector<double>& values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
-
-// Seconds to draw one frame of the passes that are enabled and have the
-// device finish it.
-double TimeFrame(ZRenderer* renderer)
-{
-    ZGraphicsDevice* device = renderer->GetDevice();
-    const auto start = std::chrono::steady_clock::now();
-    ZRenderPasses(renderer, ZHashedString(""));
-    device->IssueFrameFence();
-    device->WaitFrameFence();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_ClosingPasses(benchmark::State& state)

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PassTiming.h"
 #include "core/ZStreamMgr.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
@@ -34,50 +35,6 @@
 
 namespace
 {
-class CopyShader : public ZShaderBase
-{
-public:
-    CopyShader()
-    {
-        if (ZEffect* effect = ZShaderMgr::StaticAcquireEffect("Bench_Copy_Pass.fxo", kEffect))
-            defaultTechnique = effect->FindTechnique(ZHashedString("CopyTechnique"));
-    }
-    ~CopyShader() override
-    {
-        if (ZShaderMgr* effects = ZShaderMgr::GetExisting())
-            effects->ReleaseEffect(kEffect);
-    }
-    bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override
-    {
-        if (param->name != ZHashedString("CopySource"))
-            return ZShaderBase::SetShaderParam(param, passName, owner);
-        param->SetTexture(ZHashedString("__ZOLT_PreHUD_Pass_Texture"));
-        return true;
-    }
-
-private:
-    inline static const ZHashedString kEffect{"Bench Copy Pass"};
-};
-
-double Median(std::vector<double>& values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
-
-double TimeFrame(ZRenderer* renderer)
-{
-    ZGraphicsDevice* device = renderer->GetDevice();
-    const auto start = std::chrono::steady_clock::now();
-    ZRenderPasses(renderer, ZHashedString(""));
-    device->IssueFrameFence();
-    device->WaitFrameFence();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The game, started once for the run at 1280 x 720 in a home of its own.
 OstrelGame* StartGame()
 {

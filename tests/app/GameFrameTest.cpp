@@ -10,6 +10,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "GameStartTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
 #include "audio/ZAudioMgr.h"
 #include "core/ZStreamMgr.h"
@@ -93,19 +94,10 @@ ZRenderTarget* CompositeTarget()
 
 void CheckSetUpFramesAndCommands(ScopedHome& home)
 {
-    const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
-                               "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
-                               "HeightWindowed: 416\r\n"));
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* game = OstrelGame::GetInstance();
-    game->preinit();
-    game->init();
+    OstrelGame* game = StartGameInHome(home,
+                                       "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
+                                       "HeightWindowed: 416\r\n",
+                                       false);
 
     // After the set-up: the overlays and the reference pattern hidden.
     ASSERT_NE(game->WipeQuad, nullptr);

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "../game/GameObjectTestUtil.h"
+#include "GameStartTestUtil.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
@@ -187,20 +188,8 @@ public:
     // the title's press-start page has faded in and takes input.
     GameRun(ScopedHome& home, Begin begin, const std::string& video = kVideo)
     {
-        const std::string folder = home.ProductFolder("Palovex") + "/Config";
-        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
         const std::string quick = begin == kQuickStart ? "QuickStart: true\r\n" : "";
-        EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini",
-                                   quick + "DoLogging: true\r\n\r\n[Video]\r\nFullscreen: false\r\n" + video));
-        const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-        ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-        ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-        RegisterWorldWithPhysics();
-        RegisterDisplayWithWorld();
-        game = OstrelGame::GetInstance();
-        game->preinit();
-        game->init();
-        game->postinit();
+        game = StartGameInHome(home, quick + "DoLogging: true\r\n\r\n[Video]\r\nFullscreen: false\r\n" + video);
         if (begin == kQuickStart)
             for (int pass = 0; pass < 600 && !InCampaign() && game->PumpMessages(); ++pass)
                 game->RunLoopPass();

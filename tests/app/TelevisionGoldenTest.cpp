@@ -18,6 +18,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "GameStartTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
 #include "core/ZRandom.h"
 #include "core/ZStreamMgr.h"
@@ -194,20 +195,8 @@ void RenderAndCompare(OstrelGame* game, const std::string& name)
 
 void CheckTelevision(ScopedHome& home)
 {
-    const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
-                               "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
-                               "HeightWindowed: 480\r\n"));
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* game = OstrelGame::GetInstance();
-    game->preinit();
-    game->init();
-    game->postinit();
+    OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
+                                             "HeightWindowed: 480\r\n");
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     ASSERT_TRUE(game->DemoRunning);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "GameStartTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
 #include "core/ZRandom.h"
 #include "core/ZStreamMgr.h"
@@ -32,15 +33,6 @@
 
 namespace
 {
-bool WriteText(const std::string& path, const std::string& text)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 // Loop passes until the condition holds (at most the given number).
 template <class Condition>
 bool RunUntil(OstrelGame* game, int passes, Condition condition)
@@ -98,19 +90,8 @@ int ChangedPixels(const std::vector<u32>& a, const std::vector<u32>& b, int widt
 // the television's shape page.
 void WalkFromTheTitle(ScopedHome& home, bool newGame)
 {
-    const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    ASSERT_TRUE(WriteText(folder + "/Config.ini", "[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
-                                                  "HeightWindowed: 480\r\nCRTSim: true\r\n"));
-    const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
-    ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    RegisterWorldWithPhysics();
-    RegisterDisplayWithWorld();
-    OstrelGame* game = OstrelGame::GetInstance();
-    game->preinit();
-    game->init();
-    game->postinit();
+    OstrelGame* game =
+        StartGameInHome(home, "[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\nHeightWindowed: 480\r\nCRTSim: true\r\n");
     ZMenuMgr* menus = ZMenuMgr::GetInstance();
     auto top = [&] { return menus->GetTopMenu(); };
 

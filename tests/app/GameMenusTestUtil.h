@@ -10,13 +10,13 @@
 
 namespace app_menus_test
 {
-class GameMenusTest : public ui_test::MenuFontTest
+class GameMenusTest : public ui_test::MenuDrivingTest
 {
 protected:
     ZBaseGame* MakeGame() override { return OstrelGame::GetInstance(); }
     void SetUp() override
     {
-        MenuFontTest::SetUp();
+        MenuDrivingTest::SetUp();
         ostrel = static_cast<OstrelGame*>(game);
         ostrel->registerConfigVars();
         ostrel->DoLogging = false;
@@ -26,48 +26,10 @@ protected:
         loc->AddStringFile("OstrelMenus.txt");
         loc->SetDefaultPath(true);
         loc->SetDefaultPath(false);
-        menus = ZMenuMgr::GetInstance();
     }
 
-    // Frames of the given length until the fades are over.
-    void Run(int frames = 6, f32 dt = 0.3f)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            game->RealTime += dt;
-            game->FrameDelta = dt;
-            menus->Update(game->RealTime);
-            // The end of the frame: the menu font's queue is drawn.
-            font->PostTick();
-        }
-    }
-    void Open(ZMenu* menu)
-    {
-        menus->OpenMenu(menu);
-        Run();
-    }
-    void Send(i32 id)
-    {
-        menus->PostEvent(id);
-        Run();
-    }
-    ZMenu* Top() const { return menus->GetTopMenu(); }
-    bool Select(const char* name)
-    {
-        ZMenu* top = Top();
-        for (u32 i = 0; top && i < top->elements.Count(); ++i)
-            if (top->elements[i]->GetName() == ZHashedString(name))
-            {
-                top->selected = static_cast<i32>(i);
-                return true;
-            }
-        return false;
-    }
-    void Accept(const char* name)
-    {
-        ASSERT_TRUE(Select(name)) << name;
-        Send(kMenuEventAccept);
-    }
+    // The end of each frame: the menu font's queue is drawn.
+    void EndFrame() override { font->PostTick(); }
     // The text of the key of "OstrelMenus" or "Menus".
     static std::string Game(const char* section, const char* key)
     {
@@ -102,6 +64,5 @@ protected:
     }
 
     OstrelGame* ostrel = nullptr;
-    ZMenuMgr* menus = nullptr;
 };
 } // namespace app_menus_test

@@ -139,6 +139,65 @@ protected:
     f32 scale = 1.0f;
 };
 
+// The menu manager driven frame by frame over the menu font: frames until
+// the fades are over, opening a menu, events for the top menu, selecting
+// and accepting its elements by name.
+class MenuDrivingTest : public MenuFontTest
+{
+protected:
+    void SetUp() override
+    {
+        MenuFontTest::SetUp();
+        menus = ZMenuMgr::GetInstance();
+    }
+
+    // Frames of the given length until the fades are over.
+    void Run(int frames = 6, f32 dt = 0.3f)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            game->RealTime += dt;
+            game->FrameDelta = dt;
+            menus->Update(game->RealTime);
+            EndFrame();
+        }
+    }
+    // What ends each frame of Run beside the menus' update.
+    virtual void EndFrame() {}
+    void Open(ZMenu* menu)
+    {
+        menus->OpenMenu(menu);
+        Run();
+    }
+    // An event for the top menu, then the frames that carry out what it
+    // asked for.
+    void Send(i32 id)
+    {
+        menus->PostEvent(id);
+        Run();
+    }
+    ZMenu* Top() const { return menus->GetTopMenu(); }
+    // Selects the top menu's element of that name; false when it has none.
+    bool Select(const char* name)
+    {
+        ZMenu* top = Top();
+        for (u32 i = 0; top && i < top->elements.Count(); ++i)
+            if (top->elements[i]->GetName() == ZHashedString(name))
+            {
+                top->selected = static_cast<i32>(i);
+                return true;
+            }
+        return false;
+    }
+    void Accept(const char* name)
+    {
+        ASSERT_TRUE(Select(name)) << name;
+        Send(kMenuEventAccept);
+    }
+
+    ZMenuMgr* menus = nullptr;
+};
+
 // One line per event a recording menu receives: its tag and the number,
 // and "tag~" when it is deleted.
 typedef std::vector<std::string> EventLog;

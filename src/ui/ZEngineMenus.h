@@ -359,6 +359,10 @@ public:
     void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
 };
 
+// The audio page's three volume sliders (master, music, effects; section
+// "Audio") and its centred underlay, as a game's own audio page has them too.
+void ZAddVolumeRows(ZMenu* menu);
+
 // The colour-blind mode and the correction and simulation strengths over
 // the calibration picture, which shows while the page is on top.
 class ZAccessibilityMenu : public ZMenu

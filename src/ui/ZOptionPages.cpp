@@ -36,6 +36,11 @@ bool SelectedNameIs(const ZMenu* menu, const ZHashedString& name)
 ZAudioMenu::ZAudioMenu()
 {
     ZAddMenuText(this, new ZMenuElement(), "AudioMenu", "Back", 512.0f, 576.0f)->name = ZHashedString();
+    ZAddVolumeRows(this);
+}
+
+void ZAddVolumeRows(ZMenu* menu)
+{
     struct Row
     {
         const char* key;
@@ -48,9 +53,9 @@ ZAudioMenu::ZAudioMenu()
         {"VolumeSFX", "SoundVolume", 384.0f},
     };
     for (const Row& row : kRows)
-        AddSpinner(this, 332.8f, row.y, 0.5f, 0.8f, ZHashedString("Audio"), ZHashedString(row.variable),
-                   ZMenuString("AudioMenu", row.key), ZString(), nullptr, "%.2f");
-    ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
+        ZMenu::AddSpinner(menu, 332.8f, row.y, 0.5f, 0.8f, ZHashedString("Audio"), ZHashedString(row.variable),
+                          ZMenuString("AudioMenu", row.key), ZString(), nullptr, "%.2f");
+    ZCentreUnderlay(menu->AddUnderlay(80.0f, 64.0f));
 }
 
 void ZAudioMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)

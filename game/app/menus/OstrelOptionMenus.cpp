@@ -120,21 +120,7 @@ OstrelAudioMenu::OstrelAudioMenu()
     Add(this, new ZMenuElement(), ReverbText(game && game->Reverb), 512.0f, 448.0f, 1.0f, kMenuAlignCentre,
         ReverbSwitchName())
         ->kind = ZMenuElement::kHorizontalChoice;
-    struct Row
-    {
-        const char* key;
-        const char* variable;
-        f32 y;
-    };
-    static const Row kRows[] = {
-        {"MasterVolume", "MasterVolume", 256.0f},
-        {"VolumeBGM", "MusicVolume", 320.0f},
-        {"VolumeSFX", "SoundVolume", 384.0f},
-    };
-    for (const Row& row : kRows)
-        AddSpinner(this, 332.8f, row.y, 0.5f, 0.8f, ZHashedString("Audio"), ZHashedString(row.variable),
-                   Engine("AudioMenu", row.key), ZString(), nullptr, "%.2f");
-    ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
+    ZAddVolumeRows(this);
 }
 
 void OstrelAudioMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)

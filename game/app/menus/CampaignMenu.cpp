@@ -31,12 +31,7 @@ void MeasureAt(const ZString& text, f32 scale, f32 widthLimit, f32* w, f32* h)
     ZFont* font = Font();
     if (!font || text.IsEmpty())
         return;
-    ZArray<char> bytes;
-    bytes.Resize(static_cast<u32>(text.Length()) + 1);
-    for (i32 i = 0; i < text.Length(); ++i)
-        bytes[static_cast<u32>(i)] = text.GetText()[i];
-    bytes[static_cast<u32>(text.Length())] = '\0';
-    font->MeasureText(bytes.Data(), 0x7FFFFFFF, w, h, scale, scale, widthLimit, widthLimit, false);
+    font->MeasureText(text.GetText(), 0x7FFFFFFF, w, h, scale, scale, widthLimit, widthLimit, false);
 }
 } // namespace
 

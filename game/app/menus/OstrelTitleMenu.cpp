@@ -221,14 +221,9 @@ void OstrelTitleMenu::QueueLine(const ZString& text, f32 y)
     ZFont* font = game ? game->GetDialogFont() : nullptr;
     if (!font || text.IsEmpty())
         return;
-    ZArray<char> bytes;
-    bytes.Resize(static_cast<u32>(text.Length()) + 1);
-    for (i32 i = 0; i < text.Length(); ++i)
-        bytes[static_cast<u32>(i)] = text.GetText()[i];
-    bytes[static_cast<u32>(text.Length())] = '\0';
     f32 w = 0.0f;
     f32 h = 0.0f;
-    font->MeasureText(bytes.Data(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    font->MeasureText(text.GetText(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
     font->QueueTextWithShadow(text.GetText(), text.Length(), 128.0f - w / 2.0f, y, 1.0f, 1.0f, 0xFFFCFCFCu,
                               0xFFFCFCFCu, false, 0.0f, 0.0f, 1.0f, 1.0f);
 }

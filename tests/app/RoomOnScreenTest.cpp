@@ -3,12 +3,11 @@
 // emptying the room's top or bottom row, or its left or right column,
 // changes the picture read back from the final target about as much as the
 // same tiles change it in the middle of the room.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "FinalPicture.h"
 #include "GameRun.h"
-#include "core/ZRandom.h"
 #include "game/world/RoomMap.h"
 
 namespace
@@ -20,31 +19,10 @@ struct Shape
     i32 height;
 };
 
-// The picture in the final target as the game draws it now (the grain from
-// a fixed seed, so that two drawings of the same frame are equal).
-std::vector<u32> DrawWindow(OstrelGame* game)
+// How many pixels of two whole pictures of the window differ.
+int Changed(const std::vector<u32>& a, const std::vector<u32>& b, const Shape& shape)
 {
-    std::vector<u32> argb;
-    ZSeedRand(1234);
-    game->Render();
-    ZRenderTarget& final = game->FinalRenderTarget->target;
-    argb.assign(static_cast<size_t>(final.width) * final.height, 0);
-    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, argb.data(), u32(argb.size() * 4)));
-    return argb;
-}
-
-// How many pixels differ by more than a small step in some channel.
-int Changed(const std::vector<u32>& a, const std::vector<u32>& b)
-{
-    int changed = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 8)
-            {
-                ++changed;
-                break;
-            }
-    return changed;
+    return ChangedPixels(a, b, shape.width, 0, shape.height);
 }
 
 // The cells of one row (or column) of the current room's main layer.
@@ -78,11 +56,11 @@ public:
     }
 
     // How much the picture changes while the line holds these tiles.
-    int ChangeWith(Line line, const std::vector<MapTile>& tiles, const std::vector<u32>& before)
+    int ChangeWith(Line line, const std::vector<MapTile>& tiles, const std::vector<u32>& before, const Shape& shape)
     {
         const std::vector<MapTile> kept = Tiles(line);
         SetTiles(line, tiles);
-        const int changed = Changed(before, DrawWindow(run.game));
+        const int changed = Changed(before, DrawFinalPicture(run.game), shape);
         SetTiles(line, kept);
         return changed;
     }
@@ -127,16 +105,16 @@ TEST(RoomOnScreenTest, EveryEdgeRowAndColumnReachesTheWindowAtThreeShapes)
             // The first drawing after the step draws the text the step
             // queued (the HUD's); the drawings after it, compared with each
             // other, show the tiles alone.
-            DrawWindow(game);
-            const std::vector<u32> before = DrawWindow(game);
-            ASSERT_EQ(Changed(before, DrawWindow(game)), 0) << "the same frame drawn twice differs";
+            DrawFinalPicture(game);
+            const std::vector<u32> before = DrawFinalPicture(game);
+            ASSERT_EQ(Changed(before, DrawFinalPicture(game), shape), 0) << "the same frame drawn twice differs";
             for (const auto& e : edges)
             {
                 SCOPED_TRACE(e.name);
                 const std::vector<MapTile> edgeTiles = screen.Tiles(e.edge);
-                const int inMiddle = screen.ChangeWith(e.middle, edgeTiles, before);
+                const int inMiddle = screen.ChangeWith(e.middle, edgeTiles, before, shape);
                 const int atEdge =
-                    screen.ChangeWith(e.edge, std::vector<MapTile>(edgeTiles.size(), empty), before);
+                    screen.ChangeWith(e.edge, std::vector<MapTile>(edgeTiles.size(), empty), before, shape);
                 EXPECT_GT(inMiddle, 0) << "the edge's tiles show nothing in the middle of the room";
                 EXPECT_GE(atEdge * 4, inMiddle * 3)
                     << "the edge shows in " << atEdge << " pixels, the same tiles in the middle in " << inMiddle;

@@ -1,4 +1,5 @@
-# make run   - install what is missing, build, pack the content, start the game
+# make run   - install what is missing, build the game, its tools and its
+#              packages (not the tests or benchmarks), start the game
 # make test  - install what is missing, build the normal configuration and the
 #              sanitizer one (clang, which also builds the fuzz targets), run every test
 # make bench - build and run the benchmarks (release build)
@@ -9,14 +10,21 @@ ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench fuzz deps build build-asan clean
+.PHONY: run test bench fuzz deps configure build build-game build-asan clean
 
 deps:
 	@bash tools/setup-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+# Everything: the game, the tests and the benchmarks.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only what the game runs with: the program, the content tools, the packages.
+build-game: configure
+	cmake --build $(BUILD) -j $(JOBS) --target game
 
 # One sanitizer build serves the tests and the libFuzzer targets, so the
 # code is compiled twice in all, not three times.
@@ -24,7 +32,7 @@ build-asan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
+run: build-game
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0

@@ -5,15 +5,20 @@ tile "scanlines_tall_crt_wide.dds" and the grain "filmgrain.dds".
 
 The model's axes: the camera stands on the negative first axis (x) looking
 along it, the third axis (z) is up and the second (y) runs to the left as
-the camera sees it. The glass is GLASS_HEIGHT tall and 4:3 wide, centred
-on the origin, bulging towards the camera by CURVATURE at its centre; its
-texture coordinates run from the picture's top-left corner (0, 0) to its
-bottom-right (1, 1). The casing is a bezel BEZEL_WIDTH wide around the
-glass, its front face BEZEL_FRONT in front of the origin, with sides that
-run BEZEL_DEPTH back; its normals point out of the casing (the light
-stands at x = -10) and its texture coordinates continue the picture's past
-its edge, so that the casing's shader can tell how far a point lies from
-the picture. docs/formats.md lists the parameters.
+the camera sees it. The glass is GLASS_HEIGHT tall, centred on the origin,
+bulging towards the camera by CURVATURE at its centre. Its texture
+coordinates hold the 4:3 picture area, (0, 0) at its top-left corner and
+(1, 1) at its bottom-right, which the screen effect fits the frame to, and
+reach PICTURE_MARGIN past it on each side: the frame's pixels are wider
+than a 4:3 picture's, so its top and bottom lines spill past that area,
+and the margin keeps them on the glass (at the default overscan and
+curvature every line and column of the frame is shown). The casing is a
+bezel BEZEL_WIDTH wide around the glass, its front face BEZEL_FRONT in
+front of the origin, with sides that run BEZEL_DEPTH back; its normals
+point out of the casing (the light stands at x = -10) and its texture
+coordinates run 0 .. 1 over the glass and on past its edge, so that the
+casing's shader can tell how far a point lies from the glass.
+docs/formats.md lists the parameters.
 
 Usage: make_television.py <output folder>"""
 import math
@@ -25,7 +30,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from content_files import write_dds, write_m3d  # noqa: E402
 
 GLASS_HEIGHT = 2.0
-GLASS_WIDTH = GLASS_HEIGHT * 4.0 / 3.0
+PICTURE_MARGIN = (0.06, 0.12)  # texture coordinates past the picture area: across, down
+# The picture area keeps its 4:3 shape; the glass is the area with its margins.
+GLASS_UV_SPAN = (1.0 + 2.0 * PICTURE_MARGIN[0], 1.0 + 2.0 * PICTURE_MARGIN[1])
+GLASS_WIDTH = GLASS_HEIGHT / GLASS_UV_SPAN[1] * 4.0 / 3.0 * GLASS_UV_SPAN[0]
 CURVATURE = 0.12
 GLASS_SEGMENTS = (32, 24)  # across, down
 BEZEL_WIDTH = 0.45
@@ -56,6 +64,12 @@ def glass_normal(y, z):
 
 
 def picture_uv(y, z):
+    return (0.5 - y / GLASS_WIDTH * GLASS_UV_SPAN[0], 0.5 - z / GLASS_HEIGHT * GLASS_UV_SPAN[1])
+
+
+def glass_uv(y, z):
+    """0 .. 1 over the glass: the casing's coordinates, which tell the
+    casing's effect how far a point lies from the glass's edge."""
     return (0.5 - y / GLASS_WIDTH, 0.5 - z / GLASS_HEIGHT)
 
 
@@ -117,7 +131,7 @@ def make_monitor():
         for y, z, oy, oz in points:
             py, pz = y + oy * offset, z + oz * offset
             positions.append((x, py, pz))
-            uvs.append(picture_uv(py, pz))
+            uvs.append(glass_uv(py, pz))
     indices = []
     for r in range(len(rings) - 1):
         for k in range(count):

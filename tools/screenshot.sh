@@ -9,6 +9,8 @@
 # SCREENSHOT_SETTLE changes that last wait (seconds, 1 by default), e.g. to
 # catch a motion while it goes on. SCREENSHOT_ARGS holds the game's command
 # line, e.g. "QuickStart Ostrel.odd Ostrel_Village 0 0" to start in a room.
+# SCREENSHOT_SIZE is the virtual display's size (1280x720 by default); at
+# the default settings the game fills it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -20,6 +22,7 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 GAME_HOME="${SCREENSHOT_HOME:-$WORK/home}"
 SETTLE="${SCREENSHOT_SETTLE:-1}"
+SIZE="${SCREENSHOT_SIZE:-1280x720}"
 cat > "$WORK/grab.sh" <<INNER
 #!/usr/bin/env bash
 cd "$GAME_DIR"
@@ -42,7 +45,7 @@ INNER
 chmod +x "$WORK/grab.sh"
 mkdir -p "$GAME_HOME"
 export SCREENSHOT_INPUT="${SCREENSHOT_INPUT:-}"
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$WORK/grab.sh"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${SIZE}x24" "$WORK/grab.sh"
 mkdir -p "$(dirname "$OUT")"
 python3 "$ROOT/tools/xwd2png.py" "$WORK/screen.xwd" "$OUT"
 echo "wrote $OUT"

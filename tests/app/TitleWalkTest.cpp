@@ -2,8 +2,8 @@
 // (no quick start, the built packages): after the intro the title opens on
 // its press-start page; menu input walks to the television's shape page,
 // where moving the overscan slider changes the setting the screen reads and
-// the picture the television shows; New Game with the demo campaign chosen
-// drops the player into its entry room.
+// the picture the television shows; New Game drops the player into the
+// demo campaign's entry room.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "FinalPicture.h"
 #include "GameStartTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
 #include "core/ZRandom.h"
@@ -18,7 +19,6 @@
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/CRTTunerPages.h"
-#include "game/app/menus/CampaignMenu.h"
 #include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelOptionMenus.h"
 #include "game/app/menus/OstrelTitleMenu.h"
@@ -46,47 +46,7 @@ bool RunUntil(OstrelGame* game, int passes, Condition condition)
     return condition();
 }
 
-// The television's picture as the game draws it now: one frame rendered
-// (no game tick between two calls, the screen's grain from a fixed seed)
-// and read back from the final target.
-std::vector<u32> DrawFinalPicture(OstrelGame* game)
-{
-    std::vector<u32> argb;
-    if (!game->FinalRenderTarget)
-    {
-        ADD_FAILURE() << "the game has no final target";
-        return argb;
-    }
-    ZSeedRand(1234);
-    game->Render();
-    ZRenderTarget& final = game->FinalRenderTarget->target;
-    argb.assign(static_cast<size_t>(final.width) * final.height, 0);
-    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, argb.data(), u32(argb.size() * 4)));
-    return argb;
-}
-
-// How many pixels of the band of rows [top, bottom) differ by more than a
-// small step in some channel.
-int ChangedPixels(const std::vector<u32>& a, const std::vector<u32>& b, int width, int top, int bottom)
-{
-    int changed = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const u32 p = a[static_cast<size_t>(y) * width + x];
-            const u32 q = b[static_cast<size_t>(y) * width + x];
-            for (int channel : {0, 8, 16})
-                if (std::abs(static_cast<int>((p >> channel) & 0xFF) - static_cast<int>((q >> channel) & 0xFF)) > 4)
-                {
-                    ++changed;
-                    break;
-                }
-        }
-    return changed;
-}
-
-
-// From the press-start page on to New Game (the demo campaign chosen) or to
+// From the press-start page on to New Game (the one campaign) or to
 // the television's shape page.
 void WalkFromTheTitle(ScopedHome& home, bool newGame)
 {
@@ -114,21 +74,10 @@ void WalkFromTheTitle(ScopedHome& home, bool newGame)
     ASSERT_TRUE(RunUntil(game, 3000, [&] { return !title->pressStartShown && title->IsSettled(); }));
     if (newGame)
     {
-        // Two campaigns: the choice, then the demo's entry room with its
-        // characters and the player in it, every menu closed.
+        // One campaign: New Game starts it without asking, in the demo's
+        // entry room with its characters and the player in it, every menu
+        // closed.
         accept("NewGame");
-        ASSERT_TRUE(RunUntil(game, 3000, [&] {
-            return dynamic_cast<CampaignMenu*>(top()) != nullptr && menus->state == ZMenuMgr::kIdle;
-        }));
-        CampaignMenu* campaigns = static_cast<CampaignMenu*>(top());
-        i32 demo = -1;
-        for (u32 i = 0; i < campaigns->campaignFiles.Count(); ++i)
-            if (campaigns->campaignFiles[i].EqualsNoCase("Ostrel.odd"))
-                demo = static_cast<i32>(i);
-        ASSERT_GE(demo, 0);
-        ASSERT_LT(demo, CampaignMenu::kPerPage);
-        campaigns->selected = CampaignMenu::kFirstCampaign + demo;
-        menus->PostEvent(kMenuEventAccept);
         ASSERT_TRUE(RunUntil(game, 3000, [&] { return game->DemoRunning && !top(); }));
         RunUntil(game, 30, [] { return false; });
         EXPECT_TRUE(game->DemoRunning) << "started once, not again by the world shown";
@@ -195,7 +144,7 @@ TEST(TitleWalkTest, TitleToTheShapePageMovesTheOverscan)
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(TitleWalkTest, NewGameStartsTheChosenCampaignInItsEntryRoom)
+TEST(TitleWalkTest, NewGameStartsTheCampaignInItsEntryRoom)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -106,11 +106,11 @@ void CheckMeadow()
     // falls away behind.
     const auto tile = [&](i32 x, i32 y) { return run.game->Map.GetCollisionType(1, 1, x, y); };
     EXPECT_EQ(tile(10, 20), PM_OTT_Soft);
-    EXPECT_EQ(tile(13, 22), PM_OTT_Crumbling);
+    EXPECT_EQ(tile(15, 22), PM_OTT_Crumbling);
     ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 60 * 4));
     ASSERT_TRUE(run.StepUntil([&] { return at().x < 96.0f && at().y < 170.0f; }, 60 * 2)) << "on the shelf";
     EXPECT_EQ(run.DataValue("Coins"), 3 + lootCoins) << "every pickup of the way counted";
-    ASSERT_TRUE(run.StepUntil([&] { return tile(13, 22) != PM_OTT_Crumbling; }, 60 * 3));
+    ASSERT_TRUE(run.StepUntil([&] { return tile(15, 22) != PM_OTT_Crumbling; }, 60 * 3));
 
     // Through the door on the shelf to the overworld's arrival point.
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 60 * 4));

@@ -13,12 +13,14 @@
 
 namespace
 {
-ZEntity* FindDoor(OstrelGame* game)
+// Whether an entity of the area other than the player takes "Enter" as a
+// door.
+bool AnyDoor(OstrelGame* game)
 {
     for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
         if (it.Key() != game->GetPlayer() && it.Key()->GetComponent<DoorComponent>())
-            return it.Key();
-    return nullptr;
+            return true;
+    return false;
 }
 
 GameRun* watched = nullptr;
@@ -52,21 +54,22 @@ void CheckDemoRoomPlaythrough()
     run.StepToEnd();
     run.ExpectRoomPicture("after the sign");
 
-    ZEntity* door = FindDoor(run.game);
-    ASSERT_NE(door, nullptr);
-    EXPECT_EQ(GameRun::DataValue(door, "Entries"), 0);
+    // The meadow's only door is the one in room (1, 1) that leads on: the
+    // old tower at the back of this room has none.
+    EXPECT_FALSE(AnyDoor(run.game));
     ASSERT_TRUE(run.PlayFile("app/presses/demo_room.presses"));
     run.StepToEnd();
     run.StepFor(0.2f);
 
-    // Over the pit and the pool and in at the door, still in the room.
+    // Over the pit and the pool to the tower's wall, where "Enter" does
+    // nothing: still in the room, on the floor.
     const ZVector3 at = run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
     EXPECT_GE(at.x, 200.0f);
     EXPECT_NEAR(at.y, 176.0f, 0.05f);
-    EXPECT_EQ(GameRun::DataValue(door, "Entries"), 1);
     EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_EQ(run.MapName(), "Ostrel_Start");
     EXPECT_EQ(run.OpenDialog(), "");
-    run.ExpectRoomPicture("at the door");
+    run.ExpectRoomPicture("at the tower");
 
     // Menu keys go in through the keyboard: Pause opens the pause menu and
     // holds the game, Accept on its first entry ("Resume") lets it go.
@@ -103,7 +106,7 @@ TEST(PlaythroughTest, StartsInALaterArea)
     RunGameInChild(&CheckStartInTheCave);
 }
 
-TEST(PlaythroughTest, TheDemoRoomFromItsStartToTheDoor)
+TEST(PlaythroughTest, TheDemoRoomFromItsStartToTheTower)
 {
     RunGameInChild(&CheckDemoRoomPlaythrough);
 }

@@ -742,10 +742,11 @@ void CheckOverworldDoor(ScopedHome& home)
     {
         i32 x, y;
         u8 type;
-    } tiles[] = {{4, 18, PM_OTT_Hard},       {5, 21, PM_OTT_Hard},       {10, 18, PM_OTT_Soft},
-                 {11, 21, PM_OTT_Soft},       {12, 21, PM_OTT_None},      {13, 22, PM_OTT_Solid},
-                 {14, 22, PM_OTT_Crumbling}, {17, 22, PM_OTT_Crumbling}, {15, 23, PM_OTT_None},
-                 {17, 24, PM_OTT_None},      {18, 23, PM_OTT_Solid}};
+    } tiles[] = {{4, 18, PM_OTT_Hard},       {5, 21, PM_OTT_Hard},       {10, 18, PM_OTT_Solid},
+                 {11, 19, PM_OTT_None},       {10, 20, PM_OTT_Soft},      {11, 21, PM_OTT_Soft},
+                 {12, 21, PM_OTT_None},       {13, 22, PM_OTT_Solid},     {14, 22, PM_OTT_Crumbling},
+                 {17, 22, PM_OTT_Crumbling}, {15, 23, PM_OTT_None},      {17, 24, PM_OTT_None},
+                 {18, 23, PM_OTT_Solid}};
     for (const auto& t : tiles)
         EXPECT_EQ(game->Map.GetCollisionType(1, 1, t.x, t.y), t.type) << t.x << "," << t.y;
 

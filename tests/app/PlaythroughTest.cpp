@@ -6,7 +6,14 @@
 #include <string>
 
 #include "GameRun.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
 #include "components/ZGameplayComponents.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZEntityHost.h"
+#include "entity/ZScriptLogic.h"
+#include "render/ZCamera.h"
+#include "render/ZFont.h"
 #include "entity/ZSaveData.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/ZSpatialComponent.h"
@@ -99,6 +106,67 @@ void CheckStartInTheCave()
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
     run.ExpectRoomPicture("the cave");
+}
+
+// The interact prompt over each thing the campaign's player can talk to or
+// use, with the player standing at it: the prompt's box, shadow and all,
+// ends above the thing's 16-pixel picture, so it hides no flame, face or
+// glow that changes.
+void CheckPromptsSitAboveTheirTargets()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ZFont* font = ZEntityHost::Get()->GetDialogFont();
+    ASSERT_NE(font, nullptr);
+    ZBindingPrompt interact;
+    interact.group = ZHashedString("Gameplay");
+    interact.control = ZHashedString("Interact");
+    const ZString prompt = ZControlMap::GetInstance()->GetBindingText(interact, nullptr);
+    ASSERT_FALSE(prompt.IsEmpty());
+    f32 w = 0.0f, h = 0.0f;
+    font->MeasureText(prompt.GetText(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    ASSERT_GT(h, 0.0f);
+    const struct
+    {
+        const char* map;
+        i32 roomX, roomY;
+        u32 guid;
+        const char* what;
+    } targets[] = {
+        {"Ostrel_Start", 0, 0, 0x12, "the meadow's sign"},     {"Ostrel_Start", 1, 0, 0x25, "the sign at the hole"},
+        {"Ostrel_Village", 1, 0, 0x305, "the travellers' lamp"}, {"Ostrel_Village", 1, 0, 0x304, "Marrow"},
+        {"Ostrel_Cave", 2, 0, 0x120, "the Ember"},
+    };
+    for (const auto& target : targets)
+    {
+        ASSERT_TRUE(run.StartAt(target.map, target.roomX, target.roomY)) << target.what;
+        ZEntity* thing = GameRun::FindByGuid(target.guid);
+        ASSERT_NE(thing, nullptr) << target.what;
+        const ZVector3 at = GameRun::PositionOf(thing);
+        ZSpatialComponent* spatial = run.Player()->GetComponent<ZSpatialComponent>();
+        spatial->Current.Position = ZVector3(at.x - 10.0f, at.y, 0.0f);
+        spatial->Current.Velocity = ZVector3();
+        spatial->ResetTransformHistory();
+        run.Player()->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+        run.StepFor(0.2f);
+        ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
+        ASSERT_EQ(ResolveHandle(frob->GetTarget()), thing) << target.what;
+        f32 x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(frob->GetPromptCentre(x, y)) << target.what;
+        const ZVector3 camera = run.Player()->GetComponent<ZCameraComponent>()->GetCamera()->GetPosition();
+        const ZVector3 drawn = thing->GetComponent<ZSpatialComponent>()->Drawn.Position;
+        const f32 pictureTop = drawn.y - camera.y + 104.0f - 8.0f;
+        // The text's box from its top line (as it is queued), its shadow a
+        // pixel lower.
+        const f32 promptBottom = ZMath::Floor(y - h / 2.0f) + h + 1.0f;
+        EXPECT_LE(promptBottom, pictureTop) << target.what;
+    }
+}
+
+TEST(PlaythroughTest, PromptsSitAboveWhatTheyNameWithThePlayerThere)
+{
+    RunGameInChild(&CheckPromptsSitAboveTheirTargets);
 }
 
 TEST(PlaythroughTest, StartsInALaterArea)

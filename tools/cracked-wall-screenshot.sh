@@ -3,10 +3,10 @@
 # the command line's quick start in the Meadow's lower room
 # ("QuickStart Ostrel.odd Ostrel_Start 1 1"), where the hole from the room
 # above comes down: the player on the shelf by the door to the hills, the
-# wall of cracked blocks that the sword breaks on its right, the riveted
-# plates that only a bomb opens on its left, and beyond the cracked wall
-# the shelf's edge, the crumbling bridge over the trench and the floor
-# under the hole; a 4:3 picture inside coloured bars.
+# cracked block that the sword breaks at the foot of the rock pillar on its
+# right, the riveted plates that only a bomb opens on its left, and beyond
+# the pillar the shelf's edge, the crumbling bridge over the trench and the
+# floor under the hole; a 4:3 picture inside coloured bars.
 #   tools/cracked-wall-screenshot.sh [build folder]
 # CRACKED_SECONDS sets how long the game runs before the picture (8 s).
 set -euo pipefail

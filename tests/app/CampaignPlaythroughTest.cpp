@@ -31,6 +31,7 @@
 
 #include "GameRun.h"
 #include "components/ZHealthComponent.h"
+#include "physics/TileTypes.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -171,11 +172,15 @@ void CheckTitleAgainAndContinue()
     ReportPeakMemory("over New Game, Continue and a second New Game");
 }
 
-// The whole adventure as a player meets it: from the title through New Game,
-// the meadow, the hills, the village and its keeper, the hills again, the
-// cave and the Ember to the credits, one area press list after the other;
-// each area's own test checks its stretch in detail, this one the way
-// through and what the player carries from one area to the next.
+// The whole adventure as a new player meets it: from the title through New
+// Game, the meadow, the hills, the village and its keeper, the hills again,
+// the cave and the Ember to the credits, one area press list after the
+// other; each area's own test checks its stretch in detail, this one the way
+// through and what the player carries from one area to the next. The lists
+// go only where the world shows the way: the first sign, the second sign at
+// the hole it points down, the cracked block at the foot of the pillar (the
+// bridge to it let fall on the way), the door behind it, the path over the
+// hills to the village, Marrow, the path to the cave mouth, the cave.
 void CheckTheWholeAdventure()
 {
     ScopedHome home;
@@ -189,7 +194,8 @@ void CheckTheWholeAdventure()
     run.ExpectRoomPicture("the meadow");
 
     // The meadow: the sign read, coins and the heart taken, the walker on
-    // the way beaten for its loot (a coin or a heart), out through the
+    // the way beaten for its loot (a coin or a heart), the second sign read
+    // at the hole, down the hole, the cracked block broken, out through the
     // shelf door.
     ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "MeadowSign"; }, 4 * 60));
@@ -198,8 +204,11 @@ void CheckTheWholeAdventure()
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindByGuid(0x24) == nullptr; }, 20 * 60)) << "the walker beaten";
     const i32 walkerCoins = GameRun::FindEntity("Coin.zdd") ? 1 : 0;
     EXPECT_TRUE(walkerCoins == 1 || GameRun::FindEntity("Heart.zdd")) << "its loot";
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "HoleSign"; }, 10 * 60)) << "the sign at the hole";
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 1); }, 30 * 60));
     run.ExpectRoomPicture("the meadow's lower room");
+    const auto tile = [&](i32 x, i32 y) { return run.game->Map.GetCollisionType(1, 1, x, y); };
+    ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 10 * 60)) << "the cracked block broken";
     const i32 meadowCoins = run.DataValue("Coins");
     EXPECT_EQ(meadowCoins, 3 + walkerCoins) << "the meadow's three coins and the walker's loot";
     EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "unhurt through the meadow";

@@ -4,11 +4,14 @@
 // then back to the title through the pause menu. The room pictures are
 // checked at the milestones and the log watch is on all the way. A second
 // run walks out of the cave's left side to the overworld.
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZHealthComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "entity/ZDatum.h"
 #include "entity/ZScriptLogic.h"
@@ -178,6 +181,73 @@ void CheckLeaveToTheOverworld()
     ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
     ASSERT_TRUE(run.Play("hold MoveLeft 1\n"));
     EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
+}
+
+// The sword swung at a blob from beside it: the drawn blade is broad and
+// bright, lies across the blob's body rather than over it, and the blow
+// counts.
+void CheckTheSwordMeetsABlob()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
+    run.StepFor(0.5f);
+    ZEntity* blob = GameRun::FindEntity("Ostrel_EntInst_00000101.zdd");
+    ASSERT_NE(blob, nullptr);
+    ZHealthComponent* health = blob->GetComponent<ZHealthComponent>();
+    const i32 before = health->health;
+    ZSpatialComponent* spatial = run.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(GameRun::PositionOf(blob).x - 14.0f, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    run.Player()->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+    run.Step(true);
+    const game_run::Picture still = run.ReadFrame();
+    ASSERT_TRUE(run.Set("Interact", 1.0f));
+    run.Step();
+    ASSERT_TRUE(run.Set("Interact", 0.0f));
+    for (int i = 0; i < 3; ++i)
+        run.Step();
+    run.Step(true);
+    const game_run::Picture swing = run.ReadFrame();
+
+    // The blade: the pixels the swing turned light.
+    const auto light = [](u32 argb) {
+        return ((argb >> 16) & 0xFF) >= 0xA0 && ((argb >> 8) & 0xFF) >= 0xA0 && (argb & 0xFF) >= 0xA0;
+    };
+    int count = 0, top = swing.height, bottom = -1, left = swing.width, right = -1;
+    for (int y = GameRun::kPlayTop; y < swing.height; ++y)
+        for (int x = 0; x < swing.width; ++x)
+            if (light(swing.At(x, y)) && !light(still.At(x, y)))
+            {
+                ++count;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_GE(count, 30) << "a plain blade, not a streak";
+    EXPECT_GE(bottom - top + 1, 4) << "the blade's height";
+    // The blob's body in the still frame: the rows, beside the blade's
+    // columns, that hold anything but the cave's back colour.
+    ASSERT_LT(left, right);
+    const u32 back = still.CommonColours(GameRun::kPlayTop, still.height)[0].first;
+    int blobTop = still.height, blobBottom = -1;
+    for (int y = top - 12; y <= bottom + 12; ++y)
+        for (int x = left; x <= right; ++x)
+            if ((still.At(x, y) & 0xFFFFFFu) != back && !light(still.At(x, y)))
+            {
+                blobTop = std::min(blobTop, y);
+                blobBottom = std::max(blobBottom, y);
+            }
+    EXPECT_LT(blobTop, top) << "the blade is not over the blob";
+    EXPECT_GT(blobBottom, bottom) << "the blade is not under the blob";
+    EXPECT_TRUE(run.StepUntil([&] { return health->health < before; }, 30)) << "the blow counts";
+}
+
+TEST(CavePlaythroughTest, TheSwordsBladeCrossesABlobAndStrikesIt)
+{
+    RunGameInChild(&CheckTheSwordMeetsABlob);
 }
 
 TEST(CavePlaythroughTest, FromTheCaveMouthToTheCredits)

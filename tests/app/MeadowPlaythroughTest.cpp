@@ -3,8 +3,10 @@
 // the shelf of room (1, 1) that leads to the overworld: the sign read and
 // closed, the heart and the coins picked up, a crouch, the scroll into room
 // (1, 0), the walker there jumped and beaten with the sword and its loot
-// picked up, the drop into room (1, 1), the soft wall broken by the sword over
-// the crumbling bridge, the door. The picture is checked at the milestones
+// picked up, the second sign read at the hole's edge, the drop into room
+// (1, 1), the crumbling bridge fallen under the figure, the jump up out of
+// the trench onto the shelf and the cracked block broken by the sword, the
+// door. The picture is checked at the milestones
 // and the log is watched all the way.
 #include <cmath>
 #include <string>
@@ -14,6 +16,7 @@
 #include "entity/ZScriptLogic.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/TileTypes.h"
+#include "physics/ZPhysicsComponent.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -97,20 +100,36 @@ void CheckMeadow()
     EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "never touched";
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 3 + lootCoins; }, 60 * 2)) << "the room's coin";
 
+    // The second sign, at the hole's edge, read to its end: it points down.
+    ZEntity* holeSign = GameRun::FindByGuid(0x25);
+    ASSERT_NE(holeSign, nullptr);
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "HoleSign"; }, 60 * 3));
+    EXPECT_EQ(GameRun::DataValue(holeSign, "Reads"), 1);
+    EXPECT_GT(GameRun::PositionOf(holeSign).x, 300.0f) << "in room (1, 0)";
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60 * 6));
+
     // Down the hole into room (1, 1).
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 1); }, 60 * 3));
     EXPECT_EQ(run.MapName(), "Ostrel_Start");
     run.ExpectRoomPicture("room (1, 1)");
 
-    // Over the crumbling bridge: the sword opens the soft wall, the bridge
-    // falls away behind.
+    // Up onto the crumbling bridge, which falls away under the figure into
+    // the trench; from the trench's bottom a jump reaches the shelf in
+    // front of the cracked block, which the sword opens.
     const auto tile = [&](i32 x, i32 y) { return run.game->Map.GetCollisionType(1, 1, x, y); };
     EXPECT_EQ(tile(10, 20), PM_OTT_Soft);
-    EXPECT_EQ(tile(13, 22), PM_OTT_Crumbling);
-    ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 60 * 4));
-    ASSERT_TRUE(run.StepUntil([&] { return at().x < 96.0f && at().y < 170.0f; }, 60 * 2)) << "on the shelf";
+    EXPECT_EQ(tile(16, 22), PM_OTT_Crumbling);
+    ASSERT_TRUE(run.StepUntil([&] { return tile(16, 22) != PM_OTT_Crumbling; }, 60 * 3)) << "the bridge falls";
+    ASSERT_TRUE(run.StepUntil([&] { return at().y > 184.0f && run.Player()->GetComponent<ZPhysicsComponent>()->OnGround; },
+                              60 * 2))
+        << "down in the trench";
+    EXPECT_EQ(tile(10, 20), PM_OTT_Soft);
+    ASSERT_TRUE(run.StepUntil([&] { return at().x < 112.0f && at().y < 170.0f; }, 60 * 3)) << "up on the shelf";
+    EXPECT_EQ(tile(10, 20), PM_OTT_Soft) << "reached with the bridge gone";
+    ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 60 * 2)) << "the cracked block broken";
+    EXPECT_EQ(tile(10, 18), PM_OTT_Solid) << "the pillar above it stays";
+    ASSERT_TRUE(run.StepUntil([&] { return at().x < 80.0f; }, 60 * 2)) << "under the pillar";
     EXPECT_EQ(run.DataValue("Coins"), 3 + lootCoins) << "every pickup of the way counted";
-    ASSERT_TRUE(run.StepUntil([&] { return tile(13, 22) != PM_OTT_Crumbling; }, 60 * 3));
 
     // Through the door on the shelf to the overworld's arrival point.
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 60 * 4));

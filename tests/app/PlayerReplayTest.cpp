@@ -2,8 +2,8 @@
 // game started headless as the program starts it, the "Gameplay" controls
 // registered, and the input replay putting the recorded values back step by
 // step. One route runs, jumps the pit, jumps onto the one-way ledge and
-// drops through it, climbs the ladder to the platform and enters the door;
-// a second one walks into the spiked pit.
+// drops through it, climbs the ladder to the platform and comes down to the
+// old tower, which has no door; a second one walks into the spiked pit.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -178,7 +178,7 @@ void CheckRoute(ScopedHome& home)
     EXPECT_TRUE(climbed);
     EXPECT_NEAR(route.At().y, 88.0f, 0.05f);
 
-    // Off the platform to the right, over the pit and the pool to the door.
+    // Off the platform to the right, over the pit and the pool to the tower.
     route.Record("MoveRight", 1.0f);
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround() && route.At().y > floorY - 1.0f; }, 240));
     route.StepUntil([&] { return route.At().x >= 90.0f; }, 120);
@@ -191,20 +191,18 @@ void CheckRoute(ScopedHome& home)
     route.Record("MoveRight", 0.0f);
     route.Step();
 
-    // "Enter" in front of the door runs its "OnFrobbed" once.
-    ZEntity* door = nullptr;
-    for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
-        if (it.Key() != route.Player() && it.Key()->GetComponent<DoorComponent>())
-            door = it.Key();
-    ASSERT_NE(door, nullptr);
+    // The tower's brick wall has no door: "Enter" in front of it leaves the
+    // figure where it stands, in the room.
+    const ZVector3 atTower = route.At();
     route.Record("Enter", 1.0f);
     route.Step();
     route.Record("Enter", 0.0f);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 40; ++i)
         route.Step();
-    ZDatum entries;
-    ASSERT_TRUE(door->GetComponent<ZDataComponent>()->GetDatum(ZHashedString("Entries"), entries));
-    EXPECT_EQ(entries.intValue, 1);
+    EXPECT_NEAR(route.At().x, atTower.x, 0.05f);
+    EXPECT_NEAR(route.At().y, floorY, 0.05f);
+    EXPECT_EQ(route.game->Map.CurrentRoomX, 0);
+    EXPECT_EQ(route.game->Map.CurrentRoomY, 0);
 }
 
 void CheckPit(ScopedHome& home)
@@ -744,8 +742,11 @@ void CheckOverworldDoor(ScopedHome& home)
     {
         i32 x, y;
         u8 type;
-    } tiles[] = {{4, 18, PM_OTT_Hard}, {5, 21, PM_OTT_Hard}, {10, 18, PM_OTT_Soft}, {11, 21, PM_OTT_Soft},
-                 {12, 22, PM_OTT_Crumbling}, {15, 22, PM_OTT_Crumbling}, {13, 23, PM_OTT_None}};
+    } tiles[] = {{4, 18, PM_OTT_Hard},       {5, 21, PM_OTT_Hard},       {10, 18, PM_OTT_Solid},
+                 {11, 19, PM_OTT_None},       {10, 20, PM_OTT_Soft},      {11, 21, PM_OTT_Soft},
+                 {12, 21, PM_OTT_None},       {13, 22, PM_OTT_Solid},     {14, 22, PM_OTT_Crumbling},
+                 {17, 22, PM_OTT_Crumbling}, {15, 23, PM_OTT_None},      {17, 24, PM_OTT_None},
+                 {18, 23, PM_OTT_Solid}};
     for (const auto& t : tiles)
         EXPECT_EQ(game->Map.GetCollisionType(1, 1, t.x, t.y), t.type) << t.x << "," << t.y;
 
@@ -778,7 +779,7 @@ void RunInDemo(void (*check)(ScopedHome&))
     });
 }
 
-TEST(PlayerReplayTest, RunJumpLedgeLadderAndDoor)
+TEST(PlayerReplayTest, RunJumpLedgeLadderToTheTower)
 {
     RunInDemo(&CheckRoute);
 }

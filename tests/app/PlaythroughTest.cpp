@@ -6,19 +6,28 @@
 #include <string>
 
 #include "GameRun.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
 #include "components/ZGameplayComponents.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZEntityHost.h"
+#include "entity/ZScriptLogic.h"
+#include "render/ZCamera.h"
+#include "render/ZFont.h"
 #include "entity/ZSaveData.h"
 #include "game/world/PlayerComponents.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
 {
-ZEntity* FindDoor(OstrelGame* game)
+// Whether an entity of the area other than the player takes "Enter" as a
+// door.
+bool AnyDoor(OstrelGame* game)
 {
     for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
         if (it.Key() != game->GetPlayer() && it.Key()->GetComponent<DoorComponent>())
-            return it.Key();
-    return nullptr;
+            return true;
+    return false;
 }
 
 GameRun* watched = nullptr;
@@ -52,21 +61,22 @@ void CheckDemoRoomPlaythrough()
     run.StepToEnd();
     run.ExpectRoomPicture("after the sign");
 
-    ZEntity* door = FindDoor(run.game);
-    ASSERT_NE(door, nullptr);
-    EXPECT_EQ(GameRun::DataValue(door, "Entries"), 0);
+    // The meadow's only door is the one in room (1, 1) that leads on: the
+    // old tower at the back of this room has none.
+    EXPECT_FALSE(AnyDoor(run.game));
     ASSERT_TRUE(run.PlayFile("app/presses/demo_room.presses"));
     run.StepToEnd();
     run.StepFor(0.2f);
 
-    // Over the pit and the pool and in at the door, still in the room.
+    // Over the pit and the pool to the tower's wall, where "Enter" does
+    // nothing: still in the room, on the floor.
     const ZVector3 at = run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
     EXPECT_GE(at.x, 200.0f);
     EXPECT_NEAR(at.y, 176.0f, 0.05f);
-    EXPECT_EQ(GameRun::DataValue(door, "Entries"), 1);
     EXPECT_TRUE(run.InRoom(0, 0));
+    EXPECT_EQ(run.MapName(), "Ostrel_Start");
     EXPECT_EQ(run.OpenDialog(), "");
-    run.ExpectRoomPicture("at the door");
+    run.ExpectRoomPicture("at the tower");
 
     // Menu keys go in through the keyboard: Pause opens the pause menu and
     // holds the game, Accept on its first entry ("Resume") lets it go.
@@ -98,12 +108,73 @@ void CheckStartInTheCave()
     run.ExpectRoomPicture("the cave");
 }
 
+// The interact prompt over each thing the campaign's player can talk to or
+// use, with the player standing at it: the prompt's box, shadow and all,
+// ends above the thing's 16-pixel picture, so it hides no flame, face or
+// glow that changes.
+void CheckPromptsSitAboveTheirTargets()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ZFont* font = ZEntityHost::Get()->GetDialogFont();
+    ASSERT_NE(font, nullptr);
+    ZBindingPrompt interact;
+    interact.group = ZHashedString("Gameplay");
+    interact.control = ZHashedString("Interact");
+    const ZString prompt = ZControlMap::GetInstance()->GetBindingText(interact, nullptr);
+    ASSERT_FALSE(prompt.IsEmpty());
+    f32 w = 0.0f, h = 0.0f;
+    font->MeasureText(prompt.GetText(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    ASSERT_GT(h, 0.0f);
+    const struct
+    {
+        const char* map;
+        i32 roomX, roomY;
+        u32 guid;
+        const char* what;
+    } targets[] = {
+        {"Ostrel_Start", 0, 0, 0x12, "the meadow's sign"},     {"Ostrel_Start", 1, 0, 0x25, "the sign at the hole"},
+        {"Ostrel_Village", 1, 0, 0x305, "the travellers' lamp"}, {"Ostrel_Village", 1, 0, 0x304, "Marrow"},
+        {"Ostrel_Cave", 2, 0, 0x120, "the Ember"},
+    };
+    for (const auto& target : targets)
+    {
+        ASSERT_TRUE(run.StartAt(target.map, target.roomX, target.roomY)) << target.what;
+        ZEntity* thing = GameRun::FindByGuid(target.guid);
+        ASSERT_NE(thing, nullptr) << target.what;
+        const ZVector3 at = GameRun::PositionOf(thing);
+        ZSpatialComponent* spatial = run.Player()->GetComponent<ZSpatialComponent>();
+        spatial->Current.Position = ZVector3(at.x - 10.0f, at.y, 0.0f);
+        spatial->Current.Velocity = ZVector3();
+        spatial->ResetTransformHistory();
+        run.Player()->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+        run.StepFor(0.2f);
+        ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
+        ASSERT_EQ(ResolveHandle(frob->GetTarget()), thing) << target.what;
+        f32 x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(frob->GetPromptCentre(x, y)) << target.what;
+        const ZVector3 camera = run.Player()->GetComponent<ZCameraComponent>()->GetCamera()->GetPosition();
+        const ZVector3 drawn = thing->GetComponent<ZSpatialComponent>()->Drawn.Position;
+        const f32 pictureTop = drawn.y - camera.y + 104.0f - 8.0f;
+        // The text's box from its top line (as it is queued), its shadow a
+        // pixel lower.
+        const f32 promptBottom = ZMath::Floor(y - h / 2.0f) + h + 1.0f;
+        EXPECT_LE(promptBottom, pictureTop) << target.what;
+    }
+}
+
+TEST(PlaythroughTest, PromptsSitAboveWhatTheyNameWithThePlayerThere)
+{
+    RunGameInChild(&CheckPromptsSitAboveTheirTargets);
+}
+
 TEST(PlaythroughTest, StartsInALaterArea)
 {
     RunGameInChild(&CheckStartInTheCave);
 }
 
-TEST(PlaythroughTest, TheDemoRoomFromItsStartToTheDoor)
+TEST(PlaythroughTest, TheDemoRoomFromItsStartToTheTower)
 {
     RunGameInChild(&CheckDemoRoomPlaythrough);
 }

@@ -4,8 +4,8 @@
 
 #include "components/ZAnimComponent.h"
 #include "components/ZFacingComponent.h"
-#include "core/ZDataFileCache.h"
 #include "entity/ZEntity.h"
+#include "game/world/EquipmentComponent.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -95,13 +95,8 @@ void AttachmentInformantComponent::SetNextEntity(const ZString& name, ZHandle, i
     const InformantNames& n = N();
     nextEntity = name;
     ZVector3 pending;
-    const ZHashedString itemName = name.IsEmpty() ? ZHashedString() : ZHashedString(name.GetText());
-    ZDataFileCache* cache = ZDataFileCache::GetInstance();
-    ZHashedString file = cache->FindName(itemName);
-    if (file.IsNull())
-        file = itemName;
-    const EZNode* definition = cache->GetOrLoad(file);
-    const EZNode& initial = definition->FindChild(0, n.throwName).FindChild(0, n.initialVelocity);
+    const EZNode& initial =
+        EquipmentComponent::ItemDefinition(name).FindChild(0, n.throwName).FindChild(0, n.initialVelocity);
     if (!initial.IsNull())
     {
         const ZString* share = initial.FindValue(n.inherit);

@@ -71,6 +71,19 @@ const EquipmentLocation& EquipmentComponent::GetLocation(ZHashedString location)
     return node ? node->value : empty;
 }
 
+const EZNode& EquipmentComponent::ItemDefinition(const ZString& name)
+{
+    const ZHashedString itemName = name.IsEmpty() ? ZHashedString() : ZHashedString(name.GetText());
+    ZDataFileCache* cache = ZDataFileCache::GetInstance();
+    ZHashedString file = cache->FindName(itemName);
+    if (file.IsNull())
+        file = itemName;
+    if (file.IsNull())
+        return EZNode::GetNullNode();
+    const EZNode* root = cache->GetOrLoad(file);
+    return root ? *root : EZNode::GetNullNode();
+}
+
 EquipmentLocation& EquipmentComponent::FindOrAddLocation(ZHashedString location)
 {
     return locations.FindOrInsert(location);
@@ -89,16 +102,8 @@ void EquipmentComponent::Equip(ZHashedString locationName, const ZString& name)
     else
         return;
 
-    // The alias first, then the name itself as a file name.
-    const ZHashedString itemName = name.IsEmpty() ? ZHashedString() : ZHashedString(name.GetText());
-    ZDataFileCache* cache = ZDataFileCache::GetInstance();
-    ZHashedString file = cache->FindName(itemName);
-    if (file.IsNull())
-        file = itemName;
-    if (file.IsNull())
-        return;
     // Copied: the cache's tree may be reached again by the events' actions.
-    const EZNode root = *cache->GetOrLoad(file);
+    const EZNode root = ItemDefinition(name);
     static const ZHashedString equipmentName("Equipment"), eventName("Event"), nameKey("Name");
     const ZHandle self = ZHandle::FromObject(this);
     for (const EZNode& equipment : root.GetChildren())

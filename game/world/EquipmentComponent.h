@@ -5,6 +5,7 @@
 // definition. The locations are saved with the entity.
 #pragma once
 
+#include "core/EZNode.h"
 #include "core/ZArray.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
@@ -36,6 +37,10 @@ public:
     // else by its name as a file name) runs its "Equipment" children's
     // "OnEquipped" events on this component.
     void Equip(ZHashedString location, const ZString& name);
+    // The definition of an item named by data: the file entered for the
+    // name as an alias (the campaign's preload list) first, else the name
+    // itself as a file name; the null node when neither is there.
+    static const EZNode& ItemDefinition(const ZString& name);
     // The location, or a shared empty one; never inserts.
     const EquipmentLocation& GetLocation(ZHashedString location) const;
     EquipmentLocation& FindOrAddLocation(ZHashedString location);

@@ -134,7 +134,12 @@ public:
     static bool IgnoreLeftGround(void* owner, void*, void*, void*, void*);
     // The basing component's moved-by-base handler.
     static bool OnCarried(void* rider, void* base, void*, void*, void*);
-    // The health's died handler (owner, killer): the game-over dialog.
+    // The health's handlers. Damaged (owner, const ZHandle* attacker): the
+    // attacker, or the wielder its handler names, becomes the last target
+    // of the player's combat component (the HUD shows it). Depleted: does
+    // nothing. Died (owner, killer): the game-over dialog.
+    static bool OnDamaged(void* owner, void* attacker, void*, void*, void*);
+    static bool OnDepleted(void* owner, void* attacker, void*, void*, void*);
     static bool OnDied(void* owner, void* killer, void*, void*, void*);
 
     // The shaping of the horizontal input: the sideways value loses the
@@ -146,6 +151,10 @@ public:
     static ZHashedString AttackSequence(bool onGround, bool downHeld, bool upHeld, bool crouching, bool inCooldown);
     // A digital threshold: negative keeps the analogue value.
     static f32 ApplyMovementThreshold(f32 move, f32 threshold);
+
+    // A definition lacking a component the player needs is logged once per
+    // kind for the run; this forgets which kinds were (a new run, tests).
+    static void ForgetLoggedMissingComponents();
 
 private:
     // Serves the open dialog; false when no dialog is showing.
@@ -162,7 +171,8 @@ class ZDialogProviderComponent;
 // ("OstrelGame"/"Status"/"Equipment") and a line per item of the callback
 // node's "List"/"Location" in the equipment of the provider's entity, else
 // of the consumer's (the item's "Title" from the "Strings" file, empty when
-// it has none), as one text that is not looked up again.
+// it has none; the item's definition is found by its alias first, then as
+// a file), as one text that is not looked up again.
 ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZHandle consumer, const EZNode& node,
                                           ZDialogElementGroup* parent, bool flag);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "components/ZAnimComponent.h"
 #include "components/ZDialogConsumerComponent.h"
@@ -19,6 +20,7 @@
 #include "entity/ZCameraComponent.h"
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityHost.h"
+#include "entity/ZGUIDComponent.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/EquipmentComponent.h"
 #include "game/world/AttachmentInformantComponent.h"
@@ -152,8 +154,12 @@ bool DialogShowing(ZDialogConsumerComponent* consumer)
 
 void NothingOnClose(ZEntity*) {}
 
-// Missing-component log lines, one per kind for the run.
-u32 loggedMissing = 0;
+// The kinds of missing component already logged this run (one line each).
+ZArray<ZString>& LoggedMissingKinds()
+{
+    static ZArray<ZString> kinds;
+    return kinds;
+}
 } // namespace
 
 // ---- The status screen's equipment list ------------------------------------------
@@ -180,10 +186,8 @@ ZDialogElementGroup* BuildEquipmentDialog(ZDialogProviderComponent* provider, ZH
         for (u32 i = 0; i < location.names.Count(); ++i)
         {
             const ZString& name = location.names[i];
-            const EZNode* item =
-                ZDataFileCache::GetInstance()->GetOrLoad(name.IsEmpty() ? ZHashedString() : ZHashedString(name.GetText()));
             ZString title;
-            for (const EZNode& child : item->GetChildren())
+            for (const EZNode& child : EquipmentComponent::ItemDefinition(name).GetChildren())
             {
                 const ZString* key = child.FindValue(textKey);
                 if (child.GetName() != titleName || !key)
@@ -279,17 +283,22 @@ bool Player::Require(bool present, const char* what)
 {
     if (present)
         return true;
-    // One line per kind: the bit is the kind's hash folded to 32 places.
-    const u32 bit = 1u << (ZHashedString(what).GetValue() % 32u);
-    if (!(loggedMissing & bit))
-    {
-        loggedMissing |= bit;
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "Player: the player's definition has no %s component; the steps that need it are skipped", what);
-        ZLog::LogLine(line);
-    }
+    // One line per kind, told apart by the kind's text.
+    ZArray<ZString>& logged = LoggedMissingKinds();
+    for (const ZString& kind : logged)
+        if (std::strcmp(kind.GetText(), what) == 0)
+            return false;
+    logged.Add(ZString(what));
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Player: the player's definition has no %s component; the steps that need it are skipped", what);
+    ZLog::LogLine(line);
     return false;
+}
+
+void Player::ForgetLoggedMissingComponents()
+{
+    LoggedMissingKinds().Clear();
 }
 
 f32 Player::ShapeMove(f32 right, f32 left, f32 up, f32 down)
@@ -607,7 +616,8 @@ bool Player::Land(void* owner, void* contact, void*, void*, void*)
         PlayWorldTune("landing.zms", 80);
         static const ZHashedString landing("Landing.zdd");
         ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
-        if (ZEntity* dust = CreateEntity<ZEntity>(landing.GetValue(), ZHandle(), 0))
+        // No GUID: each puff is new, and none leaves a state in the save.
+        if (ZEntity* dust = CreateEntity<ZEntity>(landing.GetValue(), ZHandle(), ZGUIDComponent::kNoGUID))
         {
             if (GameHooks().addSpawned)
                 GameHooks().addSpawned(ZHandle::FromObject(dust));
@@ -634,6 +644,26 @@ bool Player::OnCarried(void* rider, void* base, void*, void*, void*)
     if (Cam2DComponent* cam = player->GetComponent<Cam2DComponent>())
         cam->Update(0.0f);
     CheckRoomExit(player);
+    return false;
+}
+
+bool Player::OnDamaged(void* owner, void* attacker, void*, void*, void*)
+{
+    // The one who hurt the player becomes its combat's last target, so the
+    // HUD shows it; a weapon (an entity with a handler) names its wielder.
+    ZEntity* player = static_cast<ZEntity*>(owner);
+    CombatComponent* combat = player ? player->GetComponent<CombatComponent>() : nullptr;
+    if (!combat || !attacker)
+        return false;
+    ZHandle target = *static_cast<const ZHandle*>(attacker);
+    if (ZHandlerComponent* handler = ComponentCast<ZHandlerComponent>(ResolveHandle(target)))
+        target = handler->GetTarget();
+    combat->SetTarget(target);
+    return false;
+}
+
+bool Player::OnDepleted(void*, void*, void*, void*, void*)
+{
     return false;
 }
 
@@ -725,7 +755,11 @@ void Player::InitComponents()
     else
         Require(false, "facing");
     if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
+    {
+        health->damagedCallback.function = &Player::OnDamaged;
+        health->depletedCallback.function = &Player::OnDepleted;
         health->diedCallback.function = &Player::OnDied;
+    }
     else
         Require(false, "health");
     WorldUp = ZVector3(0.0f, -1.0f, 0.0f);

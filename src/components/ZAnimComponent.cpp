@@ -75,6 +75,14 @@ f32 InterpolatedStepLength()
     return ZEntityHost::Get()->GetFixedStepLength();
 }
 
+// Back to the start position: frame 0 is entered again when shown.
+void Rewind(ZAnimSequence* sequence)
+{
+    sequence->position = 0.0f;
+    sequence->lastStep = 0.0f;
+    sequence->startEntered = false;
+}
+
 // p wrapped into 0 .. d in one step; 0 when it cannot be.
 f32 WrapBelow(f32 p, f32 d)
 {
@@ -427,11 +435,16 @@ void ZAnimComponent::Update(f32 dt)
         if (sequence->playing && !shown && sequence->trumpStop)
         {
             sequence->playing = false;
-            sequence->position = 0.0f;
-            sequence->lastStep = 0.0f;
+            Rewind(sequence);
         }
         if (!sequence->playing || sequence->jump)
             continue;
+        // A non-looping start sequence that ran past its end while hidden
+        // would stop in the very step it is shown again and leave nothing
+        // shown: it starts over instead, frame 0 entered anew.
+        if (shown && !sequence->loop && sequence->duration > 0.0f && sequence->position >= sequence->duration &&
+            sequence == GetStartSequence())
+            Rewind(sequence);
         f32 step = dt;
         if (std::fabs(sequence->scrub) > 0.0f)
         {
@@ -460,8 +473,10 @@ void ZAnimComponent::Update(f32 dt)
 
 bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool runEvents, bool fireSameFrame)
 {
+    // At the start position frame 0 counts as not yet entered, unless it
+    // already was there (the update of the play that started the sequence).
     i32 previous = PickFrameIndex(sequence, false);
-    if (!(sequence->position > 0.0f) && previous == 0)
+    if (!(sequence->position > 0.0f) && previous == 0 && !sequence->startEntered)
         previous = -1;
     const f32 delta = sequence->rate * step;
     sequence->position += delta;
@@ -470,7 +485,12 @@ bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool run
         sequence->position = 0.0f;
     const i32 next = PickFrameIndex(sequence, false);
     if (!runEvents)
+    {
+        if (sequence->position > 0.0f)
+            sequence->startEntered = false;
         return true;
+    }
+    sequence->startEntered = next == 0 && !(sequence->position > 0.0f);
 
     sequence->busy = true;
     const i32 count = static_cast<i32>(sequence->frames.Count());
@@ -505,6 +525,7 @@ bool ZAnimComponent::AdvanceSequence(ZAnimSequence* sequence, f32 step, bool run
         {
             sequence->position = 0.0f;
             sequence->playing = false;
+            sequence->startEntered = false;
         }
         if (!RunFrameMessages(sequence->endMessages))
             return false;
@@ -554,10 +575,7 @@ void ZAnimComponent::PlaySequence(ZHashedString name, bool resetPosition, f32 ra
         if (rate > 0.0f)
             sequence->rate = rate;
         if (resetPosition)
-        {
-            sequence->position = 0.0f;
-            sequence->lastStep = 0.0f;
-        }
+            Rewind(sequence);
     }
     ZArray<ZHandle> riders;
     CollectRiderAnims(riders);
@@ -578,10 +596,7 @@ void ZAnimComponent::StopSequence(ZHashedString name, bool resetPosition)
     {
         sequence->playing = false;
         if (resetPosition)
-        {
-            sequence->position = 0.0f;
-            sequence->lastStep = 0.0f;
-        }
+            Rewind(sequence);
     }
     if (!GetActiveSequence())
         if (ZAnimSequence* start = GetStartSequence())

@@ -9,10 +9,12 @@
 // every playing sequence advances: by time, by the distance the entity
 // moves ("Scrub"), or, for jump sequences, by following the vertical speed.
 // Only the shown sequence runs frame and end messages; the others move
-// their position silently. The shown sequence's primitive is made current
-// in the collision component every step. Playback operations apply their
-// change at once (an update with step 0) and pass on to riders that are
-// attached to the entity.
+// their position silently (a non-looping start sequence that ran past its
+// end so starts over when it is shown again). Frame 0 entered at the start
+// runs its begin messages once. The shown sequence's primitive is made
+// current in the collision component every step. Playback operations apply
+// their change at once (an update with step 0) and pass on to riders that
+// are attached to the entity.
 //
 // Data names "Anim", "Animate" and "Animation"; the sprite component must
 // be defined first (frame rectangles divide by its sheet's size). Layout:
@@ -127,6 +129,10 @@ struct ZAnimSequence
     // Set while the sequence's own messages run, so the update that a
     // playback operation among them starts does not run them again.
     bool busy = false;
+    // Frame 0 has been entered at the start position (its begin messages
+    // ran) and the position has not moved on since: the next update does
+    // not enter it again. A rewind clears it.
+    bool startEntered = false;
 };
 
 class ZAnimComponent : public ZSerialComponent, public ZTickable

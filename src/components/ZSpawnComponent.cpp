@@ -1,5 +1,7 @@
 #include "components/ZSpawnComponent.h"
 
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
 #include "entity/ZDeleteComponent.h"
 #include "entity/ZEntity.h"
 #include "entity/ZEntityCreation.h"
@@ -20,6 +22,20 @@ const Keys& K()
 {
     static const Keys keys;
     return keys;
+}
+
+// One log line per missing template for the run, however many spawners
+// name it and however often they try.
+void LogMissingTemplate(const ZString& path)
+{
+    static ZArray<ZString> logged;
+    for (const ZString& name : logged)
+        if (name == path)
+            return;
+    logged.Add(path);
+    ZLog::LogLine(ZTempString::Format(
+        "Spawn: the template \"%s\" has no definition; nothing is spawned from it (the spawner keeps trying).",
+        path.GetText()));
 }
 } // namespace
 
@@ -110,9 +126,17 @@ void ZSpawnComponent::Tick(f32 dt, u8 phase)
         return;
     ZEntityHost* host = ZEntityHost::Get();
     const ZString path = host->BuildDataPath(templateName.GetText());
+    const u32 file = ZHashedString(path.GetText()).GetValue();
+    // A template without a definition (a misspelt name) would make a bare
+    // entity and fill the spawner with invisible ones: nothing is made, and
+    // the next step tries again.
+    if (LoadEntityDefinition(file).IsNull())
+    {
+        LogMissingTemplate(path);
+        return;
+    }
     const ZHandle self = ZHandle::FromObject(this);
-    ZEntity* entity =
-        CreateEntity<ZEntity>(ZHashedString(path.GetText()).GetValue(), ZHandle(), ZGUIDComponent::kNoGUID);
+    ZEntity* entity = CreateEntity<ZEntity>(file, ZHandle(), ZGUIDComponent::kNoGUID);
     if (!entity)
         return;
     host->AddSpawnedEntity(entity);

@@ -7,7 +7,8 @@
 // The timer starts at "FirstSpawn" and restarts at "NextSpawn" with each
 // adoption; it stands still while the spawner is full. An "Autonomous"
 // spawner creates "Template".zdd by itself when the timer runs out (and
-// tries again every step while that makes no entity); another one waits for
+// tries again every step while that makes no entity; a template without a
+// definition makes none, and its name is logged once); another one waits for
 // its animation or a script ("canspawn"). With "InheritLocation" a spawned
 // entity starts where the spawner is (keeping its own depth), moving at
 // (0, -200, 0).

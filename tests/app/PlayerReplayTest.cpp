@@ -600,6 +600,12 @@ void CheckTouch(ScopedHome& home, const TouchCase& c)
         EXPECT_GT((route.At().x - touchedAt) * away, 4.0f) << "knocked away from it";
         ASSERT_NE(ResolveHandle(otherHandle), nullptr);
         EXPECT_GT((route.At().x - otherX()) * away, 0.0f) << "still on its side";
+        // The one who hurt the figure is its last target: the HUD shows its
+        // name and health.
+        CombatComponent* combat = route.Player()->GetComponent<CombatComponent>();
+        ASSERT_NE(combat, nullptr);
+        EXPECT_EQ(ResolveHandle(combat->GetTarget()), static_cast<ZRTTIBase*>(other));
+        EXPECT_NE(other->GetComponent<TitleComponent>(), nullptr);
     }
     else
     {
@@ -608,6 +614,20 @@ void CheckTouch(ScopedHome& home, const TouchCase& c)
         EXPECT_EQ(coins, 1);
         EXPECT_LT((route.At().x - touchedAt) * away, -8.0f) << "walked on, not knocked back";
     }
+}
+
+void CheckStatus(ScopedHome& home)
+{
+    DemoRoute route(home);
+    ASSERT_TRUE(route.Ready());
+    route.Record("Status", 1.0f);
+    route.Step();
+    route.Record("Status", 0.0f);
+    route.Step();
+    ZDialogConsumerComponent* consumer = route.Player()->GetComponent<ZDialogConsumerComponent>();
+    ASSERT_NE(consumer, nullptr);
+    // The heading, then the title of the primary item, found by its alias.
+    EXPECT_STREQ(consumer->page.GetText(), "EQUIPMENT\n\nSWORD");
 }
 
 void CheckBlocks(ScopedHome& home)
@@ -809,6 +829,10 @@ TEST(PlayerReplayTest, TheShelfDoorLeadsToTheOverworld)
 TEST(PlayerReplayTest, SwordBombAndCrumblingTiles)
 {
     RunInDemo(&CheckBlocks);
+}
+TEST(PlayerReplayTest, TheStatusScreenNamesTheSword)
+{
+    RunInDemo(&CheckStatus);
 }
 
 TEST(PlayerReplayTest, TouchingAWalkerHurtsAndKnocksBackACoinDoesNot)

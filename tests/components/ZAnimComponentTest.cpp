@@ -1,7 +1,8 @@
 // The animation component: its definition, saved state, frame picks, the
 // update's messages, trump stops, scrubbing, jump frames, riders and the
 // collision primitive, and the faults mended on the way (stable order,
-// empty sheets, tiny durations, re-entered frames).
+// empty sheets, tiny durations, re-entered frames, frame 0 entered once at
+// a start, a start sequence shown again after its end).
 #include <cmath>
 
 #include "components/ComponentWorld.h"
@@ -404,4 +405,118 @@ TEST_F(AnimTest, ARespawnFromAFrameEventWaitsForTheDeferredPass)
     RunDeferredActions();
     EXPECT_EQ(Resolve(anim), nullptr);
     EXPECT_NE(Anim(e), nullptr);
+}
+
+TEST_F(AnimTest, FrameZeroIsEnteredOnceWhenASequenceStarts)
+{
+    // "S" has two frames of half a second; frame 0 counts its entries and
+    // exits, frame 1 its entries.
+    const std::string definition =
+        std::string("<E>") + Counters({"F0Begin", "F0End", "F1Begin"}) + kSprite +
+        R"(<Anim><Sequence Name="Base" StartPlaying="true" Loop="true" Duration="1">)" + Frames(1) +
+        R"(</Sequence><Sequence Name="S" Priority="1" Duration="1"><Frame W="16" H="16">)" + Adds("OnBegin", "F0Begin") +
+        Adds("OnEnd", "F0End") + R"(</Frame><Frame W="16" H="16">)" + Adds("OnBegin", "F1Begin") +
+        "</Frame></Sequence></Anim></E>";
+    const ZHashedString s("S");
+    const struct
+    {
+        const char* what;
+        void (*run)(ZAnimComponent*, ZHashedString);
+        i32 f0Begin, f0End, f1Begin;
+    } cases[] = {
+        {"a step within frame 0",
+         [](ZAnimComponent* a, ZHashedString n) {
+             a->PlaySequence(n, true, -1.0f);
+             a->Update(0.1f);
+         },
+         1, 0, 0},
+        {"steps on into frame 1",
+         [](ZAnimComponent* a, ZHashedString n) {
+             a->PlaySequence(n, true, -1.0f);
+             a->Update(0.1f);
+             a->Update(0.5f);
+         },
+         1, 1, 1},
+        {"other playback calls at the start",
+         [](ZAnimComponent* a, ZHashedString n) {
+             a->PlaySequence(n, true, -1.0f);
+             a->PlaySequence(ZHashedString("Base"), false, -1.0f);
+             a->StopSequence(ZHashedString("Nothing"), false);
+             a->Update(0.1f);
+         },
+         1, 0, 0},
+        {"held at the start by rate 0",
+         [](ZAnimComponent* a, ZHashedString n) {
+             a->PlaySequence(n, true, -1.0f);
+             a->SetSequenceRate(n, 0.0f);
+             for (int i = 0; i < 3; ++i)
+                 a->Update(0.1f);
+         },
+         1, 0, 0},
+        {"a restart enters it again",
+         [](ZAnimComponent* a, ZHashedString n) {
+             a->PlaySequence(n, true, -1.0f);
+             a->Update(0.1f);
+             a->PlaySequence(n, true, -1.0f);
+             a->Update(0.1f);
+         },
+         2, 0, 0},
+        {"played again after its end",
+         [](ZAnimComponent* a, ZHashedString n) {
+             a->PlaySequence(n, true, -1.0f);
+             a->Update(1.1f);
+             a->PlaySequence(n, false, -1.0f);
+             a->Update(0.1f);
+         },
+         2, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZEntity* e = Entity(definition);
+        c.run(Anim(e), s);
+        EXPECT_EQ(Count(e, "F0Begin"), c.f0Begin);
+        EXPECT_EQ(Count(e, "F0End"), c.f0End);
+        EXPECT_EQ(Count(e, "F1Begin"), c.f1Begin);
+    }
+}
+
+TEST_F(AnimTest, TheStartSequenceShownAgainAfterItsEndStartsOver)
+{
+    // "Rest" is the start sequence (two frames of half a second) under a
+    // looping "Walk"; it runs on hidden while "Walk" shows.
+    const struct
+    {
+        const char* what;
+        bool loop;
+        f32 hidden;
+        f32 position;
+        i32 frame, entries, ends;
+    } cases[] = {
+        // Past its end: it would stop at once and show nothing; it starts
+        // over at frame 0 instead (the pass nobody saw does not end).
+        {"not looping, past its end", false, 1.5f, 0.0f, 0, 1, 0},
+        {"not looping, within its length", false, 0.75f, 0.75f, 1, 0, 0},
+        // A looping one wraps as before, ending its pass once.
+        {"looping, past its end", true, 1.5f, 0.5f, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZEntity* e = Entity(std::string("<E>") + Counters({"RestF0", "RestEnd"}) + kSprite +
+                            R"(<Anim><Sequence Name="Rest" StartPlaying="true" Duration="1" Loop=")" +
+                            (c.loop ? "true" : "false") + R"("><Frame W="16" H="16">)" + Adds("OnBegin", "RestF0") +
+                            R"(</Frame><Frame W="16" H="16"/>)" + Adds("OnEnd", "RestEnd") +
+                            R"(</Sequence><Sequence Name="Walk" Priority="1" Loop="true" Duration="1">)" +
+                            Frames(1) + "</Sequence></Anim></E>");
+        ZAnimComponent* anim = Anim(e);
+        anim->PlaySequence(ZHashedString("Walk"), true, -1.0f);
+        anim->Update(c.hidden);
+        anim->StopSequence(ZHashedString("Walk"), true);
+        ASSERT_EQ(anim->GetActiveSequence(), Seq(e, "Rest"));
+        EXPECT_FLOAT_EQ(Seq(e, "Rest")->position, c.position);
+        EXPECT_EQ(anim->GetCurrentFrameIndex(), c.frame);
+        EXPECT_EQ(Count(e, "RestF0"), c.entries);
+        EXPECT_EQ(Count(e, "RestEnd"), c.ends);
+    }
 }

@@ -1,7 +1,8 @@
 // Controllers while paused and not; the spawner's timer, limit, adoption,
-// traps, inherited location and damaged saves.
+// traps, inherited location, missing templates and damaged saves.
 #include <string>
 
+#include "common/LogCapture.h"
 #include "components/ComponentWorld.h"
 #include "entity/ZDeleteComponent.h"
 #include "input/ZControlMap.h"
@@ -134,6 +135,9 @@ TEST_F(SpawnControllerTest, SpawnerEdges)
         {"not autonomous", R"(Template="Spawnling" MaxSpawn="3" FirstSpawn="1")", true, 10, 0, -4.0f},
         {"no template", R"(Autonomous="true" MaxSpawn="3")", true, 4, 0, -2.0f},
         {"template makes nothing", R"(Template="Unknown" Autonomous="true" MaxSpawn="3")", true, 4, 0, -2.0f},
+        // A misspelt template makes no bare entities: the spawner stays
+        // empty and keeps trying with its timer where it fell.
+        {"template missing", R"(Template="Spawnlnig" Autonomous="true" MaxSpawn="3")", true, 4, 0, -2.0f},
         {"never told of deletions", R"(Template="Spawnling" Autonomous="true" MaxSpawn="1" NextSpawn="1")", false,
          10, 1, 1.0f},
     };
@@ -152,6 +156,22 @@ TEST_F(SpawnControllerTest, SpawnerEdges)
         EXPECT_EQ(Spawn(spawner)->spawned.Count(), c.made);
     }
     EXPECT_FALSE(Spawn(Spawner(""))->CanSpawn());
+}
+
+TEST_F(SpawnControllerTest, AMissingTemplateIsLoggedOnce)
+{
+    LogCapture log;
+    ZEntity* first = Spawner(R"(Template="NoSuchSpawnling" Autonomous="true" MaxSpawn="2")");
+    ZEntity* second = Spawner(R"(Template="NoSuchSpawnling" Autonomous="true" MaxSpawn="2")");
+    Steps(first, 5, 0.5f);
+    Steps(second, 5, 0.5f);
+    EXPECT_EQ(host.spawnedEntities.Count(), 0u);
+    EXPECT_EQ(log.Count("\"NoSuchSpawnling.zdd\""), 1) << log.Text();
+
+    // Once the definition is there, the next step spawns.
+    Define("NoSuchSpawnling.zdd", "<E><Delete/></E>");
+    Steps(first, 1, 0.5f);
+    EXPECT_EQ(Spawn(first)->spawned.Count(), 1u);
 }
 
 TEST_F(SpawnControllerTest, TrapsAndInheritedLocation)

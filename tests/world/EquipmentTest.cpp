@@ -177,4 +177,42 @@ TEST_F(EquipmentTest, TheStatusCallbackListsTheLocationsItems)
         delete element;
     }
 }
+
+// The game's strings as "section.key".
+class TitleHost : public TestHost
+{
+public:
+    ZString ResolveString(ZHashedString, ZHashedString section, ZHashedString key) override
+    {
+        return ZString((std::string(section.IsNull() ? "-" : section.GetString()) + "." + key.GetString()).c_str());
+    }
+};
+
+// Each item's definition is found as equip and throw find it: by its alias
+// first (the campaign names its items so), then as a file; its last
+// "Title" with a "Text" names it.
+TEST_F(EquipmentTest, TheStatusCallbackFindsEachItemsTitleByAliasThenFile)
+{
+    Define("Blade.zdd", R"(<Item><Title Section="Items" Text="Sword"/></Item>)");
+    Define("Dagger.zdd", R"(<Item><Title Section="Items" Text="Old"/><Title Text="Plain"/>
+                            <Title Section="Items" Text="Knife"/><Title Section="Items"/></Item>)");
+    // A file of the alias's own name is not the one meant.
+    Define("Sword", R"(<Item><Title Section="Items" Text="NotThisOne"/></Item>)");
+    ZDataFileCache::GetInstance()->AddName(ZHashedString("Sword"), ZHashedString("Blade.zdd"));
+    EquipmentLocation& pack = equipment->FindOrAddLocation(ZHashedString("Pack"));
+    for (const char* item : {"Sword", "Dagger.zdd", "Nowhere", "Knife"})
+        pack.names.Add(ZString(item));
+    TitleHost strings;
+    ZEntityHost::Set(&strings);
+    ZDialogElementGroup* element = BuildEquipmentDialog(
+        holder->GetComponent<ZDialogProviderComponent>(), ZHandle(),
+        Node(R"(<Callback Name="Equipment"><List Location="Pack"/></Callback>)"), nullptr, false);
+    ZEntityHost::Set(&host);
+    ASSERT_NE(element, nullptr);
+    // "Nowhere" has no definition: an empty line; the alias "Knife" leads
+    // to a definition without a title: an empty line too.
+    EXPECT_STREQ(static_cast<ZDialogTextElement*>(element)->textKey.GetText(),
+                 "Equipment\n\nItems.Sword\nItems.Knife\n\n");
+    delete element;
+}
 } // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TileWorld.h"
+#include "common/LogCapture.h"
 #include "components/ZAnimComponent.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZDialogProviderComponent.h"
@@ -17,7 +18,9 @@
 #include "entity/ZScriptLogic.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
+#include "entity/ZGUIDComponent.h"
 #include "game/world/AttachmentInformantComponent.h"
+#include "game/world/CombatComponent.h"
 #include "game/world/PlayerComponents.h"
 #include "ui/ZCinematicMgr.h"
 #include "ui/ZTransition.h"
@@ -380,6 +383,30 @@ TEST_F(PlayerTest, DeathOnceAndTileContacts)
     EXPECT_EQ(tunes.size(), 1u);
 }
 
+TEST_F(PlayerTest, EachMissingComponentKindIsLoggedOnce)
+{
+    LoadRoom({});
+    Player::ForgetLoggedMissingComponents();
+    LogCapture log;
+    // A bare player lacks nearly everything; a second one has what the
+    // controller's first test asks for but no crouch. Both are set up and
+    // stepped twice: each kind is still logged once.
+    for (const char* definition : {R"(<E><Class Name="Player"/><Spatial/><Physics/></E>)",
+                                   R"(<E><Class Name="Player"/><Spatial/><Physics/><PlayerController/></E>)"})
+        for (int round = 0; round < 2; ++round)
+        {
+            Player* player = ComponentCast<Player>(Place(definition, ZVector3(100, 50, 0)));
+            ASSERT_NE(player, nullptr);
+            player->InitComponents();
+            player->Tick(kStep, ZTickable::kPhaseFixed);
+            player->Tick(kStep, ZTickable::kPhaseFixed);
+        }
+    for (const char* kind : {"controller", "crouch", "camera", "frob", "basing", "door", "dialog provider",
+                             "dialog consumer", "collision", "animation", "facing", "health", "climb"})
+        EXPECT_EQ(log.Count(std::string("has no ") + kind + " component"), 1) << kind;
+    EXPECT_EQ(log.Count("has no physics component"), 0);
+}
+
 TEST_F(PlayerTest, ACrumblingTileCrumblesUnderFootOnly)
 {
     // A crumbling floor at row 10 (y 80..88), tiles 11..13.
@@ -651,6 +678,35 @@ TEST_F(PlayerTest, LandingEffectsAndLadderJumpOff)
     }
 }
 
+TEST_F(PlayerTest, EachLandingPuffIsNewAndLeavesNoStateInTheSave)
+{
+    LoadRoom({});
+    Define("Landing.zdd", R"(<E><Spatial/><Lifetime Lifetime="0.25"/><Delete/></E>)");
+    static ZArray<ZHandle> puffs;
+    puffs.Clear();
+    GameHooks().addSpawned = [](ZHandle puff) { puffs.Add(puff); };
+    Player* player = MakePlayer(ZVector3(100, 50, 0));
+    ZCollisionContact contact;
+    contact.Other = ZHandle::FromObject(static_cast<ZCollisionInterface*>(tiles));
+    contact.Piece.TileType = ZHashedString("PM_OTT_Solid");
+    // Each puff lives its whole quarter second, whatever the one before
+    // it spent; a spent puff destroyed stores nothing.
+    for (int landing = 0; landing < 3; ++landing)
+    {
+        Player::Land(player, &contact, nullptr, nullptr, nullptr);
+        ASSERT_EQ(puffs.Count(), static_cast<u32>(landing + 1));
+        ZEntity* puff = ComponentCast<ZEntity>(Resolve(puffs[landing]));
+        ASSERT_NE(puff, nullptr);
+        EXPECT_EQ(puff->GetComponent<ZGUIDComponent>(), nullptr) << landing;
+        ZLifetimeComponent* lifetime = puff->GetComponent<ZLifetimeComponent>();
+        ASSERT_NE(lifetime, nullptr);
+        EXPECT_FLOAT_EQ(lifetime->LifetimeRemaining, 0.25f) << landing;
+        lifetime->LifetimeRemaining = -0.01f;
+        ZEntity::Destroy(puff);
+    }
+    EXPECT_FALSE(ZSaveData::GetInstance()->HasEntityState(0));
+}
+
 TEST_F(PlayerTest, StatusAndGameOverDialogsOnThePlayer)
 {
     LoadRoom({});
@@ -706,6 +762,46 @@ std::string ArmedPlayer(const char* secondary, int bombs)
     return text;
 }
 } // namespace
+
+TEST_F(PlayerTest, AHitMakesTheAttackerOrTheWeaponsWielderTheLastTarget)
+{
+    LoadRoom({});
+    std::string text = ArmedPlayer(nullptr, 0);
+    text.replace(text.rfind("</E>"), 4, R"(<Allegiance Name="Player"/></E>)");
+    Player* player = ComponentCast<Player>(Place(text, ZVector3(100, 50, 0)));
+    ASSERT_NE(player, nullptr);
+    player->InitComponents();
+    ZHealthComponent* health = player->GetComponent<ZHealthComponent>();
+    CombatComponent* combat = player->GetComponent<CombatComponent>();
+    ASSERT_NE(combat, nullptr);
+    const char* enemy = R"(<E><Allegiance Name="Enemy"/><Health/></E>)";
+    ZEntity* walker = Place(enemy, ZVector3());
+    ZEntity* turret = Place(enemy, ZVector3());
+    ZEntity* bullet = Place(R"(<E><Allegiance Name="Enemy"/><Handler/></E>)", ZVector3());
+    bullet->GetComponent<ZHandlerComponent>()->target = ZHandle::FromObject(turret);
+    ZEntity* stray = Place(R"(<E><Allegiance Name="Enemy"/><Handler/></E>)", ZVector3());
+    ZEntity* friendly = Place(R"(<E><Allegiance Name="Player"/></E>)", ZVector3());
+    const struct
+    {
+        const char* what;
+        ZEntity* attacker;
+        ZEntity* target;
+    } cases[] = {
+        {"an enemy itself", walker, walker},
+        {"a bullet names its shooter", bullet, turret},
+        {"a handler naming nobody is taken as it is", stray, nullptr},
+        {"a hit not taken changes nothing", friendly, turret},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        combat->SetTarget(ZHandle::FromObject(turret));
+        health->health = 5;
+        health->remainingInvulnerability = 0.0f;
+        health->ApplyDamage(1, 0.0f, 0.0f, ZVector3(), ZHandle::FromObject(c.attacker), false, nullptr);
+        EXPECT_EQ(Resolve(combat->GetTarget()), c.target ? static_cast<ZRTTIBase*>(c.target) : nullptr);
+    }
+}
 
 TEST(PlayerAttackSequence, FirstMatchWins)
 {

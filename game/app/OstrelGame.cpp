@@ -483,15 +483,16 @@ void OstrelGame::SetupScreenGroups()
     }
     ResetCameraPositions();
     // The far-plane backdrop behind the television: a dark grey.
-    if (const auto* entry = EntityMap.FindNode(ZHashedString("Depth Backdrop")))
-        if (ZRenderableComponent* renderable = entry->value ? entry->value->GetComponent<ZRenderableComponent>() : nullptr)
-            if (const auto* node = renderable->GetDrawables().FindNode(ZHashedString()))
-                if (BackdropShader* shader = node->value ? dynamic_cast<BackdropShader*>(node->value->shader) : nullptr)
-                {
-                    const f32 colour[4] = {0.0625f, 0.0625f, 0.0625f, 1.0f};
-                    for (u32 i = 0; i < 4; ++i)
-                        shader->backdropColor[i] = colour[i];
-                }
+    const auto* backdrop = EntityMap.FindNode(ZHashedString("Depth Backdrop"));
+    ZRenderableComponent* renderable =
+        backdrop && backdrop->value ? backdrop->value->GetComponent<ZRenderableComponent>() : nullptr;
+    const auto* node = renderable ? renderable->GetDrawables().FindNode(ZHashedString()) : nullptr;
+    if (BackdropShader* shader = node && node->value ? dynamic_cast<BackdropShader*>(node->value->shader) : nullptr)
+    {
+        const f32 colour[4] = {0.0625f, 0.0625f, 0.0625f, 1.0f};
+        for (u32 i = 0; i < 4; ++i)
+            shader->backdropColor[i] = colour[i];
+    }
 }
 
 void OstrelGame::StartBackgroundMusic()

@@ -17,6 +17,7 @@
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
 #include "game/display/LowResTargets.h"
+#include "game/display/PostShaders.h"
 #include "game/display/TelevisionShaders.h"
 #include "game/display/SpritesShader.h"
 #include "game/display/WorldQuad.h"
@@ -37,12 +38,6 @@ namespace
 ZHashedString LayerGroupName(i32 layer)
 {
     return ZHashedString(ZTempString::Format("World Layer %d Group", layer));
-}
-
-const ZHashedString& ClearPassName()
-{
-    static const ZHashedString name("Clear Pass");
-    return name;
 }
 
 ZHashedString LayerPassName(i32 layer)
@@ -487,6 +482,17 @@ void OstrelGame::SetupScreenGroups()
             plain->enabled = !CRTSim;
     }
     ResetCameraPositions();
+    // The far-plane backdrop behind the television: a dark grey.
+    const auto* backdrop = EntityMap.FindNode(ZHashedString("Depth Backdrop"));
+    ZRenderableComponent* renderable =
+        backdrop && backdrop->value ? backdrop->value->GetComponent<ZRenderableComponent>() : nullptr;
+    const auto* node = renderable ? renderable->GetDrawables().FindNode(ZHashedString()) : nullptr;
+    if (BackdropShader* shader = node && node->value ? dynamic_cast<BackdropShader*>(node->value->shader) : nullptr)
+    {
+        const f32 colour[4] = {0.0625f, 0.0625f, 0.0625f, 1.0f};
+        for (u32 i = 0; i < 4; ++i)
+            shader->backdropColor[i] = colour[i];
+    }
 }
 
 void OstrelGame::StartBackgroundMusic()
@@ -525,6 +531,11 @@ void OstrelGame::ResetWorld(bool arg)
     SetEntitiesVisible(false);
     SetupScreenGroups();
     Map.Clear();
+    // The map's background colour goes with the map: the frame behind the
+    // title is cleared as before the first map.
+    if (ZRenderer* renderer = ZRenderer::GetExisting())
+        if (ZRenderPass* pass = renderer->FindPass(ZHashedString("Clear Pass")))
+            pass->clearColorValue = 0x00000000u;
     SetWorldVisible(false);
     DestroyAllEntities(false);
     if (GroupManager* groups = GroupManager::GetCurrent())
@@ -537,12 +548,12 @@ void OstrelGame::ResetWorld(bool arg)
     if (ZCamera* camera = GetCamera())
     {
         camera->SetPosition(ZVector3(-2.35f, 0.0f, 0.0f));
-        camera->SetAxes(ZVector3(1.0f, 0.0f, 0.0f), camera->GetUp(), camera->GetForward());
+        camera->SetAxes(camera->GetRight(), camera->GetUp(), ZVector3(1.0f, 0.0f, 0.0f));
         SetUpCameraProjection();
     }
     ResetCameraPositions();
     if (ZRenderer* renderer = ZRenderer::GetExisting())
-        if (ZRenderPass* pass = renderer->FindPass(ClearPassName()))
+        if (ZRenderPass* pass = renderer->FindPass(LayerPassName(0)))
             pass->clearColorValue = 0x00000000u;
 }
 

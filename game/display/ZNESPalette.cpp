@@ -48,8 +48,12 @@ u32 ZNESPalette::YIQToRGB(f32 y, f32 i, f32 q)
     for (i32 k = 0; k < 3; ++k)
     {
         yc[k] = kMatrix[k][0] * y;
-        iq[k] = kMatrix[k][1] * i + kMatrix[k][2] * q;
-        c[k] = yc[k] + iq[k];
+        const f32 ic = kMatrix[k][1] * i;
+        const f32 qc = kMatrix[k][2] * q;
+        // Summed left to right; the gamut passes below scale the sum of
+        // the two colour parts.
+        c[k] = yc[k] + ic + qc;
+        iq[k] = ic + qc;
     }
     for (i32 pass = 0; pass < kMaxGamutPasses && (c[0] > 1.00001f || c[1] > 1.00001f || c[2] > 1.00001f); ++pass)
     {

@@ -169,8 +169,11 @@ void BoundingComponent::Tick(f32 dt, u8 phase)
     ZDeleteComponent* del = owner ? owner->GetComponent<ZDeleteComponent>() : nullptr;
     if (!del)
         return;
-    // The current room spans one room of the room-relative frame.
-    const f32 room[4] = {0.0f, 0.0f, 256.0f, 208.0f};
+    // The current area's bounds, in the current room's frame.
+    const RoomMap* map = GetCollisionRoomMap();
+    if (!map)
+        return;
+    const f32 room[4] = {map->AreaBounds[2], map->AreaBounds[0], map->AreaBounds[3], map->AreaBounds[1]};
     ZSpatialComponent* spatial = owner->GetComponent<ZSpatialComponent>();
     if (!spatial)
         return;

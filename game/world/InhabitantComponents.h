@@ -65,7 +65,8 @@ private:
 };
 
 // Deletes its entity once both its collision box and its sprite lie wholly
-// outside the current room. Definition: "IgnoreTop", "IgnoreBottom",
+// outside the current area (the room map's area bounds; nothing happens
+// without a room map). Definition: "IgnoreTop", "IgnoreBottom",
 // "IgnoreSides" (those edges do not count) and "MayStartOutside" (deleted
 // only after having been inside once). Data names "Bounding", "Bound",
 // "Bounds". Saves nothing.

@@ -18,6 +18,10 @@
 static ZArray<ZConfigSection> s_sections;
 // The configuration file Load could not read, until Save keeps it beside.
 static ZString s_damagedFile;
+// While Load applies a file: the lines about values moved into their range,
+// logged when it is done.
+static bool s_loading = false;
+static ZArray<ZString> s_heldLines;
 
 // ---------------------------------------------------------------------------
 // "C" locale text
@@ -397,6 +401,54 @@ static void StoreText(const ZConfigVar& var, const char* text)
     }
 }
 
+static void LogRangeLine(const ZString& line)
+{
+    if (s_loading)
+        s_heldLines.Add(line);
+    else
+        ZLog::LogLine(line.GetText());
+}
+
+// Moves a number the text put outside the record's range to the nearer end
+// (a float that is not a number to the default), with one log line. A
+// record without a range, or whose minimum is not below its maximum (a menu
+// control marks one it binds to), is left alone.
+static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char* text)
+{
+    if (!var.hasRange || !var.member)
+        return;
+    ZString range;
+    if (var.type == kConfigVarFloat)
+    {
+        const f32 lo = var.minimum.GetFloat();
+        const f32 hi = var.maximum.GetFloat();
+        f32& value = *static_cast<f32*>(var.member);
+        if (!(lo < hi) || (value >= lo && value <= hi))
+            return;
+        value = value != value ? var.defaultValue.GetFloat() : (value < lo ? lo : hi);
+        AppendFormat(range, "%g to %g: %g", static_cast<f64>(lo), static_cast<f64>(hi), static_cast<f64>(value));
+    }
+    else if (var.type == kConfigVarInt)
+    {
+        const i32 lo = var.minimum.GetInt();
+        const i32 hi = var.maximum.GetInt();
+        i32& value = *static_cast<i32*>(var.member);
+        if (!(lo < hi) || (value >= lo && value <= hi))
+            return;
+        value = value < lo ? lo : hi;
+        AppendFormat(range, "%d to %d: %d", lo, hi, value);
+    }
+    else
+    {
+        return;
+    }
+    const bool top = section.GetValue() == ZHashedString::kNullValue;
+    ZString line;
+    AppendFormat(line, "The setting %s%s%s \"%.64s\" lies outside its range %s is used.",
+                 top ? "" : IdText(section.GetValue()), top ? "" : ".", IdText(var.nameId), text, range.GetText());
+    LogRangeLine(line);
+}
+
 bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
 {
     if (!text)
@@ -415,6 +467,7 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
             continue;
         found = true;
         StoreText(var, text);
+        KeepInRange(var, section, text);
         if (var.onChanged)
             var.onChanged();
         s = FindOrAddSection(section);
@@ -616,8 +669,13 @@ void ZConfigVars::Load(const char* path)
         return;
     }
     ZINIFileParser parser;
+    s_loading = true;
     parser.ParseINIFileText(text, size, ApplyIniValue, nullptr);
+    s_loading = false;
     free(text);
+    for (const ZString& line : s_heldLines)
+        ZLog::LogLine(line.GetText());
+    s_heldLines.Clear();
 }
 
 bool ZConfigVars::Save(const char* path)
@@ -653,4 +711,5 @@ void ZConfigVars::Clear()
         s.vars.Clear();
     s_sections.Clear();
     s_damagedFile = ZString();
+    s_heldLines.Clear();
 }

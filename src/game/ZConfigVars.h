@@ -11,9 +11,13 @@
 // the case of A-Z. The top-level section (variables written before any
 // section header) is the hashed "NULL".
 //
-// The registry never clamps or rounds a value: step and range only guide
-// menu controls. A callback runs at registration and after every change
-// the registry makes. Main thread only.
+// A value set from text (the file, the console, menu controls) that lies
+// outside the variable's range, when it has one (a minimum below its
+// maximum), is moved to the nearer end before the callback runs, and one
+// log line says so; a float that is not a number takes its default. Nothing
+// is rounded to the step, and defaults are stored as they are. A callback
+// runs at registration and after every change the registry makes. Main
+// thread only.
 //
 // Numbers are read and written in the "C" locale whatever the user's locale.
 #pragma once
@@ -123,8 +127,8 @@ public:
     static ZConfigVar* FindOrAddVar(ZHashedString section, ZHashedString name);
 
     // "def" or "default" (any case) resets; otherwise every record of the
-    // name gets the converted text and its callback. True when at least one
-    // record of that name exists.
+    // name gets the converted text, kept within its range, and its
+    // callback. True when at least one record of that name exists.
     static bool SetFromText(const char* text, ZHashedString section, ZHashedString name);
 
     // Copies the default into every record of the name and calls their
@@ -143,7 +147,9 @@ public:
     static void ListChanged(ZArray<ZString>& out);
 
     // Reads the file and sets every variable it names, in file order, each
-    // with its callback; names that no record has are ignored. A missing
+    // with its callback; names that no record has are ignored. The lines
+    // about values moved into their range are logged once the whole file
+    // is applied (it may switch logging on). A missing
     // file is written from the current values. A file that is there but
     // cannot be opened or read, or is larger than
     // ZFileUtil::kMaxSettingsFileBytes, is not applied and stays as it is

@@ -206,8 +206,9 @@ const CollisionDynamic::TileCell& CollisionDynamic::FindOrBuildCell(i32 tx, i32 
     if (t == PM_OTT_Ladder && right == PM_OTT_None && below == PM_OTT_Ladder && belowRight == PM_OTT_Solid)
         add(Segment(x, y, x + kTile, y, PM_OTT_Ladder));
 
-    TileCells.Insert(key, cell);
-    return TileCells.FindNode(key)->value;
+    if (TileCells.Count() >= kMaxCells)
+        TileCells.Clear();
+    return TileCells.FindOrInsert(key) = cell;
 }
 
 void CollisionDynamic::BuildTileBoxes(ZArray<ZCollisionPiece>& pieces, ZCollisionInterface* other, i32 tx, i32 ty)

@@ -11,6 +11,12 @@
 // decides for each mover whether the edge blocks, is only touched or is not
 // there at all (TestTileType).
 //
+// The cache holds at most kMaxCells cells (about 2 MB): a cell that would
+// go beyond empties it first, so one long step, whose bounds may span the
+// whole region, costs no more memory than that. A cell built again reads
+// the tile types of that moment; they change only when the world rebuilds
+// its layers, which makes a new object.
+//
 // Tile coordinates are those of the room map: tile (tx, ty) covers pixels
 // [8 tx, 8 tx + 8) x [8 ty, 8 ty + 8) relative to the current room's top-left
 // corner, and coordinates outside the room reach into its neighbours. The
@@ -92,6 +98,9 @@ public:
 
     // The cache key of a tile: (ty << 16) | (tx & 0xFFFF).
     static i32 CellKey(i32 tx, i32 ty);
+
+    // The most cells the cache holds.
+    static constexpr u32 kMaxCells = 4096;
 
     ZMap<i32, TileCell> TileCells;
 

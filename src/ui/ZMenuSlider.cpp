@@ -106,7 +106,7 @@ void ZMenuSliderBar::Snap(i32 mode)
         for (u32 i = 1; i < snapPoints.Count(); ++i)
             if (std::fabs(t - snapPoints[i]) < std::fabs(t - nearest))
                 nearest = snapPoints[i];
-        if (std::fabs(t - nearest) < kSnapRadius)
+        if (std::fabs(t - nearest) < kSnapRadius - kSnapSlack)
         {
             if (mode == kSnapFree || (mode == kSnapStepLeft && nearest < t - 0.0001f) ||
                 (mode == kSnapStepRight && nearest > t + 0.0001f))

@@ -29,8 +29,12 @@ public:
         kSnapStepRight = 2,
     };
     // A snap point catches positions closer than this fraction of the
-    // travel.
+    // travel. Positions come out of single-precision arithmetic a few
+    // millionths off, so a distance counts as below the radius only when
+    // it is below by more than kSnapSlack: a knob at 0.52 stays clear of a
+    // snap point at 0.5.
     static constexpr f32 kSnapRadius = 0.02f;
+    static constexpr f32 kSnapSlack = 0.000001f;
 
     ZMenuSliderBar();
 

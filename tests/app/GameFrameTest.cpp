@@ -7,17 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest-spi.h>
 
 #include "GameStartTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
 #include "audio/ZAudioMgr.h"
+#include "components/ZRenderableComponent.h"
 #include "core/ZStreamMgr.h"
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/display/LowResTargets.h"
+#include "game/display/PostShaders.h"
 #include "game/world/GameEntities.h"
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldRegistration.h"
@@ -92,6 +95,16 @@ ZRenderTarget* CompositeTarget()
     return pass && pass->targets.Count() ? pass->targets[0] : nullptr;
 }
 
+// The colour the depth backdrop's shader draws; empty without one.
+std::vector<f32> BackdropColour(OstrelGame* game)
+{
+    const auto* entry = game->EntityMap.FindNode(ZHashedString("Depth Backdrop"));
+    ZRenderableComponent* renderable = entry ? entry->value->GetComponent<ZRenderableComponent>() : nullptr;
+    const auto* node = renderable ? renderable->GetDrawables().FindNode(ZHashedString()) : nullptr;
+    const BackdropShader* shader = node ? dynamic_cast<const BackdropShader*>(node->value->shader) : nullptr;
+    return shader ? std::vector<f32>(shader->backdropColor, shader->backdropColor + 4) : std::vector<f32>();
+}
+
 void CheckSetUpFramesAndCommands(ScopedHome& home)
 {
     OstrelGame* game = StartGameInHome(home,
@@ -123,6 +136,8 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
         EXPECT_EQ(view->GetFarPlane(), 33.0f);
     }
     EXPECT_EQ(game->GetGameCamera(), game->CameraViews[0]);
+    // The far-plane backdrop behind the television is a dark grey.
+    EXPECT_EQ(BackdropColour(game), (std::vector<f32>{0.0625f, 0.0625f, 0.0625f, 1.0f}));
     // The menus' sound.
     EXPECT_EQ(ZMenuMgr::GetInstance()->soundName, ZHashedString("Boop"));
     EXPECT_NE(ZAudioMgr::GetInstance()->FindSound(ZHashedString("Boop").GetValue()), nullptr);
@@ -306,6 +321,26 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     EXPECT_EQ(game->GetPlayer(), player);
     game->QuitToTitle(true);
     EXPECT_EQ(game->GetPlayer(), nullptr);
+
+    // The world's reset turns the television's camera to look along the
+    // first axis again, keeping the other two; the first world layer's
+    // clear colour becomes transparent black, and the map's background
+    // colour goes with the map; the backdrop stays grey.
+    camera->SetAxes(ZVector3(0.0f, 1.0f, 0.0f), ZVector3(0.0f, 0.0f, 1.0f), ZVector3(0.8f, 0.6f, 0.0f));
+    ZRenderPass* layer0 = ZRenderer::GetInstance()->FindPass(ZHashedString("World Layer 0 Pass"));
+    ZRenderPass* clear = ZRenderer::GetInstance()->FindPass(ZHashedString("Clear Pass"));
+    ASSERT_NE(layer0, nullptr);
+    ASSERT_NE(clear, nullptr);
+    layer0->clearColorValue = 0xFF102030u;
+    clear->clearColorValue = 0xFF101828u;
+    game->ResetWorld(false);
+    EXPECT_EQ(clear->clearColorValue, 0u);
+    EXPECT_EQ(camera->GetForward().x, 1.0f);
+    EXPECT_EQ(camera->GetForward().y, 0.0f);
+    EXPECT_EQ(camera->GetRight().y, 1.0f);
+    EXPECT_EQ(camera->GetUp().z, 1.0f);
+    EXPECT_EQ(layer0->clearColorValue, 0u);
+    EXPECT_EQ(BackdropColour(game), (std::vector<f32>{0.0625f, 0.0625f, 0.0625f, 1.0f}));
 }
 
 TEST(GameFrameTest, SetUpFramesStateChangesAndDeveloperCommands)

@@ -349,6 +349,30 @@ TEST(NESPalette, GeneratedTable)
         EXPECT_EQ(ZNESPalette::YIQToRGB(0.5f, i, 1e30f) >> 24, 0xFFu);
 }
 
+// Each channel adds its luma, I and Q parts left to right: on these tuner
+// settings a sum grouped the other way lands one level off in one channel
+// of one entry.
+TEST(NESPalette, ChannelsSumTheirPartsInOrder)
+{
+    const struct
+    {
+        f32 tint, iScalar, qScalar;
+        int entry;
+        u32 colour;
+    } cases[] = {
+        {4.82f, 2.65f, 3.53f, 0 * 16 + 1, 0xFF002481u},  {4.98f, 2.49f, 1.29f, 1 * 16 + 12, 0xFF0071B5u},
+        {5.2f, 0.57f, 0.33f, 3 * 16 + 8, 0xFFF0EC4Bu},   {5.3f, 2.89f, 3.13f, 0 * 16 + 8, 0xFF073800u},
+        {5.34f, 3.61f, 2.49f, 2 * 16 + 8, 0xFF93D200u},  {5.48f, 3.69f, 2.89f, 0 * 16 + 3, 0xFF4F006Bu},
+        {5.58f, 0.41f, 4.0f, 0 * 16 + 4, 0xFF460080u},
+    };
+    for (const auto& c : cases)
+    {
+        u32 table[256];
+        ZNESPalette::Generate(table, c.tint, c.iScalar, c.qScalar);
+        EXPECT_EQ(table[c.entry], c.colour) << c.tint << " " << c.iScalar << " " << c.qScalar;
+    }
+}
+
 TEST(NESPalette, FileReadCases)
 {
     u32 table[256];
@@ -478,14 +502,43 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
     }
 }
 
-TEST_F(GameSettingsTest, AnOverscanOfZeroTypedAtTheConsoleIsReadAsTheSmallest)
+// Settings typed at the console outside their range are kept at its nearer
+// end, so the camera stays in front of the glass at a finite distance and
+// the television's picture has a size.
+TEST_F(GameSettingsTest, SettingsTypedOutsideTheirRangeKeepThePictureOnTheGlass)
 {
     game->RegisterConsoleCommands();
-    ZWordList words;
-    ZConsole::Tokenize("set CRT Overscan 0", words);
-    game->ExecuteCommand(words);
-    // The registry keeps what was typed; the shaders read it as 0.8.
-    EXPECT_EQ(game->Overscan, 0.0f);
+    const struct
+    {
+        const char* command;
+        const f32* member;
+        f32 kept;
+    } cases[] = {
+        {"set FOV 0", &game->FOV, 0.05f},
+        {"set FOV 180", &game->FOV, 60.0f},
+        {"set FOV -30", &game->FOV, 0.05f},
+        {"set CRT FilmicFOV 0", &game->FilmicFOV, 0.05f},
+        {"set CRT PixelAspectRatio 0", &game->PixelAspectRatio, 0.5f},
+        {"set CRT Overscan 0", &game->Overscan, 0.8f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        ZWordList words;
+        ZConsole::Tokenize(c.command, words);
+        game->ExecuteCommand(words);
+        EXPECT_FLOAT_EQ(*c.member, c.kept);
+        for (f32 amount : {0.0f, 0.5f, 1.0f})
+        {
+            const CameraPlacement place =
+                PlaceCameraForFieldOfView(BlendFieldOfView(game->FOV, game->FilmicFOV, amount));
+            EXPECT_TRUE(std::isfinite(place.distance) && place.distance > 0.0f) << amount;
+            EXPECT_TRUE(place.nearPlane > 0.0f && place.nearPlane < place.farPlane) << amount;
+        }
+        const f32 scale = CRTPictureScale(256, game->PixelAspectRatio);
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0.0f);
+        ZConfigVars::ResetVar(ZHashedString(), ZHashedString("FOV"));
+    }
     TelevisionState::SetQuery(&OstrelGame::ReadTelevisionState);
     {
         ScanlinesShader shader;

@@ -337,3 +337,59 @@ TEST_F(ConfigVarsTest, NumbersUseTheCLocaleWhateverTheUsersLocale)
     EXPECT_NE(text.find("Real: 1.250000\r\n"), std::string::npos);
     EXPECT_NE(text.find("Tint: 0.500000, 0.250000, 1.000000, 1.000000\r\n"), std::string::npos);
 }
+
+namespace
+{
+// What the callback of the ranged float below saw.
+f32 g_angle = 0.0f;
+f32 g_angleSeen = 0.0f;
+void SeeAngle()
+{
+    g_angleSeen = g_angle;
+}
+} // namespace
+
+// A number outside the recorded range is moved to the nearer end before the
+// callback runs; a float that is not a number takes the default. Records
+// without a range (or marked by a menu control without one: minimum and
+// maximum both 0) keep what they are given.
+TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
+{
+    RegisterAll();
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Angle"), &g_angle, 15.0f, SeeAngle);
+    ZConfigVar* angle = ZConfigVars::FindOrAddVar(kTest, ZHashedString("Angle"));
+    angle->hasRange = true;
+    angle->step = ZConfigValue::FromFloat(2.0f);
+    angle->minimum = ZConfigValue::FromFloat(0.05f);
+    angle->maximum = ZConfigValue::FromFloat(60.0f);
+    ZConfigVar* number = ZConfigVars::FindOrAddVar(kTest, ZHashedString("Number"));
+    number->hasRange = true;
+    number->minimum = ZConfigValue::FromInt(-3);
+    number->maximum = ZConfigValue::FromInt(3);
+    f32 open = 0.0f, marked = 0.0f;
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Open"), &open, 1.0f);
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Marked"), &marked, 1.0f);
+    ZConfigVars::FindOrAddVar(kTest, ZHashedString("Marked"))->hasRange = true;
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+        f32 kept;
+    } cases[] = {
+        {"Angle", "0", 0.05f},     {"Angle", "180", 60.0f},  {"Angle", "-30", 0.05f},  {"Angle", "inf", 60.0f},
+        {"Angle", "-inf", 0.05f},  {"Angle", "nan", 15.0f},  {"Angle", "0.05", 0.05f}, {"Angle", "60", 60.0f},
+        {"Angle", "30", 30.0f},    {"Number", "7", 3.0f},  {"Number", "-9", -3.0f}, {"Number", "2", 2.0f},
+        {"Open", "180", 180.0f}, {"Open", "-30", -30.0f}, {"Marked", "180", 180.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        ASSERT_TRUE(ZConfigVars::SetFromText(c.text, kTest, ZHashedString(c.name)));
+        const ZConfigValue value = ZConfigVars::FindOrAddVar(kTest, ZHashedString(c.name))->GetCurrent();
+        const bool isInt = std::string(c.name) == "Number";
+        EXPECT_EQ(isInt ? static_cast<f32>(value.GetInt()) : value.GetFloat(), c.kept);
+        if (std::string(c.name) == "Angle")
+            EXPECT_EQ(g_angleSeen, c.kept); // the callback never sees the value given
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "core/ZLog.h"
 #include "game/GameTestUtil.h"
 #include "game/ZConfigVars.h"
 #include "render/ZScreen.h"
@@ -332,6 +333,55 @@ TEST_F(EngineConfigTest, FileValuesApplyInOrderWithTheirCallbacks)
     EXPECT_NE(written.find("\r\n[Accessibility]\r\n"), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 11), "\r\n[Extra]\r\n");
     EXPECT_EQ(written.find("Unknown"), std::string::npos);
+}
+
+// A value outside its variable's range, in the file or typed, is moved into
+// the range with one log line. The file's lines are logged after the whole
+// file is applied: its FOV comes before the line that switches logging on.
+TEST_F(EngineConfigTest, ValuesOutsideTheirRangeAreKeptInItAndLoggedOnce)
+{
+    RegisterEngineVars();
+    ZConfigVar* fov = ZConfigVars::FindOrAddVar(ZHashedString(), ZHashedString("FOV"));
+    fov->hasRange = true;
+    fov->minimum = ZConfigValue::FromFloat(0.05f);
+    fov->maximum = ZConfigValue::FromFloat(60.0f);
+    const auto logText = [] {
+        char path[ZFileUtil::kMaxPath];
+        char resolved[ZFileUtil::kMaxPath];
+        if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
+            !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+            return std::string();
+        return ReadFileBytes(resolved);
+    };
+    const auto count = [&logText](const std::string& text) {
+        const std::string log = logText();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string fovLine = "The setting FOV \"0\" lies outside its range 0.05 to 60: 0.05 is used.";
+    const std::string volumeLine = "The setting Audio.MasterVolume \"3\" lies outside its range 0 to 1: 1 is used.";
+    const size_t fovBefore = count(fovLine);
+    const size_t volumeBefore = count(volumeLine);
+
+    const std::string path = UserConfigFile("Config.ini");
+    ASSERT_TRUE(WriteFileBytes(path, "FOV: 0\r\nDoLogging: true\r\n[Audio]\r\nMasterVolume: 3\r\n"
+                                     "[Video]\r\nBrightness: -4\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_FLOAT_EQ(game->FOV, 0.05f);
+    EXPECT_FLOAT_EQ(game->MasterVolume, 1.0f);
+    EXPECT_FLOAT_EQ(game->BrightnessFactor, 2.0f); // Brightness -1
+    EXPECT_EQ(count(fovLine), fovBefore + 1);
+    EXPECT_EQ(count(volumeLine), volumeBefore + 1);
+
+    // Typed, it is logged at once.
+    const std::string typed = "The setting FOV \"180\" lies outside its range 0.05 to 60: 60 is used.";
+    const size_t typedBefore = count(typed);
+    Set(nullptr, "FOV", "180");
+    EXPECT_FLOAT_EQ(game->FOV, 60.0f);
+    EXPECT_EQ(count(typed), typedBefore + 1);
+    game->DoLogging = false;
 }
 
 TEST_F(EngineConfigTest, UnreadableFileIsNeitherAppliedNorReplaced)

@@ -85,13 +85,14 @@ TEST_F(SliderTest, DragsSnapWithinTheRadiusOfASnapPoint)
     ZMenuSliderBar bar;
     Build(bar);
     bar.snapPoints.Add(0.5f);
-    // The radius is 0.02 in single precision: 0.52 itself lies a hair
-    // inside it, 0.5201 outside.
+    // A distance of 0.02 is not below the radius, from either side, though
+    // single precision puts 0.52 a hair inside it.
     const struct
     {
         f32 at;
         f32 value;
-    } cases[] = {{0.49f, 0.5f}, {0.51f, 0.5f}, {0.481f, 0.5f}, {0.5201f, 0.5201f}, {0.47f, 0.47f}};
+    } cases[] = {{0.49f, 0.5f},   {0.51f, 0.5f},   {0.481f, 0.5f},   {0.5199f, 0.5f},   {0.4801f, 0.5f},
+                 {0.52f, 0.52f},  {0.48f, 0.48f},  {0.5201f, 0.5201f}, {0.47f, 0.47f}};
     for (const auto& c : cases)
     {
         bar.SetFromPointer(PointerAt(c.at));

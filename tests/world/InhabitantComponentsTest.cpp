@@ -58,6 +58,17 @@ protected:
 
     u32 Shots() const { return host.spawnedEntities.Count(); }
 
+    // The current area's bounds in the room map the world reads, in the
+    // current room's frame.
+    void SetArea(f32 left, f32 top, f32 right, f32 bottom)
+    {
+        map.AreaBounds[0] = top;
+        map.AreaBounds[1] = bottom;
+        map.AreaBounds[2] = left;
+        map.AreaBounds[3] = right;
+        SetCollisionRoomMap(&map);
+    }
+
     static ZSpatialComponent* Spatial(ZEntity* e) { return e->GetComponent<ZSpatialComponent>(); }
 
     RoomMap map;
@@ -218,9 +229,10 @@ TEST_F(InhabitantTest, StreamsThatWouldNeverStopFiringAreRefusedOrBounded)
 // ----------------------------------------------------------- bounding
 
 // A box of 8 x 8 around the position and a sprite without frames (a point
-// at the position).
+// at the position), in an area of one room.
 TEST_F(InhabitantTest, BoundingDeletesOnlyWhatHasLeftByACountedEdge)
 {
+    SetArea(0.0f, 0.0f, 256.0f, 208.0f);
     struct Case
     {
         const char* flags;
@@ -254,8 +266,52 @@ TEST_F(InhabitantTest, BoundingDeletesOnlyWhatHasLeftByACountedEdge)
     }
 }
 
+// The area's bounds come from the room map: an area of two rooms side by
+// side, entered from its left room (0 to 512) or its right room (-256 to
+// 256), and one of two rooms stacked, entered from below.
+TEST_F(InhabitantTest, BoundingReadsTheCurrentAreaFromTheRoomMap)
+{
+    struct Case
+    {
+        f32 left, top, right, bottom;
+        f32 x, y;
+        bool deleted;
+    } cases[] = {
+        {0.0f, 0.0f, 512.0f, 208.0f, 300.0f, 100.0f, false},  // in the second room
+        {0.0f, 0.0f, 512.0f, 208.0f, 262.0f, 100.0f, false},  // crossing into it
+        {0.0f, 0.0f, 512.0f, 208.0f, 516.0f, 100.0f, false},  // touching the right edge
+        {0.0f, 0.0f, 512.0f, 208.0f, 517.0f, 100.0f, true},
+        {-256.0f, 0.0f, 256.0f, 208.0f, -100.0f, 100.0f, false},
+        {-256.0f, 0.0f, 256.0f, 208.0f, -261.0f, 100.0f, true},
+        {-256.0f, 0.0f, 256.0f, 208.0f, 261.0f, 100.0f, true},
+        {0.0f, -208.0f, 256.0f, 208.0f, 100.0f, -150.0f, false},
+        {0.0f, -208.0f, 256.0f, 208.0f, 100.0f, -213.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SetArea(c.left, c.top, c.right, c.bottom);
+        std::string text = std::string("<E><Spatial><Position><Vector X=\"") + std::to_string(c.x) + "\" Y=\"" +
+                           std::to_string(c.y) + "\"/></Position></Spatial><Delete/><Anim/>" +
+                           R"(<Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision>)" +
+                           "<Bounding/></E>";
+        ZEntity* e = MakeFrom(text);
+        ASSERT_NE(e, nullptr);
+        e->GetComponent<BoundingComponent>()->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+        EXPECT_EQ(e->GetComponent<ZDeleteComponent>()->IsDead(), c.deleted)
+            << c.left << ".." << c.right << " x " << c.top << ".." << c.bottom << " at " << c.x << "," << c.y;
+        DestroyLiveEntities();
+    }
+
+    // Without a room map there is no area to leave.
+    SetCollisionRoomMap(nullptr);
+    ZEntity* e = MakeFrom(R"(<E><Spatial><Position><Vector X="-5000" Y="100"/></Position></Spatial><Delete/><Anim/><Collision><Primitive Name="B" Type="Box" Default="true"><Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision><Bounding/></E>)");
+    e->GetComponent<BoundingComponent>()->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+    EXPECT_FALSE(e->GetComponent<ZDeleteComponent>()->IsDead());
+}
+
 TEST_F(InhabitantTest, BoundingMayStartOutsideAndNeedsBothBoxes)
 {
+    SetArea(0.0f, 0.0f, 256.0f, 208.0f);
     struct Case
     {
         const char* parts;

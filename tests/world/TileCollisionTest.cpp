@@ -427,3 +427,40 @@ TEST_F(TileCollisionTest, OverlapDepths)
     EXPECT_EQ(found.Count(), 4u);
     EXPECT_EQ(ZCollisionWorld::GetInstance()->Instances.Count(), registered);
 }
+
+// One long diagonal step (2000 x 2000 pixels, from far outside the rooms)
+// onto the floor of room (0, 0): the step's bounds reach about 63,000
+// tiles, but the cell cache never holds more than its limit, and the step
+// stops on the floor where a short step along the same line does.
+TEST_F(TileCollisionTest, ALongStepKeepsTheCellCacheWithinItsLimit)
+{
+    std::vector<std::string> rows(13);
+    rows[12] = std::string(32, '#');
+    LoadRoom(rows);
+    ZEntity* box = Box(4, 4, ZVector3(0, 0, 0));
+    const struct
+    {
+        const char* what;
+        ZVector3 from;
+    } steps[] = {
+        {"the long step", ZVector3(-1780, -1900, 0)},
+        {"the short step", ZVector3(170, 50, 0)},
+    };
+    const ZVector3 to(220, 100, 0);
+    std::vector<ZCollisionContact> firsts;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        ZArray<ZCollisionContact> contacts;
+        ZCollision::SweepInstance(Body(box), s.from, to, Instances(), contacts, 0, ~0u);
+        EXPECT_LE(tiles->TileCells.Count(), CollisionDynamic::kMaxCells);
+        ASSERT_GT(contacts.Count(), 0u);
+        firsts.push_back(contacts[0]);
+    }
+    EXPECT_EQ(firsts[0].Piece.TileType, ZHashedString("PM_OTT_Solid"));
+    EXPECT_EQ(firsts[0].Piece.TileType, firsts[1].Piece.TileType);
+    EXPECT_NEAR(firsts[0].Point.x, firsts[1].Point.x, 1e-3f);
+    EXPECT_NEAR(firsts[0].Point.y, firsts[1].Point.y, 1e-3f);
+    EXPECT_FLOAT_EQ(firsts[0].ResponseNormal.y, -1.0f);
+    EXPECT_FLOAT_EQ(firsts[1].ResponseNormal.y, -1.0f);
+}

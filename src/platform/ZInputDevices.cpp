@@ -8,8 +8,45 @@
 namespace
 {
 bool gStarted = false;
-u8 gKeys[256] = {};
-u8 gMouseButtons[8] = {};
+
+// Keys or mouse buttons as the event pump sees them, read once per poll.
+// Between two reads a key may go down and up again (a quick tap at a low
+// frame rate), or up and down again; its state alone would hide that. So a
+// read reports a key that went the other way since the last read in that
+// other state, and the next read goes on from there: a tap between two
+// reads is down for one read, a key let go and pressed again is up for one,
+// and a key pressed again right after a tap is read down once more.
+template <u32 Count>
+struct ButtonLatch
+{
+    u8 down[Count] = {};
+    u8 reported[Count] = {};
+    // The key was not in its reported state at some time since that read.
+    bool turned[Count] = {};
+
+    void Set(u32 index, bool isDown)
+    {
+        down[index] = isDown ? 0x80 : 0;
+        if ((reported[index] != 0) != isDown)
+            turned[index] = true;
+    }
+
+    void Read(u8 (&out)[Count])
+    {
+        for (u32 i = 0; i < Count; ++i)
+        {
+            if (turned[i])
+                reported[i] = reported[i] ? 0 : 0x80;
+            turned[i] = down[i] != reported[i];
+            out[i] = reported[i];
+        }
+    }
+
+    void Clear() { *this = ButtonLatch(); }
+};
+
+ButtonLatch<256> gKeys;
+ButtonLatch<8> gMouseButtons;
 i32 gMouseDX = 0;
 i32 gMouseDY = 0;
 i32 gMouseDZ = 0;
@@ -301,7 +338,7 @@ bool ZInputDevices::Rumble(void* controller, u16 low, u16 high, u32 milliseconds
 
 void ZInputDevices::ReadKeys(u8 (&out)[256])
 {
-    std::memcpy(out, gKeys, sizeof(gKeys));
+    gKeys.Read(out);
 }
 
 void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])
@@ -310,13 +347,13 @@ void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])
     dy = gMouseDY;
     dz = gMouseDZ;
     gMouseDX = gMouseDY = gMouseDZ = 0;
-    std::memcpy(buttons, gMouseButtons, sizeof(gMouseButtons));
+    gMouseButtons.Read(buttons);
 }
 
 void ZInputDevices::ClearKeyboardAndMouse()
 {
-    std::memset(gKeys, 0, sizeof(gKeys));
-    std::memset(gMouseButtons, 0, sizeof(gMouseButtons));
+    gKeys.Clear();
+    gMouseButtons.Clear();
     gMouseDX = gMouseDY = gMouseDZ = 0;
 }
 
@@ -371,7 +408,7 @@ bool ZInputDevices::HandleEvent(const void* sdlEvent)
     {
         const u8 key = KeyCodeFromScancode(e.key.keysym.scancode);
         if (key)
-            gKeys[key] = (e.type == SDL_KEYDOWN) ? 0x80 : 0;
+            gKeys.Set(key, e.type == SDL_KEYDOWN);
         return false;
     }
     case SDL_MOUSEMOTION:
@@ -389,7 +426,7 @@ bool ZInputDevices::HandleEvent(const void* sdlEvent)
     {
         const i32 b = MouseButtonIndex(e.button.button);
         if (b >= 0)
-            gMouseButtons[b] = (e.type == SDL_MOUSEBUTTONDOWN) ? 0x80 : 0;
+            gMouseButtons.Set(static_cast<u32>(b), e.type == SDL_MOUSEBUTTONDOWN);
         return false;
     }
     case SDL_WINDOWEVENT:

@@ -90,10 +90,14 @@ struct ZInputDevices
     // no rumble.
     static bool Rumble(void* controller, u16 low, u16 high, u32 milliseconds);
 
-    // The 256 key bytes (0x80 down) by DirectInput key code.
+    // The 256 key bytes (0x80 down) by DirectInput key code. A key that
+    // went the other way since the last read and back (pressed and
+    // released, or released and pressed again) reads in that other state
+    // for this one read, so no tap between two reads is lost.
     static void ReadKeys(u8 (&out)[256]);
     // Relative motion since the last read (wheel in 120 per notch, forward
-    // positive) and 8 button bytes; the motion is consumed.
+    // positive) and 8 button bytes, the buttons read as the keys are; the
+    // motion is consumed.
     static void ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8]);
     // Forgets every held key and button and the pending motion.
     static void ClearKeyboardAndMouse();

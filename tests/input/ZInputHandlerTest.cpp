@@ -1,4 +1,7 @@
-// Controller families, selection, new-binding detection and vibration.
+// Controller families, selection, new-binding detection, vibration, and
+// keys and buttons between two polls.
+#include <vector>
+
 #include "InputTestUtil.h"
 
 using InputHandlerTest = InputTest;
@@ -198,4 +201,70 @@ TEST_F(InputHandlerTest, KeyCharactersFollowShiftAndCapsLock)
         for (int m = 0; m < 4; ++m)
             EXPECT_EQ(input->keyChars[c.key][m], static_cast<u8>(c.chars[m])) << int(c.key) << " " << m;
     EXPECT_EQ(input->keyChars[0xC8][0], 0);  // the up arrow types nothing
+}
+
+// Keys and mouse buttons reach the state records once per poll; what they
+// did between two polls must not be lost to the state they end in.
+TEST_F(InputHandlerTest, ATapBetweenPollsIsSeenOnce)
+{
+    ZInputHandler* input = StartHandler();
+    constexpr u8 kS = 0x1F;
+    enum Act
+    {
+        kDown,
+        kUp,
+        kClick,    // the left mouse button down
+        kUnclick,  // and up
+        kFocusLost,
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<Act>> between;  // the events before each poll
+        std::vector<bool> down;                 // the key (or button) at each poll
+    };
+    const Case cases[] = {
+        {"a tap", {{kDown, kUp}, {}, {}}, {true, false, false}},
+        {"two taps", {{kDown, kUp, kDown, kUp}, {}}, {true, false}},
+        {"a tap, then a tap", {{kDown, kUp}, {kDown, kUp}, {}}, {true, false, false}},
+        {"a hold", {{kDown}, {}, {kUp}}, {true, true, false}},
+        {"let go and pressed again", {{kDown}, {kUp, kDown}, {}, {kUp}}, {true, false, true, false}},
+        {"pressed and held", {{kDown, kUp, kDown}, {}, {kUp}}, {true, true, false}},
+        {"a tap, then pressed again", {{kDown, kUp}, {kDown}, {}, {kUp}}, {true, false, true, false}},
+        {"a click", {{kClick, kUnclick}, {}}, {true, false}},
+        {"a tap before the focus goes", {{kDown, kUp, kFocusLost}}, {false}},
+        {"held when the focus goes", {{kDown}, {kFocusLost}, {}}, {true, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t poll = 0; poll < c.between.size(); ++poll)
+        {
+            for (Act act : c.between[poll])
+            {
+                SDL_Event e;
+                SDL_zero(e);
+                if (act == kDown || act == kUp)
+                {
+                    InjectKey(SDL_SCANCODE_S, act == kDown);
+                    continue;
+                }
+                if (act == kFocusLost)
+                {
+                    e.type = SDL_WINDOWEVENT;
+                    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+                }
+                else
+                {
+                    e.type = act == kClick ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                    e.button.button = SDL_BUTTON_LEFT;
+                }
+                SDL_PushEvent(&e);
+            }
+            Poll();
+            const bool down = (input->current.keys[kS] | input->current.mouse.buttons[0]) != 0;
+            EXPECT_EQ(down, c.down[poll]) << c.what << ", poll " << poll;
+        }
+        ZInputDevices::ClearKeyboardAndMouse();
+        Poll();
+    }
 }

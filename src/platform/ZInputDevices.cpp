@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -11,42 +13,73 @@ bool gStarted = false;
 
 // Keys or mouse buttons as the event pump sees them, read once per poll.
 // Between two reads a key may go down and up again (a quick tap at a low
-// frame rate), or up and down again; its state alone would hide that. So a
-// read reports a key that went the other way since the last read in that
-// other state, and the next read goes on from there: a tap between two
-// reads is down for one read, a key let go and pressed again is up for one,
-// and a key pressed again right after a tap is read down once more.
+// frame rate), and a quick typist presses several keys; the state at the
+// read alone would hide that. So the changes wait in order and each read
+// takes them up to the first one of a key that already changed in this
+// read: every key changes at most once from one read to the next, none of
+// its presses is lost, and presses of different keys come in the order
+// they were made (a read tells that order too).
 template <u32 Count>
-struct ButtonLatch
+struct ButtonQueue
 {
+    struct Change
+    {
+        u32 index;
+        bool down;
+    };
+    // Changes that have waited this long are taken at once, as a reader
+    // that stopped reading would otherwise let them pile up.
+    static constexpr size_t kMaxWaiting = 1024;
+
     u8 down[Count] = {};
-    u8 reported[Count] = {};
-    // The key was not in its reported state at some time since that read.
-    bool turned[Count] = {};
+    std::vector<Change> waiting;
 
     void Set(u32 index, bool isDown)
     {
-        down[index] = isDown ? 0x80 : 0;
-        if ((reported[index] != 0) != isDown)
-            turned[index] = true;
-    }
-
-    void Read(u8 (&out)[Count])
-    {
-        for (u32 i = 0; i < Count; ++i)
+        if (waiting.size() >= kMaxWaiting)
         {
-            if (turned[i])
-                reported[i] = reported[i] ? 0 : 0x80;
-            turned[i] = down[i] != reported[i];
-            out[i] = reported[i];
+            for (const Change& c : waiting)
+                down[c.index] = c.down ? 0x80 : 0;
+            waiting.clear();
         }
+        waiting.push_back({index, isDown});
     }
 
-    void Clear() { *this = ButtonLatch(); }
+    // The states into out; the indices of the keys that went down at this
+    // read into pressOrder (when given), in the order they were pressed, and
+    // their number as the result.
+    u32 Read(u8 (&out)[Count], u8* pressOrder)
+    {
+        bool changed[Count] = {};
+        u32 count = 0;
+        size_t taken = 0;
+        for (; taken < waiting.size(); ++taken)
+        {
+            const Change& c = waiting[taken];
+            const u8 value = c.down ? 0x80 : 0;
+            if (down[c.index] == value)
+                continue;  // no change (a repeated press of a held key)
+            if (changed[c.index])
+                break;
+            changed[c.index] = true;
+            down[c.index] = value;
+            if (value && pressOrder)
+                pressOrder[count++] = static_cast<u8>(c.index);
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(taken));
+        std::memcpy(out, down, sizeof(down));
+        return count;
+    }
+
+    void Clear()
+    {
+        std::memset(down, 0, sizeof(down));
+        waiting.clear();
+    }
 };
 
-ButtonLatch<256> gKeys;
-ButtonLatch<8> gMouseButtons;
+ButtonQueue<256> gKeys;
+ButtonQueue<8> gMouseButtons;
 i32 gMouseDX = 0;
 i32 gMouseDY = 0;
 i32 gMouseDZ = 0;
@@ -336,9 +369,9 @@ bool ZInputDevices::Rumble(void* controller, u16 low, u16 high, u32 milliseconds
     return SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller), low, high, milliseconds) == 0;
 }
 
-void ZInputDevices::ReadKeys(u8 (&out)[256])
+u32 ZInputDevices::ReadKeys(u8 (&out)[256], u8 (&pressOrder)[256])
 {
-    gKeys.Read(out);
+    return gKeys.Read(out, pressOrder);
 }
 
 void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])
@@ -347,7 +380,7 @@ void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])
     dy = gMouseDY;
     dz = gMouseDZ;
     gMouseDX = gMouseDY = gMouseDZ = 0;
-    gMouseButtons.Read(buttons);
+    gMouseButtons.Read(buttons, nullptr);
 }
 
 void ZInputDevices::ClearKeyboardAndMouse()

@@ -11,18 +11,14 @@
 #include "game/world/AttachmentInformantComponent.h"
 #include "game/world/CombatComponent.h"
 #include "game/world/PlayerComponents.h"
+#include "input/InputTestUtil.h"
 #include "physics/ZPhysicsComponent.h"
 
 namespace
 {
 void Key(SDL_Scancode key, bool down)
 {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = key;
-    SDL_PushEvent(&e);
+    InjectKey(key, down);
 }
 
 // Down and up between two frames, then the frame.

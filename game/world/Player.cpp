@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "components/ZAnimComponent.h"
+#include "components/ZControllerComponents.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
@@ -31,7 +32,6 @@
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
-#include "input/ZControlMap.h"
 #include "physics/CollisionDynamic.h"
 #include "physics/ZBasingComponent.h"
 #include "physics/ZCollision.h"
@@ -43,8 +43,6 @@
 
 namespace
 {
-constexpr f32 kThreshold = 0.5f;
-
 struct Names
 {
     ZHashedString gameplay{"Gameplay"};
@@ -96,19 +94,24 @@ const Names& N()
     return names;
 }
 
-// The "Gameplay" and "Menus" controls as the player reads them.
+// The "Gameplay" and "Menus" controls as the player reads them: through its
+// controller, which answers nothing pressed while the game is paused (a
+// menu or the console open), so keys typed into the console never reach the
+// player. A player without a controller has nothing pressed.
 struct Controls
 {
-    ZControlMap* map = ZControlMap::GetInstance();
+    explicit Controls(ZEntity* player) : controller(ComponentCast<ZControllerComponent>(player)) {}
 
-    f32 Value(ZHashedString action) const { return map ? map->GetValue(N().gameplay, action) : 0.0f; }
-    bool Pressed(ZHashedString action) const
+    ZControllerComponent* controller;
+
+    f32 Value(ZHashedString action) const { return controller ? controller->GetValue(N().gameplay, action) : 0.0f; }
+    bool Pressed(ZHashedString action) const { return controller && controller->WasPressed(N().gameplay, action); }
+    bool Held(ZHashedString action) const { return controller && controller->IsDown(N().gameplay, action); }
+    bool MenuPressed(ZHashedString action) const { return controller && controller->WasPressed(N().menus, action); }
+    bool MenuRepeating(ZHashedString action) const
     {
-        return map && map->WasPressed(N().gameplay, action, kThreshold);
+        return controller && controller->IsPressedRepeating(N().menus, action);
     }
-    bool Held(ZHashedString action) const { return map && map->IsDown(N().gameplay, action, kThreshold); }
-    bool MenuPressed(ZHashedString action) const { return map && map->WasPressed(N().menus, action, kThreshold); }
-    bool MenuRepeating(ZHashedString action) const { return map && map->IsPressedRepeating(N().menus, action); }
 };
 
 Player* AsPlayer(void* entity)
@@ -339,7 +342,7 @@ bool Player::TickDialog()
     ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
     if (!DialogShowing(consumer))
         return false;
-    const Controls controls;
+    const Controls controls(this);
     ZEntityHost* host = ZEntityHost::Get();
     if (controls.MenuRepeating(N().navUp))
     {
@@ -391,7 +394,7 @@ void Player::Tick(f32 dt, u8 phase)
     Require(facing != nullptr, "facing");
     Require(GetComponent<ClimbComponent>() != nullptr, "climb");
 
-    const Controls controls;
+    const Controls controls(this);
     const Names& n = N();
 
     // Targets in reach.
@@ -603,7 +606,7 @@ bool Player::Land(void* owner, void* contact, void*, void*, void*)
     if (!player)
         return false;
     const bool effects = !IsTileContactOfType(contact, N().noEffects);
-    const Controls controls;
+    const Controls controls(player);
     if (controls.Held(N().jumpDown) && ClimbComponent::TryStartClimb(player, true))
         return false;
     if (ZAnimComponent* anim = player->GetComponent<ZAnimComponent>())

@@ -186,15 +186,19 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
     const bool ctrl = Down(input, ZKeyCodes::kLeftCtrl) || Down(input, ZKeyCodes::kRightCtrl);
     const bool alt = Down(input, ZKeyCodes::kLeftAlt) || Down(input, ZKeyCodes::kRightAlt);
 
-    // 1. Typing, in key-code order.
+    // 1. Typing: the keys pressed since the last poll in the order they
+    // were pressed, then the held ones in key-code order.
     if (!ctrl && !alt)
     {
         const bool shift = Down(input, ZKeyCodes::kLeftShift) || Down(input, ZKeyCodes::kRightShift);
         const bool caps = ZDesktop::IsCapsLockOn();
         const u32 column = (shift ? 1u : 0u) + (caps ? 2u : 0u);
-        for (u32 key = 0; key < 256 && length < kMaxLineChars; ++key)
+        u8 order[256];
+        input->GetTypingOrder(order);
+        for (u32 i = 0; i < 256 && length < kMaxLineChars; ++i)
         {
-            if (IsTypingExcluded(key) || !KeyRepeatTriggered(static_cast<u8>(key), input))
+            const u8 key = order[i];
+            if (IsTypingExcluded(key) || !KeyRepeatTriggered(key, input))
                 continue;
             const u8 c = input->keyChars[key][column];
             if (c)

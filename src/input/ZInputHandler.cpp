@@ -251,10 +251,11 @@ void ZInputHandler::PollDevices(f32 time, i32 activeFamily)
         ZInputDevices::ReadMouse(current.mouse.x, current.mouse.y, current.mouse.z, current.mouse.buttons);
     else
         deviceLost = true;
+    pressCount = 0;
     if (!haveKeyboard)
         std::memset(current.keys, 0, sizeof(current.keys));
     else if (acquired)
-        ZInputDevices::ReadKeys(current.keys);
+        pressCount = ZInputDevices::ReadKeys(current.keys, pressOrder);
     else
         deviceLost = true;
 
@@ -311,7 +312,12 @@ void ZInputHandler::PollDevices(f32 time, i32 activeFamily)
         }
     }
 
-    current.repeatTimer -= time;
+    // The key repeat runs on real time, as the handler's own clock measures
+    // it from poll to poll, not on the frame time given: that may be fixed,
+    // or held at 0 during start-up, and one frame counted longer than the
+    // time that really passed would fire a repeat early.
+    repeatClock.Update();
+    current.repeatTimer -= static_cast<f32>(repeatClock.GetDelta());
     if (current.repeatTimer < 0.0f)
         current.repeatTimer = 0.0f;
 
@@ -388,6 +394,21 @@ void ZInputHandler::ResolveGlyphSet(ZHashedString& alias) const
         return;
     if (alias == ZHashedString("Xbox") || alias == ZHashedString("Gen") || alias == ZHashedString("PS"))
         alias = controllers[static_cast<u32>(selectedController)].glyphSet;
+}
+
+void ZInputHandler::GetTypingOrder(u8 (&order)[256]) const
+{
+    bool listed[256] = {};
+    u32 n = 0;
+    for (u32 i = 0; i < pressCount && i < 256; ++i)
+        if (!listed[pressOrder[i]])
+        {
+            listed[pressOrder[i]] = true;
+            order[n++] = pressOrder[i];
+        }
+    for (u32 key = 0; key < 256; ++key)
+        if (!listed[key])
+            order[n++] = static_cast<u8>(key);
 }
 
 void ZInputHandler::BuildKeyCharTable()

@@ -22,6 +22,7 @@
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZString.h"
+#include "core/ZTimer.h"
 #include "core/ZTypes.h"
 #include "input/ZInputTypes.h"
 #include "platform/ZInputDevices.h"
@@ -94,7 +95,8 @@ public:
     // XInputEnable: while disabled the pads read neutral.
     void EnableXInput(bool enable) { xinputEnabled = enable; }
     // Reads every device into the current state (the old one becomes the
-    // previous state) and runs the vibration.
+    // previous state) and runs the vibration. The repeat timer drops by the
+    // real time since the last poll (never below 0).
     void PollDevices(f32 frameTime, i32 activeFamily);
     void UnacquireDevices();
     void ReacquireDevices(void* window, bool hideCursor);
@@ -103,6 +105,10 @@ public:
     void ResolveGlyphSet(ZHashedString& alias) const;
     // The characters each key types (no modifier, Shift, Caps Lock, both).
     void BuildKeyCharTable();
+    // Every key code once, in the order typing tests them: the keys newly
+    // down at the last poll in the order they were pressed (at a low frame
+    // rate several can come between two polls), then the others by code.
+    void GetTypingOrder(u8 (&order)[256]) const;
     // Closes the controller and forgets the controller list.
     void ReleaseJoysticks();
     // The framework's pause: stops the vibration clock; pausing silences the
@@ -156,6 +162,11 @@ public:
     // Motor speeds last sent to the selected pad (0..65535).
     u16 lastRumbleLow = 0;
     u16 lastRumbleHigh = 0;
+    // Measures the real time from poll to poll for the repeat timer.
+    ZTimer repeatClock;
+    // The keys newly down at the last poll, in the order they were pressed.
+    u8 pressOrder[256] = {};
+    u32 pressCount = 0;
 
 private:
     ZInputHandler() = default;

@@ -2,14 +2,84 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 bool gStarted = false;
-u8 gKeys[256] = {};
-u8 gMouseButtons[8] = {};
+
+// Keys or mouse buttons as the event pump sees them, read once per poll.
+// Between two reads a key may go down and up again (a quick tap at a low
+// frame rate), and a quick typist presses several keys; the state at the
+// read alone would hide that. So the changes wait in order and each read
+// takes them up to the first one of a key that already changed in this
+// read: every key changes at most once from one read to the next, none of
+// its presses is lost, and presses of different keys come in the order
+// they were made (a read tells that order too).
+template <u32 Count>
+struct ButtonQueue
+{
+    struct Change
+    {
+        u32 index;
+        bool down;
+    };
+    // Changes that have waited this long are taken at once, as a reader
+    // that stopped reading would otherwise let them pile up.
+    static constexpr size_t kMaxWaiting = 1024;
+
+    u8 down[Count] = {};
+    std::vector<Change> waiting;
+
+    void Set(u32 index, bool isDown)
+    {
+        if (waiting.size() >= kMaxWaiting)
+        {
+            for (const Change& c : waiting)
+                down[c.index] = c.down ? 0x80 : 0;
+            waiting.clear();
+        }
+        waiting.push_back({index, isDown});
+    }
+
+    // The states into out; the indices of the keys that went down at this
+    // read into pressOrder (when given), in the order they were pressed, and
+    // their number as the result.
+    u32 Read(u8 (&out)[Count], u8* pressOrder)
+    {
+        bool changed[Count] = {};
+        u32 count = 0;
+        size_t taken = 0;
+        for (; taken < waiting.size(); ++taken)
+        {
+            const Change& c = waiting[taken];
+            const u8 value = c.down ? 0x80 : 0;
+            if (down[c.index] == value)
+                continue;  // no change (a repeated press of a held key)
+            if (changed[c.index])
+                break;
+            changed[c.index] = true;
+            down[c.index] = value;
+            if (value && pressOrder)
+                pressOrder[count++] = static_cast<u8>(c.index);
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(taken));
+        std::memcpy(out, down, sizeof(down));
+        return count;
+    }
+
+    void Clear()
+    {
+        std::memset(down, 0, sizeof(down));
+        waiting.clear();
+    }
+};
+
+ButtonQueue<256> gKeys;
+ButtonQueue<8> gMouseButtons;
 i32 gMouseDX = 0;
 i32 gMouseDY = 0;
 i32 gMouseDZ = 0;
@@ -299,9 +369,9 @@ bool ZInputDevices::Rumble(void* controller, u16 low, u16 high, u32 milliseconds
     return SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller), low, high, milliseconds) == 0;
 }
 
-void ZInputDevices::ReadKeys(u8 (&out)[256])
+u32 ZInputDevices::ReadKeys(u8 (&out)[256], u8 (&pressOrder)[256])
 {
-    std::memcpy(out, gKeys, sizeof(gKeys));
+    return gKeys.Read(out, pressOrder);
 }
 
 void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])
@@ -310,13 +380,13 @@ void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])
     dy = gMouseDY;
     dz = gMouseDZ;
     gMouseDX = gMouseDY = gMouseDZ = 0;
-    std::memcpy(buttons, gMouseButtons, sizeof(gMouseButtons));
+    gMouseButtons.Read(buttons, nullptr);
 }
 
 void ZInputDevices::ClearKeyboardAndMouse()
 {
-    std::memset(gKeys, 0, sizeof(gKeys));
-    std::memset(gMouseButtons, 0, sizeof(gMouseButtons));
+    gKeys.Clear();
+    gMouseButtons.Clear();
     gMouseDX = gMouseDY = gMouseDZ = 0;
 }
 
@@ -371,7 +441,7 @@ bool ZInputDevices::HandleEvent(const void* sdlEvent)
     {
         const u8 key = KeyCodeFromScancode(e.key.keysym.scancode);
         if (key)
-            gKeys[key] = (e.type == SDL_KEYDOWN) ? 0x80 : 0;
+            gKeys.Set(key, e.type == SDL_KEYDOWN);
         return false;
     }
     case SDL_MOUSEMOTION:
@@ -389,7 +459,7 @@ bool ZInputDevices::HandleEvent(const void* sdlEvent)
     {
         const i32 b = MouseButtonIndex(e.button.button);
         if (b >= 0)
-            gMouseButtons[b] = (e.type == SDL_MOUSEBUTTONDOWN) ? 0x80 : 0;
+            gMouseButtons.Set(static_cast<u32>(b), e.type == SDL_MOUSEBUTTONDOWN);
         return false;
     }
     case SDL_WINDOWEVENT:

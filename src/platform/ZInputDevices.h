@@ -90,12 +90,20 @@ struct ZInputDevices
     // no rumble.
     static bool Rumble(void* controller, u16 low, u16 high, u32 milliseconds);
 
-    // The 256 key bytes (0x80 down) by DirectInput key code.
-    static void ReadKeys(u8 (&out)[256]);
+    // The 256 key bytes (0x80 down) by DirectInput key code. The key
+    // presses and releases since the last read are taken in order, each key
+    // changing at most once a read; a later change waits for the next read.
+    // So a key pressed and released between two reads reads down once and
+    // up at the next, and no press is lost. The key codes that went down at
+    // this read go into pressOrder in the order they were pressed; the
+    // result is their number.
+    static u32 ReadKeys(u8 (&out)[256], u8 (&pressOrder)[256]);
     // Relative motion since the last read (wheel in 120 per notch, forward
-    // positive) and 8 button bytes; the motion is consumed.
+    // positive) and 8 button bytes, the buttons taken as the keys are; the
+    // motion is consumed.
     static void ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8]);
-    // Forgets every held key and button and the pending motion.
+    // Forgets every held key and button, the changes waiting and the
+    // pending motion.
     static void ClearKeyboardAndMouse();
 
     // DirectInput key code of an SDL scancode; 0 when it has none.

@@ -130,16 +130,19 @@ bool ZTextEntryBuffer::HandleKeys()
     const bool alt = Down(input, ZKeyCodes::kLeftAlt) || Down(input, ZKeyCodes::kRightAlt);
 
     // Typing: every key is tested (which keeps its auto-repeat current), the
-    // first character found is inserted.
+    // first character found is inserted; the keys pressed since the last
+    // poll come first, in the order they were pressed.
     if (cursor < capacity && !ctrl && !alt)
     {
         const bool shift = Down(input, ZKeyCodes::kLeftShift) || Down(input, ZKeyCodes::kRightShift);
         const bool caps = ZDesktop::IsCapsLockOn();
         const u32 column = (shift ? 1u : 0u) + (caps ? 2u : 0u);
         bool inserted = false;
-        for (u32 key = 0; key < 256; ++key)
+        u8 order[256];
+        input->GetTypingOrder(order);
+        for (u8 key : order)
         {
-            if (IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(static_cast<u8>(key), input))
+            if (IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(key, input))
                 continue;
             const u8 c = input->keyChars[key][column];
             if (!c || inserted)

@@ -1,4 +1,10 @@
-// Controller families, selection, new-binding detection and vibration.
+// Controller families, selection, new-binding detection, vibration, keys
+// and buttons between two polls, and the key repeat's clock.
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "InputTestUtil.h"
 
 using InputHandlerTest = InputTest;
@@ -198,4 +204,134 @@ TEST_F(InputHandlerTest, KeyCharactersFollowShiftAndCapsLock)
         for (int m = 0; m < 4; ++m)
             EXPECT_EQ(input->keyChars[c.key][m], static_cast<u8>(c.chars[m])) << int(c.key) << " " << m;
     EXPECT_EQ(input->keyChars[0xC8][0], 0);  // the up arrow types nothing
+}
+
+// Keys and mouse buttons reach the state records once per poll; what they
+// did between two polls must not be lost to the state they end in.
+TEST_F(InputHandlerTest, ATapBetweenPollsIsSeenOnce)
+{
+    ZInputHandler* input = StartHandler();
+    constexpr u8 kS = 0x1F;
+    enum Act
+    {
+        kDown,
+        kUp,
+        kClick,    // the left mouse button down
+        kUnclick,  // and up
+        kFocusLost,
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<Act>> between;  // the events before each poll
+        std::vector<bool> down;                 // the key (or button) at each poll
+    };
+    const Case cases[] = {
+        {"a tap", {{kDown, kUp}, {}, {}}, {true, false, false}},
+        {"two taps", {{kDown, kUp, kDown, kUp}, {}, {}, {}}, {true, false, true, false}},
+        {"a tap, then a tap", {{kDown, kUp}, {kDown, kUp}, {}, {}}, {true, false, true, false}},
+        {"a hold", {{kDown}, {}, {kUp}}, {true, true, false}},
+        {"let go and pressed again", {{kDown}, {kUp, kDown}, {}, {kUp}}, {true, false, true, false}},
+        {"tapped, then pressed and held", {{kDown, kUp, kDown}, {}, {}, {kUp}}, {true, false, true, false}},
+        {"a tap, then pressed again", {{kDown, kUp}, {kDown}, {}, {kUp}}, {true, false, true, false}},
+        {"a click", {{kClick, kUnclick}, {}}, {true, false}},
+        {"a tap before the focus goes", {{kDown, kUp, kFocusLost}}, {false}},
+        {"held when the focus goes", {{kDown}, {kFocusLost}, {}}, {true, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        for (size_t poll = 0; poll < c.between.size(); ++poll)
+        {
+            for (Act act : c.between[poll])
+            {
+                SDL_Event e;
+                SDL_zero(e);
+                if (act == kDown || act == kUp)
+                {
+                    InjectKey(SDL_SCANCODE_S, act == kDown);
+                    continue;
+                }
+                if (act == kFocusLost)
+                {
+                    e.type = SDL_WINDOWEVENT;
+                    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+                }
+                else
+                {
+                    e.type = act == kClick ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                    e.button.button = SDL_BUTTON_LEFT;
+                }
+                SDL_PushEvent(&e);
+            }
+            Poll();
+            const bool down = (input->current.keys[kS] | input->current.mouse.buttons[0]) != 0;
+            EXPECT_EQ(down, c.down[poll]) << c.what << ", poll " << poll;
+        }
+        ZInputDevices::ClearKeyboardAndMouse();
+        Poll();
+    }
+}
+
+// The console's key repeat counts the time that really passed between two
+// polls: a frame given as long (or as 0) does not move it by its length.
+TEST_F(InputHandlerTest, TheRepeatTimerRunsOnRealTime)
+{
+    ZInputHandler* input = StartHandler();
+    Poll();
+    input->current.repeatTimer = 0.25f;
+    Poll(1.0f);  // a long frame in next to no time
+    EXPECT_GT(input->current.repeatTimer, 0.0f);  // a frame time of 1 s would have run it out
+    EXPECT_EQ(input->previous.repeatTimer, 0.25f);
+
+    const f32 before = input->current.repeatTimer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Poll(0.0f);  // a frame held at 0 while 60 ms pass
+    EXPECT_LE(input->current.repeatTimer, before - 0.06f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Poll(0.0f);
+    EXPECT_EQ(input->current.repeatTimer, 0.0f);  // never below 0
+}
+
+// Keys pressed between two polls: typing tests them in the order they were
+// pressed, before every other key, and each key code comes once; a key
+// tapped twice waits for the next poll to go down again.
+TEST_F(InputHandlerTest, KeysPressedBetweenTwoPollsKeepTheirOrder)
+{
+    ZInputHandler* input = StartHandler();
+    InjectKey(SDL_SCANCODE_Z, true);  // held from an earlier poll
+    Poll();
+    for (SDL_Scancode key : {SDL_SCANCODE_S, SDL_SCANCODE_E, SDL_SCANCODE_T, SDL_SCANCODE_A})
+        InjectKey(key, true);
+    Poll();
+    u8 order[256];
+    input->GetTypingOrder(order);
+    const u8 s = 0x1F, e = 0x12, t = 0x14, a = 0x1E;
+    EXPECT_EQ(std::vector<u8>(order, order + 4), (std::vector<u8>{s, e, t, a}));
+    std::vector<u8> sorted(order, order + 256);
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 0; k < 256; ++k)
+        EXPECT_EQ(sorted[static_cast<size_t>(k)], k);
+    // At the next poll nothing is new: plain key-code order.
+    Poll();
+    input->GetTypingOrder(order);
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(order[255], 255);
+
+    // "t", "a", "t" typed between two polls: t and a, then the second t.
+    for (SDL_Scancode key : {SDL_SCANCODE_Z, SDL_SCANCODE_S, SDL_SCANCODE_E, SDL_SCANCODE_T, SDL_SCANCODE_A})
+        InjectKey(key, false);
+    Poll();
+    Poll();
+    for (SDL_Scancode key : {SDL_SCANCODE_T, SDL_SCANCODE_A, SDL_SCANCODE_T})
+    {
+        InjectKey(key, true);
+        InjectKey(key, false);
+    }
+    std::vector<std::vector<u8>> presses;
+    for (int poll = 0; poll < 4; ++poll)
+    {
+        Poll();
+        presses.emplace_back(input->pressOrder, input->pressOrder + input->pressCount);
+    }
+    EXPECT_EQ(presses, (std::vector<std::vector<u8>>{{t}, {a}, {t}, {}}));
 }

@@ -912,6 +912,50 @@ public:
 };
 } // namespace
 
+// While the game is paused (a menu or the console open) the controller
+// answers nothing pressed: keys typed into the console neither swing, throw,
+// crouch nor jump, and the first step after the pause acts on a new press.
+TEST_F(PlayerTest, NothingActsWhileTheGameIsPaused)
+{
+    std::vector<std::string> rows(11, std::string(32, '.'));
+    rows[10] = std::string(32, '#');
+    LoadRoom(rows);
+    Define("Knife.zdd", R"(<E><Throw/></E>)");
+    ZDataFileCache::GetInstance()->AddName(ZHashedString("Knife"), ZHashedString("Knife.zdd"));
+    Player* player = ComponentCast<Player>(Place(ArmedPlayer("Knife", 1), ZVector3(100, 72, 0)));
+    ASSERT_NE(player, nullptr);
+    player->InitComponents();
+    for (int i = 0; i < 10; ++i)
+        StepPlayer(player);
+    ZAnimComponent* anim = player->GetComponent<ZAnimComponent>();
+    ZPhysicsComponent* physics = Physics(player);
+    ASSERT_TRUE(physics->OnGround);
+    auto acting = [&] {
+        for (const char* name : {"AttackHighWindup", "AttackLow", "Throw", "Drop"})
+            if (anim->IsSequencePlaying(ZHashedString(name)))
+                return std::string(name);
+        if (player->GetComponent<CrouchComponent>()->Crouching)
+            return std::string("Crouch");
+        return physics->OnGround ? std::string() : std::string("Jump");
+    };
+
+    host.paused = true;
+    for (const char* action : {"AltWeapon", "Interact", "JumpDown", "Jump", "Bomb"})
+    {
+        Set(action, 1.0f);
+        StepPlayer(player);
+        StepPlayer(player);
+        EXPECT_EQ(acting(), "") << action;
+        Set(action, 0.0f);
+        StepPlayer(player);
+    }
+
+    host.paused = false;
+    Set("Interact", 1.0f);
+    StepPlayer(player);
+    EXPECT_EQ(acting(), "AttackHighWindup");
+}
+
 TEST_F(PlayerTest, DialogBoxPlacement)
 {
     LoadRoom({});

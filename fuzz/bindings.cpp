@@ -1,7 +1,7 @@
 // Fuzz target: the bindings file reader over the engine's controls.
 //
 // Any bytes may be read; whatever the reader accepts must write back and
-// read again to the same bytes.
+// read again to the same bytes, as a whole file.
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZArray<u8> written;
     map->WriteBindings(written);
     map->ClearAllBindings(false);
-    if (!map->ReadBindings(written.Data(), written.Count()))
+    bool whole = false;
+    if (!map->ReadBindings(written.Data(), written.Count(), &whole) || !whole)
         std::abort();
     ZArray<u8> again;
     map->WriteBindings(again);

@@ -27,6 +27,7 @@
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
 #include "render/ZCamera.h"
+#include "render/ZEffect.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "render/ZTextureMgr.h"
@@ -439,6 +440,9 @@ void OstrelGame::Shutdown()
     // television's drawables before their targets and the frames.
     if (TuneVoice)
         TuneVoice->StopAllTunes();
+    // No effect parameter may still show a target or texture that is
+    // released below.
+    ZShaderMgr::GetInstance()->ResetAllEffects();
     DestroySpawnedEntities();
     ReleaseOverlays();
     DestroyTelevision();

@@ -4,6 +4,7 @@
 #include "components/ZRenderableComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/ZDataFileCache.h"
+#include "core/ZFileUtil.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"

@@ -172,8 +172,16 @@ void OstrelGame::DeliverDailies()
             Console.AddLine(kFailedLine);
             continue;
         }
+        // A reply that is too long to parse, or holds no element at all (not
+        // XML), is a failure like any other bad reply.
         ZXMLNode root;
-        ZXMLParser::Parse(root, answer.body.data(), static_cast<i32>(answer.body.size()), true);
+        if (!ZXMLParser::Parse(root, answer.body.data(), static_cast<i32>(answer.body.size()), true) ||
+            (root.GetChildren().Count() == 0 && root.GetAttributes().Count() == 0))
+        {
+            ZLog::LogLine("Dailies: the reply is not an XML reply the client can read");
+            Console.AddLine(kFailedLine);
+            continue;
+        }
         reply(root, this);
     }
 }

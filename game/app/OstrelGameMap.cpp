@@ -6,6 +6,7 @@
 
 #include "components/ZRenderableComponent.h"
 #include "components/ZSpriteComponent.h"
+#include "core/ZFileUtil.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "entity/ZDataComponent.h"
@@ -42,6 +43,14 @@ const char* Value(const EZNode& node, const char* key)
 bool HasValue(const EZNode& node, const char* key)
 {
     return node.FindValue(Key(key)) != nullptr;
+}
+
+// A file named by the campaign's lists; a name that would leave the
+// content is refused (one log line) and read as no file.
+ZString ContentFile(const EZNode& node, const char* key, const char* use)
+{
+    const char* name = Value(node, key);
+    return ZString(IsContainedContentName(name, use) ? name : "");
 }
 
 bool EqualNoCase(const char* a, const char* b)
@@ -169,7 +178,7 @@ bool OstrelGame::LoadMap(const ZString& mapName)
                         paletteNames.Add(ZString(Value(paletteRef, "Name")));
             }
         }
-        mapFile = ZString(Value(map, "Src"));
+        mapFile = ContentFile(map, "Src", "Map file");
         backColour = ZString(Value(map, "BackColor"));
     }
 
@@ -181,10 +190,10 @@ bool OstrelGame::LoadMap(const ZString& mapName)
         {
             if (std::strcmp(Value(palette, "Name"), wanted.GetText() ? wanted.GetText() : "") != 0)
                 continue;
-            collisionFiles.Add(ZString(Value(palette, "Collision")));
-            customFiles.Add(ZString(Value(palette, "Custom")));
-            animationFiles.Add(ZString(Value(palette, "Animation")));
-            sheetFiles.Add(ZString(Value(palette, "Src")));
+            collisionFiles.Add(ContentFile(palette, "Collision", "Palette collision file"));
+            customFiles.Add(ContentFile(palette, "Custom", "Palette custom-tile file"));
+            animationFiles.Add(ContentFile(palette, "Animation", "Palette animation file"));
+            sheetFiles.Add(ContentFile(palette, "Src", "Palette tile sheet"));
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "audio/ZMultiSynth.h"
 #include "audio/ZMultiSynthSound.h"
+#include "core/ZFileUtil.h"
 #include "core/ZLog.h"
 #include "core/ZRandom.h"
 #include "core/ZTempString.h"
@@ -15,29 +16,6 @@
 #include "entity/ZSaveData.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZSpatialComponent.h"
-
-bool IsContainedContentName(const char* name, const char* use)
-{
-    if (!name || !*name)
-        return true;
-    bool contained = !(name[0] == '/' || name[0] == '\\' || name[1] == ':');
-    const char* part = name;
-    for (const char* c = name; contained; ++c)
-    {
-        if (*c == '/' || *c == '\\' || *c == 0)
-        {
-            if (c - part == 2 && part[0] == '.' && part[1] == '.')
-                contained = false;
-            if (*c == 0)
-                break;
-            part = c + 1;
-        }
-    }
-    if (!contained)
-        ZLog::LogLine(ZTempString::Format("%s: the name \"%s\" leaves the game's content; nothing is loaded from it.",
-                                          use ? use : "Content", name));
-    return contained;
-}
 
 // ---- Teleport ------------------------------------------------------------------------
 

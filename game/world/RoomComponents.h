@@ -29,11 +29,6 @@
 #include "entity/ZComponentDefaults.h"
 #include "entity/ZSerialComponent.h"
 
-// False (with one log line naming the use) for a name built from content
-// that would leave the content sources: a rooted name (a leading separator
-// or a drive letter) or one with a ".." component. The empty name passes.
-bool IsContainedContentName(const char* name, const char* use);
-
 struct TeleportTarget
 {
     ZHashedString Map;

@@ -3,6 +3,7 @@
 #include "components/ZAnimComponent.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZRenderableComponent.h"
+#include "core/ZFileUtil.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZEntity.h"
 #include "entity/ZEntityHost.h"
@@ -98,7 +99,8 @@ void ZSpriteComponent::Define(const EZNode& definition, bool fromSavedState)
         noPalette = text->ToBool();
     const ZString* name = definition.FindValue(k.name);
     const ZString* sheet = definition.FindValue(k.sheet);
-    if (name && sheet && !name->IsEmpty() && !sheet->IsEmpty())
+    if (name && sheet && !name->IsEmpty() && !sheet->IsEmpty() &&
+        IsContainedContentName(sheet->GetText(), "Sprite sheet"))
     {
         ReleaseDrawable();
         ZEntityHost* host = ZEntityHost::Get();

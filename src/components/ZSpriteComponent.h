@@ -12,7 +12,9 @@
 //
 // Definition: "Name" (the texture's registered name; sprites of one name
 // share one texture) and "Sheet" (the file it is loaded from, the first
-// time): both non-empty make the drawable. "NoPalette" (boolean text): the
+// time): both non-empty make the drawable, unless the sheet's name would
+// leave the content (rooted or with a ".." part: refused with a log line,
+// no drawable). "NoPalette" (boolean text): the
 // sheet's own colours, no key colours. "Subpalette": the subpalette's name
 // in the subpalette table (ZSpriteSheets).
 //

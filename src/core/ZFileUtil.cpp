@@ -350,6 +350,14 @@ void ListEntries(const char* baseFolder, const char* pattern, ZArray<ZString>& o
 // file when it is larger. The file is left at its first byte.
 bool CheckFileSize(FILE* file, u64 maxBytes, const char* nameForLog)
 {
+    // A folder opens for reading too, and its "size" is meaningless.
+    struct stat st;
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        if (nameForLog)
+            ZLog::LogLine(ZTempString::Format("%s is a folder, not a file; it is not read.", nameForLog));
+        return false;
+    }
     if (!file || std::fseek(file, 0, SEEK_END) != 0)
         return true; // no size to judge; the read itself fails
     const long size = std::ftell(file);
@@ -587,6 +595,55 @@ bool ZFileUtil::KeepDamagedBeside(const char* path)
     return true;
 }
 
+i32 ZFileUtil::RemoveStaleTemporaries(const char* path)
+{
+    char target[kMaxPath];
+    if (!path || !*path || !ResolvePath(path, target, sizeof(target)))
+        return 0;
+    const char* slash = std::strrchr(target, '/');
+    const char* name = slash ? slash + 1 : target;
+    const size_t nameLength = std::strlen(name);
+    if (nameLength == 0)
+        return 0;
+    char folder[kMaxPath];
+    const size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0;
+    std::memcpy(folder, target, folderLength);
+    folder[folderLength] = 0;
+    DIR* dir = opendir(folderLength ? folder : ".");
+    if (!dir)
+        return 0;
+    // WriteAtomically's temporaries: "." + name + "." + six letters or digits.
+    ZArray<ZString> stale;
+    while (dirent* entry = readdir(dir))
+    {
+        const char* e = entry->d_name;
+        if (e[0] != '.' || std::strncmp(e + 1, name, nameLength) != 0 || e[1 + nameLength] != '.')
+            continue;
+        const char* suffix = e + 2 + nameLength;
+        bool matches = std::strlen(suffix) == 6;
+        for (const char* c = suffix; matches && *c; ++c)
+            matches = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9');
+        if (matches)
+            stale.Add(ZString(e));
+    }
+    const int fd = dirfd(dir);
+    i32 removed = 0;
+    for (const ZString& entry : stale)
+    {
+        struct stat st;
+        if (fstatat(fd, entry.GetText(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (unlinkat(fd, entry.GetText(), 0) == 0)
+        {
+            ++removed;
+            ZLog::LogLine(ZTempString::Format("Removed %s%s, the temporary file of a write of %s that never finished.",
+                                              folder, entry.GetText(), path));
+        }
+    }
+    closedir(dir);
+    return removed;
+}
+
 bool ZFileUtil::FileExists(const char* path)
 {
     FILE* file = OpenFile(path, "rb");
@@ -747,4 +804,27 @@ bool ZFileUtil::WriteAll(int fd, const void* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool IsContainedContentName(const char* name, const char* use)
+{
+    if (!name || !*name)
+        return true;
+    bool contained = !(name[0] == '/' || name[0] == '\\' || name[1] == ':');
+    const char* part = name;
+    for (const char* c = name; contained; ++c)
+    {
+        if (*c == '/' || *c == '\\' || *c == 0)
+        {
+            if (c - part == 2 && part[0] == '.' && part[1] == '.')
+                contained = false;
+            if (*c == 0)
+                break;
+            part = c + 1;
+        }
+    }
+    if (!contained)
+        ZLog::LogLine(ZTempString::Format("%s: the name \"%s\" leaves the game's content; nothing is loaded from it.",
+                                          use ? use : "Content", name));
+    return contained;
 }

@@ -73,9 +73,9 @@ public:
     static constexpr u64 kMaxContentFileBytes = 512ull << 20;
 
     // ReadWholeFile for a file that may be no larger than maxBytes: a larger
-    // one is not read at all (*out = null, 0) and a log line names it
-    // (nameForLog) with its size and the limit; no line when nameForLog is
-    // null.
+    // one, or a folder, is not read at all (*out = null, 0) and a log line
+    // names it (nameForLog) with its size and the limit, or as a folder; no
+    // line when nameForLog is null.
     static u32 ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* nameForLog);
 
     // Moves a file the engine could not load out of the way of the write
@@ -84,6 +84,12 @@ public:
     // went or that it could not be moved. False when it could not be moved:
     // then the caller does not write over it.
     static bool KeepDamagedBeside(const char* path);
+
+    // Removes the temporary files that WriteAtomically leaves beside the
+    // path when a write of it was killed before its rename (".<name>.XXXXXX",
+    // regular files only), each with a log line; the game's own files call
+    // this when they are read at start-up. Returns how many went.
+    static i32 RemoveStaleTemporaries(const char* path);
 
     // True when the path is not null, not empty and names a file (not a
     // folder) that opens for reading.
@@ -125,3 +131,12 @@ public:
     // Writes all bytes to a file descriptor, retrying interrupted writes.
     static bool WriteAll(int fd, const void* data, size_t size);
 };
+
+// False (with one log line naming the use) for a name read from content
+// that would leave the content sources: a rooted name (a leading separator
+// or a drive letter) or one with a ".." component. The empty name passes.
+// Every file name that content gives (definitions, maps, palettes, sheets,
+// tunes, prefixes) passes through this before the stream manager sees it;
+// the stream manager itself takes any path, so the program's own absolute
+// paths still open.
+bool IsContainedContentName(const char* name, const char* use);

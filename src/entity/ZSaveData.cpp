@@ -1,5 +1,6 @@
 #include "entity/ZSaveData.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,9 +172,17 @@ void ZSaveData::Clear()
 bool ZSaveData::Load(const char* path)
 {
     Clear();
+    ZFileUtil::RemoveStaleTemporaries(path);
+    errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     if (!file)
-        return true;
+    {
+        if (errno == 0 || errno == ENOENT)
+            return true; // no save yet
+        ZLog::LogLine(ZTempString::Format("Save file %s cannot be opened (%s); starting without it.", path,
+                                          std::strerror(errno)));
+        return false;
+    }
     char* bytes = nullptr;
     const u32 size = ZFileUtil::ReadWholeFile(file, &bytes, ZFileUtil::kMaxContentFileBytes, path);
     std::fclose(file);

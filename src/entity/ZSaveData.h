@@ -57,9 +57,11 @@ public:
     // The save file's path: the saves folder followed by "autosave.zsd";
     // the slot takes no part. False (out empty) when there is no folder.
     virtual bool GetPath(char* out, u32 outSize, i32 slot);
-    // Clears the store, then reads the file. A missing file leaves the
-    // store empty and answers true; a damaged one is refused (logged, store
-    // empty, counter unchanged) and answers false.
+    // Clears the store, removes temporaries an unfinished write left beside
+    // the file, then reads the file. A missing file leaves the store empty
+    // and answers true; a damaged one, or one that is there but cannot be
+    // opened or is a folder, is refused (logged, store empty, counter
+    // unchanged) and answers false.
     virtual bool Load(const char* path);
     // Writes every non-empty state. False (logged, the old file kept) when
     // the file cannot be written.

@@ -119,7 +119,16 @@ void ZBaseGame::preinit()
     char configPath[ZFileUtil::kMaxPath];
     DoLogging = false;
     if (GetConfigFilePath(GetConfigFileName(), configPath, sizeof(configPath)))
+    {
         ZConfigVars::Load(configPath);
+        // A file that could not be read or is damaged decides nothing it
+        // does not say: logging keeps its registered default (on), so the
+        // line about the file is seen.
+        const ZHashedString doLogging("DoLogging");
+        if (ZConfigVars::IsLoadedFileDamaged() && !ZConfigVars::WasSetByLoad(ZHashedString(), doLogging))
+            ZConfigVars::ResetVar(ZHashedString(), doLogging);
+        ZConfigVars::LogLoadReport();
+    }
 
     LogStep("Initializing localization... (CRITICAL)");
     LogStep("Load table of contents...");

@@ -16,12 +16,22 @@
 
 // The one registry, in the order in which each section was first used.
 static ZArray<ZConfigSection> s_sections;
-// The configuration file Load could not read, until Save keeps it beside.
+// The configuration file Load could not read or found damaged, until Save
+// keeps it beside.
 static ZString s_damagedFile;
 // While Load applies a file: the lines about values moved into their range,
 // logged when it is done.
 static bool s_loading = false;
 static ZArray<ZString> s_heldLines;
+// Load's line about such a file, while logging was still off.
+static ZString s_loadReport;
+// (section, name) of every variable the last Load set.
+struct ZLoadedVar
+{
+    u32 section;
+    u32 name;
+};
+static ZArray<ZLoadedVar> s_loadedVars;
 
 // ---------------------------------------------------------------------------
 // "C" locale text
@@ -640,12 +650,76 @@ bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* v
 
 static void ApplyIniValue(const char* section, const char* key, const char* value, void* context)
 {
-    ZConfigVars::OnIniValue(section, key, value, context);
+    if (ZConfigVars::OnIniValue(section, key, value, context))
+        s_loadedVars.Add({section ? ZHashedString(section).GetValue() : ZHashedString().GetValue(),
+                          ZHashedString(key ? key : "").GetValue()});
+}
+
+// Why text the configuration writer never makes is damaged (a file cut
+// short, zero-filled, overwritten or saved as UTF-16), or null. Such a file
+// is still read by the INI rules: up to its first zero byte, lines that are
+// not settings skipped.
+static const char* ConfigDamage(const char* text, u32 size)
+{
+    if (size == 0)
+        return "it is empty";
+    if (std::memchr(text, 0, size))
+        return "it holds zero bytes";
+    if (text[size - 1] != '\n' && text[size - 1] != '\r')
+        return "its last line is cut short";
+    u32 at = size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (at < size)
+    {
+        u32 end = at;
+        while (end < size && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        u32 first = at;
+        while (first < end && (text[first] == ' ' || text[first] == '\t'))
+            ++first;
+        const bool known = first == end || text[first] == '[' || text[first] == ';' ||
+                           std::memchr(text + first, ':', end - first) || std::memchr(text + first, '=', end - first);
+        if (!known)
+            return "it holds a line that is no setting, section or comment";
+        at = end + 1;
+    }
+    return nullptr;
+}
+
+// The line goes to the log now, or, while logging is off (at start-up the
+// file decides whether the game logs), waits for LogLoadReport.
+static void ReportLoad(const char* line)
+{
+    s_loadReport = ZString(line);
+    if (ZLog::IsLoggingEnabled())
+        ZConfigVars::LogLoadReport();
+}
+
+void ZConfigVars::LogLoadReport()
+{
+    if (!s_loadReport.IsEmpty() && ZLog::IsLoggingEnabled())
+        ZLog::LogLine(s_loadReport.GetText());
+    s_loadReport = ZString();
+}
+
+bool ZConfigVars::IsLoadedFileDamaged()
+{
+    return !s_damagedFile.IsEmpty();
+}
+
+bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
+{
+    for (const ZLoadedVar& var : s_loadedVars)
+        if (var.section == section.GetValue() && var.name == name.GetValue())
+            return true;
+    return false;
 }
 
 void ZConfigVars::Load(const char* path)
 {
     s_damagedFile = ZString();
+    s_loadReport = ZString();
+    s_loadedVars.Clear();
+    ZFileUtil::RemoveStaleTemporaries(path);
     errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     if (!file && (errno == 0 || errno == ENOENT))
@@ -664,9 +738,19 @@ void ZConfigVars::Load(const char* path)
     {
         // The file is there but could not be read: it stays as it is until
         // the settings are next written.
-        ZLog::LogLine(ZTempString::Format("Could not read the configuration file %s.", path));
+        ReportLoad(ZTempString::Format("Could not read the configuration file %s; none of its settings apply, and it "
+                                       "is moved to %s.damaged when the settings are next written.",
+                                       path, path));
         s_damagedFile = ZString(path);
         return;
+    }
+    if (const char* damage = ConfigDamage(text, size))
+    {
+        ReportLoad(ZTempString::Format("The configuration file %s is damaged (%s); the settings that can be read "
+                                       "from it apply, and it is moved to %s.damaged when the settings are next "
+                                       "written.",
+                                       path, damage, path));
+        s_damagedFile = ZString(path);
     }
     ZINIFileParser parser;
     s_loading = true;
@@ -712,4 +796,6 @@ void ZConfigVars::Clear()
     s_sections.Clear();
     s_damagedFile = ZString();
     s_heldLines.Clear();
+    s_loadReport = ZString();
+    s_loadedVars.Clear();
 }

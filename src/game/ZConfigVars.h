@@ -149,12 +149,25 @@ public:
     // Reads the file and sets every variable it names, in file order, each
     // with its callback; names that no record has are ignored. The lines
     // about values moved into their range are logged once the whole file
-    // is applied (it may switch logging on). A missing
-    // file is written from the current values. A file that is there but
-    // cannot be opened or read, or is larger than
+    // is applied (it may switch logging on). Temporaries
+    // of an unfinished write beside it are removed first. A missing file is
+    // written from the current values. A file that is there but cannot be
+    // opened or read, is a folder or is larger than
     // ZFileUtil::kMaxSettingsFileBytes, is not applied and stays as it is
-    // until the next Save.
+    // until the next Save. A file the writer never makes (empty, holding a
+    // zero byte, ending inside a line, or with a line that is no setting,
+    // section or comment) is damaged: what the INI rules read of it applies,
+    // and it too stays until the next Save. Either gives one log line, at
+    // once when logging is on, else at LogLoadReport.
     static void Load(const char* path);
+
+    // Logs the last Load's line about a file it could not read or found
+    // damaged, when logging is on now; the line is forgotten either way.
+    static void LogLoadReport();
+    // Whether the last Load could not read the file or found it damaged.
+    static bool IsLoadedFileDamaged();
+    // Whether the last Load set a variable of that section and name.
+    static bool WasSetByLoad(ZHashedString section, ZHashedString name);
 
     // Writes every variable's current value (CR LF lines, no byte-order
     // mark). The file is replaced as a whole: the text goes to a temporary
@@ -175,7 +188,7 @@ public:
     static ZConfigSection* GetSection(u32 index);
 
     // Empties the registry (every section and the section array), as at
-    // process exit, and forgets a file Load could not read; no member is
+    // process exit, and forgets what the last Load found; no member is
     // touched and no callback runs.
     static void Clear();
 };

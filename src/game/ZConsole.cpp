@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/ZHashedString.h"
+#include "core/ZFileUtil.h"
 #include "core/ZINIFile.h"
 #include "game/ZBaseGame.h"
 
@@ -110,6 +111,7 @@ static const char* HistoryKey(i32 index)
 
 void ZConsole::LoadHistory(const char* path)
 {
+    ZFileUtil::RemoveStaleTemporaries(path);
     ZINIFile file;
     file.LoadINIFile(path, true);
     for (i32 i = 0; i < kHistoryCount; ++i)

@@ -2,6 +2,7 @@
 // localization manager's string files and languages.
 #include <cstdlib>
 
+#include "core/ZFileUtil.h"
 #include "core/ZINIFile.h"
 #include "core/ZLog.h"
 #include "core/ZMap.h"
@@ -71,6 +72,8 @@ void ZBaseGame::AddLocLanguages()
     for (const auto& entry : languages)
     {
         const char* name = entry.key.GetString();
+        if (!IsContainedContentName(entry.value.GetText(), "Language list"))
+            continue;
         loc->AddLanguage(name ? name : "", entry.value.GetText());
     }
 }

@@ -12,7 +12,10 @@
 // were created; entries the map does not know are skipped.
 //
 // A file is checked whole before anything of it is applied: a damaged file,
-// or one with another engine's tag, leaves the bindings as they were.
+// or one with another engine's tag, leaves the bindings as they were. A
+// file that reads through but does not start with a known magic, or has
+// bytes after its last group (zero-filled, overwritten), is applied as read
+// and counts as damaged: it is kept beside before it is written over.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -171,13 +174,16 @@ bool ZControlMap::SaveBindings(const char* path)
     return true;
 }
 
-bool ZControlMap::ReadBindings(const u8* data, u32 size)
+bool ZControlMap::ReadBindings(const u8* data, u32 size, bool* whole)
 {
+    if (whole)
+        *whole = false;
     Reader r{data, data ? size : 0};
     u32 magic = 0;
     if (!r.U32(magic))
         return false;
     const bool oldest = std::memcmp(data, ".bnd", 4) == 0;
+    const bool knownMagic = oldest || std::memcmp(data, "obnd", 4) == 0;
     if (!oldest)
     {
         u32 version = 0;
@@ -233,6 +239,8 @@ bool ZControlMap::ReadBindings(const u8* data, u32 size)
                 controls.Add(entry);
         }
     }
+    if (whole)
+        *whole = knownMagic && r.Left() == 0;
 
     // Apply: a listed control gets exactly the file's bindings, each taken
     // away from the group's other controls as binding does.
@@ -257,6 +265,7 @@ bool ZControlMap::ReadBindings(const u8* data, u32 size)
 
 void ZControlMap::LoadBindings(const char* path)
 {
+    ZFileUtil::RemoveStaleTemporaries(path);
     ClearAllBindings(false);
     damagedFile = ZString();
     errno = 0;
@@ -276,11 +285,25 @@ void ZControlMap::LoadBindings(const char* path)
         size = ZFileUtil::ReadWholeFile(file, &bytes, ZFileUtil::kMaxSettingsFileBytes, path);
         std::fclose(file);
     }
-    if (!bytes || !ReadBindings(reinterpret_cast<const u8*>(bytes), size))
+    bool whole = false;
+    if (!bytes || !ReadBindings(reinterpret_cast<const u8*>(bytes), size, &whole))
     {
         ZLog::LogLine(ZTempString::Format("The bindings file %s is damaged or not this engine's; "
                                           "keeping the default bindings.",
                                           path));
+        damagedFile = ZString(path);
+    }
+    else if (!whole)
+    {
+        // Read as the layout reads it (the start is not otherwise tested,
+        // what follows the last group is not read), but no writer makes
+        // such a file: a zero-filled or overwritten one.
+        ZLog::LogLine(ZTempString::Format("The bindings file %s is damaged (%s); the bindings it gives are kept "
+                                          "over the defaults.",
+                                          path, size >= 4 && (std::memcmp(bytes, "obnd", 4) == 0 ||
+                                                              std::memcmp(bytes, ".bnd", 4) == 0)
+                                                    ? "bytes after its last group"
+                                                    : "it does not start with \"obnd\""));
         damagedFile = ZString(path);
     }
     std::free(bytes);

@@ -160,9 +160,12 @@ public:
 
     // ---- The bindings file ---------------------------------------------
     // Defaults, then the file over them; writes the defaults when there is
-    // no file. A damaged or foreign file (or one that cannot be opened or is
-    // larger than ZFileUtil::kMaxSettingsFileBytes) keeps the defaults and
-    // is left as it is until the bindings are next written.
+    // no file. Temporaries of an unfinished write beside it are removed
+    // first. A damaged or foreign file (or one that cannot be opened, is a
+    // folder or is larger than ZFileUtil::kMaxSettingsFileBytes) keeps the
+    // defaults and is left as it is until the bindings are next written; so
+    // is one that reads through but is not whole (see ReadBindings), whose
+    // bindings are applied. Each case logs a line.
     void LoadBindings(const char* path);
     // Writes the file so that it is never seen half-written; false when it
     // could not be written (the old file stays). The first write over a file
@@ -171,8 +174,10 @@ public:
     // The file's bytes as SaveBindings writes them.
     void WriteBindings(ZArray<u8>& out) const;
     // Applies a file image over the current bindings; false (nothing
-    // changed) when it is damaged or carries another engine's tag.
-    bool ReadBindings(const u8* data, u32 size);
+    // changed) when it is damaged or carries another engine's tag. With
+    // whole given, it is set when the image starts with "obnd" or ".bnd"
+    // and ends right after its last group, as every written file does.
+    bool ReadBindings(const u8* data, u32 size, bool* whole = nullptr);
 
     // ---- Prompts -----------------------------------------------------------
     const ZString& GetBindingText(ZBindingPrompt& prompt, bool* changed);

@@ -166,6 +166,9 @@ TEST_F(DailiesClientTest, FailuresPrintTheFailureLine)
         {"closed at once", server.Host(), ""},
         {"refused", "127.0.0.1:" + std::to_string(ZHTTPTestServer::UnusedPort()), ""},
         {"error status", server.Host(), "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\nno"},
+        {"success that is not XML", server.Host(), XmlReply("daily: yes")},
+        {"success with an empty body", server.Host(), XmlReply("")},
+        {"XML over 1 MiB", server.Host(), XmlReply("<r>" + std::string(1 << 20, 'x') + "</r>")},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/ZRenderableComponent.h"
+#include "core/ZStreamMgr.h"
 #include "entity/EntityWorld.h"
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
@@ -297,6 +298,68 @@ TEST_F(LoadMapTest, PastTheLargestAtlasTheSheetThatDoesNotFitIsLeftOutInItsPlace
     ASSERT_EQ(side, 64);
     EXPECT_EQ(px[2], 3); // red of index 3 at (0, 0)
     EXPECT_EQ(px[(50 * 64) * 4 + 2], 6);
+}
+
+// Every file the campaign's lists name (the map's Src, the palette's Src,
+// Collision, Custom and Animation) is a content name: one that is rooted or
+// climbs out with ".." never reaches the stream manager, while a name in a
+// sub-folder is still looked for.
+TEST_F(LoadMapTest, FileNamesThatLeaveTheContentAreNotLookedFor)
+{
+    static std::vector<std::string> asked;
+    asked.clear();
+    ZStreamMgr::SetErrorCallback([](const char* message) { asked.push_back(message); });
+    // The content is a folder inside the test's folder; the test's folder
+    // (definitions, palette) comes after it.
+    const std::string content = folder + "/content/";
+    ASSERT_EQ(std::system(("mkdir -p '" + content + "'").c_str()), 0);
+    ZStreamMgr::GetInstance()->ClearSources();
+    ZStreamMgr::GetInstance()->AddFolderSource(content.c_str());
+    ZStreamMgr::GetInstance()->AddFolderSource((folder + "/").c_str());
+    WriteSheet("outside.bmp", 32, 32, 5); // beside the content folder, reached by "../outside.bmp"
+
+    const struct
+    {
+        const char* key; // "Src" of the map, else the palette's key
+        bool map;
+        const char* name;
+        bool lookedFor;
+    } cases[] = {
+        {"Src", true, "../x.map", false},          {"Src", true, "Maps/x.map", true},
+        {"Src", true, "/tmp/x.map", false},        {"Src", false, "../x.bmp", false},
+        {"Src", false, "Sheets/../../x.bmp", false}, {"Src", false, "Sheets/x.bmp", true},
+        {"Collision", false, "..\\x.bin", false},  {"Collision", false, "x.bin", true},
+        {"Custom", false, "../x.xml", false},      {"Custom", false, "C:x.xml", false},
+        {"Animation", false, "../x.ani", false},   {"Animation", false, "x.ani", true},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " " + c.name);
+        const std::string map = std::string("<Map Name=\"M\" ") + (c.map ? std::string("Src=\"") + c.name + "\"" : "") +
+                                "><Swatch Name=\"S\"/></Map>";
+        const std::string palette = std::string("<Palette Name=\"P\" ") +
+                                    (c.map ? "" : std::string(c.key) + "=\"" + c.name + "\"") + "/>";
+        Fill(game->Maps, {map.c_str()});
+        Fill(game->Swatches, {R"(<Swatch Name="S"><Palette Name="P"/></Swatch>)"});
+        Fill(game->Palettes, {palette.c_str()});
+        asked.clear();
+        ASSERT_TRUE(game->LoadMap(ZString(n++ % 2 ? "M" : "m")));
+        bool named = false;
+        for (const std::string& message : asked)
+            named = named || message.find(c.name) != std::string::npos;
+        EXPECT_EQ(named, c.lookedFor);
+    }
+
+    // A sheet that is really there beside the content folder stays out of
+    // the atlas.
+    Fill(game->Maps, {R"(<Map Name="Out"><Swatch Name="S"/></Map>)"});
+    Fill(game->Palettes, {R"(<Palette Name="P" Src="../outside.bmp"/>)"});
+    ASSERT_TRUE(game->LoadMap(ZString("Out")));
+    i32 side = 0;
+    AtlasPixels(side);
+    EXPECT_EQ(side, 1);
+    ZStreamMgr::SetErrorCallback(nullptr);
 }
 
 TEST_F(LoadMapTest, MetadataAndThePlayerOfTheMapsKind)

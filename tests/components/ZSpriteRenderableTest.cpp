@@ -222,6 +222,25 @@ TEST_F(SpriteTest, DrawablesBelongToTheRenderableOrElseToTheSprite)
     EXPECT_EQ(textures->GetRefCount(sheet), base);
 }
 
+TEST_F(SpriteTest, ASheetNameThatLeavesTheContentMakesNoDrawable)
+{
+    const struct
+    {
+        const char* sheet;
+        bool drawn;
+    } cases[] = {
+        {"sheet.bmp", true},        {"Sprites/sheet.bmp", true}, {"../sheet.bmp", false},
+        {"a/../../sheet.bmp", false}, {"..\\sheet.bmp", false},  {"/tmp/sheet.bmp", false},
+        {"C:sheet.bmp", false},
+    };
+    for (const auto& c : cases)
+    {
+        ZEntity* entity = Entity(std::string("<E><Renderable/><Sprite Name=\"Outside\" Sheet=\"") + c.sheet + "\"/></E>");
+        EXPECT_EQ(entity->GetComponent<ZSpriteComponent>()->GetDrawable() != nullptr, c.drawn) << c.sheet;
+        ZEntity::Destroy(entity);
+    }
+}
+
 TEST_F(SpriteTest, MatricesAndMirror)
 {
     ZCamera camera(60.0f, 1.0f, 1.0f, 100.0f);

@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "core/ContentTestUtil.h"
@@ -241,4 +244,201 @@ TEST_F(FileReadersTest, AConfigurationThatCannotBeWrittenIsLogged)
     ASSERT_TRUE(WriteFileBytes(folder, "a file where a folder should be"));
     EXPECT_FALSE(ZConfigVars::Save((folder + "/Config.ini").c_str()));
     EXPECT_NE(LogText().find("Could not write the configuration file " + folder + "/Config.ini."), std::string::npos);
+}
+
+namespace
+{
+// Bytes of a fixed pseudo-random sequence.
+std::string Noise(size_t count, u32 seed)
+{
+    std::string bytes(count, '\0');
+    for (char& b : bytes)
+    {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+// The text as UTF-16 (little-endian, with its byte-order mark), as an editor
+// might save it.
+std::string Utf16(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+}  // namespace
+
+// Settings files no writer of the game makes: each is logged, what can be
+// read of it applies, and the first write keeps it beside as ".damaged";
+// the file written then loads quietly.
+TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
+{
+    ZControlMap* map = ZControlMap::GetInstance();
+    const std::string config = UserConfigFile("Config.ini");
+    const std::string bindings = UserConfigFile("ControlBindings.bnd");
+    ZConfigVars::Save(config.c_str());
+    const std::string goodConfig = ReadFileBytes(config);
+    map->LoadBindings(bindings.c_str());
+    const std::string goodBindings = ReadFileBytes(bindings);
+    ASSERT_GT(goodConfig.size(), 200u);
+    ASSERT_GT(goodBindings.size(), 100u);
+
+    struct Case
+    {
+        const char* what;
+        bool isConfig;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"configuration cut inside a line", true, "[Video]\r\nVSync: false\r\nFO", "its last line is cut short"},
+        {"empty configuration", true, "", "it is empty"},
+        {"zero-filled configuration", true, std::string(goodConfig.size(), '\0'), "it holds zero bytes"},
+        {"random configuration", true, Noise(goodConfig.size(), 7), "it holds zero bytes"},
+        {"configuration of random text", true, "VSync false\r\n\x8F\xA0\x93 q\r\n", "no setting, section or comment"},
+        {"UTF-16 configuration", true, Utf16("[Video]\r\nVSync: false\r\n"), "it holds zero bytes"},
+        {"zero-filled bindings", false, std::string(goodBindings.size(), '\0'), "it does not start with \"obnd\""},
+        {"random bindings", false, Noise(goodBindings.size(), 11), ""}, // either bindings line
+        {"bindings with bytes after the end", false, goodBindings + "tail", "bytes after its last group"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string& path = c.isConfig ? config : bindings;
+        const std::string kept = path + ".damaged";
+        std::remove(kept.c_str());
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        const std::string line = std::string(c.isConfig ? "The configuration file " : "The bindings file ") + path +
+                                 (c.isConfig ? " is damaged (" : " is damaged");
+        const size_t before = LogCount(line);
+        const size_t reasons = LogCount(c.reason);
+        const auto load = [&] {
+            if (c.isConfig)
+                ZConfigVars::Load(path.c_str());
+            else
+                map->LoadBindings(path.c_str());
+        };
+        const auto save = [&] { return c.isConfig ? ZConfigVars::Save(path.c_str()) : map->SaveBindings(path.c_str()); };
+        load();
+        EXPECT_EQ(LogCount(line), before + 1);
+        if (*c.reason)
+        {
+            EXPECT_EQ(LogCount(c.reason), reasons + 1);
+        }
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+        ASSERT_TRUE(save());
+        EXPECT_TRUE(ZFileUtil::FileExists(kept.c_str()));
+        EXPECT_EQ(ReadFileBytes(kept), c.bytes);
+
+        std::remove(kept.c_str());
+        load();
+        ASSERT_TRUE(save());
+        EXPECT_FALSE(ZFileUtil::FileExists(kept.c_str()));
+        EXPECT_EQ(LogCount(line), before + 1);
+    }
+    // The setting the cut file could give applied (and was written back).
+    EXPECT_FALSE(game->VSync);
+}
+
+// While logging is off (at start-up the file decides), the line about a
+// damaged configuration waits until logging is on.
+TEST_F(FileReadersTest, TheLineAboutADamagedConfigurationWaitsForTheLog)
+{
+    const std::string config = UserConfigFile("Config.ini");
+    ASSERT_TRUE(WriteFileBytes(config, std::string(64, '\0')));
+    const std::string line = "The configuration file " + config + " is damaged (it holds zero bytes)";
+    game->DoLogging = false;
+    ZConfigVars::Load(config.c_str());
+    EXPECT_TRUE(ZConfigVars::IsLoadedFileDamaged());
+    EXPECT_FALSE(ZConfigVars::WasSetByLoad(ZHashedString(), ZHashedString("DoLogging")));
+    game->DoLogging = true;
+    EXPECT_EQ(LogCount(line), 0u);
+    ZConfigVars::LogLoadReport();
+    EXPECT_EQ(LogCount(line), 1u);
+    ZConfigVars::LogLoadReport();
+    EXPECT_EQ(LogCount(line), 1u);
+
+    // A file the writer made is not damaged, and what it set is known.
+    ASSERT_TRUE(ZConfigVars::Save(config.c_str()));
+    ZConfigVars::Load(config.c_str());
+    EXPECT_FALSE(ZConfigVars::IsLoadedFileDamaged());
+    EXPECT_TRUE(ZConfigVars::WasSetByLoad(ZHashedString(), ZHashedString("DoLogging")));
+    EXPECT_TRUE(ZConfigVars::WasSetByLoad(ZHashedString("Video"), ZHashedString("VSync")));
+}
+
+// The player's files that are there but cannot be read, or are folders, are
+// refused with a line that says so; temporaries an unfinished write left
+// beside them go when they are next read.
+TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
+{
+    const std::string config = UserConfigFile("Config.ini");
+    const std::string bindings = UserConfigFile("ControlBindings.bnd");
+    const std::string history = UserConfigFile("ConsoleMemory.txt");
+    const std::string save = home.Path() + "/autosave.zsd";
+    ZControlMap* map = ZControlMap::GetInstance();
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::function<void()> load;
+    } cases[] = {
+        {"configuration", config, [&] { ZConfigVars::Load(config.c_str()); }},
+        {"bindings", bindings, [&] { map->LoadBindings(bindings.c_str()); }},
+        {"console history", history, [&] { game->Console.LoadHistory(history.c_str()); }},
+        {"save", save, [&] { ZSaveData::GetInstance()->Load(save.c_str()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.path.substr(0, c.path.rfind('/') + 1);
+        const std::string name = c.path.substr(c.path.rfind('/') + 1);
+
+        // Temporaries of this file go; names that only look alike stay.
+        std::remove(c.path.c_str());
+        const std::string stale[] = {folder + "." + name + ".Ab12Z9", folder + "." + name + ".zzzzzz"};
+        const std::string others[] = {folder + "." + name + ".Ab12Z", folder + "." + name + ".Ab12Z9x",
+                                      folder + name + ".Ab12Z9", folder + ".x" + name + ".Ab12Z9"};
+        for (const std::string& f : stale)
+            ASSERT_TRUE(WriteFileBytes(f, "half a write"));
+        for (const std::string& f : others)
+            ASSERT_TRUE(WriteFileBytes(f, "not ours"));
+        c.load();
+        for (const std::string& f : stale)
+            EXPECT_FALSE(ZFileUtil::FileExists(f.c_str())) << f;
+        EXPECT_EQ(LogCount("the temporary file of a write of " + c.path + " that never finished"), 2u);
+        for (const std::string& f : others)
+        {
+            EXPECT_TRUE(ZFileUtil::FileExists(f.c_str())) << f;
+            std::remove(f.c_str());
+        }
+
+        // A folder in its place is named as a folder, not given a size.
+        std::remove(c.path.c_str());
+        ASSERT_TRUE(std::filesystem::create_directories(c.path));
+        c.load();
+        if (c.path != history) // the history reader skips what is not a file
+        {
+            EXPECT_EQ(LogCount(c.path + " is a folder, not a file; it is not read."), 1u);
+        }
+        EXPECT_EQ(LogCount(std::to_string(std::numeric_limits<long>::max())), 0u);
+        std::filesystem::remove_all(c.path);
+        std::filesystem::remove_all(c.path + ".damaged");
+    }
+
+    // A save that is there but cannot be opened (a link that loops, or no
+    // permission where the test is not run by root) is refused with a line.
+    ASSERT_EQ(symlink(save.c_str(), save.c_str()), 0);
+    EXPECT_FALSE(ZSaveData::GetInstance()->Load(save.c_str()));
+    EXPECT_EQ(LogCount("Save file " + save + " cannot be opened ("), 1u);
+    std::remove(save.c_str());
+    if (geteuid() != 0)
+    {
+        ASSERT_TRUE(WriteFileBytes(save, "a save"));
+        ASSERT_EQ(chmod(save.c_str(), 0), 0);
+        EXPECT_FALSE(ZSaveData::GetInstance()->Load(save.c_str()));
+        EXPECT_EQ(LogCount("Save file " + save + " cannot be opened ("), 2u);
+        std::remove(save.c_str());
+    }
 }

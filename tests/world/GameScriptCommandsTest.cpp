@@ -15,6 +15,7 @@
 #include "game/world/EquipmentComponent.h"
 #include "game/world/GameEntities.h"
 #include "game/world/GameScriptCommands.h"
+#include "core/ZFileUtil.h"
 #include "core/ZWorldUp.h"
 #include "game/world/RoomComponents.h"
 #include "game/world/RoomMap.h"

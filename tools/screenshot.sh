@@ -9,6 +9,7 @@
 # SCREENSHOT_SETTLE changes that last wait (seconds, 1 by default), e.g. to
 # catch a motion while it goes on. SCREENSHOT_ARGS holds the game's command
 # line, e.g. "QuickStart Ostrel.odd Ostrel_Village 0 0" to start in a room.
+# SCREENSHOT_SCREEN sets the virtual display's size (1280x720 by default).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${1:-$ROOT/build}"
@@ -42,7 +43,7 @@ INNER
 chmod +x "$WORK/grab.sh"
 mkdir -p "$GAME_HOME"
 export SCREENSHOT_INPUT="${SCREENSHOT_INPUT:-}"
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$WORK/grab.sh"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${SCREENSHOT_SCREEN:-1280x720}x24" "$WORK/grab.sh"
 mkdir -p "$(dirname "$OUT")"
 python3 "$ROOT/tools/xwd2png.py" "$WORK/screen.xwd" "$OUT"
 echo "wrote $OUT"

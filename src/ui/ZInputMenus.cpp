@@ -148,8 +148,8 @@ void ZControlGroupsMenu::Build(bool hidden)
 
     const char* kSection = "ControlGroupsMenu";
     ZMenuElement* title = Place(this, new ZMenuLabel(), kSection, "Groups", 48.0f, 48.0f, kMenuAlignTopLeft, 1.0f);
-    // The header starts after the title, and no further right than the
-    // lines below it when the title is short.
+    // The header starts at 256, or after the title when the title reaches
+    // that far, so that the two never run together.
     const f32 headerX = std::max(256.0f, title->topLeft.x + title->size.x + kHeaderGap);
     ZMenuElement* header =
         Place(this, new ZMenuLabel(), kSection, nullptr, headerX, 48.0f, kMenuAlignTopLeft, 1.0f);

@@ -49,9 +49,8 @@ void Open(ZMenu* menu)
 ZConfirmationMenu* Question(OstrelGame* game, bool hasCancel, const char* file, const char* section, const char* key)
 {
     ZConfirmationMenu* box = static_cast<ZConfirmationMenu*>(game->CreateConfirmationMenu(hasCancel));
-    box->SetMessage(ZString::Replace(
-        ZLocMgr::GetInstance()->GetString(ZHashedString(file), ZHashedString(section), ZHashedString(key)),
-        ZString("\\n"), ZString("\n")));
+    box->SetMessage(
+        ZLocMgr::GetInstance()->GetString(ZHashedString(file), ZHashedString(section), ZHashedString(key)));
     return box;
 }
 
@@ -182,7 +181,8 @@ std::vector<TextBox> TextBoxes(const OstrelGame* game, ZMenu* menu)
     return boxes;
 }
 
-// Inside the window, and apart from every other box: boxes side by side on
+// No string table's backslash-n shown as it is; inside the window, and
+// apart from every other box: boxes side by side on
 // one line keep a gap of a quarter of the lower one's height, so that two
 // texts never read as one; lines of a list may touch (the layout's rounding
 // down to whole canvas units lets them overlap by up to 2 pixels).
@@ -191,6 +191,7 @@ void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const 
     for (size_t i = 0; i < boxes.size(); ++i)
     {
         const TextBox& a = boxes[i];
+        EXPECT_EQ(a.text.find("\\n"), std::string::npos) << where << ": \"" << a.text << "\" shows a backslash-n";
         EXPECT_TRUE(a.left >= -2.0f && a.top >= -2.0f && a.right <= width + 2.0f && a.bottom <= height + 2.0f)
             << where << ": \"" << a.text << "\" leaves the window: " << a.left << ", " << a.top << " to " << a.right
             << ", " << a.bottom;

@@ -5,7 +5,7 @@
 
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
-#include "render/ZFont.h"
+#include "ui/ZEngineMenus.h"
 #include "ui/ZLocMgr.h"
 #include "ui/ZMenuMgr.h"
 
@@ -21,12 +21,10 @@ ZMenuElement* Place(ZMenu* menu, ZMenuElement* element, const ZString& text, f32
 {
     ZBaseGame* game = ZBaseGame::GetExistingGame();
     element->font = game ? game->GetMenuFont() : nullptr;
-    const i32 height = element->font ? element->font->GetLineHeight() : 0;
-    element->textScale = height > 0 ? 56.0f / static_cast<f32>(height) : 1.0f;
     element->text = text;
     element->anchor = ZVector2(512.0f, y);
     element->alignment = kMenuAlignCentre;
-    element->RefreshLayout();
+    ZFitMenuText(element, 1.0f);
     menu->AddElement(element);
     return element;
 }

@@ -38,6 +38,17 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
     return element;
 }
 
+void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
+{
+    element->textScale = scaleFactor * ZMenuFontScale();
+    element->RefreshLayout();
+    if (element->size.x > maxWidth && maxWidth > 0.0f)
+    {
+        element->textScale *= maxWidth / element->size.x;
+        element->RefreshLayout();
+    }
+}
+
 void ZCentreUnderlay(ZMenuUnderlay* underlay)
 {
     const f32 width = underlay->size.x;
@@ -127,7 +138,9 @@ ZConfirmationMenu::ZConfirmationMenu(bool hasCancel) : hasCancel(hasCancel)
 
 void ZConfirmationMenu::SetMessage(ZString text)
 {
-    message->SetText(text);
+    // A question may break its lines with backslash-n.
+    message->text = ZString::UnescapeNewlines(text);
+    ZFitMenuText(message, 0.75f);
     ClearUnderlays();
     AddUnderlay(80.0f, 64.0f);
 }
@@ -176,8 +189,7 @@ void ZAskConfirmation(bool hasCancel, const char* section, const char* key, void
     ZMenu* menu = game ? game->CreateConfirmationMenu(hasCancel) : nullptr;
     if (ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(menu))
     {
-        // A question may break its lines with backslash-n.
-        box->SetMessage(ZString::Replace(ZMenuString(section, key), ZString("\\n"), ZString("\n")));
+        box->SetMessage(ZMenuString(section, key));
         box->context = context;
         box->yesCallback = yes;
         box->noCallback = no;

@@ -30,6 +30,12 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
 ZString ZMenuString(const char* section, const char* key);
 // 56 divided by the menu font's line height (1 without a font).
 f32 ZMenuFontScale();
+// The widest a line of menu text may be: the 4:3 canvas less a margin of
+// 32 units on either side, so that it stays inside every window.
+constexpr f32 kMenuTextWidth = 960.0f;
+// Sets the element's text scale to the factor times the menu font's scale,
+// shrunk so that its text is no wider than the width, and lays it out.
+void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth = kMenuTextWidth);
 // Moves the underlay's centre to x = 512 and widens it to at least 960
 // units, keeping what it covered.
 void ZCentreUnderlay(ZMenuUnderlay* underlay);
@@ -67,7 +73,9 @@ class ZConfirmationMenu : public ZMenu
 public:
     explicit ZConfirmationMenu(bool hasCancel);
     void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
-    // The question; the panel is rebuilt around it and the buttons.
+    // The question, each backslash-n a line break, shrunk to the width of
+    // a menu line when wider; the panel is rebuilt around it and the
+    // buttons.
     void SetMessage(ZString text);
 
     ZConfirmationCallback yesCallback = nullptr;
@@ -301,7 +309,8 @@ public:
 // The bindings list: the control groups in a left column, the controls of
 // the chosen group with their bindings on the right, "Back", "Reset" and
 // "Clear". A control line opens the capture page for that control; the
-// list is rebuilt when a page above it closes.
+// list is rebuilt when a page above it closes. The control lines above
+// "Clear" show kVisibleRows rows at a time and scroll with the selection.
 class ZControlGroupsMenu : public ZMenu
 {
 public:
@@ -315,6 +324,8 @@ public:
         kClear = 4,
         kFirstGroup = 5,
     };
+    // Control rows that fit between the first row and "Clear".
+    static constexpr i32 kVisibleRows = 13;
 
     ZControlGroupsMenu();
     ~ZControlGroupsMenu() override;
@@ -330,6 +341,18 @@ public:
     i32 selectedGroup = 0;
     ZMap<ZMenuElement*, i32> groupEntries;
     ZMap<ZMenuElement*, i32> controlEntries;
+    // The control lines in order, the row of the first one (2 below the
+    // "CannotBind" text, else 0) and the first line shown.
+    ZArray<ZMenuElement*> lines;
+    i32 firstLineRow = 0;
+    i32 firstShownLine = 0;
+
+private:
+    // Places the lines of the shown window on their rows and the others
+    // off the canvas, then the panel around what is shown.
+    void PlaceLines();
+    // Moves the window so that the selected line is shown.
+    void ScrollToSelection();
 };
 
 // The controllers found, "None", and a spinner that forces one family of

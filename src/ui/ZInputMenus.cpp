@@ -1,5 +1,7 @@
 // The input settings: the controls hub, the bindings list and the
 // controller list.
+#include <algorithm>
+
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
@@ -86,6 +88,13 @@ void ZControlsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
 namespace
 {
 constexpr f32 kRowStep = 28.0f * 1.2f;
+constexpr f32 kFirstRowY = 144.0f;
+constexpr f32 kLinesX = 272.0f;
+// Where lines outside the shown window wait: far below the canvas, out of
+// the pointer's reach.
+constexpr f32 kParkedY = 10000.0f;
+// Between the "Groups" title and the header on the same line.
+constexpr f32 kHeaderGap = 28.0f;
 
 void SetLinks(ZMenuElement* element, i32 up, i32 down, i32 left, i32 right)
 {
@@ -135,10 +144,15 @@ void ZControlGroupsMenu::Build(bool hidden)
     ClearUnderlays();
     groupEntries.Clear();
     controlEntries.Clear();
+    lines.Clear();
 
     const char* kSection = "ControlGroupsMenu";
-    Place(this, new ZMenuLabel(), kSection, "Groups", 48.0f, 48.0f, kMenuAlignTopLeft, 1.0f);
-    ZMenuElement* header = Place(this, new ZMenuLabel(), kSection, nullptr, 256.0f, 48.0f, kMenuAlignTopLeft, 1.0f);
+    ZMenuElement* title = Place(this, new ZMenuLabel(), kSection, "Groups", 48.0f, 48.0f, kMenuAlignTopLeft, 1.0f);
+    // The header starts at 256, or after the title when the title reaches
+    // that far, so that the two never run together.
+    const f32 headerX = std::max(256.0f, title->topLeft.x + title->size.x + kHeaderGap);
+    ZMenuElement* header =
+        Place(this, new ZMenuLabel(), kSection, nullptr, headerX, 48.0f, kMenuAlignTopLeft, 1.0f);
     ZMenuElement* back = Place(this, new ZMenuElement(), kSection, "Back", 48.0f, 720.0f, kMenuAlignBottomLeft, 1.0f);
     ZMenuElement* reset =
         Place(this, new ZMenuElement(), kSection, "Reset", 256.0f, 720.0f, kMenuAlignBottomLeft, 1.0f);
@@ -150,8 +164,11 @@ void ZControlGroupsMenu::Build(bool hidden)
     const i32 groupIndex = map->FindGroup(groupName);
     ZControlGroup* group = groupIndex >= 0 ? map->GetGroup(groupName) : nullptr;
     if (group)
-        header->SetText(BuildHeader(ZMenuString(kSection, "ControlsHeader"), ZMenuString(kSection, "Controls"),
-                                    Loc(NamesFile(group), ZHashedString(), group->name)));
+    {
+        header->text = BuildHeader(ZMenuString(kSection, "ControlsHeader"), ZMenuString(kSection, "Controls"),
+                                   Loc(NamesFile(group), ZHashedString(), group->name));
+        ZFitMenuText(header, 1.0f, 1024.0f - 32.0f - headerX);
+    }
 
     i32 listed = 0;
     for (u32 g = 0; g < map->GetGroupCount(); ++g)
@@ -170,7 +187,7 @@ void ZControlGroupsMenu::Build(bool hidden)
     // stand alone.
     if (!group)
     {
-        AddUnderlay(80.0f, 64.0f);
+        PlaceLines();
         if (!hidden)
             ShowNow(this);
         return;
@@ -188,7 +205,7 @@ void ZControlGroupsMenu::Build(bool hidden)
         if (!entry || entry->hidden)
             continue;
         ZMenuElement* button = Place(this, new ZMenuElement(), kSection, nullptr, 64.0f,
-                                     144.0f + kRowStep * static_cast<f32>(j), kMenuAlignTopLeft, 0.5f);
+                                     kFirstRowY + kRowStep * static_cast<f32>(j), kMenuAlignTopLeft, 0.5f);
         button->SetText(Loc(NamesFile(entry), ZHashedString(), entry->name));
         groupEntries.Insert(button, static_cast<i32>(index));
         const i32 up = j == 0 ? kBack : 4 + j;
@@ -203,10 +220,11 @@ void ZControlGroupsMenu::Build(bool hidden)
     i32 row = 0;
     if (!rebindable)
     {
-        Place(this, new ZMenuLabel(), kSection, "CannotBind", 272.0f, 144.0f, kMenuAlignTopLeft, 0.5f)->name =
+        Place(this, new ZMenuLabel(), kSection, "CannotBind", kLinesX, kFirstRowY, kMenuAlignTopLeft, 0.5f)->name =
             ZHashedString();
         row = 2;
     }
+    firstLineRow = row;
 
     const ZInputHandler* input = ZInputHandler::GetExisting();
     i32 k = 0;
@@ -235,10 +253,12 @@ void ZControlGroupsMenu::Build(bool hidden)
         if (padShown)
             text = ZString::ParseMarkup(text);
         ZMenuElement* line =
-            Place(this, rebindable ? new ZMenuElement() : new ZMenuLabel(), kSection, nullptr, 272.0f,
-                  144.0f + kRowStep * static_cast<f32>(row), kMenuAlignTopLeft, 0.5f);
-        line->SetText(text);
+            Place(this, rebindable ? new ZMenuElement() : new ZMenuLabel(), kSection, nullptr, kLinesX,
+                  kFirstRowY + kRowStep * static_cast<f32>(row), kMenuAlignTopLeft, 0.5f);
+        line->text = text;
+        ZFitMenuText(line, 0.5f, 1024.0f - 32.0f - kLinesX);
         controlEntries.Insert(line, c);
+        lines.Add(line);
         if (rebindable)
         {
             const i32 self = static_cast<i32>(elements.Count()) - 1;
@@ -249,8 +269,53 @@ void ZControlGroupsMenu::Build(bool hidden)
         ++k;
     }
 
-    AddUnderlay(80.0f, 64.0f);
+    ScrollToSelection();
+    PlaceLines();
     if (!hidden)
+        ShowNow(this);
+}
+
+void ZControlGroupsMenu::ScrollToSelection()
+{
+    const i32 shown = kVisibleRows - firstLineRow;
+    const i32 count = static_cast<i32>(lines.Count());
+    const ZMenuElement* selection = GetSelectedElement();
+    for (i32 k = 0; k < count; ++k)
+        if (lines[static_cast<u32>(k)] == selection)
+            firstShownLine = ZMenuFirstVisibleRow(k, count, shown);
+    // A rebuild with fewer lines keeps the window inside the list.
+    firstShownLine = std::min(firstShownLine, std::max(count - shown, 0));
+}
+
+void ZControlGroupsMenu::PlaceLines()
+{
+    const i32 shown = kVisibleRows - firstLineRow;
+    for (i32 k = 0; k < static_cast<i32>(lines.Count()); ++k)
+    {
+        ZMenuElement* line = lines[static_cast<u32>(k)];
+        const i32 row = k - firstShownLine;
+        const f32 y = kFirstRowY + kRowStep * static_cast<f32>(firstLineRow + row);
+        line->anchor.y = row >= 0 && row < shown ? y : y + kParkedY;
+        line->RefreshLayout();
+    }
+    // The panel surrounds what is shown and stays on the canvas.
+    ZArray<ZMenuElement*> shownElements;
+    for (ZMenuElement* element : elements)
+        if (element->anchor.y < kParkedY)
+            shownElements.Add(element);
+    // While the page is on screen the new panel shows at once.
+    const bool visible =
+        elements.Count() > 0 && elements[0]->renderInstance && elements[0]->renderInstance->enabled;
+    ClearUnderlays();
+    ZMenuUnderlay* panel = AddUnderlayTo(shownElements, 80.0f, 64.0f);
+    const f32 left = std::max(panel->topLeft.x, 0.0f);
+    const f32 top = std::max(panel->topLeft.y, 0.0f);
+    const f32 right = std::min(panel->topLeft.x + panel->size.x, 1024.0f);
+    const f32 bottom = std::min(panel->topLeft.y + panel->size.y, 768.0f);
+    panel->anchor = ZVector2((left + right) * 0.5f, (top + bottom) * 0.5f);
+    panel->size = ZVector2(right - left, bottom - top);
+    panel->RefreshLayout();
+    if (visible)
         ShowNow(this);
 }
 
@@ -269,6 +334,7 @@ void ZControlGroupsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* 
         if (const ZMap<ZMenuElement*, i32>::Node* entry = groupEntries.FindNode(element))
         {
             selectedGroup = entry->value;
+            firstShownLine = 0;
             Build(false);
         }
         else if (const ZMap<ZMenuElement*, i32>::Node* line = controlEntries.FindNode(element))
@@ -293,6 +359,18 @@ void ZControlGroupsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* 
             elements[kBack]->OnSelected();
         break;
     case kMenuEventRevealed: Build(false); break;
+    case kMenuEventUp:
+    case kMenuEventDown:
+    case kMenuEventLeft:
+    case kMenuEventRight:
+    case kMenuEventNext:
+    {
+        const i32 before = firstShownLine;
+        ScrollToSelection();
+        if (firstShownLine != before)
+            PlaceLines();
+        break;
+    }
     default: break;
     }
 }
@@ -355,9 +433,10 @@ void ZJoysticksMenu::Build(bool hidden)
         Place(this, new ZMenuElement(), kSection, nullptr, 512.0f, 588.0f, kMenuAlignBottomCentre, 1.0f);
     spinner->name = ZHashedString("Spinner_Override");
     spinner->kind = ZMenuElement::kHorizontalChoice;
-    spinner->SetText(ZString::ParseMarkup(ZString(ZTempString::Format(
+    spinner->text = ZString::ParseMarkup(ZString(ZTempString::Format(
         "< %s: %s >", ZMenuString(kSection, "GlyphSet").GetText(),
-        ZMenuString(kSection, kGlyphTexts[glyphOverride]).GetText()))));
+        ZMenuString(kSection, kGlyphTexts[glyphOverride]).GetText())));
+    ZFitMenuText(spinner, 1.0f);
 
     const ZString selectedText = ZMenuString(kSection, "Selected");
     const f32 step = 56.0f * 0.65f;

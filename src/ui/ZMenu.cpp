@@ -207,6 +207,15 @@ ZColor32 ZMenu::GetElementColor(ZMenuElement* element)
     return isSelected ? kSelected : kIdle;
 }
 
+i32 ZMenuFirstVisibleRow(i32 cursor, i32 count, i32 visible)
+{
+    if (visible < 1)
+        return 0;
+    const i32 first = cursor - (visible - 1) / 2;
+    const i32 last = count - visible > 0 ? count - visible : 0;
+    return first < 0 ? 0 : (first > last ? last : first);
+}
+
 ZMenuUnderlay* ZMenu::AddUnderlayTo(const ZArray<ZMenuElement*>& list, f32 marginX, f32 marginY)
 {
     ZVector2 min(10000.0f, 10000.0f);

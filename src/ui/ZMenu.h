@@ -52,6 +52,11 @@ public:
     ZRenderObjectRef* renderInstance = nullptr;
 };
 
+// The first row a list of count rows shows when only `visible` rows fit:
+// the cursor's row sits in the middle of the window (the third of five)
+// whenever the list allows, and the window never runs past either end.
+i32 ZMenuFirstVisibleRow(i32 cursor, i32 count, i32 visible);
+
 class ZMenu : public ZMenuEventHandler
 {
 public:

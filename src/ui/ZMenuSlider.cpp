@@ -6,6 +6,7 @@
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "render/ZFont.h"
+#include "ui/ZEngineMenus.h"
 #include "ui/ZMenu.h"
 
 namespace
@@ -256,6 +257,9 @@ ZMenuSpinner* ZMenu::AddSpinner(ZMenu* menu, f32 x, f32 y, f32 textScale, f32 ba
     spinner->label = label;
     label->SetText(spinner->labelText);
     spinner->SetLabelText(labelText);
+    // A label wider than the room between the canvas's left edge and the
+    // bar is shrunk to fit it.
+    ZFitMenuText(label, textScale, x - 16.0f);
     spinner->valueLabel = valueLabel;
     spinner->valueFormat = ZString(valueFormat ? valueFormat : "");
 

@@ -69,15 +69,18 @@ ZVideoMenu::ZVideoMenu()
     ZMenuElement* resolution = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 244.0f);
     resolution->name = Name(kResolution);
     resolution->kind = ZMenuElement::kHorizontalChoice;
-    resolution->SetText(FormatResolution());
+    resolution->text = FormatResolution();
+    ZFitMenuText(resolution, 1.0f);
     ZMenuElement* windowing = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 300.0f);
     windowing->name = Name(kWindowing);
     windowing->kind = ZMenuElement::kHorizontalChoice;
-    windowing->SetText(WindowingText());
+    windowing->text = WindowingText();
+    ZFitMenuText(windowing, 1.0f);
     ZMenuElement* sync = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 356.0f);
     sync->name = Name(kVSync);
     sync->kind = ZMenuElement::kHorizontalChoice;
-    sync->SetText(VSyncText());
+    sync->text = VSyncText();
+    ZFitMenuText(sync, 1.0f);
     ZAddMenuText(this, new ZMenuElement(), "VideoMenu", "Brightness", 512.0f, 412.0f);
     ZMenuElement* colorBlind = ZAddMenuText(this, new ZMenuElement(), "OptionsMenu", "Accessibility", 512.0f, 468.0f);
     colorBlind->name = Name(kColorBlind);
@@ -177,17 +180,20 @@ void ZVideoMenu::RefreshSpinners(i32 direction)
             else if (resolutionIndex >= count)
                 resolutionIndex = 0;
         }
-        element->SetText(FormatResolution());
+        element->text = FormatResolution();
+        ZFitMenuText(element, 1.0f);
     }
     else if (name == Name(kWindowing))
     {
         windowingMode = ((windowingMode + direction) % 4 + 4) % 4;
-        element->SetText(WindowingText());
+        element->text = WindowingText();
+        ZFitMenuText(element, 1.0f);
     }
     else if (name == Name(kVSync))
     {
         vsync = !vsync;
-        element->SetText(VSyncText());
+        element->text = VSyncText();
+        ZFitMenuText(element, 1.0f);
     }
 }
 

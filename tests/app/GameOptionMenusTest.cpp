@@ -185,6 +185,8 @@ TEST_F(GameOptionMenusTest, ResetAsksAndOnlyYesRestoresTheTelevision)
         Accept("ResetButton");
         CRTResetConfirmation* question = dynamic_cast<CRTResetConfirmation*>(Top());
         ASSERT_NE(question, nullptr) << c.answer;
+        EXPECT_EQ(question->message->text.GetText(), Lines(Game("OstrelCRTMenu", "ConfirmReset")))
+            << "the question's lines are broken where its text says";
         f32 fade = 0.5f;
         question->AdjustFade(&fade);
         EXPECT_EQ(fade, 0.0f);
@@ -211,18 +213,24 @@ TEST_F(GameOptionMenusTest, TelevisionMenuHoldsThePictureUndimmedAndShowsTheTune
     renderer->GetOrCreateGroup(ZHashedString("Tuner Ball Group"))->AddDrawable(ball.get());
 
     menus->OpenMenu(new OstrelCRTMenu());
-    EXPECT_TRUE(back->enabled && ball->enabled) << "shown from construction";
+    EXPECT_FALSE(back->enabled || ball->enabled) << "hidden behind the menu's own entries";
     // Fading in after an opening: 1 - the manager's fade.
     Run(1, 0.1f);
     ASSERT_EQ(menus->state, ZMenuMgr::kFadingIn);
     EXPECT_NEAR(menus->GetTopMenuFade(), 1.0f - menus->fade, 1e-6f);
     Run();
     EXPECT_EQ(menus->GetTopMenuFade(), 0.0f) << "shown";
-    // A tuner page above: still shown, picture undimmed.
+    EXPECT_FALSE(back->enabled || ball->enabled);
+    // A tuner page above: shown beside its rows, picture undimmed; hidden
+    // again back on the menu and under the reset question.
     Accept("TunerButton_Shape");
     EXPECT_NE(dynamic_cast<CRTShapeMenu*>(Top()), nullptr);
     EXPECT_EQ(menus->GetTopMenuFade(), 0.0f);
     EXPECT_TRUE(back->enabled && ball->enabled);
+    Send(kMenuEventBack);
+    EXPECT_FALSE(back->enabled || ball->enabled);
+    Accept("ResetButton");
+    EXPECT_FALSE(back->enabled || ball->enabled);
     Send(kMenuEventBack);
     // Closing: the dimming comes back as the menu fades out.
     menus->CloseMenu();

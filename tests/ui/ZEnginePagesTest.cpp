@@ -69,8 +69,10 @@ TEST_F(PagesTest, TheQuestionBoxOpensOnItsSafeButtonAndRunsTheChosenCallback)
 
 TEST_F(PagesTest, TheQuestionsPanelGrowsWithTheQuestion)
 {
+    // The string tables' backslash-n breaks the question's lines.
     ZConfirmationMenu box(true);
-    box.SetMessage(ZString("A question long enough to be wider than the three buttons,\nover two lines"));
+    box.SetMessage(ZString("A question long enough to be wider\\nthan the three buttons"));
+    EXPECT_EQ(Text(box.message), "A question long enough to be wider\nthan the three buttons");
     ASSERT_EQ(box.underlays.Count(), 1u);
     ZVector2 min(10000.0f, 10000.0f), max(-10000.0f, -10000.0f);
     for (ZMenuElement* element : box.elements)
@@ -78,6 +80,14 @@ TEST_F(PagesTest, TheQuestionsPanelGrowsWithTheQuestion)
     EXPECT_FLOAT_EQ(box.underlays[0]->size.x, max.x - min.x + 160.0f);
     EXPECT_FLOAT_EQ(box.underlays[0]->size.y, max.y - min.y + 128.0f);
     EXPECT_GT(max.x - min.x, 600.0f);
+    EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
+
+    // A line wider than a menu line is shrunk to its width, and a shorter
+    // question afterwards has the full size again.
+    box.SetMessage(ZString(std::string(200, 'W').c_str()));
+    EXPECT_LT(box.message->textScale, 0.75f * scale);
+    EXPECT_NEAR(box.message->size.x, kMenuTextWidth, 2.0f);
+    box.SetMessage(ZString("Short?"));
     EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
 }
 

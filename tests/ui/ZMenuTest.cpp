@@ -314,3 +314,26 @@ TEST_F(MenuSoundTest, SilentAcceptsPlayNoSoundUntilTheyAreUsedUp)
     menu->HandleEvent(&accept, nullptr);
     EXPECT_EQ(voice->instances.Count(), 1u);
 }
+
+TEST(MenuScrollTest, TheWindowKeepsTheCursorInItsMiddleAndInsideTheList)
+{
+    const struct
+    {
+        i32 cursor, count, visible, first;
+    } cases[] = {
+        {0, 10, 5, 0},   // at the top: no room above
+        {2, 10, 5, 0},   // the third row of five
+        {3, 10, 5, 1},
+        {7, 10, 5, 5},   // near the end: the window stops at the last row
+        {9, 10, 5, 5},
+        {1, 3, 5, 0},    // a list shorter than the window never scrolls
+        {15, 16, 13, 3},
+        {6, 16, 13, 0},
+        {7, 16, 13, 1},
+        {0, 0, 13, 0},   // an empty list
+        {3, 10, 0, 0},   // no room at all
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZMenuFirstVisibleRow(c.cursor, c.count, c.visible), c.first)
+            << c.cursor << " of " << c.count << " in " << c.visible;
+}

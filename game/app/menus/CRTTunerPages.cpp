@@ -1,6 +1,7 @@
 #include "game/app/menus/CRTTunerPages.h"
 
 #include "game/app/OstrelGame.h"
+#include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelMenuText.h"
 #include "ui/ZMenuMgr.h"
 #include "ui/ZMenuSlider.h"
@@ -50,8 +51,21 @@ constexpr u32 CountOf(const T (&)[N])
 void CRTTunerPage::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
 {
     ZMenu::HandleEvent(event, data);
-    if (event && event->id == kMenuEventAccept && selected == 0)
-        ZMenuMgr::GetInstance()->CloseMenu();
+    if (!event)
+        return;
+    switch (event->id)
+    {
+    case kMenuEventAccept:
+        if (selected == 0)
+            ZMenuMgr::GetInstance()->CloseMenu();
+        break;
+    // The tuner's picture beside the rows shows while a page is shown.
+    case kMenuEventBecameTop:
+    case kMenuEventRevealed: OstrelCRTMenu::ShowTuner(true); break;
+    case kMenuEventClosing:
+    case kMenuEventCovered: OstrelCRTMenu::ShowTuner(false); break;
+    default: break;
+    }
 }
 
 ZMenuSpinner* CRTTunerPage::RowSlider(u32 row) const

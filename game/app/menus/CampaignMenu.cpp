@@ -18,11 +18,14 @@ ZString Text(const char* key)
     return Game("CampaignMenu", key);
 }
 
-f32 LineHeight()
-{
-    const ZFont* font = Font();
-    return font ? static_cast<f32>(font->GetLineHeight()) : 56.0f;
-}
+// The entries' rows: an entry's line (0.8 of the 56 units of a full line)
+// and a fifth of it between two.
+constexpr f32 kEntryLine = 0.8f * 56.0f;
+constexpr f32 kRowStep = 1.2f * kEntryLine;
+// The highlighted campaign's name: in the middle of the screen, or below
+// the list when the list reaches that far.
+constexpr f32 kNameY = 368.0f;
+constexpr f32 kNameGap = 16.0f;
 
 void MeasureAt(const ZString& text, f32 scale, f32 widthLimit, f32* w, f32* h)
 {
@@ -88,8 +91,7 @@ void CampaignMenu::AddCampaignEntry(i32 index)
     f32 h = 0.0f;
     MeasureAt(text, Scale(0.8f), 0.0f, &w, &h);
     const f32 base = w > 928.0f ? 0.8f * 928.0f / w : 0.8f;
-    Add(this, new ZMenuElement(), text, 48.0f, 128.0f + static_cast<f32>(r) * 0.68f * LineHeight(), base,
-        kMenuAlignMiddleLeft);
+    Add(this, new ZMenuElement(), text, 48.0f, 128.0f + static_cast<f32>(r) * kRowStep, base, kMenuAlignMiddleLeft);
     UpdatePageLabel();
 }
 
@@ -99,24 +101,38 @@ void CampaignMenu::UpdatePageLabel()
         elements[kPageLabel]->SetText(ZString(ZTempString::Format("%d / %d", page + 1, GetPageCount())));
 }
 
-void CampaignMenu::DrawSelectedName()
+ZString CampaignMenu::GetSelectedName(ZVector2* topLeft, ZVector2* size) const
 {
     if (selected < kFirstCampaign)
-        return;
+        return ZString();
     const i32 c = page * kPerPage + (selected - kFirstCampaign);
     if (c < 0 || c >= static_cast<i32>(campaignNames.Count()))
-        return;
+        return ZString();
     const ZString& name = campaignNames[static_cast<u32>(c)];
+    MeasureAt(name, Scale(0.5f), 768.0f, &size->x, &size->y);
+    f32 y = kNameY;
+    for (u32 i = kFirstCampaign; i < elements.Count(); ++i)
+    {
+        const f32 below = elements[i]->topLeft.y + elements[i]->size.y + kNameGap;
+        if (below > y)
+            y = below;
+    }
+    *topLeft = ZVector2(512.0f - size->x / 2.0f, y);
+    return name;
+}
+
+void CampaignMenu::DrawSelectedName()
+{
+    ZVector2 at;
+    ZVector2 size;
+    const ZString name = GetSelectedName(&at, &size);
     ZFont* font = Font();
     if (!font || name.IsEmpty())
         return;
-    f32 w = 0.0f;
-    f32 h = 0.0f;
-    MeasureAt(name, Scale(0.5f), 768.0f, &w, &h);
     const ZMenuMgr* menus = ZMenuMgr::GetExisting();
     const u32 colour = menus ? menus->fadeColour.ToArgb() : 0xFFFFFFFFu;
-    font->QueueTextWithShadow(name.GetText(), name.Length(), 512.0f - w / 2.0f + (menus ? menus->slide : 0.0f),
-                              368.0f, Scale(0.5f), Scale(0.5f), colour, colour, false, 768.0f, 768.0f, 1.0f, 1.0f);
+    font->QueueTextWithShadow(name.GetText(), name.Length(), at.x + (menus ? menus->slide : 0.0f), at.y, Scale(0.5f),
+                              Scale(0.5f), colour, colour, false, 768.0f, 768.0f, 1.0f, 1.0f);
 }
 
 void CampaignMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)

@@ -33,6 +33,10 @@ public:
     // missing.
     static ZString ReadCampaignName(const ZString& file);
 
+    // The highlighted campaign's name and where it is drawn (canvas units);
+    // empty while no campaign is highlighted.
+    ZString GetSelectedName(ZVector2* topLeft, ZVector2* size) const;
+
     i32 page = 0;
     ZArray<ZString> campaignFiles;
     ZArray<ZString> campaignNames;

@@ -22,7 +22,6 @@ const ZHashedString& SwitchName()
 
 OstrelCRTMenu::OstrelCRTMenu()
 {
-    ShowTuner(true);
     OstrelGame* game = OstrelGame::GetExisting();
     const f32 d = game && game->DevMode ? -64.0f : 0.0f;
     Add(this, new ZMenuElement(), Engine("GameOptionsMenu", "Back"), 512.0f, 640.0f, 1.0f);

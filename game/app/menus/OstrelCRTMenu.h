@@ -1,8 +1,10 @@
 // The television simulation menu: the simulation switch, the four tuner
 // pages (colour, lighting and camera only with the simulation on, camera
 // only in developer mode) and a reset of the television's settings after a
-// question. While it exists the tuner backdrop and ball show; while it is
-// shown the picture behind it is not dimmed.
+// question. The tuner backdrop and ball show while a tuner page is on top
+// of it (beside the page's rows; behind this menu's own centred entries
+// they would show through the text) and are hidden when it closes; while
+// it is shown the picture behind it is not dimmed.
 #pragma once
 
 #include "ui/ZEngineMenus.h"

@@ -44,11 +44,6 @@ ZString Title(const char* key)
 {
     return Game(kSection, key);
 }
-
-ZString SplitLines(const ZString& text)
-{
-    return ZString::Replace(text, ZString("\\n"), ZString("\n"));
-}
 } // namespace
 
 OstrelTitleMenu::OstrelTitleMenu(bool skipPressStart)
@@ -153,7 +148,19 @@ void OstrelTitleMenu::BuildMainPage(bool animate)
             ZHashedString(key));
         row += 1.0f;
     }
-    AddUnderlayTo(elements, 80.0f, 64.0f);
+    // The entries' column moves up as far as its panel would cover the
+    // copyright line, which stays on screen below it.
+    f32 bottom = 0.0f;
+    for (ZMenuElement* element : elements)
+        bottom = std::max(bottom, element->topLeft.y + element->size.y);
+    const f32 lift = bottom + kPanelMarginY - kPanelBottom;
+    if (lift > 0.0f)
+        for (ZMenuElement* element : elements)
+        {
+            element->anchor.y -= lift;
+            element->RefreshLayout();
+        }
+    AddUnderlayTo(elements, kPanelMarginX, kPanelMarginY);
     thumbnailFrame = new ZMenuUnderlay();
     thumbnailFrame->SetSize(364.8f, 281.6f);
     thumbnailFrame->SetPosition(832.0f, 576.0f);
@@ -254,8 +261,8 @@ void OstrelTitleMenu::Tick()
     elapsed += dt;
     RefreshPressStartText(false);
     if (pressStartElement && IsSettled())
-        QueueLine(pressStartText, 168.0f);
-    QueueLine(copyrightText, 200.0f);
+        QueueLine(pressStartText, kPressStartY);
+    QueueLine(copyrightText, kCopyrightY);
 
     if (thumbnailFrame && IsValidIndex(selected))
     {
@@ -297,7 +304,7 @@ void OstrelTitleMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* dat
                 ZConfirmationMenu* question = dynamic_cast<ZConfirmationMenu*>(game->CreateConfirmationMenu(false));
                 if (question)
                 {
-                    question->SetMessage(SplitLines(Title("ConfirmNewGame")));
+                    question->SetMessage(Title("ConfirmNewGame"));
                     question->yesCallback = &OstrelTitleMenu::StartNewGame;
                     question->context = this;
                     menus->OpenMenu(question);

@@ -21,6 +21,16 @@ class OstrelTitleMenu : public ZMenu
 public:
     static constexpr f32 kScreenFadeSeconds = 1.5f;
     static constexpr f32 kPageSeconds = 0.5f;
+    // The press-start and copyright lines, in the world picture's pixels
+    // (256 x 240), drawn with the dialog font.
+    static constexpr f32 kPressStartY = 168.0f;
+    static constexpr f32 kCopyrightY = 200.0f;
+    // The copyright line's top on the menu canvas (the world picture's
+    // height is the canvas's) less a gap: the main page's panel ends above
+    // it.
+    static constexpr f32 kPanelBottom = kCopyrightY * 768.0f / 240.0f - 8.0f;
+    static constexpr f32 kPanelMarginX = 80.0f;
+    static constexpr f32 kPanelMarginY = 64.0f;
 
     explicit OstrelTitleMenu(bool skipPressStart);
     ~OstrelTitleMenu() override;

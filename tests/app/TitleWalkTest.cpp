@@ -48,7 +48,7 @@ bool RunUntil(OstrelGame* game, int passes, Condition condition)
 
 // The television's picture as the game draws it now: one frame rendered
 // (no game tick between two calls, the screen's grain from a fixed seed)
-// and read back from the final target.
+// and read back where it is shown.
 std::vector<u32> DrawFinalPicture(OstrelGame* game)
 {
     std::vector<u32> argb;
@@ -61,7 +61,8 @@ std::vector<u32> DrawFinalPicture(OstrelGame* game)
     game->Render();
     ZRenderTarget& final = game->FinalRenderTarget->target;
     argb.assign(static_cast<size_t>(final.width) * final.height, 0);
-    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, argb.data(), u32(argb.size() * 4)));
+    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(game->GetShownPictureTexture(), argb.data(),
+                                                                  u32(argb.size() * 4)));
     return argb;
 }
 

@@ -60,7 +60,8 @@ OstrelGame* StartGame()
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    // Absolute: the game makes its own folder the working folder.
+    const std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
     ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
     RegisterWorldWithPhysics();
     RegisterDisplayWithWorld();

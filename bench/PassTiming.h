@@ -1,7 +1,8 @@
 // What the benchmarks of the display's passes share: the plain copy pass's
 // shader (the copy effect reading the pre-HUD target, the baseline the
 // passes are measured against), the median of a set of timings, and the
-// time of one frame of the enabled passes with the device finishing it.
+// time of one frame of the enabled passes with the device finishing it,
+// without or with the present to the window.
 #pragma once
 
 #include <algorithm>
@@ -62,6 +63,17 @@ inline double TimeFrame(ZRenderer* renderer)
 {
     const auto start = std::chrono::steady_clock::now();
     ZRenderPasses(renderer, ZHashedString(""));
+    FinishFrame(renderer);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds to draw one frame of the passes that are enabled, present it to
+// the window and have the device finish it.
+inline double TimeShownFrame(ZRenderer* renderer)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ZRenderPasses(renderer, ZHashedString(""));
+    renderer->GetDevice()->Present();
     FinishFrame(renderer);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

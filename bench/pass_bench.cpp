@@ -48,7 +48,8 @@ void BM_ClosingPasses(benchmark::State& state)
     gSettings.screenWidth = gSettings.unrotatedWidth = width;
     gSettings.screenHeight = gSettings.unrotatedHeight = height;
     ZRenderSettings::SetQuery(&AnswerSettings);
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    // Absolute: the game makes its own folder the working folder.
+    const std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
     ZStreamMgr::GetInstance()->AddFolderSource((root / "content" / "engine").string().c_str());
     ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
 

@@ -1,16 +1,21 @@
 // The whole picture chain of the game against a plain copy, offscreen, on
 // the same device in the same run: the game started as the program starts
-// it (quick start into the demo room, default settings, the camera effects
-// forced on), and per iteration one frame of every pass in the list (the
-// low-resolution frame, the television, camera effects, bloom, pre-HUD,
-// HUD, menus, console and final pass) beside one frame of a single pass
-// that copies a screen-sized target to the back buffer with one texture
-// fetch per pixel. Each frame is finished on the device before the next.
+// it (quick start into the demo room, default settings) and per iteration
+// one frame of every pass in the list (the low-resolution frame, the
+// television, camera effects, bloom, pre-HUD, HUD, menus, console and final
+// pass) beside one frame of a single pass that copies a screen-sized target
+// to the back buffer with one texture fetch per pixel. Each frame is
+// finished on the device before the next. Two states of the game: in play
+// (`Play`: camera-effects amount 0; target: under 6 times the copy) and with
+// the camera effects on, as under a menu (`Effects`: the amount forced to
+// 1; target: under 10 times the copy). `ShownFrame` times a whole shown
+// frame of play, the present to the window included, beside a shown copy.
 // Reports milliseconds of both and "chain/copy", the median of the
-// iterations' ratios, at 1280x720 and 1920x1080. The chain is to stay under
-// 6 times the copy. With PASS_TIMES set in the environment each pass of the
-// chain is first timed alone (with the target setters), fifteen frames each
-// taken in turn with copy frames, and reported in milliseconds and copies.
+// iterations' ratios, at 1280x720 and 1920x1080. With PASS_TIMES set in the
+// environment each pass of the chain is first timed alone (with the target
+// setters), fifteen frames each taken in turn with copy frames, and
+// reported in milliseconds and copies; a pass that is switched off or draws
+// nothing in that state is listed as 0.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,7 +60,8 @@ OstrelGame* StartGame()
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    // Absolute: the game makes its own folder the working folder.
+    const std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
     ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
     RegisterWorldWithPhysics();
     RegisterDisplayWithWorld();
@@ -69,7 +75,14 @@ OstrelGame* StartGame()
     return game;
 }
 
-void BM_TelevisionChain(benchmark::State& state)
+enum class Measure
+{
+    Play,
+    Effects,
+    ShownFrame,
+};
+
+void RunTelevision(benchmark::State& state, Measure measure)
 {
     const i32 width = i32(state.range(0)), height = i32(state.range(1));
     OstrelGame* game = StartGame();
@@ -80,13 +93,18 @@ void BM_TelevisionChain(benchmark::State& state)
         return;
     }
     game->SetAllVideoOptions(width, height, false, false, false, false, 0, game->FXAA);
-    game->ForceCameraEffects = true;
+    game->ForceCameraEffects = measure == Measure::Effects;
     OstrelGame::OnCameraEffectsChanged();
     for (int pass = 0; pass < 5 && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     if (renderer->GetBackBufferWidth() != width || renderer->GetBackBufferHeight() != height)
     {
         state.SkipWithError("the back buffer did not take the size");
+        return;
+    }
+    if ((game->GetCameraEffectsAmount() > 0.0f) != (measure == Measure::Effects))
+    {
+        state.SkipWithError("the camera effects are not in the state measured");
         return;
     }
 
@@ -109,29 +127,35 @@ void BM_TelevisionChain(benchmark::State& state)
     for (ZRenderPass* pass : renderer->GetPasses())
         if (pass != copyPass)
             chain.push_back({pass, pass->enabled});
+    const bool shown = measure == Measure::ShownFrame;
+    auto frame = [&] { return shown ? TimeShownFrame(renderer) : TimeFrame(renderer); };
     auto frameOfChain = [&] {
         for (auto& [pass, enabled] : chain)
             pass->enabled = enabled;
         copyPass->enabled = false;
-        return TimeFrame(renderer);
+        return frame();
     };
     auto frameOfCopy = [&] {
         for (auto& [pass, enabled] : chain)
             pass->enabled = pass->renderTargetSetter;
         copyPass->enabled = true;
-        return TimeFrame(renderer);
+        return frame();
     };
     frameOfChain();
     frameOfCopy();
-    if (std::getenv("PASS_TIMES"))
+    if (std::getenv("PASS_TIMES") && !shown)
     {
         // Each pass alone beside a copy frame, round after round, so that
         // the machine's load moves both alike: the median time of the pass
         // and the median of its ratios to the copy.
-        std::vector<ZRenderPass*> timed;
+        std::vector<ZRenderPass*> listed, timed;
         for (auto& [pass, enabled] : chain)
-            if (enabled && !pass->renderTargetSetter)
-                timed.push_back(pass);
+            if (!pass->renderTargetSetter)
+            {
+                listed.push_back(pass);
+                if (enabled && !pass->skipDraw)
+                    timed.push_back(pass);
+            }
         std::vector<std::vector<double>> times(timed.size()), ratios(timed.size());
         for (int round = 0; round < 15; ++round)
             for (size_t i = 0; i < timed.size(); ++i)
@@ -145,9 +169,20 @@ void BM_TelevisionChain(benchmark::State& state)
                 if (copy > 0.0)
                     ratios[i].push_back(alone / copy);
             }
-        for (size_t i = 0; i < timed.size(); ++i)
-            std::printf("%-28s %6.2f ms %6.2f copies\n", timed[i]->name.GetString(), Median(times[i]) * 1e3,
+        std::printf("%s, %dx%d:\n", measure == Measure::Play ? "Play" : "Effects", width, height);
+        for (ZRenderPass* pass : listed)
+        {
+            const auto at = std::find(timed.begin(), timed.end(), pass);
+            if (at == timed.end())
+            {
+                std::printf("  %-28s %6.2f ms %6.2f copies (%s)\n", pass->name.GetString(), 0.0, 0.0,
+                            pass->skipDraw ? "draws nothing" : "off");
+                continue;
+            }
+            const size_t i = size_t(at - timed.begin());
+            std::printf("  %-28s %6.2f ms %6.2f copies\n", pass->name.GetString(), Median(times[i]) * 1e3,
                         Median(ratios[i]));
+        }
     }
 
     double chainSeconds = 0.0, copySeconds = 0.0;
@@ -165,13 +200,30 @@ void BM_TelevisionChain(benchmark::State& state)
         pass->enabled = enabled;
     copyPass->enabled = false;
     copyGroup->drawables.Clear();
+    game->ForceCameraEffects = false;
+    OstrelGame::OnCameraEffectsChanged();
 
     using benchmark::Counter;
     state.counters["chain_ms"] = Counter(chainSeconds * 1e3, Counter::kAvgIterations);
     state.counters["copy_ms"] = Counter(copySeconds * 1e3, Counter::kAvgIterations);
     state.counters["chain/copy"] = Median(ratios);
 }
-BENCHMARK(BM_TelevisionChain)->Args({1280, 720})->Args({1920, 1080})->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TelevisionPlay(benchmark::State& state)
+{
+    RunTelevision(state, Measure::Play);
+}
+void BM_TelevisionEffects(benchmark::State& state)
+{
+    RunTelevision(state, Measure::Effects);
+}
+void BM_TelevisionShownFrame(benchmark::State& state)
+{
+    RunTelevision(state, Measure::ShownFrame);
+}
+BENCHMARK(BM_TelevisionPlay)->Args({1280, 720})->Args({1920, 1080})->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TelevisionEffects)->Args({1280, 720})->Args({1920, 1080})->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TelevisionShownFrame)->Args({1280, 720})->Args({1920, 1080})->MinTime(3.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // The game's pre-HUD pass, FXAA level: @LEVEL@. The television's picture
 // (PreHUDPassBackbuffer: the filmed picture while the camera effects run,
 // else the pre-HUD picture) through FXAA, with the bloom added
-// (UpsampledBuffer to the power BloomPower, times BloomScalar), dimmed by
+// (UpsampledBuffer, the small bloom picture read filtered, to the power
+// BloomPower, times BloomScalar), dimmed by
 // half the menu fade (PauseOpacity) and faded by FadeOut.
 //
 // Made by tools/make_fxaa_effects.py from content/effects/Ostrel_FXAA.fx,
@@ -29,9 +30,9 @@ sampler2D PreHUDPassSampler
 };
 
 // Reads that fall on texel centres (the pixel's own texel and its eight
-// neighbours; the bloom, which is screen-sized) take the nearest texel:
-// the same value as a filtered read there, for much less work on a
-// software rasterizer. Only the reads along and across an edge filter.
+// neighbours) take the nearest texel: the same value as a filtered read
+// there, for much less work on a software rasterizer. Only the reads along
+// and across an edge, and the bloom, filter.
 sampler2D PreHUDPassPointSampler
 {
     Texture = PreHUDPassBackbuffer;
@@ -42,11 +43,13 @@ sampler2D PreHUDPassPointSampler
     AddressV = Clamp;
 };
 
+// The bloom: the small picture (a sixteenth of the screen each way) read
+// through a filter, which enlarges it as the upsample pass would.
 sampler2D BloomSampler
 {
     Texture = UpsampledBuffer;
-    MinFilter = Point;
-    MagFilter = Point;
+    MinFilter = Linear;
+    MagFilter = Linear;
     AddressU = Clamp;
     AddressV = Clamp;
 };

@@ -546,9 +546,12 @@ public:
     void SetScreenFrameToggle(bool toggle);
     ZShaderBase* CreatePreHUDPassShader() override;
     ZShaderBase* CreateDepthBackdropShader() override;
+    // The default pass clears its target to the colour of the game's depth
+    // backdrop, whose quad then draws nothing (every frame: a world reset
+    // makes the backdrop anew).
+    void ClearToTheBackdrop();
     ZScreenRenderTarget* CameraEffectsTarget = nullptr;
     ZScreenRenderTarget* DownsampledTarget = nullptr;
-    ZScreenRenderTarget* UpsampledTarget = nullptr;
     ZScreenQuad* CameraEffectsQuad = nullptr;
     ZScreenQuad* DownsampleQuad = nullptr;
     ZScreenQuad* UpsampleQuad = nullptr;

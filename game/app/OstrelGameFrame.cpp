@@ -278,6 +278,7 @@ void OstrelGame::ReleaseOverlays()
 void OstrelGame::Update()
 {
     SwapCompositeFrames();
+    ClearToTheBackdrop();
     ZBaseGame::Update();
     if (DemoMode)
     {

@@ -3,6 +3,7 @@
 // the no-CRT quad, the game's pre-HUD and backdrop shaders, and the state
 // the television's shaders read.
 #include "components/ZRenderableComponent.h"
+#include "core/ZColor.h"
 #include "core/ZLog.h"
 #include "entity/ZActorEntity.h"
 #include "entity/ZEntityCreation.h"
@@ -162,7 +163,6 @@ void OstrelGame::CreateFrameTargets()
         return;
     CameraEffectsTarget = new ZScreenRenderTarget(ZHashedString("Camera Effects Buffer"), true);
     DownsampledTarget = new ZScreenRenderTarget(0.0625f, 0.0625f, ZHashedString("Downsampled Buffer"));
-    UpsampledTarget = new ZScreenRenderTarget(ZHashedString("Upsampled Buffer"), false);
     TelevisionState::SetQuery(&ReadTelevisionState);
 }
 
@@ -172,7 +172,11 @@ void OstrelGame::SetupPostProcessing()
         return;
     AddTarget("Camera Effects Pass", &CameraEffectsTarget->target);
     AddTarget("Downsample Pass", &DownsampledTarget->target);
-    AddTarget("Upsample Pass", &UpsampledTarget->target);
+    // The pre-HUD pass reads the small bloom picture through a filtered
+    // sampler, which is what the upsample would write: the upsample pass
+    // keeps its place and its quad but draws nothing, and has no target.
+    if (ZRenderPass* upsample = Pass("Upsample Pass"))
+        upsample->skipDraw = true;
     CameraEffectsQuad = new ZScreenQuad();
     DownsampleQuad = new ZScreenQuad(0.0625f, 0.0625f, false);
     UpsampleQuad = new ZScreenQuad();
@@ -255,10 +259,10 @@ void OstrelGame::ReleaseTelevision()
     ScreenCRTShader = nullptr;
     MonitorCRTShader = nullptr;
     NoCRTPictureShader = nullptr;
-    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &DownsampledTarget, &UpsampledTarget})
+    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &DownsampledTarget})
     {
         if (*target)
-            for (const char* name : {"Camera Effects Pass", "Downsample Pass", "Upsample Pass"})
+            for (const char* name : {"Camera Effects Pass", "Downsample Pass"})
                 if (ZRenderPass* pass = Pass(name))
                     for (u32 i = pass->targets.Count(); i-- > 0;)
                         if (pass->targets[i] == &(*target)->target)
@@ -284,4 +288,29 @@ ZShaderBase* OstrelGame::CreatePreHUDPassShader()
 ZShaderBase* OstrelGame::CreateDepthBackdropShader()
 {
     return new BackdropShader();
+}
+
+void OstrelGame::ClearToTheBackdrop()
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!renderer)
+        return;
+    ZHashedString passName, groupName;
+    GetDefaultPassName(passName);
+    GetDefaultBackdropGroupName(groupName);
+    ZRenderPass* pass = renderer->FindPass(passName);
+    ZRenderGroup* group = renderer->FindGroup(groupName);
+    if (!pass || !group)
+        return;
+    // The backdrop is one opaque colour at the far plane, behind whatever
+    // the pass draws: clearing the target to it gives the same picture
+    // without a full-screen quad that the glass and casing mostly hide.
+    for (ZDrawable* drawable : group->drawables)
+        if (const BackdropShader* backdrop = dynamic_cast<const BackdropShader*>(drawable->GetShader()))
+        {
+            const f32* colour = backdrop->backdropColor;
+            pass->clearColor = true;
+            pass->clearColorValue = ZColor(colour[0], colour[1], colour[2], colour[3]).ToBytes().ToArgb();
+            drawable->enabled = false;
+        }
 }

@@ -78,7 +78,7 @@ bool CRTShaderBase::SetShaderParam(ZEffectParam* param, ZHashedString passName, 
     const ZHashedString n = param->name;
     if (n != kSize && n != kRcpSize && n != kSharpness)
         return ZRenderObject::SetShaderParam(param, passName, owner);
-    const TelevisionState state = TelevisionState::Get();
+    const TelevisionState& state = TelevisionState::Get();
     const f32 width = static_cast<f32>(state.frameWidth);
     if (n == kSize)
         param->SetVector(width, 240.0f, 0.0f, 0.0f);
@@ -143,7 +143,7 @@ bool ScanlinesShader::SetShaderParam(ZEffectParam* param, ZHashedString passName
     if (kind == kCount)
         return CRTShaderBase::SetShaderParam(param, passName, owner);
 
-    const TelevisionState s = TelevisionState::Get();
+    const TelevisionState& s = TelevisionState::Get();
     const f32 scale = CRTPictureScale(s.frameWidth, s.pixelAspectRatio);
     switch (kind)
     {
@@ -203,7 +203,7 @@ MonitorShader::~MonitorShader()
 bool MonitorShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
 {
     static const ZHashedString kColour("MonitorColor");
-    const TelevisionState state = TelevisionState::Get();
+    const TelevisionState& state = TelevisionState::Get();
     if (param->name == kColour)
     {
         const f32 b = state.borderBrightness;
@@ -243,7 +243,7 @@ bool NoCRTShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZR
     static const ZHashedString kOverscan("overscan"), kUVScalar("UVScalar"), kUVOffset("UVOffset"),
         kFrameMap("compFrameMap"), kCleanFrame("Clean Frame");
     const ZHashedString n = param->name;
-    const TelevisionState state = TelevisionState::Get();
+    const TelevisionState& state = TelevisionState::Get();
     if (n == kOverscan)
         param->SetFloat(1.0f / UsableOverscan(state.overscan));
     else if (n == kUVScalar || n == kUVOffset)

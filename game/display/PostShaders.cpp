@@ -106,7 +106,7 @@ bool CameraEffectsShader::SetShaderParam(ZEffectParam* param, ZHashedString pass
     for (i32 i = 0; i < 7; ++i)
         if (n == coordNames[i] || n == colourNames[i])
         {
-            const TelevisionState s = TelevisionState::Get();
+            const TelevisionState& s = TelevisionState::Get();
             f32 coord[4], colour[4];
             ChromaticTap(i + 1, s.chrAbbSpread * s.cameraEffects, s.chrAbbColor * s.cameraEffects, coord, colour);
             const f32* v = n == coordNames[i] ? coord : colour;
@@ -119,7 +119,7 @@ bool CameraEffectsShader::SetShaderParam(ZEffectParam* param, ZHashedString pass
         n != kPreHUD && n != kBloomScale && n != kPause)
         return ZRenderObject::SetShaderParam(param, passName, owner);
 
-    const TelevisionState s = TelevisionState::Get();
+    const TelevisionState& s = TelevisionState::Get();
     if (n == kGrainTexture)
         param->SetTexture(kGrain);
     else if (n == kGrainScalar)
@@ -178,7 +178,7 @@ bool PostProcessDownsampleShader::SetShaderParam(ZEffectParam* param, ZHashedStr
         return true;
     if (n != kPreHUD && n != kBloomScale && n != kPause)
         return ZRenderObject::SetShaderParam(param, passName, owner);
-    const TelevisionState s = TelevisionState::Get();
+    const TelevisionState& s = TelevisionState::Get();
     if (n == kPreHUD)
         param->SetTexture(PictureAfterCamera(s));
     else if (n == kBloomScale)
@@ -208,7 +208,7 @@ bool PostProcessUpsampleShader::SetShaderParam(ZEffectParam* param, ZHashedStrin
         return true;
     if (n != kDownsample && n != kBloomScale && n != kPause)
         return ZRenderObject::SetShaderParam(param, passName, owner);
-    const TelevisionState s = TelevisionState::Get();
+    const TelevisionState& s = TelevisionState::Get();
     if (n == kDownsample)
         param->SetTexture(kDownsampled);
     else if (n == kBloomScale)
@@ -259,12 +259,12 @@ bool PreHUDShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, Z
 {
     static const ZHashedString kPause("PauseOpacity"), kBloomScalar("BloomScalar"), kBloomPower("BloomPower"),
         kBackbuffer("PreHUDPassBackbuffer"), kUpsampled("UpsampledBuffer"), kRcpFrame("rcpFrame"),
-        kUseFXAA("bUseFXAA"), kFadeOut("FadeOut"), kUpsampledBuffer("Upsampled Buffer");
+        kUseFXAA("bUseFXAA"), kFadeOut("FadeOut"), kBloomPicture("Downsampled Buffer");
     const ZHashedString n = param->name;
     if (n != kPause && n != kBloomScalar && n != kBloomPower && n != kBackbuffer && n != kUpsampled &&
         n != kRcpFrame && n != kUseFXAA && n != kFadeOut)
         return ZHmdShader::SetShaderParam(param, passName, owner);
-    const TelevisionState s = TelevisionState::Get();
+    const TelevisionState& s = TelevisionState::Get();
     if (n == kPause)
         param->SetFloat(s.menuFade);
     else if (n == kBloomScalar)
@@ -274,7 +274,7 @@ bool PreHUDShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, Z
     else if (n == kBackbuffer)
         param->SetTexture(PictureAfterCamera(s));
     else if (n == kUpsampled)
-        param->SetTexture(kUpsampledBuffer);
+        param->SetTexture(kBloomPicture);  // read filtered: the upsample draws nothing
     else if (n == kRcpFrame)
         param->SetVector(1.0f / static_cast<f32>(s.screenWidth), 1.0f / static_cast<f32>(s.screenHeight), 0.0f,
                          0.0f);

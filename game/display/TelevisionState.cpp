@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "render/ZRenderer.h"
+
 namespace
 {
 TelevisionState::Query gQuery = nullptr;
@@ -12,12 +14,22 @@ void TelevisionState::SetQuery(Query query)
     gQuery = query;
 }
 
-TelevisionState TelevisionState::Get()
+const TelevisionState& TelevisionState::Get()
 {
-    TelevisionState state;
-    if (gQuery)
-        gQuery(state);
-    return state;
+    static TelevisionState record;
+    static u32 builtFor = 0;
+    static Query builtBy = nullptr;
+    const ZRenderer* renderer = ZRenderer::GetExisting();
+    const u32 frame = renderer ? renderer->GetDrawingFrame() : 0;
+    if (frame == 0 || frame != builtFor || gQuery != builtBy)
+    {
+        record = TelevisionState();
+        if (gQuery)
+            gQuery(record);
+        builtFor = frame;
+        builtBy = gQuery;
+    }
+    return record;
 }
 
 f32 UsableOverscan(f32 overscan)

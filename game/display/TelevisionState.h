@@ -1,7 +1,7 @@
-// What the television's shaders read of the game at each parameter
-// request: the CRT, lighting and bloom settings, the camera-effects
-// amount, the menu fade, the game's fade, the back-buffer size and the
-// camera that looks at the television. The game installs a query that
+// What the television's shaders read of the game, built once per frame:
+// the CRT, lighting and bloom settings, the camera-effects amount, the menu
+// fade, the game's fade, the back-buffer size and the camera that looks at
+// the television. The game installs a query that
 // fills the record from its live state; tests install their own. Without a
 // query the record keeps the defaults below (the game's own defaults, a
 // 1280 x 720 screen and no camera).
@@ -62,7 +62,11 @@ struct TelevisionState
     typedef void (*Query)(TelevisionState& out);
     // Null removes the query.
     static void SetQuery(Query query);
-    static TelevisionState Get();
+    // The record filled by the query: once per frame while the renderer
+    // draws its passes (the shaders ask for it at every parameter), at
+    // every call outside a frame. The reference stays valid until the next
+    // call.
+    static const TelevisionState& Get();
 };
 
 // Overscan as the shaders divide by it: a value of 0 or below, or one that

@@ -32,6 +32,7 @@ class ZCamera;
 class ZScreenCamera;
 class ZScreenRenderTarget;
 class ZScreenQuad;
+struct ZGfxTexture;
 class ZShaderBase;
 class ZFont;
 class ZGlyphSet;
@@ -302,6 +303,19 @@ public:
     virtual void CreateRenderGroups();
     virtual void AssignGroupsToPasses();
     virtual void UpdateFinalPassAspect();
+    // True while the final pass would copy its target to the back buffer
+    // unchanged: brightness factor 1, both colour-blind intensities 0, no
+    // rotation, a viewport over the whole back buffer of the final target's
+    // size and no head-mounted display.
+    virtual bool IsFinalPassIdentity();
+    // Before each frame: while the final pass is the identity it draws
+    // nothing and the passes between its two target setters draw straight
+    // into the back buffer (FinalPassSkipped); otherwise into the final
+    // target, which the final pass then shows.
+    void UpdateFinalPassSkip();
+    // The texture that holds the shown picture after a frame: the back
+    // buffer while the final pass is skipped, else the final target's.
+    ZGfxTexture* GetShownPictureTexture() const;
     // The ten controller glyph sets, registered and added to their groups;
     // a game class calls this first and adds its own.
     virtual void PreLoadEngineAssets();
@@ -562,6 +576,7 @@ public:
     ZScreenQuad* PreHUDQuad = nullptr;
     ZScreenRenderTarget* FinalRenderTarget = nullptr;
     ZScreenQuad* FinalQuad = nullptr;
+    bool FinalPassSkipped = false;
 
     // Frame timing.
     i32 PauseCount = 0;

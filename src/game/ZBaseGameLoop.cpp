@@ -315,6 +315,7 @@ void ZBaseGame::Render()
     {
         if (DelayPresentation)
             renderer->present();
+        UpdateFinalPassSkip();
         renderer->BeginScene();
         renderer->render(ZHashedString());
         renderer->EndScene();

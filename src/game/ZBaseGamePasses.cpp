@@ -6,8 +6,11 @@
 #include "core/ZColor.h"
 #include "core/ZLog.h"
 #include "game/ZBaseGame.h"
+#include "render/ZHmd.h"
 #include "render/ZRenderPass.h"
+#include "render/ZRenderSettings.h"
 #include "render/ZRenderer.h"
+#include "render/ZScreen.h"
 
 namespace
 {
@@ -182,4 +185,57 @@ void ZBaseGame::UpdateFinalPassAspect()
         return;
     ComputeFinalPassViewport(FixedAspectRatio, GameAspect, Tate, static_cast<f32>(BackBufferWidth),
                              static_cast<f32>(BackBufferHeight), pass->viewport);
+}
+
+bool ZBaseGame::IsFinalPassIdentity()
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!renderer || !FinalRenderTarget)
+        return false;
+    if (ZHmd* hmd = ZHmd::GetExisting())
+        if (hmd->IsActive())
+            return false;
+    const ZRenderSettings settings = ZRenderSettings::Get();
+    if (settings.brightnessFactor != 1.0f || settings.tate != 0 || settings.colorBlindCorrection != 0.0f ||
+        settings.colorBlindSimulation != 0.0f)
+        return false;
+    ZHashedString name;
+    GetFinalPassName(name);
+    const ZRenderPass* pass = renderer->FindPass(name);
+    if (!pass)
+        return false;
+    // The viewport in whole pixels, rounded as the pass renderer rounds it,
+    // must be the back buffer.
+    const i32 w = renderer->GetBackBufferWidth(), h = renderer->GetBackBufferHeight();
+    const auto pixels = [](f32 fraction, i32 size) { return static_cast<i32>(fraction * static_cast<f32>(size) + 0.5f); };
+    if (pixels(pass->viewport[0], w) != 0 || pixels(pass->viewport[1], h) != 0 || pixels(pass->viewport[2], w) != w ||
+        pixels(pass->viewport[3], h) != h)
+        return false;
+    const ZRenderTarget& target = FinalRenderTarget->target;
+    return target.width == w && target.height == h;
+}
+
+void ZBaseGame::UpdateFinalPassSkip()
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!renderer || !FinalRenderTarget)
+        return;
+    ZHashedString finalName, setterName;
+    GetFinalPassName(finalName);
+    GetFinalRTSetterName(setterName);
+    ZRenderPass* pass = renderer->FindPass(finalName);
+    ZRenderPass* setter = renderer->FindPass(setterName);
+    if (!pass || !setter)
+        return;
+    FinalPassSkipped = IsFinalPassIdentity();
+    pass->skipDraw = FinalPassSkipped;
+    setter->setterTarget = FinalPassSkipped ? nullptr : &FinalRenderTarget->target;
+}
+
+ZGfxTexture* ZBaseGame::GetShownPictureTexture() const
+{
+    if (FinalPassSkipped)
+        if (ZRenderer* renderer = ZRenderer::GetExisting())
+            return renderer->GetBackBuffer();
+    return FinalRenderTarget ? FinalRenderTarget->target.texture : nullptr;
 }

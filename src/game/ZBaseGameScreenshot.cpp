@@ -80,7 +80,10 @@ ZString ZBaseGame::TakeScreenshotLegacy()
         return ZString();
     for (size_t i = 0; i < count; ++i)
         colors[i] = 0xFF000000u;
-    renderer->ReadRenderTarget(target->texture, colors, static_cast<u32>(count * sizeof(u32)),
+    // While the final pass is skipped the back buffer (of the final
+    // target's size) holds the picture.
+    ZGfxTexture* shown = FinalPassSkipped ? renderer->GetBackBuffer() : target->texture;
+    renderer->ReadRenderTarget(shown, colors, static_cast<u32>(count * sizeof(u32)),
                                ZHashedString("__ZOLT_Final_Pass_Texture"));
 
     ZBitmap bitmap;

@@ -358,6 +358,11 @@ void ZRenderPasses(ZRenderer* renderer, ZHashedString passListName)
         if (ZPassList* list = renderer->FindPassList(passListName))
             selected = &list->passes;
 
+    static u32 frameNumber = 0;
+    if (++frameNumber == 0)
+        ++frameNumber;
+    renderer->SetDrawingFrame(frameNumber);
+
     RunState state;
     BindDefault(renderer);
     state.defaultAtBinding = renderer->GetDefaultRenderTarget();
@@ -385,7 +390,7 @@ void ZRenderPasses(ZRenderer* renderer, ZHashedString passListName)
             }
             continue;
         }
-        if (pass->enabled)
+        if (pass->enabled && !pass->skipDraw)
         {
             bool changed = pass->targets.Count() != state.targets.Count();
             for (u32 i = 0; !changed && i < pass->targets.Count(); ++i)
@@ -454,6 +459,7 @@ void ZRenderPasses(ZRenderer* renderer, ZHashedString passListName)
         }
     }
     EndOpenTechnique(state);
+    renderer->SetDrawingFrame(0);
 }
 
 void ZInstallPassRenderer() { ZRenderer::SetPassRenderer(&ZRenderPasses); }

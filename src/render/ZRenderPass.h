@@ -27,6 +27,11 @@ public:
     bool renderTargetSetter = false;
     ZRenderTarget* setterTarget = nullptr;
     bool enabled = true;
+    // Set while the pass's result would be its input unchanged (the engine's
+    // final pass at the neutral display settings), or while the pass after
+    // it reads its input directly: it stays in the list and keeps its place,
+    // but neither binds, clears nor draws.
+    bool skipDraw = false;
     // x, y, width, height (fractions of the surface at index 0), min z, max z.
     f32 viewport[6] = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
     ZArray<ZRenderGroup*> groups;

@@ -132,10 +132,30 @@ void ZRenderer::CreateDefaultDepthStencil(i32 width, i32 height)
     ZGraphicsDevice* device = GetDevice();
     if (!device || defaultDepthStencil)
         return;
-    // Square, the larger side, so that any target up to that size can use it.
-    const u32 side = static_cast<u32>(width > height ? width : height);
-    defaultDepthStencil = device->CreateDepthStencil(side, side);
+    // The back buffer's size; a larger target that shares it makes it grow
+    // (FitDefaultDepthStencil).
+    defaultDepthStencil = device->CreateDepthStencil(static_cast<u32>(width), static_cast<u32>(height));
     device->SetDepthStencil(defaultDepthStencil);
+}
+
+void ZRenderer::FitDefaultDepthStencil(i32 width, i32 height)
+{
+    ZGraphicsDevice* device = GetDevice();
+    if (!device || !defaultDepthStencil || width <= 0 || height <= 0)
+        return;
+    u32 w = 0, h = 0;
+    ZGraphicsDevice::GetDepthStencilSize(defaultDepthStencil, w, h);
+    if (static_cast<u32>(width) <= w && static_cast<u32>(height) <= h)
+        return;
+    ZGfxDepthStencil* grown = device->CreateDepthStencil(w > static_cast<u32>(width) ? w : static_cast<u32>(width),
+                                                         h > static_cast<u32>(height) ? h : static_cast<u32>(height));
+    if (!grown)
+        return;
+    const bool bound = device->GetDepthStencil() == defaultDepthStencil;
+    if (bound)
+        device->SetDepthStencil(grown);
+    device->ReleaseDepthStencil(defaultDepthStencil);
+    defaultDepthStencil = grown;
 }
 
 void ZRenderer::init(void* window, i32* width, i32* height, bool* vsync, bool* fullscreen,
@@ -687,6 +707,8 @@ void ZRenderer::SetRenderTarget(u32 index, ZRenderTarget* target)
     if (!device)
         return;
     device->SetColorTarget(index, target ? target->texture : nullptr);
+    if (target && !target->depthStencil)
+        FitDefaultDepthStencil(target->width, target->height);
     ZGfxDepthStencil* depth = target && target->depthStencil ? target->depthStencil : defaultDepthStencil;
     if (device->GetDepthStencil() != depth)
         device->SetDepthStencil(depth);

@@ -106,7 +106,8 @@ public:
     void freeRenderTarget(ZRenderTarget* target, ZGfxTexture** texture, ZGfxDepthStencil** depthStencil,
                           bool keepListed);
     // Binds the target at the index (null at 0: the back buffer), with its
-    // own depth-stencil surface or the default one.
+    // own depth-stencil surface or the default one. The default one has the
+    // back buffer's size and grows when a larger target shares it.
     void SetRenderTarget(u32 index, ZRenderTarget* target);
 
     // Debug hook: the device reports loss (at the next present or reset)
@@ -154,6 +155,11 @@ public:
     i32 GetDumpCounter() const { return dumpCounter; }
     void SetDumpCounter(i32 value) { dumpCounter = value; }
     ZRenderTarget* GetDefaultRenderTarget() const { return defaultRenderTarget; }
+    // The number of the view whose passes are being drawn: new for every run
+    // of the pass renderer, 0 outside one. What shaders read of the game
+    // once per frame may be kept while it stays the same.
+    u32 GetDrawingFrame() const { return drawingFrame; }
+    void SetDrawingFrame(u32 frame) { drawingFrame = frame; }
     void SetDefaultRenderTarget(ZRenderTarget* target) { defaultRenderTarget = target; }
 
 private:
@@ -167,6 +173,8 @@ private:
     void RunCallbacks(const ZArray<ZRendererCallback>& callbacks);
     void ReleaseBackBufferAndDepthStencil();
     void CreateDefaultDepthStencil(i32 width, i32 height);
+    // Grows the default depth-stencil surface to cover a target of that size.
+    void FitDefaultDepthStencil(i32 width, i32 height);
     void ShowInitError(const char* errorName, const char* description, i32 line);
     void OnEffectsLost();
     void OnEffectsReset();
@@ -179,6 +187,7 @@ private:
     bool dumpRenderTargets = false;
     bool frameFenceIssued = false;
     i32 dumpCounter = 0;
+    u32 drawingFrame = 0;
     i32 backBufferWidth = 0;
     i32 backBufferHeight = 0;
     i32 currentTargetWidth = 0;

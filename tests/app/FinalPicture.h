@@ -1,5 +1,4 @@
-// The television's finished picture read back from the game's final
-// target, and how many pixels two such pictures differ in.
+// The television's finished picture read back where it is shown, and how many pixels two such pictures differ in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@
 
 // The television's picture as the game draws it now: one frame rendered
 // (no game tick between two calls, the screen's grain from a fixed seed)
-// and read back from the final target.
+// and read back where it is shown.
 inline std::vector<u32> DrawFinalPicture(OstrelGame* game)
 {
     std::vector<u32> argb;
@@ -29,7 +28,7 @@ inline std::vector<u32> DrawFinalPicture(OstrelGame* game)
     game->Render();
     ZRenderTarget& final = game->FinalRenderTarget->target;
     argb.assign(static_cast<size_t>(final.width) * final.height, 0);
-    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, argb.data(), u32(argb.size() * 4)));
+    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(game->GetShownPictureTexture(), argb.data(), u32(argb.size() * 4)));
     return argb;
 }
 

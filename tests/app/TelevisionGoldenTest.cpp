@@ -1,8 +1,9 @@
 // The television drawn for real: the game started headless at 640 x 480 on
 // the built packages, a fixed test picture (colour stripes, a grid and
 // small pixel text) written into "Clean Frame" in place of the game's own
-// low-resolution passes, and the finished frame (before the final pass)
-// read back and compared with committed pictures, with the CRT simulation
+// low-resolution passes, and the shown frame (the final pass at its
+// neutral settings shows the picture unchanged) read back and compared
+// with committed pictures, with the CRT simulation
 // on, on with the pause menu open (its fade, the camera effects and a
 // seeded grain; the menu's own pulsing elements are left out) and off.
 //
@@ -11,6 +12,7 @@
 // from the build folder; they land in tests/fixtures/television/.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,26 +173,115 @@ std::vector<u32> TestPicture()
     return pixels;
 }
 
+// The shown picture (the back buffer, or the final target while the final
+// pass is the one that shows it).
+Picture ReadPicture(ZGfxTexture* texture, const ZRenderTarget& size)
+{
+    Picture seen;
+    seen.width = size.width;
+    seen.height = size.height;
+    seen.argb.resize(static_cast<size_t>(seen.width) * seen.height);
+    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(texture, seen.argb.data(),
+                                                                  u32(seen.argb.size() * 4)));
+    return seen;
+}
+
+// The test picture into "Clean Frame" and one frame drawn by the drawing
+// step given, its grain from a fixed seed.
+void DrawTestFrame(OstrelGame* game, const std::function<void()>& draw)
+{
+    const std::vector<u32> test = TestPicture();
+    ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->UploadTextureLevel(game->CleanFrame->target.texture, 0, 0,
+                                                                         test.data(), u32(test.size() * 4)));
+    ZSeedRand(1234);
+    draw();
+}
+
 void RenderAndCompare(OstrelGame* game, const std::string& name)
 {
-    ZGraphicsDevice* device = ZRenderer::GetInstance()->GetDevice();
-    const std::vector<u32> test = TestPicture();
-    // Three frames, as the picture would settle; the grain of the last one
-    // from a fixed seed.
+    // Three frames, as the picture would settle.
     for (int frame = 0; frame < 3; ++frame)
+        DrawTestFrame(game, [game] { game->Render(); });
+    ExpectLike(ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target), name);
+}
+
+// Pixels with a channel more than `levels` apart.
+size_t PixelsApart(const Picture& a, const Picture& b, int levels)
+{
+    size_t apart = 0;
+    for (size_t i = 0; i < a.argb.size() && i < b.argb.size(); ++i)
+        for (int shift : {0, 8, 16})
+        {
+            const int d = static_cast<int>((a.argb[i] >> shift) & 0xFF) - static_cast<int>((b.argb[i] >> shift) & 0xFF);
+            if (d < -levels || d > levels)
+            {
+                ++apart;
+                break;
+            }
+        }
+    return apart;
+}
+
+// At the neutral display settings the final pass draws nothing and the
+// frame goes straight to the back buffer; brightness, a colour-vision mix
+// or a rotation make it run. In each case the back buffer shows what the
+// final pass makes of the final target, drawn the long way round beside it.
+void CheckFinalPassSkip(OstrelGame* game)
+{
+    ZRenderer* renderer = ZRenderer::GetInstance();
+    ZRenderPass* finalPass = renderer->FindPass(ZHashedString("__ZOLT_Final_Pass"));
+    ZRenderPass* finalSetter = renderer->FindPass(ZHashedString("__ZOLT_Final_RT_Setter"));
+    ASSERT_NE(finalPass, nullptr);
+    ASSERT_NE(finalSetter, nullptr);
+    struct Case
     {
-        ASSERT_TRUE(device->UploadTextureLevel(game->CleanFrame->target.texture, 0, 0, test.data(),
-                                               u32(test.size() * 4)));
-        ZSeedRand(1234);
-        game->Render();
+        const char* what;
+        f32 brightness;
+        i32 colorBlindType;
+        f32 correction, simulation;
+        i32 tate;
+    };
+    const Case cases[] = {
+        {"neutral", 1.0f, 0, 0.0f, 0.0f, 0},        {"brightness", 0.5f, 0, 0.0f, 0.0f, 0},
+        {"correction", 1.0f, 1, 1.0f, 0.0f, 0},     {"simulation", 1.0f, 4, 0.0f, 1.0f, 0},
+        {"rotation", 1.0f, 0, 0.0f, 0.0f, 2},
+    };
+    Picture neutral;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        game->BrightnessFactor = c.brightness;
+        game->ColorBlindType = c.colorBlindType;
+        game->ColorBlindCorrection = c.correction;
+        game->ColorBlindSimulation = c.simulation;
+        game->Tate = c.tate;
+        const bool skipped = c.brightness == 1.0f && c.correction == 0.0f && c.simulation == 0.0f && c.tate == 0;
+
+        DrawTestFrame(game, [game] { game->Render(); });
+        EXPECT_EQ(finalPass->skipDraw, skipped);
+        EXPECT_EQ(game->FinalPassSkipped, skipped);
+        const Picture shown = ReadPicture(renderer->GetBackBuffer(), game->FinalRenderTarget->target);
+
+        // The long way: everything into the final target, the final pass
+        // onto the back buffer.
+        finalPass->skipDraw = false;
+        finalSetter->setterTarget = &game->FinalRenderTarget->target;
+        DrawTestFrame(game, [renderer] {
+            renderer->BeginScene();
+            renderer->render(ZHashedString());
+            renderer->EndScene();
+        });
+        const Picture drawn = ReadPicture(renderer->GetBackBuffer(), game->FinalRenderTarget->target);
+        EXPECT_EQ(PixelsApart(shown, drawn, 0), 0u);
+        if (skipped)
+            neutral = shown;
+        else
+            EXPECT_GT(PixelsApart(shown, neutral, 4), shown.argb.size() / 50);
     }
-    ZRenderTarget& final = game->FinalRenderTarget->target;
-    Picture seen;
-    seen.width = final.width;
-    seen.height = final.height;
-    seen.argb.resize(static_cast<size_t>(seen.width) * seen.height);
-    ASSERT_TRUE(device->ReadPixels(final.texture, seen.argb.data(), u32(seen.argb.size() * 4)));
-    ExpectLike(seen, name);
+    game->BrightnessFactor = 1.0f;
+    game->ColorBlindType = 0;
+    game->ColorBlindCorrection = game->ColorBlindSimulation = 0.0f;
+    game->Tate = 0;
 }
 
 void CheckTelevision(ScopedHome& home)
@@ -218,6 +309,7 @@ void CheckTelevision(ScopedHome& home)
     OstrelGame::OnCRTSimChanged();
     EXPECT_FALSE(cameraEffects->enabled);
     RenderAndCompare(game, "crt_on");
+    CheckFinalPassSkip(game);
 
     // Without the border the casing is not drawn; the glass still is.
     game->ShowBorder = false;

@@ -13,6 +13,7 @@
 #include "game/display/PostShaders.h"
 #include "game/display/TelevisionState.h"
 #include "render/ZCamera.h"
+#include "render/ZRenderPass.h"
 
 namespace
 {
@@ -242,7 +243,7 @@ TEST_F(CRTShadersTest, PreHUDBackdropAndPixelScreens)
         {kPreHUD, "BloomPower", kDefaults, "float", {1.0f}},
         {kPreHUD, "PreHUDPassBackbuffer", Amount(0), "texture", {}, "__ZOLT_PreHUD_Pass_Texture"},
         {kPreHUD, "PreHUDPassBackbuffer", Amount(1), "texture", {}, "Camera Effects Buffer"},
-        {kPreHUD, "UpsampledBuffer", kDefaults, "texture", {}, "Upsampled Buffer"},
+        {kPreHUD, "UpsampledBuffer", kDefaults, "texture", {}, "Downsampled Buffer"},
         {kPreHUD, "rcpFrame", kDefaults, "vector", {1.0f / 1280.0f, 1.0f / 720.0f, 0, 0}},
         {kPreHUD, "FadeOut", [](TelevisionState& s) { s.fadeOut = 0.3f; }, "float", {0.3f}},
         {kPreHUD, "PauseOpacity", [](TelevisionState& s) { s.menuFade = 0.2f; }, "float", {0.2f}},
@@ -306,4 +307,42 @@ TEST_F(CRTShadersTest, EffectsHoldTheirTechniquesAndTheNoCRTChoiceFollowsSharpne
     EXPECT_EQ(ZShaderMgr::GetInstance()->GetRefCount(ZHashedString(kPostProcessName)), 2);
     shaders[kDown].reset();
     EXPECT_EQ(ZShaderMgr::GetInstance()->GetRefCount(ZHashedString(kPostProcessName)), 1);
+}
+
+// The record of the game the shaders read is built once for a frame of
+// passes, however many parameters they answer in it; outside a frame, at
+// every request.
+TEST_F(CRTShadersTest, TheStateIsReadOncePerFrameOfPasses)
+{
+    static int reads = 0;
+    TelevisionState::SetQuery([](TelevisionState& out) {
+        ++reads;
+        out = gState;
+    });
+    gState = TelevisionState();
+    ZDrawable quad;
+    quad.BuildScreenQuad(16, 16);
+    quad.shader = shaders[kPreHUD].get();
+    ZRenderGroup* group = renderer->GetOrCreateGroup(ZHashedString("State Test Group"));
+    group->AddDrawable(&quad);
+    ZRenderPass* pass = new ZRenderPass(ZHashedString("State Test Pass"));
+    renderer->GetPasses().Add(pass);
+    pass->AddGroup(group);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        reads = 0;
+        ZRenderPasses(renderer, ZHashedString(""));
+        EXPECT_EQ(reads, 1) << frame;
+        EXPECT_EQ(renderer->GetDrawingFrame(), 0u);
+    }
+
+    reads = 0;
+    for (const char* name : {"BloomScalar", "BloomPower", "PauseOpacity"})
+    {
+        RecordingParam param(name);
+        EXPECT_TRUE(shaders[kPreHUD]->SetShaderParam(&param, ZHashedString(), nullptr)) << name;
+    }
+    EXPECT_EQ(reads, 3);
+    group->drawables.Clear();
+    renderer->DeletePassesAndGroups();
 }

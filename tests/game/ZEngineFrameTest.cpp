@@ -2,7 +2,8 @@
 // postinit) on the built engine package, a few passes of the loop, then the
 // pixels read back. The final target holds the scene (the depth backdrop)
 // and the HUD with the engine font's frame-rate text; the back buffer shows the final target
-// inside the aspect-keeping box with the background colour around it.
+// inside the aspect-keeping box with the background colour around it, or,
+// when the box fills the window, holds the frame itself.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,11 +75,14 @@ protected:
 
 // White pixels of the target inside and outside the box where the HUD
 // draws "FPS: n" (at 8, 8 in a font of about 13 pixels a line).
-void CountTextPixels(ZRenderer* renderer, ZRenderTarget& target, int& inside, int& outside)
+// The picture is read from the texture given, or from the target's own.
+void CountTextPixels(ZRenderer* renderer, ZRenderTarget& target, int& inside, int& outside,
+                     ZGfxTexture* texture = nullptr)
 {
     inside = outside = 0;
     std::vector<u32> pixels(static_cast<size_t>(target.width) * target.height);
-    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(target.texture, pixels.data(), pixels.size() * 4));
+    ASSERT_TRUE(renderer->GetDevice()->ReadPixels(texture ? texture : target.texture, pixels.data(),
+                                                  pixels.size() * 4));
     for (int y = 0; y < target.height; ++y)
         for (int x = 0; x < target.width; ++x)
         {
@@ -128,8 +132,12 @@ void EngineFrameTest::CheckFrames(ZBaseGame* game)
             EXPECT_EQ(pixels[y * 200 + x], 0xFF0000FFu) << x << "," << y;
     EXPECT_NE(pixels[50 * 200 + 100], 0xFF0000FFu);
 
+    EXPECT_FALSE(game->FinalPassSkipped);
+
     // The player drags the window to 320 x 240: the targets are made again
-    // at the new game area and the next frame draws into them.
+    // at the new game area. The final pass would now copy its target
+    // unchanged, so it draws nothing and the frame goes straight to the
+    // back buffer.
     ZWindowMessage resized;
     resized.type = ZWindowMessageType::ExitSizeMove;
     resized.width = 320;
@@ -140,7 +148,9 @@ void EngineFrameTest::CheckFrames(ZBaseGame* game)
     EXPECT_EQ(game->GameHeight, 240);
     ASSERT_EQ(final.width, 320);
     ASSERT_EQ(final.height, 240);
-    CountTextPixels(renderer, final, inside, outside);
+    EXPECT_TRUE(game->FinalPassSkipped);
+    EXPECT_EQ(game->GetShownPictureTexture(), renderer->GetBackBuffer());
+    CountTextPixels(renderer, final, inside, outside, renderer->GetBackBuffer());
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
     pixels.assign(320 * 240, 0);

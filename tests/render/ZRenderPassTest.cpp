@@ -1,7 +1,7 @@
 // The pass walk: clears only on a change of targets (or first pass, or
-// always-clear), setter passes, disabled passes that still copy, and the
-// renderable parameters of a new effect set even for the renderable drawn
-// last.
+// always-clear), setter passes, disabled passes that still copy, passes
+// that draw nothing, and the renderable parameters of a new effect set
+// even for the renderable drawn last.
 #include "render/EffectTestUtil.h"
 #include "render/ZRenderPass.h"
 #include "render/ZShader.h"
@@ -111,6 +111,23 @@ TEST_F(PassTest, ADisabledPassClearsNothingButStillCopies)
     ZRenderPasses(renderer, ZHashedString(""));
     EXPECT_EQ(Pixel(source), kGrey);
     EXPECT_EQ(Pixel(copy), kGrey);
+}
+
+// A pass that draws nothing neither binds nor clears: the pass after it
+// finds the targets of the pass before it still bound and does not clear.
+TEST_F(PassTest, APassThatDrawsNothingNeitherBindsNorClears)
+{
+    ZRenderTarget* a = Target("a");
+    ZRenderTarget* b = Target("b");
+    Pass("first", a, kRed);
+    ZRenderPass* skipped = Pass("skipped", b, kBlue);
+    skipped->skipDraw = true;
+    Pass("third", a, kGreen);
+    Fill(b, {0, 0, 4, 4}, kGrey);
+    ZRenderPasses(renderer, ZHashedString(""));
+    EXPECT_EQ(Pixel(a), kRed);
+    EXPECT_EQ(Pixel(b), kGrey);
+    EXPECT_EQ(renderer->GetDrawingFrame(), 0u);
 }
 
 TEST_F(PassTest, PassListByNameElseAllPasses)

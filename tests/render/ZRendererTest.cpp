@@ -144,13 +144,27 @@ TEST_F(RendererTest, TargetFormatsClearAndReadBack)
     bad.Free(false);
 }
 
-TEST_F(RendererTest, DefaultDepthStencilIsSquareOfTheLargerSide)
+TEST_F(RendererTest, DefaultDepthStencilHasTheBackBuffersSizeAndGrowsForALargerTarget)
 {
     Init(1280, 720);
     u32 w = 0, h = 0;
     ZGraphicsDevice::GetDepthStencilSize(renderer->GetDefaultDepthStencil(), w, h);
     EXPECT_EQ(w, 1280u);
+    EXPECT_EQ(h, 720u);
+    // A target turned on its side (a rotated screen) shares it: it grows to
+    // cover both, and stays bound.
+    ZRenderTarget tall(720, 1280, ZRenderTarget::kFormatA8R8G8B8, false, false);
+    tall.Create(ZHashedString(), false);
+    renderer->SetRenderTarget(0, &tall);
+    ZGraphicsDevice::GetDepthStencilSize(renderer->GetDefaultDepthStencil(), w, h);
+    EXPECT_EQ(w, 1280u);
     EXPECT_EQ(h, 1280u);
+    EXPECT_EQ(device->GetDepthStencil(), renderer->GetDefaultDepthStencil());
+    renderer->Clear(true, true, 0xFF00FF00u, 1.0f);
+    for (u32 p : Read(tall.texture))
+        ASSERT_EQ(p, 0xFF00FF00u);
+    renderer->SetRenderTarget(0, nullptr);
+    tall.Free(false);
     // A target without its own depth-stencil draws with the default one; a
     // target with its own gets one of its size.
     ZRenderTarget shared(64, 32, ZRenderTarget::kFormatA8R8G8B8, false, false);

@@ -1,4 +1,5 @@
-// The television's finished picture read back where it is shown, and how many pixels two such pictures differ in.
+// The television's finished picture read back where it is shown, and how
+// many pixels two such pictures differ in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ inline std::vector<u32> DrawFinalPicture(OstrelGame* game)
     game->Render();
     ZRenderTarget& final = game->FinalRenderTarget->target;
     argb.assign(static_cast<size_t>(final.width) * final.height, 0);
-    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(game->GetShownPictureTexture(), argb.data(), u32(argb.size() * 4)));
+    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(game->GetShownPictureTexture(), argb.data(),
+                                                                  u32(argb.size() * 4)));
     return argb;
 }
 

@@ -458,13 +458,14 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // Clears (whole and a rectangle), then a triangle of each winding in
-    // an offset viewport under a scissor and the default culling.
+    // Clears (whole and a rectangle), then two triangles covering an offset
+    // viewport under a scissor, and a clockwise one the culling drops.
     void DrawScene(ZGfxProgram* program)
     {
         struct V { f32 x, y, z; u32 c; };
-        const V tri[6] = {{-1, 1, 0, 0xFFFF0000u}, {-1, -1, 0, 0xFFFF0000u}, {1, 1, 0, 0xFFFF0000u},
-                          {1, -1, 0, 0xFF00FF00u}, {1, 1, 0, 0xFF00FF00u}, {-1, -1, 0, 0xFF00FF00u}};
+        const V tri[9] = {{-1, 1, 0, 0xFFFF0000u}, {-1, -1, 0, 0xFFFF0000u}, {1, 1, 0, 0xFFFF0000u},
+                          {1, -1, 0, 0xFF00FF00u}, {1, 1, 0, 0xFF00FF00u}, {-1, -1, 0, 0xFF00FF00u},
+                          {-1, 1, 0, 0xFF0000FFu}, {1, 1, 0, 0xFF0000FFu}, {-1, -1, 0, 0xFF0000FFu}};
         ZGfxBuffer* vb = dev->CreateVertexBuffer(sizeof(tri), false, tri);
         ZGfxVertexElement el[2] = {{0, ZGfxAttribType::Float3, 0, 0}, {0, ZGfxAttribType::ColorBGRA, 4, 12}};
         ZGfxVertexLayout* layout = dev->CreateVertexLayout(el, 2);
@@ -479,7 +480,7 @@ protected:
         dev->SetDepthTest(false);
         dev->SetViewport({1, 1, 6, 3});
         dev->SetScissor(true, {0, 0, 6, 3});
-        dev->Draw(ZGfxPrimitive::TriangleList, 0, 2);
+        dev->Draw(ZGfxPrimitive::TriangleList, 0, 3);
         dev->SetScissor(false, {});
         dev->SetViewport({0, 0, 8, 4});
     }
@@ -505,8 +506,8 @@ TEST_F(WindowDrawingTest, DrawnInTheWindowTheBackBufferReadsTheSamePicture)
     const std::vector<u32> offscreen = Picture();
     EXPECT_EQ(offscreen[0], 0xFF102030u);
     EXPECT_EQ(offscreen[7], 0xFFC0D0E0u);          // the cleared corner, top row
-    EXPECT_EQ(offscreen[1 * 8 + 1], 0xFFFF0000u);  // the viewport's top left
-    EXPECT_EQ(offscreen[2 * 8 + 5], 0xFF102030u);  // the green face is culled
+    EXPECT_EQ(offscreen[1 * 8 + 1], 0xFFFF0000u);  // the viewport's top left (the blue face is culled)
+    EXPECT_EQ(offscreen[2 * 8 + 5], 0xFF00FF00u);  // the other half of the viewport
     EXPECT_EQ(offscreen[3 * 8 + 7], 0xFF102030u);  // outside the scissor
     dev->Present();
 

@@ -663,6 +663,7 @@ void ZGraphicsDevice::Present()
         SDL_GL_SwapWindow(win);
         state->windowHoldsFrame = false;
         state->backBufferStale = false;
+        state->fboDirty = true;  // the next frame's drawing marks the window again
         return;
     }
     i32 dw = 0, dh = 0;

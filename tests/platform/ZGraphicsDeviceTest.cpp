@@ -546,6 +546,13 @@ TEST_F(WindowDrawingTest, DrawnInTheWindowTheBackBufferReadsTheSamePicture)
     std::vector<u32> copied(8 * 4);
     EXPECT_TRUE(dev->ReadPixels(other, copied.data(), u32(copied.size() * 4)));
     EXPECT_EQ(copied, offscreen);
+    dev->SetColorTarget(0, nullptr);
+    dev->Clear(true, false, 0xFF445566u, 1.0f, 0);
+    dev->Present();
+
+    // The next frame, drawn with nothing bound anew, is the window's too.
+    dev->Clear(true, false, 0xFF665544u, 1.0f, 0);
+    EXPECT_EQ(Picture()[0], 0xFF665544u);
     dev->Present();
 }
 

@@ -9,7 +9,8 @@
 // (`Play`: camera-effects amount 0; target: under 6 times the copy) and with
 // the camera effects on, as under a menu (`Effects`: the amount forced to
 // 1; target: under 10 times the copy). `ShownFrame` times a whole shown
-// frame of play, the present to the window included, beside a shown copy.
+// frame of play, the present to the window included, beside a shown copy,
+// both drawn straight into the window as the game's own loop draws them.
 // Reports milliseconds of both and "chain/copy", the median of the
 // iterations' ratios, at 1280x720 and 1920x1080. With PASS_TIMES set in the
 // environment each pass of the chain is first timed alone (with the target
@@ -128,6 +129,14 @@ void RunTelevision(benchmark::State& state, Measure measure)
         if (pass != copyPass)
             chain.push_back({pass, pass->enabled});
     const bool shown = measure == Measure::ShownFrame;
+    ZGraphicsDevice* device = renderer->GetDevice();
+    device->SetDrawBackBufferInWindow(shown);
+    if (shown && !device->IsDrawingBackBufferInWindow())
+    {
+        device->SetDrawBackBufferInWindow(false);
+        state.SkipWithError("the window does not have the back buffer's size");
+        return;
+    }
     auto frame = [&] { return shown ? TimeShownFrame(renderer) : TimeFrame(renderer); };
     auto frameOfChain = [&] {
         for (auto& [pass, enabled] : chain)
@@ -200,6 +209,7 @@ void RunTelevision(benchmark::State& state, Measure measure)
         pass->enabled = enabled;
     copyPass->enabled = false;
     copyGroup->drawables.Clear();
+    device->SetDrawBackBufferInWindow(false);
     game->ForceCameraEffects = false;
     OstrelGame::OnCameraEffectsChanged();
 

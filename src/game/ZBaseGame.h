@@ -653,6 +653,11 @@ public:
     i32 FXAA = 0;
     bool VSync = false;
     bool DelayPresentation = false;
+    // The frames of the game's own loop are drawn straight into the window
+    // (no copy at present), except a frame whose picture is read back for
+    // a screenshot; tests that drive the loop themselves and read the back
+    // buffer after the present keep the copy.
+    bool DrawsInWindow = false;
     f32 Brightness = 0.0f;
     i32 Tate = 0;
     f32 FixedAspectRatio = 0.0f;

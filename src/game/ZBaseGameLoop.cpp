@@ -15,6 +15,7 @@
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
+#include "platform/ZGraphicsDevice.h"
 #include "platform/ZPlatform.h"
 #include "render/ZRenderer.h"
 
@@ -36,6 +37,7 @@ void ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
     game->init();
     game->postinit();
 
+    game->DrawsInWindow = true;
     bool running = game->PumpMessages();
     while (running)
     {
@@ -316,6 +318,8 @@ void ZBaseGame::Render()
         if (DelayPresentation)
             renderer->present();
         UpdateFinalPassSkip();
+        if (ZGraphicsDevice* device = renderer->GetDevice())
+            device->SetDrawBackBufferInWindow(DrawsInWindow && !ScreenshotRequested);
         renderer->BeginScene();
         renderer->render(ZHashedString());
         renderer->EndScene();

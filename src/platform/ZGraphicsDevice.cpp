@@ -289,10 +289,19 @@ struct ZGraphicsDevice::State
     ZGfxTexture* unitTextures[16] = {};
     GLsync fence = nullptr;
     bool clipControl = false;
+    ClipControlProc clipControlProc = nullptr;
     bool anisotropy = false;
     f32 maxAnisotropy = 1.0f;
 
     bool fboDirty = true;
+    // Drawing into the back buffer goes into the window's own framebuffer
+    // (asked for, and true for the framebuffer bound now).
+    bool backBufferInWindow = false;
+    bool drawingToWindow = false;
+    // The window holds the frame drawn so far (Present only swaps), and
+    // the back buffer's texture is older than it.
+    bool windowHoldsFrame = false;
+    bool backBufferStale = false;
     GLuint attachedColor[4] = {};
     GLuint attachedDepth = 0;
 
@@ -462,6 +471,7 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
     if (state->clipControl)
     {
         auto clipControl = reinterpret_cast<ClipControlProc>(SDL_GL_GetProcAddress("glClipControl"));
+        state->clipControlProc = clipControl;
         if (clipControl)
             clipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         else
@@ -521,6 +531,8 @@ bool ZGraphicsDevice::CreateBackBuffer(i32 width, i32 height)
     desc.width = static_cast<u32>(width);
     desc.height = static_cast<u32>(height);
     desc.renderTarget = true;
+    state->backBufferStale = false;
+    state->windowHoldsFrame = false;
     backBuffer = CreateTexture(desc);
     if (!backBuffer)
         return false;
@@ -645,6 +657,15 @@ void ZGraphicsDevice::Present()
     if (!context || !backBuffer)
         return;
     SDL_Window* win = static_cast<SDL_Window*>(window);
+    if (state->windowHoldsFrame)
+    {
+        // The frame was drawn into the window: nothing to copy.
+        SDL_GL_SwapWindow(win);
+        state->windowHoldsFrame = false;
+        state->backBufferStale = false;
+        state->fboDirty = true;  // the next frame's drawing marks the window again
+        return;
+    }
     i32 dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(win, &dw, &dh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, state->readFbo);
@@ -927,11 +948,90 @@ void ZGraphicsDevice::SetDepthStencil(ZGfxDepthStencil* surface)
     }
 }
 
+void ZGraphicsDevice::SetDrawBackBufferInWindow(bool inWindow)
+{
+    state->backBufferInWindow = inWindow;
+    state->fboDirty = true;
+}
+
+bool ZGraphicsDevice::IsDrawingBackBufferInWindow() const
+{
+    if (!context || !state->backBufferInWindow || ownWindow || !window || !backBuffer)
+        return false;
+    i32 dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &dw, &dh);
+    return dw == static_cast<i32>(backBuffer->desc.width) && dh == static_cast<i32>(backBuffer->desc.height);
+}
+
+i32 ZGraphicsDevice::FramebufferY(const ZGfxRect& rect) const
+{
+    // The window's rows run bottom-up.
+    return state->drawingToWindow ? static_cast<i32>(backBuffer->desc.height) - rect.y - rect.height : rect.y;
+}
+
+void ZGraphicsDevice::ApplyScissorRect(const ZGfxRect& rect)
+{
+    glScissor(rect.x, FramebufferY(rect), rect.width, rect.height);
+}
+
+void ZGraphicsDevice::CopyWindowToBackBuffer()
+{
+    state->backBufferStale = false;
+    const i32 w = static_cast<i32>(backBuffer->desc.width), h = static_cast<i32>(backBuffer->desc.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->readFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->name, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    if (state->scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    if (state->scissor)
+        glEnable(GL_SCISSOR_TEST);
+    u32 m = state->colorMask;
+    glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawingToWindow ? 0 : state->drawFbo);
+}
+
 void ZGraphicsDevice::ApplyFramebuffer()
 {
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawFbo);
-    if (!state->fboDirty)
+    if (state->fboDirty)
+    {
+        const bool toWindow = colorTargets[0] == backBuffer && !colorTargets[1] && !colorTargets[2] &&
+                              !colorTargets[3] && IsDrawingBackBufferInWindow();
+        if (!toWindow && state->backBufferStale && backBuffer)
+            for (ZGfxTexture* target : colorTargets)
+                if (target == backBuffer)
+                    CopyWindowToBackBuffer();
+        if (toWindow != state->drawingToWindow)
+        {
+            // The window is drawn with its rows turned over by the clip
+            // origin, so its top row is the back buffer's row 0; viewport
+            // and scissor are placed again in its rows.
+            state->drawingToWindow = toWindow;
+            state->clipControlProc(toWindow ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+            glViewport(viewport.x, FramebufferY(viewport), viewport.width, viewport.height);
+            if (state->scissor)
+                ApplyScissorRect(state->scissorRect);
+        }
+        if (toWindow)
+        {
+            state->windowHoldsFrame = true;
+            state->backBufferStale = true;
+        }
+        else
+            for (ZGfxTexture* target : colorTargets)
+                if (target && target == backBuffer)
+                    state->windowHoldsFrame = false;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawingToWindow ? 0 : state->drawFbo);
+    if (!state->fboDirty || state->drawingToWindow)
+    {
+        state->fboDirty = false;
         return;
+    }
     state->fboDirty = false;
     GLenum drawBuffers[4];
     GLsizei drawCount = 0;
@@ -997,6 +1097,8 @@ bool ZGraphicsDevice::ReadPixels(ZGfxTexture* target, void* out, u32 size)
 {
     if (!context || !target || !out || !target->desc.renderTarget)
         return false;
+    if (target == backBuffer && state->backBufferStale)
+        CopyWindowToBackBuffer();
     const ZGfxTextureDesc& d = target->desc;
     FormatInfo info = GetFormatInfo(d.format);
     u32 total = ZGfxLevelSize(d.format, d.width, d.height);
@@ -1018,7 +1120,7 @@ void ZGraphicsDevice::SetViewport(const ZGfxRect& rect, f32 minZ, f32 maxZ)
     viewport = rect;
     if (!context)
         return;
-    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glViewport(rect.x, FramebufferY(rect), rect.width, rect.height);
     if (state->minZ != minZ || state->maxZ != maxZ)
     {
         glDepthRange(minZ, maxZ);
@@ -1088,7 +1190,8 @@ void ZGraphicsDevice::MakeDepthClear(ZGfxDepthStencil* surface)
     surface->clearPending = false;
     // In the bound framebuffer when it holds the surface and covers the
     // rectangle, else in one of the surface alone.
-    const bool inPlace = surface == boundDepth && !state->fboDirty && Contains(FramebufferArea(), surface->clearRect);
+    const bool inPlace = surface == boundDepth && !state->fboDirty && !state->drawingToWindow &&
+                         Contains(FramebufferArea(), surface->clearRect);
     if (!inPlace)
     {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->depthClearFbo);
@@ -1104,13 +1207,13 @@ void ZGraphicsDevice::MakeDepthClear(ZGfxDepthStencil* surface)
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDepthMask(state->depthWrite ? GL_TRUE : GL_FALSE);
     if (state->scissor)
-        glScissor(state->scissorRect.x, state->scissorRect.y, state->scissorRect.width, state->scissorRect.height);
+        ApplyScissorRect(state->scissorRect);
     else
         glDisable(GL_SCISSOR_TEST);
     if (!inPlace)
     {
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, state->drawingToWindow ? 0 : state->drawFbo);
     }
 }
 
@@ -1129,7 +1232,7 @@ void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 
     if (!colour)
         return;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(area.x, area.y, area.width, area.height);
+    ApplyScissorRect(area);
     f32 c[4];
     UnpackColor(argb, c);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1139,7 +1242,7 @@ void ZGraphicsDevice::Clear(bool colour, bool depthStencil, u32 argb, f32 z, u8 
     u32 m = state->colorMask;
     glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
     if (state->scissor)
-        glScissor(state->scissorRect.x, state->scissorRect.y, state->scissorRect.width, state->scissorRect.height);
+        ApplyScissorRect(state->scissorRect);
     else
         glDisable(GL_SCISSOR_TEST);
 }
@@ -1274,7 +1377,7 @@ void ZGraphicsDevice::SetScissor(bool enable, const ZGfxRect& rect)
     if (enable)
     {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(rect.x, rect.y, rect.width, rect.height);
+        ApplyScissorRect(rect);
     }
     else
         glDisable(GL_SCISSOR_TEST);
@@ -1767,6 +1870,8 @@ void ZGraphicsDevice::SetTexture(u32 unit, ZGfxTexture* texture)
 {
     if (!context || unit >= 15)
         return;
+    if (texture && texture == backBuffer && state->backBufferStale)
+        CopyWindowToBackBuffer();
     state->unitTextures[unit] = texture;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (texture)

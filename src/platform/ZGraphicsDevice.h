@@ -165,7 +165,8 @@ public:
 
     // --- frame ---
     // Copies the back buffer to the window (flipped to the window's own
-    // bottom-up rows) and swaps.
+    // bottom-up rows) and swaps; only swaps when the frame was drawn in the
+    // window (SetDrawBackBufferInWindow).
     void Present();
     // Places a fence after the commands so far.
     void IssueFrameFence();
@@ -196,6 +197,16 @@ public:
     // The back buffer's colour texture (owned by the device; recreated by
     // Reset). Bind it with SetColorTarget(0, GetBackBuffer()) or null.
     ZGfxTexture* GetBackBuffer() const { return backBuffer; }
+    // While on, and the device draws on a window of the caller's whose
+    // drawable has the back buffer's size, drawing into the back buffer
+    // alone draws straight into the window's own framebuffer (its rows
+    // turned over by the clip origin, so the picture is the same) and
+    // Present only swaps. The back buffer's texture is then brought up to
+    // date from the window only when it is read (ReadPixels, a texture
+    // unit, or a target bound with others) before Present; after Present
+    // the frame is gone from both. Off by default.
+    void SetDrawBackBufferInWindow(bool inWindow);
+    bool IsDrawingBackBufferInWindow() const;
     // Binds a colour target at an index 0..3 (null at 0: the back buffer;
     // null elsewhere: none). Textures without the render-target flag are
     // refused. Binding at 0 does not change the viewport.
@@ -307,6 +318,9 @@ private:
 
     struct State;
     void ApplyFramebuffer();
+    i32 FramebufferY(const ZGfxRect& rect) const;
+    void ApplyScissorRect(const ZGfxRect& rect);
+    void CopyWindowToBackBuffer();
     void MarkTargetsDrawn();
     ZGfxRect FramebufferArea() const;
     void DeferDepthClear(const ZGfxRect& area, f32 z, u8 stencil);

@@ -197,14 +197,6 @@ void DrawTestFrame(OstrelGame* game, const std::function<void()>& draw)
     draw();
 }
 
-void RenderAndCompare(OstrelGame* game, const std::string& name)
-{
-    // Three frames, as the picture would settle.
-    for (int frame = 0; frame < 3; ++frame)
-        DrawTestFrame(game, [game] { game->Render(); });
-    ExpectLike(ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target), name);
-}
-
 // Pixels with a channel more than `levels` apart.
 size_t PixelsApart(const Picture& a, const Picture& b, int levels)
 {
@@ -220,6 +212,31 @@ size_t PixelsApart(const Picture& a, const Picture& b, int levels)
             }
         }
     return apart;
+}
+
+void RenderAndCompare(OstrelGame* game, const std::string& name)
+{
+    // Three frames, as the picture would settle.
+    for (int frame = 0; frame < 3; ++frame)
+        DrawTestFrame(game, [game] { game->Render(); });
+    const Picture offscreen = ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
+    ExpectLike(offscreen, name);
+
+    // Drawn as the game's own loop draws, straight into the window, the
+    // very same picture (read from the window before it is presented).
+    SCOPED_TRACE("drawn in the window");
+    ZGraphicsDevice* device = ZRenderer::GetInstance()->GetDevice();
+    game->DrawsInWindow = true;
+    game->DelayPresentation = true;
+    for (int frame = 0; frame < 3; ++frame)
+        DrawTestFrame(game, [game] { game->Render(); });
+    EXPECT_TRUE(device->IsDrawingBackBufferInWindow());
+    EXPECT_EQ(PixelsApart(ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target), offscreen, 0),
+              0u);
+    game->DrawsInWindow = false;
+    game->DelayPresentation = false;
+    device->SetDrawBackBufferInWindow(false);
+    device->Present();
 }
 
 // At the neutral display settings the final pass draws nothing and the

@@ -3,6 +3,8 @@
 // winding, formats, programs and their logs, the simulated loss.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -431,4 +433,141 @@ TEST_F(GraphicsDeviceTest, UniformsAreListedByBaseName)
     EXPECT_TRUE(sawTints);
     EXPECT_FALSE(sawFixup);  // the device's own uniform is not listed
     EXPECT_EQ(ZGraphicsDevice::GetUniformLocation(p, "missing"), -1);
+}
+
+namespace
+{
+// A device on a window of the test's own (hidden), as the game has one.
+class WindowDrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("test", 0, 0, 8, 4, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        dev = ZGraphicsDevice::GetInstance();
+        ZString error;
+        ASSERT_TRUE(dev->Create(window, 8, 4, false, &error)) << error.GetText();
+    }
+    void TearDown() override
+    {
+        ZGraphicsDevice::DestroyInstance();
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    // Clears (whole and a rectangle), then two triangles covering an offset
+    // viewport under a scissor, and a clockwise one the culling drops.
+    void DrawScene(ZGfxProgram* program)
+    {
+        struct V { f32 x, y, z; u32 c; };
+        const V tri[9] = {{-1, 1, 0, 0xFFFF0000u}, {-1, -1, 0, 0xFFFF0000u}, {1, 1, 0, 0xFFFF0000u},
+                          {1, -1, 0, 0xFF00FF00u}, {1, 1, 0, 0xFF00FF00u}, {-1, -1, 0, 0xFF00FF00u},
+                          {-1, 1, 0, 0xFF0000FFu}, {1, 1, 0, 0xFF0000FFu}, {-1, -1, 0, 0xFF0000FFu}};
+        ZGfxBuffer* vb = dev->CreateVertexBuffer(sizeof(tri), false, tri);
+        ZGfxVertexElement el[2] = {{0, ZGfxAttribType::Float3, 0, 0}, {0, ZGfxAttribType::ColorBGRA, 4, 12}};
+        ZGfxVertexLayout* layout = dev->CreateVertexLayout(el, 2);
+        dev->SetColorTarget(0, nullptr);
+        dev->SetViewport({0, 0, 8, 4});
+        dev->Clear(true, false, 0xFF102030u, 1.0f, 0);
+        const ZGfxRect corner = {5, 0, 3, 1};
+        dev->Clear(true, false, 0xFFC0D0E0u, 1.0f, 0, &corner);
+        dev->UseProgram(program);
+        dev->SetVertexLayout(layout);
+        dev->SetStreamSource(0, vb, 0, sizeof(V));
+        dev->SetDepthTest(false);
+        dev->SetViewport({1, 1, 6, 3});
+        dev->SetScissor(true, {0, 0, 6, 3});
+        dev->Draw(ZGfxPrimitive::TriangleList, 0, 3);
+        dev->SetScissor(false, {});
+        dev->SetViewport({0, 0, 8, 4});
+    }
+
+    std::vector<u32> Picture()
+    {
+        std::vector<u32> px(8 * 4);
+        EXPECT_TRUE(dev->ReadPixels(dev->GetBackBuffer(), px.data(), u32(px.size() * 4)));
+        return px;
+    }
+
+    SDL_Window* window = nullptr;
+    ZGraphicsDevice* dev = nullptr;
+};
+}  // namespace
+
+TEST_F(WindowDrawingTest, DrawnInTheWindowTheBackBufferReadsTheSamePicture)
+{
+    ZGfxProgram* p = dev->CreateProgram(kPosColorVS, kColorFS, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(dev->IsDrawingBackBufferInWindow());
+    DrawScene(p);
+    const std::vector<u32> offscreen = Picture();
+    EXPECT_EQ(offscreen[0], 0xFF102030u);
+    EXPECT_EQ(offscreen[7], 0xFFC0D0E0u);          // the cleared corner, top row
+    EXPECT_EQ(offscreen[1 * 8 + 1], 0xFFFF0000u);  // the viewport's top left (the blue face is culled)
+    EXPECT_EQ(offscreen[2 * 8 + 5], 0xFF00FF00u);  // the other half of the viewport
+    EXPECT_EQ(offscreen[3 * 8 + 7], 0xFF102030u);  // outside the scissor
+    dev->Present();
+
+    dev->SetDrawBackBufferInWindow(true);
+    EXPECT_TRUE(dev->IsDrawingBackBufferInWindow());
+    dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
+    DrawScene(p);
+    EXPECT_EQ(Picture(), offscreen);
+
+    // A texture unit reading the back buffer sees the window's picture.
+    ZGfxTextureDesc desc;
+    desc.width = 8;
+    desc.height = 4;
+    desc.renderTarget = true;
+    ZGfxTexture* other = dev->CreateTexture(desc);
+    DrawScene(p);
+    dev->SetTexture(0, dev->GetBackBuffer());
+    dev->SetColorTarget(0, other);
+    dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
+    const char* sampleFS =
+        "uniform sampler2D tex; out vec4 o;\n"
+        "void main() { o = texelFetch(tex, ivec2(gl_FragCoord.xy), 0); }\n";
+    const char* quadVS =
+        "layout(location = Z_LOC_POSITION) in vec3 pos;\n"
+        "void main() { gl_Position = vec4(pos, 1.0); }\n";
+    ZGfxProgram* copy = dev->CreateProgram(quadVS, sampleFS, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const f32 quad[12] = {-1, 1, 0, 1, 1, 0, -1, -1, 0, 1, -1, 0};
+    ZGfxBuffer* vb = dev->CreateVertexBuffer(sizeof(quad), false, quad);
+    ZGfxVertexElement el = {0, ZGfxAttribType::Float3, 0, 0};
+    dev->SetVertexLayout(dev->CreateVertexLayout(&el, 1));
+    dev->SetStreamSource(0, vb, 0, 12);
+    dev->UseProgram(copy);
+    dev->SetCullMode(ZGfxCull::None);
+    dev->Draw(ZGfxPrimitive::TriangleStrip, 0, 2);
+    std::vector<u32> copied(8 * 4);
+    EXPECT_TRUE(dev->ReadPixels(other, copied.data(), u32(copied.size() * 4)));
+    EXPECT_EQ(copied, offscreen);
+    dev->SetColorTarget(0, nullptr);
+    dev->Clear(true, false, 0xFF445566u, 1.0f, 0);
+    dev->Present();
+
+    // The next frame, drawn with nothing bound anew, is the window's too.
+    dev->Clear(true, false, 0xFF665544u, 1.0f, 0);
+    EXPECT_EQ(Picture()[0], 0xFF665544u);
+    dev->Present();
+}
+
+TEST_F(WindowDrawingTest, AWindowOfAnotherSizeKeepsTheCopy)
+{
+    ZGfxProgram* p = dev->CreateProgram(kPosColorVS, kColorFS, nullptr);
+    ASSERT_NE(p, nullptr);
+    DrawScene(p);
+    const std::vector<u32> offscreen = Picture();
+    SDL_SetWindowSize(window, 10, 6);
+    dev->SetDrawBackBufferInWindow(true);
+    i32 w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    EXPECT_EQ(dev->IsDrawingBackBufferInWindow(), w == 8 && h == 4);
+    DrawScene(p);
+    EXPECT_EQ(Picture(), offscreen);
+    dev->Present();
 }

@@ -19,12 +19,11 @@ static ZArray<ZConfigSection> s_sections;
 // The configuration file Load could not read or found damaged, until Save
 // keeps it beside.
 static ZString s_damagedFile;
-// While Load applies a file: the lines about values moved into their range,
-// logged when it is done.
+// Load's lines (about a damaged file, about values moved into their range)
+// held while it applies the file, which may switch logging on, or while
+// logging is still off; LogLoadReport writes them.
 static bool s_loading = false;
 static ZArray<ZString> s_heldLines;
-// Load's line about such a file, while logging was still off.
-static ZString s_loadReport;
 // (section, name) of every variable the last Load set.
 struct ZLoadedVar
 {
@@ -689,16 +688,17 @@ static const char* ConfigDamage(const char* text, u32 size)
 // file decides whether the game logs), waits for LogLoadReport.
 static void ReportLoad(const char* line)
 {
-    s_loadReport = ZString(line);
+    s_heldLines.Add(ZString(line));
     if (ZLog::IsLoggingEnabled())
         ZConfigVars::LogLoadReport();
 }
 
 void ZConfigVars::LogLoadReport()
 {
-    if (!s_loadReport.IsEmpty() && ZLog::IsLoggingEnabled())
-        ZLog::LogLine(s_loadReport.GetText());
-    s_loadReport = ZString();
+    if (ZLog::IsLoggingEnabled())
+        for (const ZString& line : s_heldLines)
+            ZLog::LogLine(line.GetText());
+    s_heldLines.Clear();
 }
 
 bool ZConfigVars::IsLoadedFileDamaged()
@@ -717,7 +717,7 @@ bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
 void ZConfigVars::Load(const char* path)
 {
     s_damagedFile = ZString();
-    s_loadReport = ZString();
+    s_heldLines.Clear();
     s_loadedVars.Clear();
     ZFileUtil::RemoveStaleTemporaries(path);
     errno = 0;
@@ -757,9 +757,8 @@ void ZConfigVars::Load(const char* path)
     parser.ParseINIFileText(text, size, ApplyIniValue, nullptr);
     s_loading = false;
     free(text);
-    for (const ZString& line : s_heldLines)
-        ZLog::LogLine(line.GetText());
-    s_heldLines.Clear();
+    if (ZLog::IsLoggingEnabled())
+        LogLoadReport();
 }
 
 bool ZConfigVars::Save(const char* path)
@@ -796,6 +795,5 @@ void ZConfigVars::Clear()
     s_sections.Clear();
     s_damagedFile = ZString();
     s_heldLines.Clear();
-    s_loadReport = ZString();
     s_loadedVars.Clear();
 }

@@ -147,9 +147,7 @@ public:
     static void ListChanged(ZArray<ZString>& out);
 
     // Reads the file and sets every variable it names, in file order, each
-    // with its callback; names that no record has are ignored. The lines
-    // about values moved into their range are logged once the whole file
-    // is applied (it may switch logging on). Temporaries
+    // with its callback; names that no record has are ignored. Temporaries
     // of an unfinished write beside it are removed first. A missing file is
     // written from the current values. A file that is there but cannot be
     // opened or read, is a folder or is larger than
@@ -157,12 +155,15 @@ public:
     // until the next Save. A file the writer never makes (empty, holding a
     // zero byte, ending inside a line, or with a line that is no setting,
     // section or comment) is damaged: what the INI rules read of it applies,
-    // and it too stays until the next Save. Either gives one log line, at
-    // once when logging is on, else at LogLoadReport.
+    // and it too stays until the next Save. Either gives one log line, and
+    // each value moved into its range another; they are logged once the
+    // whole file is applied (it may switch logging on) when logging is on,
+    // else at LogLoadReport.
     static void Load(const char* path);
 
-    // Logs the last Load's line about a file it could not read or found
-    // damaged, when logging is on now; the line is forgotten either way.
+    // Logs the last Load's lines that wait (about the file, about values
+    // moved into their range), when logging is on now; they are forgotten
+    // either way.
     static void LogLoadReport();
     // Whether the last Load could not read the file or found it damaged.
     static bool IsLoadedFileDamaged();

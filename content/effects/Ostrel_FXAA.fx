@@ -4,6 +4,7 @@
 // (UpsampledBuffer, the small bloom picture read filtered, to the power
 // BloomPower, times BloomScalar), dimmed by
 // half the menu fade (PauseOpacity) and faded by FadeOut.
+// PreHUDPassLinearBloom is the same at a bloom power of 1.
 //
 // Made by tools/make_fxaa_effects.py from content/effects/Ostrel_FXAA.fx,
 // one file per level; the levels differ only in the preset below.
@@ -191,14 +192,25 @@ vec3 Antialias(vec2 pos)
     return texture(PreHUDPassSampler, finalPos).rgb;
 }
 
-void PreHUDPassPS()
+vec4 Compose(vec3 bloom)
 {
     vec4 centre = texture(PreHUDPassPointSampler, texCoord);
     vec3 colour = (kAntialias && bUseFXAA) ? Antialias(texCoord) : centre.rgb;
-    vec3 bloom = pow(max(texture(BloomSampler, texCoord).rgb, 0.0), vec3(BloomPower));
     colour += bloom * BloomScalar;
     colour *= 1.0 - 0.5 * PauseOpacity;
-    outColour = vec4(colour * FadeOut, 1.0);
+    return vec4(colour * FadeOut, 1.0);
+}
+
+void PreHUDPassPS()
+{
+    outColour = Compose(pow(max(texture(BloomSampler, texCoord).rgb, 0.0), vec3(BloomPower)));
+}
+
+// At a bloom power of 1 the power is the bloom itself, and a power costs a
+// logarithm and an exponential a channel.
+void PreHUDPassLinearBloomPS()
+{
+    outColour = Compose(max(texture(BloomSampler, texCoord).rgb, 0.0));
 }
 #endif
 }
@@ -209,6 +221,19 @@ technique PreHUDPassTechnique
     {
         VertexShader = PreHUDPassVS;
         PixelShader = PreHUDPassPS;
+        CullMode = None;
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique PreHUDPassLinearBloom
+{
+    pass P0
+    {
+        VertexShader = PreHUDPassVS;
+        PixelShader = PreHUDPassLinearBloomPS;
         CullMode = None;
         ZEnable = false;
         ZWriteEnable = false;

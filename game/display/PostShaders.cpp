@@ -246,12 +246,22 @@ const char* PreHUDShader::GetShaderName(i32 fxaaLevel)
 
 PreHUDShader::PreHUDShader(i32 fxaaLevel) : effectName(GetShaderName(fxaaLevel))
 {
-    AcquireWithTechnique(GetEffectFile(fxaaLevel), effectName, "PreHUDPassTechnique", this);
+    if (ZEffect* effect = AcquireWithTechnique(GetEffectFile(fxaaLevel), effectName, "PreHUDPassTechnique", this))
+        linearBloomTechnique = effect->FindTechnique(ZHashedString("PreHUDPassLinearBloom"));
+}
+
+ZEffectTechnique* PreHUDShader::GetTechniqueForPass(ZHashedString passName)
+{
+    ZEffectTechnique* technique = ZHmdShader::GetTechniqueForPass(passName);
+    if (technique == defaultTechnique && linearBloomTechnique && TelevisionState::Get().bloomPower == 1.0f)
+        return linearBloomTechnique;
+    return technique;
 }
 
 PreHUDShader::~PreHUDShader()
 {
     defaultTechnique = nullptr;
+    linearBloomTechnique = nullptr;
     ReleaseEffect(effectName);
 }
 

@@ -62,11 +62,15 @@ public:
     explicit PreHUDShader(i32 fxaaLevel);
     ~PreHUDShader() override;
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
+    // "PreHUDPassLinearBloom" in place of the default technique while the
+    // bloom power is 1.
+    ZEffectTechnique* GetTechniqueForPass(ZHashedString passName) override;
 
     static const char* GetEffectFile(i32 fxaaLevel);
     static const char* GetShaderName(i32 fxaaLevel);
 
     ZHashedString effectName;
+    ZEffectTechnique* linearBloomTechnique = nullptr;
 };
 
 class BackdropShader : public ZShaderBase

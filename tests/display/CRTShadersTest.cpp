@@ -303,6 +303,18 @@ TEST_F(CRTShadersTest, EffectsHoldTheirTechniquesAndTheNoCRTChoiceFollowsSharpne
     nocrt->SelectTechnique(0.98f);
     EXPECT_EQ(nocrt->defaultTechnique->name, ZHashedString("NoCRT"));
 
+    // The pre-HUD leaves out the bloom's power while it is 1.
+    ZShaderBase* preHUD = shaders[kPreHUD].get();
+    for (const auto& [power, technique] : {std::pair{1.0f, "PreHUDPassLinearBloom"},
+                                           std::pair{1.5f, "PreHUDPassTechnique"},
+                                           std::pair{0.999f, "PreHUDPassTechnique"}})
+    {
+        gState = TelevisionState();
+        gState.bloomPower = power;
+        ASSERT_NE(preHUD->GetTechniqueForPass(ZHashedString("__ZOLT_PreHUD_Pass")), nullptr) << power;
+        EXPECT_EQ(preHUD->GetTechniqueForPass(ZHashedString("__ZOLT_PreHUD_Pass"))->name, ZHashedString(technique))
+            << power;
+    }
     // The two bloom shaders share one effect: the second raised its count.
     EXPECT_EQ(ZShaderMgr::GetInstance()->GetRefCount(ZHashedString(kPostProcessName)), 2);
     shaders[kDown].reset();

@@ -16,6 +16,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
+#include "game/display/CRTShaders.h"
 #include "game/display/LowResTargets.h"
 #include "game/display/PostShaders.h"
 #include "game/display/TelevisionShaders.h"
@@ -217,7 +218,7 @@ void OstrelGame::CreateRenderPasses()
     AddPassNamed(renderer, ZHashedString("Debug Background Pass"));
     AddPassNamed(renderer, LayerPassName(2));
     for (const char* name : {"Wipe Pass", "Static Pass", "HUD Pass", "Tuner Back Pass", "Tuner Ball Pass", "NTSC Pass",
-                             "Composite Pass"})
+                             "Composite Pass", ScreenShader::kTermsPass})
         AddPassNamed(renderer, ZHashedString(name));
     ZBaseGame::CreateRenderPasses();
     for (const char* name : {"Camera Effects Pass", "Downsample Pass", "Upsample Pass", "EDITOR Pass"})
@@ -271,6 +272,7 @@ void OstrelGame::AssignGroupsToPasses()
     named("Tuner Ball Pass", "Tuner Ball Group");
     named("NTSC Pass", "NTSC Group");
     named("Composite Pass", "Composite Group");
+    named(ScreenShader::kTermsPass, "Screen Group");
     named("__ZOLT_Default_Pass", "Screen Group");
     named("__ZOLT_Default_Pass", "VTL Mesh Group");
     ZBaseGame::AssignGroupsToPasses();

@@ -24,6 +24,8 @@
 #include "game/world/RoomComponents.h"
 #include "game/world/RoomMap.h"
 
+#include <vector>
+
 class CRTRef;
 class CompositeShader;
 class LowResRenderTarget;
@@ -423,6 +425,8 @@ public:
     // (DemoMode only), the camera shake, the music under menus
     // (OstrelGameFrame.cpp).
     void Update() override;
+    // The glass's terms, then the base's drawing.
+    void Render() override;
     // Once a frame: "Composite Pass" writes "Composite Frame 2" while the
     // composite toggle is set, else "Composite Frame 1"; the shaders that
     // read the composite frames take the toggle; then it is inverted.
@@ -550,8 +554,22 @@ public:
     // backdrop, whose quad then draws nothing (every frame: a world reset
     // makes the backdrop anew).
     void ClearToTheBackdrop();
+    // Before each frame drawn. The values the glass's
+    // unchanging terms are drawn from (the camera, the glass's place, the
+    // window, the tuning values) are compared with the last frame's. Changed,
+    // the glass draws all of itself; the same for a second frame, "Glass
+    // Terms Pass" draws the terms into "Glass Terms" once, and from then
+    // on the glass reads them. Otherwise the pass draws nothing.
+    void UpdateGlassTerms();
     ZScreenRenderTarget* CameraEffectsTarget = nullptr;
     ZScreenRenderTarget* DownsampledTarget = nullptr;
+    ZScreenRenderTarget* GlassTermsTarget = nullptr;
+    // The last frame's values, and whether the terms of those values are
+    // drawn; both forgotten when the renderer resets or loses its device
+    // (its targets are made anew, empty).
+    std::vector<f32> GlassTermsKey;
+    bool GlassTermsDrawn = false;
+    static void OnGlassTermsLost();
     ZScreenQuad* CameraEffectsQuad = nullptr;
     ZScreenQuad* DownsampleQuad = nullptr;
     ZScreenQuad* UpsampleQuad = nullptr;

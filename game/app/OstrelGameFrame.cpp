@@ -309,6 +309,14 @@ void OstrelGame::Update()
     UpdateMusicUnderMenus(FrameDelta);
 }
 
+void OstrelGame::Render()
+{
+    ZRenderer* renderer = ZRenderer::GetExisting();
+    if (!EngineExiting && renderer && renderer->IsInitialised() && !renderer->IsDeviceLostAndCannotRender())
+        UpdateGlassTerms();
+    ZBaseGame::Render();
+}
+
 void OstrelGame::UpdateMusicUnderMenus(f32 realDelta)
 {
     MusicVolumeCountdown -= realDelta;

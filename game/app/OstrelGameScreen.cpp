@@ -163,6 +163,9 @@ void OstrelGame::CreateFrameTargets()
         return;
     CameraEffectsTarget = new ZScreenRenderTarget(ZHashedString("Camera Effects Buffer"), true);
     DownsampledTarget = new ZScreenRenderTarget(0.0625f, 0.0625f, ZHashedString("Downsampled Buffer"));
+    GlassTermsTarget = new ZScreenRenderTarget(ZHashedString(ScreenShader::kTermsTargetName), false);
+    ZRenderer::GetExisting()->AddPreResetCallback(&OnGlassTermsLost);
+    ZRenderer::GetExisting()->AddLostDeviceCallback(&OnGlassTermsLost);
     TelevisionState::SetQuery(&ReadTelevisionState);
 }
 
@@ -172,6 +175,13 @@ void OstrelGame::SetupPostProcessing()
         return;
     AddTarget("Camera Effects Pass", &CameraEffectsTarget->target);
     AddTarget("Downsample Pass", &DownsampledTarget->target);
+    AddTarget(ScreenShader::kTermsPass, &GlassTermsTarget->target);
+    if (ZRenderPass* terms = Pass(ScreenShader::kTermsPass))
+    {
+        terms->clearColor = true;
+        terms->clearDepthStencil = false;
+        terms->skipDraw = true;
+    }
     // The pre-HUD pass reads the small bloom picture through a filtered
     // sampler, which is what the upsample would write: the upsample pass
     // keeps its place and its quad but draws nothing, and has no target.
@@ -259,16 +269,18 @@ void OstrelGame::ReleaseTelevision()
     ScreenCRTShader = nullptr;
     MonitorCRTShader = nullptr;
     NoCRTPictureShader = nullptr;
-    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &DownsampledTarget})
+    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &DownsampledTarget, &GlassTermsTarget})
     {
         if (*target)
-            for (const char* name : {"Camera Effects Pass", "Downsample Pass"})
+            for (const char* name : {"Camera Effects Pass", "Downsample Pass", ScreenShader::kTermsPass})
                 if (ZRenderPass* pass = Pass(name))
                     for (u32 i = pass->targets.Count(); i-- > 0;)
                         if (pass->targets[i] == &(*target)->target)
                             pass->targets.RemoveAt(i);
         DeleteAndClear(*target);
     }
+    GlassTermsKey.clear();
+    GlassTermsDrawn = false;
     TelevisionState::SetQuery(nullptr);
 }
 
@@ -313,4 +325,64 @@ void OstrelGame::ClearToTheBackdrop()
             pass->clearColorValue = ZColor(colour[0], colour[1], colour[2], colour[3]).ToBytes().ToArgb();
             drawable->enabled = false;
         }
+}
+
+void OstrelGame::UpdateGlassTerms()
+{
+    ZRenderPass* pass = Pass(ScreenShader::kTermsPass);
+    if (!pass)
+        return;
+    pass->skipDraw = true;
+    ZRenderGroup* screen = Group("Screen Group");
+    ZPlainEntity* glass = ZHandleTable::IsShutDown()
+                              ? nullptr
+                              : DynamicCast<ZPlainEntity>(ZHandleTable::GetInstance()->Resolve(ScreenEntity));
+    if (!GlassTermsTarget || !ScreenCRTShader || !ScreenDrawable || !ScreenDrawable->enabled || !glass || !screen ||
+        !screen->enabled)
+    {
+        // Not shown: drawn again once shown.
+        GlassTermsKey.clear();
+        GlassTermsDrawn = false;
+        if (ScreenCRTShader)
+            ScreenCRTShader->readTerms = false;
+        return;
+    }
+    std::vector<f32> key;
+    ScreenCRTShader->AppendTermsKey(key);
+    ZHashedString defaultPass;
+    GetDefaultPassName(defaultPass);
+    for (const char* name : {"wvpMat", "worldMat"})
+    {
+        ZMatrix4 matrix = ZMatrix4::Identity();
+        glass->SetShaderParam(ZHashedString(name), defaultPass, &matrix);
+        for (i32 row = 0; row < 4; ++row)
+            key.insert(key.end(), matrix.m[row], matrix.m[row] + 4);
+    }
+    const ZRenderTarget& target = GlassTermsTarget->target;
+    key.push_back(static_cast<f32>(target.width));
+    key.push_back(static_cast<f32>(target.height));
+    if (key != GlassTermsKey || !target.texture)
+    {
+        // Changed since the last frame, and maybe moving on (the camera's
+        // shake under menus): the glass draws all of itself.
+        GlassTermsDrawn = false;
+    }
+    else if (!GlassTermsDrawn)
+    {
+        // Held still for a frame: the terms are drawn once.
+        pass->skipDraw = false;
+        GlassTermsDrawn = true;
+    }
+    ScreenCRTShader->readTerms = GlassTermsDrawn;
+    GlassTermsKey = std::move(key);
+}
+
+void OstrelGame::OnGlassTermsLost()
+{
+    // A reset makes every target anew, empty.
+    if (OstrelGame* game = GetExisting())
+    {
+        game->GlassTermsKey.clear();
+        game->GlassTermsDrawn = false;
+    }
 }

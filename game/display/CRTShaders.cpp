@@ -6,6 +6,8 @@
 #include "render/ZEffect.h"
 #include "render/ZTextureMgr.h"
 
+#include <vector>
+
 namespace
 {
 // The three camera values of the glass and the casing; left unchanged
@@ -173,30 +175,90 @@ bool ScanlinesShader::SetShaderParam(ZEffectParam* param, ZHashedString passName
 
 ScreenShader::ScreenShader()
 {
-    AcquireWithTechnique(kEffectFile, kName, kTechnique, this);
+    if (ZEffect* effect = AcquireWithTechnique(kEffectFile, kName, kTechnique, this))
+    {
+        if (ZEffectTechnique* terms = effect->FindTechnique(ZHashedString(kTermsTechnique)))
+            passTechniques.Insert(ZHashedString(kTermsPass), terms);
+        fromTermsTechnique = effect->FindTechnique(ZHashedString(kFromTermsTechnique));
+    }
 }
 
 ScreenShader::~ScreenShader()
 {
     defaultTechnique = nullptr;
+    fromTermsTechnique = nullptr;
+    passTechniques.Clear();
     ReleaseEffect(kName);
+}
+
+ZEffectTechnique* ScreenShader::GetTechniqueForPass(ZHashedString passName)
+{
+    ZEffectTechnique* technique = ScanlinesShader::GetTechniqueForPass(passName);
+    if (technique == defaultTechnique && readTerms && fromTermsTechnique)
+        return fromTermsTechnique;
+    return technique;
 }
 
 bool ScreenShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
 {
+    static const ZHashedString kTermsMap("glassTermsMap"), kTermsTarget(kTermsTargetName);
+    if (param->name == kTermsMap)
+    {
+        param->SetTexture(kTermsTarget);
+        return true;
+    }
     if (SetCameraParam(param, TelevisionState::Get()))
         return true;
     return ScanlinesShader::SetShaderParam(param, passName, owner);
 }
 
+namespace
+{
+// Keeps every number it is given, in order.
+class KeyParam : public ZEffectParam
+{
+public:
+    KeyParam(const ZHashedString& name, std::vector<f32>& key) : ZEffectParam(nullptr, "", 0, 1), key(key)
+    {
+        this->name = name;
+    }
+    void SetFloat(f32 value) override { key.push_back(value); }
+    void SetVector(f32 x, f32 y, f32 z, f32 w) override { key.insert(key.end(), {x, y, z, w}); }
+
+private:
+    std::vector<f32>& key;
+};
+} // namespace
+
+void ScreenShader::AppendTermsKey(std::vector<f32>& key)
+{
+    // Every value the terms technique reads but the glass's matrices, which
+    // its entity answers.
+    static const ZHashedString kNames[] = {
+        ZHashedString("camPos"),         ZHashedString("Tuning_Overscan"),         ZHashedString("Tuning_Dimming"),
+        ZHashedString("Tuning_ReflScalar"), ZHashedString("Tuning_Barrel"),        ZHashedString("Tuning_Scanline_Opacity"),
+        ZHashedString("Tuning_Diff_Brightness"), ZHashedString("Tuning_Spec_Brightness"),
+        ZHashedString("Tuning_Spec_Power"), ZHashedString("Tuning_Fres_Brightness"), ZHashedString("Tuning_LightPos"),
+        ZHashedString("UVScalar"),       ZHashedString("UVOffset"),                ZHashedString("CRTMask_Scale"),
+        ZHashedString("CRTMask_Offset")};
+    for (const ZHashedString& name : kNames)
+    {
+        KeyParam param(name, key);
+        SetShaderParam(&param, ZHashedString(kTermsPass), this);
+    }
+}
+
 MonitorShader::MonitorShader()
 {
     AcquireWithTechnique(kEffectFile, kName, kTechnique, this);
+    // The casing has no part in the glass's terms.
+    passTechniques.Insert(ZHashedString(ScreenShader::kTermsPass), nullptr);
 }
 
 MonitorShader::~MonitorShader()
 {
     defaultTechnique = nullptr;
+    passTechniques.Clear();
     ReleaseEffect(kName);
 }
 

@@ -7,7 +7,9 @@
 // scanline-and-mask texture "Scanlines" ("scanlines_tall_crt_wide.dds") and
 // the tuning values shared by glass and casing; ScreenShader ("screen.fxo",
 // "Screen") and MonitorShader ("monitor.fxo", "MonitorTech") add the
-// camera's planes and position, the monitor also the casing's colour.
+// camera's planes and position, the monitor also the casing's colour. The
+// glass's unchanging terms are drawn by a pass of their own (kTermsPass),
+// which the casing takes no part in.
 // NoCRTShader ("nocrt.fxo") fits "Clean Frame" to the window with black
 // bars, filtered ("NoCRT") or point-sampled ("NoCRTPointSample").
 //
@@ -19,6 +21,8 @@
 
 #include "core/ZHashedString.h"
 #include "render/ZShader.h"
+
+#include <vector>
 
 class ZEffect;
 struct TelevisionState;
@@ -52,9 +56,26 @@ public:
     ~ScreenShader() override;
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
 
+    // kTermsTechnique in kTermsPass; in other passes kFromTermsTechnique
+    // in place of the default while readTerms is set.
+    ZEffectTechnique* GetTechniqueForPass(ZHashedString passName) override;
+    // The values the glass's terms are drawn from, but its matrices: while
+    // they and the matrices stay, the terms drawn stay right.
+    void AppendTermsKey(std::vector<f32>& key);
+
+    // Set by the game while "Glass Terms" holds the terms of this frame.
+    bool readTerms = false;
+    ZEffectTechnique* fromTermsTechnique = nullptr;
+
     static constexpr const char* kEffectFile = "screen.fxo";
     static constexpr const char* kName = "Screen Shader";
     static constexpr const char* kTechnique = "Screen";
+    // The pass that draws the terms with kTermsTechnique into the target
+    // kTermsTargetName, which "glassTermsMap" names.
+    static constexpr const char* kTermsPass = "Glass Terms Pass";
+    static constexpr const char* kTermsTechnique = "ScreenTerms";
+    static constexpr const char* kFromTermsTechnique = "ScreenFromTerms";
+    static constexpr const char* kTermsTargetName = "Glass Terms";
 };
 
 class MonitorShader : public ScanlinesShader

@@ -43,14 +43,14 @@ protected:
 };
 } // namespace
 
-TEST_F(GamePassesTest, TwentyEightPassesInDrawingOrder)
+TEST_F(GamePassesTest, TwentyNinePassesInDrawingOrder)
 {
     const std::vector<std::string> expected = {
         "__ZOLT_PreHUD_RT_Setter", "Clear Pass",         "HUD Clear Pass",       "HUD Backdrop Pass",
         "World Layer 0 Pass",      "World Layer 1 Pass", "World Sprites Pass",   "Debug Background Pass",
         "World Layer 2 Pass",      "Wipe Pass",          "Static Pass",          "HUD Pass",
         "Tuner Back Pass",         "Tuner Ball Pass",    "NTSC Pass",            "Composite Pass",
-        "__ZOLT_Default_Pass",     "Camera Effects Pass", "Downsample Pass",     "Upsample Pass",
+        "Glass Terms Pass",        "__ZOLT_Default_Pass",     "Camera Effects Pass", "Downsample Pass",     "Upsample Pass",
         "EDITOR Pass",             "__ZOLT_Final_RT_Setter", "__ZOLT_PreHUD_Pass", "__ZOLT_HUD_Pass",
         "__ZOLT_Menu_Pass",        "__ZOLT_Console_Pass", "__ZOLT_Actual_RT_Setter", "__ZOLT_Final_Pass"};
     std::vector<std::string> names;
@@ -62,7 +62,7 @@ TEST_F(GamePassesTest, TwentyEightPassesInDrawingOrder)
     game->CreateRenderPasses();
     game->CreateRenderGroups();
     game->AssignGroupsToPasses();
-    EXPECT_EQ(renderer->GetPasses().Count(), 28u);
+    EXPECT_EQ(renderer->GetPasses().Count(), 29u);
 }
 
 TEST_F(GamePassesTest, EachPassDrawsItsGroupsInOrder)
@@ -87,6 +87,7 @@ TEST_F(GamePassesTest, EachPassDrawsItsGroupsInOrder)
         {"Tuner Ball Pass", {"Tuner Ball Group"}},
         {"NTSC Pass", {"NTSC Group"}},
         {"Composite Pass", {"Composite Group"}},
+        {"Glass Terms Pass", {"Screen Group"}},
         {"__ZOLT_Default_Pass",
          {"Screen Group", "VTL Mesh Group", "__ZOLT_Default_Group", "__ZOLT_Default_Backdrop_Group",
           "__ZOLT_Default_Alpha_Group", "No CRT Group"}},
@@ -111,7 +112,7 @@ TEST_F(GamePassesTest, EachPassDrawsItsGroupsInOrder)
     }
     for (ZRenderPass* pass : renderer->GetPasses())
         assignments += pass->groups.Count();
-    EXPECT_EQ(assignments, 37u);
+    EXPECT_EQ(assignments, 38u);
     // Sprites join the sprite group between world layers 1 and 2.
     ZHashedString sprites;
     game->GetSpriteGroupName(sprites);

@@ -26,10 +26,12 @@
 #include "core/ZStreamMgr.h"
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
+#include "game/display/CRTShaders.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/display/LowResTargets.h"
 #include "game/world/WorldRegistration.h"
 #include "platform/ZGraphicsDevice.h"
+#include "render/ZCamera.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderTarget.h"
 #include "render/ZScreen.h"
@@ -301,6 +303,94 @@ void CheckFinalPassSkip(OstrelGame* game)
     game->Tate = 0;
 }
 
+// Once the values the glass's unchanging terms are drawn from have held
+// still for a frame drawn, the terms are drawn once and the glass reads them
+// from then on: the picture the glass draws whole, but for the rounding of
+// the terms. A changed value has the glass drawn whole for a frame, then
+// its terms drawn again; a value moving every frame keeps it whole.
+void CheckGlassTerms(OstrelGame* game)
+{
+    ZRenderPass* terms = ZRenderer::GetInstance()->FindPass(ZHashedString(ScreenShader::kTermsPass));
+    ASSERT_NE(terms, nullptr);
+    ASSERT_NE(game->ScreenCRTShader, nullptr);
+    ZCamera* camera = game->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    const auto frame = [game] { DrawTestFrame(game, [game] { game->RunLoopPass(); }); };
+    const auto shown = [game] {
+        DrawTestFrame(game, [game] { game->Render(); });
+        return ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
+    };
+    // The terms against the glass drawn whole, beside each other.
+    const auto expectTermsLikeWhole = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(terms->skipDraw);
+        EXPECT_TRUE(game->ScreenCRTShader->readTerms);
+        const Picture fromTerms = shown();
+        // Drawn past the game, which would choose the terms again.
+        game->ScreenCRTShader->readTerms = false;
+        DrawTestFrame(game, [] {
+            ZRenderer* renderer = ZRenderer::GetInstance();
+            renderer->BeginScene();
+            renderer->render(ZHashedString());
+            renderer->EndScene();
+        });
+        const Picture whole = ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
+        game->ScreenCRTShader->readTerms = true;
+        // The factor of the picture is kept in 8 bits: times a saturated
+        // colour on the brightest line, a level and a half at most.
+        EXPECT_EQ(PixelsApart(fromTerms, whole, 3), 0u);
+        return fromTerms;
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const Picture before = expectTermsLikeWhole("held still");
+
+    const ZVector3 place = camera->GetPosition();
+    const f32 reflection = game->Refl, barrel = game->Barrel, dim = game->Dim;
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"reflection", [game] { game->Refl = 2.0f; }},
+        {"barrel", [game] { game->Barrel = 0.2f; }},
+        {"dimming", [game] { game->Dim = 1.5f; }},
+        {"camera", [camera, place] { camera->SetPosition(ZVector3(place.x + 0.3f, place.y + 0.05f, place.z)); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        frame();
+        EXPECT_FALSE(game->ScreenCRTShader->readTerms);
+        EXPECT_TRUE(terms->skipDraw);
+        frame();
+        EXPECT_TRUE(game->ScreenCRTShader->readTerms);
+        EXPECT_FALSE(terms->skipDraw);
+        frame();
+        EXPECT_GT(PixelsApart(expectTermsLikeWhole(change.what), before, 4), before.argb.size() / 100);
+        game->Refl = reflection;
+        game->Barrel = barrel;
+        game->Dim = dim;
+        camera->SetPosition(place);
+        frame();
+    }
+
+    // A camera that moves every frame.
+    for (int i = 0; i < 4; ++i)
+    {
+        camera->SetPosition(ZVector3(place.x + 0.01f * f32(i + 1), place.y, place.z));
+        frame();
+        EXPECT_FALSE(game->ScreenCRTShader->readTerms) << i;
+        EXPECT_TRUE(terms->skipDraw) << i;
+    }
+    camera->SetPosition(place);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_EQ(PixelsApart(expectTermsLikeWhole("back"), before, 0), 0u);
+}
+
 void CheckTelevision(ScopedHome& home)
 {
     OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
@@ -327,6 +417,7 @@ void CheckTelevision(ScopedHome& home)
     EXPECT_FALSE(cameraEffects->enabled);
     RenderAndCompare(game, "crt_on");
     CheckFinalPassSkip(game);
+    CheckGlassTerms(game);
 
     // Without the border the casing is not drawn; the glass still is.
     game->ShowBorder = false;

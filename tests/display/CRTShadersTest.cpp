@@ -145,6 +145,7 @@ TEST_F(CRTShadersTest, GlassAndCasingAnswerThroughScreenScanlinesAndBase)
         {kScreen, "nearPlaneDepth", kDefaults, "float", {1.0f}},
         {kScreen, "invNearFarPlaneDepth", kDefaults, "float", {1.0f / 16.5957541f}},
         {kMonitor, "camPos", kDefaults, "vector", {-7.5957541f, 0.5f, 0.25f, 0}},
+        {kScreen, "glassTermsMap", kDefaults, "texture", {}, "Glass Terms"},
         {kMonitor, "MonitorColor", [](TelevisionState& s) { s.borderBrightness = 0.4f; }, "vector",
          {0.4f, 0.4f, 0.4f, 0}},
     });
@@ -302,6 +303,19 @@ TEST_F(CRTShadersTest, EffectsHoldTheirTechniquesAndTheNoCRTChoiceFollowsSharpne
     EXPECT_EQ(nocrt->defaultTechnique->name, ZHashedString("NoCRTPointSample"));
     nocrt->SelectTechnique(0.98f);
     EXPECT_EQ(nocrt->defaultTechnique->name, ZHashedString("NoCRT"));
+
+    // The glass draws its terms in their pass and reads them while told
+    // to; the casing draws nothing there.
+    ScreenShader* glass = static_cast<ScreenShader*>(shaders[kScreen].get());
+    const ZHashedString termsPass(ScreenShader::kTermsPass), defaultPass("__ZOLT_Default_Pass");
+    ASSERT_NE(glass->GetTechniqueForPass(termsPass), nullptr);
+    EXPECT_EQ(glass->GetTechniqueForPass(termsPass)->name, ZHashedString("ScreenTerms"));
+    EXPECT_EQ(glass->GetTechniqueForPass(defaultPass)->name, ZHashedString("Screen"));
+    glass->readTerms = true;
+    EXPECT_EQ(glass->GetTechniqueForPass(defaultPass)->name, ZHashedString("ScreenFromTerms"));
+    EXPECT_EQ(glass->GetTechniqueForPass(termsPass)->name, ZHashedString("ScreenTerms"));
+    EXPECT_EQ(shaders[kMonitor]->GetTechniqueForPass(termsPass), nullptr);
+    EXPECT_EQ(shaders[kMonitor]->GetTechniqueForPass(defaultPass)->name, ZHashedString("MonitorTech"));
 
     // The pre-HUD leaves out the bloom's power while it is 1.
     ZShaderBase* preHUD = shaders[kPreHUD].get();

@@ -554,12 +554,12 @@ public:
     // backdrop, whose quad then draws nothing (every frame: a world reset
     // makes the backdrop anew).
     void ClearToTheBackdrop();
-    // Before each frame drawn. The values the glass's
-    // unchanging terms are drawn from (the camera, the glass's place, the
-    // window, the tuning values) are compared with the last frame's. Changed,
-    // the glass draws all of itself; the same for a second frame, "Glass
-    // Terms Pass" draws the terms into "Glass Terms" once, and from then
-    // on the glass reads them. Otherwise the pass draws nothing.
+    // Before each frame drawn: the values the glass's unchanging terms are
+    // drawn from (the camera, the glass's place, the window, the tuning
+    // values) are compared with the last frame's. Changed, the glass draws
+    // all of itself; the same for a second frame, "Glass Terms Pass" draws
+    // the terms into "Glass Terms" once, and from then on the glass reads
+    // them. Otherwise the pass draws nothing.
     void UpdateGlassTerms();
     ZScreenRenderTarget* CameraEffectsTarget = nullptr;
     ZScreenRenderTarget* DownsampledTarget = nullptr;

@@ -337,10 +337,10 @@ void OstrelGame::UpdateGlassTerms()
     ZPlainEntity* glass = ZHandleTable::IsShutDown()
                               ? nullptr
                               : DynamicCast<ZPlainEntity>(ZHandleTable::GetInstance()->Resolve(ScreenEntity));
-    if (!GlassTermsTarget || !ScreenCRTShader || !ScreenDrawable || !ScreenDrawable->enabled || !glass || !screen ||
-        !screen->enabled)
+    if (!GlassTermsTarget || !ScreenCRTShader || !ScreenCRTShader->fromTermsTechnique || !ScreenDrawable ||
+        !ScreenDrawable->enabled || !glass || !screen || !screen->enabled)
     {
-        // Not shown: drawn again once shown.
+        // Not shown, or an effect without terms: drawn again once shown.
         GlassTermsKey.clear();
         GlassTermsDrawn = false;
         if (ScreenCRTShader)

@@ -175,12 +175,14 @@ bool ScanlinesShader::SetShaderParam(ZEffectParam* param, ZHashedString passName
 
 ScreenShader::ScreenShader()
 {
-    if (ZEffect* effect = AcquireWithTechnique(kEffectFile, kName, kTechnique, this))
-    {
-        if (ZEffectTechnique* terms = effect->FindTechnique(ZHashedString(kTermsTechnique)))
-            passTechniques.Insert(ZHashedString(kTermsPass), terms);
-        fromTermsTechnique = effect->FindTechnique(ZHashedString(kFromTermsTechnique));
-    }
+    ZEffect* effect = AcquireWithTechnique(kEffectFile, kName, kTechnique, this);
+    ZEffectTechnique* terms = effect ? effect->FindTechnique(ZHashedString(kTermsTechnique)) : nullptr;
+    fromTermsTechnique = effect ? effect->FindTechnique(ZHashedString(kFromTermsTechnique)) : nullptr;
+    // An effect without both techniques draws the glass whole, and nothing
+    // in the terms' pass.
+    if (!terms || !fromTermsTechnique)
+        terms = fromTermsTechnique = nullptr;
+    passTechniques.Insert(ZHashedString(kTermsPass), terms);
 }
 
 ScreenShader::~ScreenShader()
@@ -235,12 +237,22 @@ void ScreenShader::AppendTermsKey(std::vector<f32>& key)
     // Every value the terms technique reads but the glass's matrices, which
     // its entity answers.
     static const ZHashedString kNames[] = {
-        ZHashedString("camPos"),         ZHashedString("Tuning_Overscan"),         ZHashedString("Tuning_Dimming"),
-        ZHashedString("Tuning_ReflScalar"), ZHashedString("Tuning_Barrel"),        ZHashedString("Tuning_Scanline_Opacity"),
-        ZHashedString("Tuning_Diff_Brightness"), ZHashedString("Tuning_Spec_Brightness"),
-        ZHashedString("Tuning_Spec_Power"), ZHashedString("Tuning_Fres_Brightness"), ZHashedString("Tuning_LightPos"),
-        ZHashedString("UVScalar"),       ZHashedString("UVOffset"),                ZHashedString("CRTMask_Scale"),
-        ZHashedString("CRTMask_Offset")};
+        ZHashedString("camPos"),
+        ZHashedString("Tuning_Overscan"),
+        ZHashedString("Tuning_Dimming"),
+        ZHashedString("Tuning_ReflScalar"),
+        ZHashedString("Tuning_Barrel"),
+        ZHashedString("Tuning_Scanline_Opacity"),
+        ZHashedString("Tuning_Diff_Brightness"),
+        ZHashedString("Tuning_Spec_Brightness"),
+        ZHashedString("Tuning_Spec_Power"),
+        ZHashedString("Tuning_Fres_Brightness"),
+        ZHashedString("Tuning_LightPos"),
+        ZHashedString("UVScalar"),
+        ZHashedString("UVOffset"),
+        ZHashedString("CRTMask_Scale"),
+        ZHashedString("CRTMask_Offset"),
+    };
     for (const ZHashedString& name : kNames)
     {
         KeyParam param(name, key);

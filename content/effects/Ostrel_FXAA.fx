@@ -1,8 +1,8 @@
 // The game's pre-HUD pass, FXAA level: @LEVEL@. The television's picture
 // (PreHUDPassBackbuffer: the filmed picture while the camera effects run,
 // else the pre-HUD picture) through FXAA, with the bloom added
-// (UpsampledBuffer, the small bloom picture read filtered, to the power
-// BloomPower, times BloomScalar), dimmed by
+// (UpsampledBuffer, the small bloom picture in its rectangle BloomRect,
+// read filtered, to the power BloomPower, times BloomScalar), dimmed by
 // half the menu fade (PauseOpacity) and faded by FadeOut.
 // PreHUDPassLinearBloom is the same at a bloom power of 1.
 //
@@ -19,6 +19,10 @@ param float FadeOut = 1.0;
 param float PauseOpacity = 0.0;
 param float BloomScalar = 0.25;
 param float BloomPower = 1.0;
+// Where the small picture lies in UpsampledBuffer: x, y, width and height
+// as fractions of it. A border of copies of its edge texels lies around it,
+// so reads within it need no bounds of their own.
+param float4 BloomRect = {0, 0, 1, 1};
 
 sampler2D PreHUDPassSampler
 {
@@ -61,16 +65,21 @@ code
 layout(location = Z_LOC_POSITION) in vec3 inPosition;
 layout(location = Z_LOC_TEXCOORD0) in vec2 inTexCoord;
 out vec2 texCoord;
+// The small picture's coordinate: affine in the quad's, so the corners'
+// interpolated give each pixel's.
+out vec2 bloomCoord;
 
 void PreHUDPassVS()
 {
     gl_Position = vec4(inPosition, 1.0);
     texCoord = inTexCoord;
+    bloomCoord = BloomRect.xy + inTexCoord * BloomRect.zw;
 }
 #endif
 
 #ifdef Z_FRAGMENT_SHADER
 in vec2 texCoord;
+in vec2 bloomCoord;
 out vec4 outColour;
 
 // Fast approximate antialiasing: find the pixels on a contrast edge, the
@@ -201,16 +210,22 @@ vec4 Compose(vec3 bloom)
     return vec4(colour * FadeOut, 1.0);
 }
 
+// The small picture at this pixel, filtered.
+vec3 Bloom()
+{
+    return max(texture(BloomSampler, bloomCoord).rgb, 0.0);
+}
+
 void PreHUDPassPS()
 {
-    outColour = Compose(pow(max(texture(BloomSampler, texCoord).rgb, 0.0), vec3(BloomPower)));
+    outColour = Compose(pow(Bloom(), vec3(BloomPower)));
 }
 
 // At a bloom power of 1 the power is the bloom itself, and a power costs a
 // logarithm and an exponential a channel.
 void PreHUDPassLinearBloomPS()
 {
-    outColour = Compose(max(texture(BloomSampler, texCoord).rgb, 0.0));
+    outColour = Compose(Bloom());
 }
 #endif
 }

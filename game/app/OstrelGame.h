@@ -26,6 +26,7 @@
 
 #include <vector>
 
+class BloomTarget;
 class CRTRef;
 class CompositeShader;
 class LowResRenderTarget;
@@ -562,7 +563,7 @@ public:
     // them. Otherwise the pass draws nothing.
     void UpdateGlassTerms();
     ZScreenRenderTarget* CameraEffectsTarget = nullptr;
-    ZScreenRenderTarget* DownsampledTarget = nullptr;
+    BloomTarget* DownsampledTarget = nullptr;
     ZScreenRenderTarget* GlassTermsTarget = nullptr;
     // The last frame's values, and whether the terms of those values are
     // drawn; both forgotten when the renderer resets or loses its device
@@ -571,7 +572,7 @@ public:
     bool GlassTermsDrawn = false;
     static void OnGlassTermsLost();
     ZScreenQuad* CameraEffectsQuad = nullptr;
-    ZScreenQuad* DownsampleQuad = nullptr;
+    ZDrawable* DownsampleQuad = nullptr;
     ZScreenQuad* UpsampleQuad = nullptr;
     ZScreenQuad* NoCRTQuad = nullptr;
     ZDrawable* HUDClearQuad = nullptr;

@@ -10,6 +10,7 @@
 #include "core/ZHandle.h"
 #include "core/ZTempString.h"
 #include "game/app/OstrelGame.h"
+#include "game/display/BloomTarget.h"
 #include "game/display/CRTShaders.h"
 #include "game/display/LowResTargets.h"
 #include "game/display/PostShaders.h"
@@ -55,6 +56,13 @@ void OstrelGame::ReadTelevisionState(TelevisionState& out)
     out.crtSim = game->CRTSim;
     out.bloomDown = game->BloomDown;
     out.bloomUp = game->BloomUp;
+    if (game->DownsampledTarget)
+        for (i32 k = 0; k < 4; ++k)
+        {
+            out.bloomRect[k] = game->DownsampledTarget->rect[k];
+            out.bloomFit[k] = game->DownsampledTarget->fit[k];
+            out.bloomBounds[k] = game->DownsampledTarget->bounds[k];
+        }
     out.cameraEffects = game->GetCameraEffectsAmount();
     ZMenuMgr* menus = ZMenuMgr::GetExisting();
     out.menuFade = menus ? menus->GetTopMenuFade() : 0.0f;
@@ -162,7 +170,7 @@ void OstrelGame::CreateFrameTargets()
     if (CameraEffectsTarget)
         return;
     CameraEffectsTarget = new ZScreenRenderTarget(ZHashedString("Camera Effects Buffer"), true);
-    DownsampledTarget = new ZScreenRenderTarget(0.0625f, 0.0625f, ZHashedString("Downsampled Buffer"));
+    DownsampledTarget = new BloomTarget(ZHashedString("Downsampled Buffer"));
     GlassTermsTarget = new ZScreenRenderTarget(ZHashedString(ScreenShader::kTermsTargetName), false);
     ZRenderer::GetExisting()->AddPreResetCallback(&OnGlassTermsLost);
     ZRenderer::GetExisting()->AddLostDeviceCallback(&OnGlassTermsLost);
@@ -188,7 +196,9 @@ void OstrelGame::SetupPostProcessing()
     if (ZRenderPass* upsample = Pass("Upsample Pass"))
         upsample->skipDraw = true;
     CameraEffectsQuad = new ZScreenQuad();
-    DownsampleQuad = new ZScreenQuad(0.0625f, 0.0625f, false);
+    // The bloom's target builds the quad for the viewport it gives the pass.
+    DownsampleQuad = new ZDrawable();
+    DownsampledTarget->SetDrawing(Pass("Downsample Pass"), DownsampleQuad);
     UpsampleQuad = new ZScreenQuad();
     PutInGroup("Camera Effects Group", CameraEffectsQuad, KeepShader(new CameraEffectsShader()));
     PutInGroup("Downsample Group", DownsampleQuad, KeepShader(new PostProcessDownsampleShader()));
@@ -261,6 +271,8 @@ void OstrelGame::ReleaseTelevision()
     DeleteAndClear(HUDClearQuad);
     DeleteAndClear(NoCRTQuad);
     DeleteAndClear(CameraEffectsQuad);
+    if (DownsampledTarget)
+        DownsampledTarget->SetDrawing(nullptr, nullptr);
     DeleteAndClear(DownsampleQuad);
     DeleteAndClear(UpsampleQuad);
     for (ZShaderBase* shader : TelevisionShaders)
@@ -269,16 +281,22 @@ void OstrelGame::ReleaseTelevision()
     ScreenCRTShader = nullptr;
     MonitorCRTShader = nullptr;
     NoCRTPictureShader = nullptr;
-    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &DownsampledTarget, &GlassTermsTarget})
+    const auto leavePasses = [](ZRenderTarget* target) {
+        for (const char* name : {"Camera Effects Pass", "Downsample Pass", ScreenShader::kTermsPass})
+            if (ZRenderPass* pass = Pass(name))
+                for (u32 i = pass->targets.Count(); i-- > 0;)
+                    if (pass->targets[i] == target)
+                        pass->targets.RemoveAt(i);
+    };
+    for (ZScreenRenderTarget** target : {&CameraEffectsTarget, &GlassTermsTarget})
     {
         if (*target)
-            for (const char* name : {"Camera Effects Pass", "Downsample Pass", ScreenShader::kTermsPass})
-                if (ZRenderPass* pass = Pass(name))
-                    for (u32 i = pass->targets.Count(); i-- > 0;)
-                        if (pass->targets[i] == &(*target)->target)
-                            pass->targets.RemoveAt(i);
+            leavePasses(&(*target)->target);
         DeleteAndClear(*target);
     }
+    if (DownsampledTarget)
+        leavePasses(&DownsampledTarget->target);
+    DeleteAndClear(DownsampledTarget);
     GlassTermsKey.clear();
     GlassTermsDrawn = false;
     TelevisionState::SetQuery(nullptr);

@@ -172,14 +172,19 @@ PostProcessDownsampleShader::~PostProcessDownsampleShader()
 bool PostProcessDownsampleShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)
 {
     static const ZHashedString kPreHUD("PreHUDBuffer"), kDownsample("DownsampleBuffer"), kBloomScale("BloomScale"),
-        kPause("PauseOpacity");
+        kPause("PauseOpacity"), kFit("DownsampleFit"), kBounds("DownsampleBounds");
     const ZHashedString n = param->name;
     if (n == kDownsample)
         return true;
-    if (n != kPreHUD && n != kBloomScale && n != kPause)
+    if (n != kPreHUD && n != kBloomScale && n != kPause && n != kFit && n != kBounds)
         return ZRenderObject::SetShaderParam(param, passName, owner);
     const TelevisionState& s = TelevisionState::Get();
-    if (n == kPreHUD)
+    if (n == kFit || n == kBounds)
+    {
+        const f32* v = n == kFit ? s.bloomFit : s.bloomBounds;
+        param->SetVector(v[0], v[1], v[2], v[3]);
+    }
+    else if (n == kPreHUD)
         param->SetTexture(PictureAfterCamera(s));
     else if (n == kBloomScale)
         SetBloomScale(param, s, s.bloomDown);
@@ -269,13 +274,15 @@ bool PreHUDShader::SetShaderParam(ZEffectParam* param, ZHashedString passName, Z
 {
     static const ZHashedString kPause("PauseOpacity"), kBloomScalar("BloomScalar"), kBloomPower("BloomPower"),
         kBackbuffer("PreHUDPassBackbuffer"), kUpsampled("UpsampledBuffer"), kRcpFrame("rcpFrame"),
-        kUseFXAA("bUseFXAA"), kFadeOut("FadeOut"), kBloomPicture("Downsampled Buffer");
+        kUseFXAA("bUseFXAA"), kFadeOut("FadeOut"), kBloomPicture("Downsampled Buffer"), kBloomRect("BloomRect");
     const ZHashedString n = param->name;
     if (n != kPause && n != kBloomScalar && n != kBloomPower && n != kBackbuffer && n != kUpsampled &&
-        n != kRcpFrame && n != kUseFXAA && n != kFadeOut)
+        n != kRcpFrame && n != kUseFXAA && n != kFadeOut && n != kBloomRect)
         return ZHmdShader::SetShaderParam(param, passName, owner);
     const TelevisionState& s = TelevisionState::Get();
-    if (n == kPause)
+    if (n == kBloomRect)
+        param->SetVector(s.bloomRect[0], s.bloomRect[1], s.bloomRect[2], s.bloomRect[3]);
+    else if (n == kPause)
         param->SetFloat(s.menuFade);
     else if (n == kBloomScalar)
         param->SetFloat(s.crtSim ? s.bloom : 0.0f);

@@ -58,6 +58,12 @@ struct TelevisionState
     // Whether the composite pass writes the two composite frames. While it
     // does not, the screen shows "Clean Frame" itself.
     bool compositeFrames = true;
+    // Where the bloom's small picture lies in "Downsampled Buffer", and
+    // how the downsample draws it there (BloomTarget's rect, fit and
+    // bounds; the defaults fill the target).
+    f32 bloomRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    f32 bloomFit[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    f32 bloomBounds[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
     typedef void (*Query)(TelevisionState& out);
     // Null removes the query.

@@ -426,8 +426,8 @@ public:
     // (DemoMode only), the camera shake, the music under menus
     // (OstrelGameFrame.cpp).
     void Update() override;
-    // The glass's terms, then the base's drawing.
-    void Render() override;
+    // The glass's terms (UpdateGlassTerms).
+    void BeforeDrawingPasses() override;
     // Once a frame: "Composite Pass" writes "Composite Frame 2" while the
     // composite toggle is set, else "Composite Frame 1"; the shaders that
     // read the composite frames take the toggle; then it is inverted.

@@ -309,12 +309,9 @@ void OstrelGame::Update()
     UpdateMusicUnderMenus(FrameDelta);
 }
 
-void OstrelGame::Render()
+void OstrelGame::BeforeDrawingPasses()
 {
-    ZRenderer* renderer = ZRenderer::GetExisting();
-    if (!EngineExiting && renderer && renderer->IsInitialised() && !renderer->IsDeviceLostAndCannotRender())
-        UpdateGlassTerms();
-    ZBaseGame::Render();
+    UpdateGlassTerms();
 }
 
 void OstrelGame::UpdateMusicUnderMenus(f32 realDelta)

@@ -98,6 +98,9 @@ public:
     virtual void PreRender() {}
     virtual void PostRender() {}
     virtual void Render();
+    // Within Render, just before a frame's passes are drawn: only when one
+    // is (not while exiting, without a device or with the device lost).
+    virtual void BeforeDrawingPasses() {}
 
     // ---- Console commands and the command line ---------------------------
     virtual void RegisterConsoleCommands();

@@ -317,6 +317,7 @@ void ZBaseGame::Render()
     {
         if (DelayPresentation)
             renderer->present();
+        BeforeDrawingPasses();
         UpdateFinalPassSkip();
         if (ZGraphicsDevice* device = renderer->GetDevice())
             device->SetDrawBackBufferInWindow(DrawsInWindow && !ScreenshotRequested);

@@ -390,6 +390,8 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
         const bool isInt = std::string(c.name) == "Number";
         EXPECT_EQ(isInt ? static_cast<f32>(value.GetInt()) : value.GetFloat(), c.kept);
         if (std::string(c.name) == "Angle")
+        {
             EXPECT_EQ(g_angleSeen, c.kept); // the callback never sees the value given
+        }
     }
 }

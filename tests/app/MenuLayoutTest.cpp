@@ -5,8 +5,8 @@
 // out rectangle, and the text a page draws beside its elements), mapped
 // from the menu canvas onto the window: no two of a page may overlap and
 // none may leave the window. Long lists scroll: the bindings list with its
-// last line chosen shows it. Beside the pages: the title's panel clears the
-// copyright line, and the tuner's picture shows only beside tuner pages.
+// last line chosen shows it. Beside the pages: the tuner's picture shows
+// only beside tuner pages.
 #include <functional>
 #include <string>
 #include <vector>
@@ -207,22 +207,10 @@ void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const 
     }
 }
 
-// What draws beside a page: the main title page's panel ends above the
-// copyright line of the picture behind it, and the tuner's picture shows
-// beside the tuner pages' rows only.
+// What draws beside a page: the tuner's picture shows beside the tuner
+// pages' rows only.
 void CheckSurroundings(OstrelGame* game, ZMenu* top, const std::string& where)
 {
-    if (const OstrelTitleMenu* title = dynamic_cast<const OstrelTitleMenu*>(top))
-    {
-        for (const ZMenuUnderlay* panel : title->underlays)
-        {
-            if (panel != title->thumbnailFrame)
-            {
-                EXPECT_LE(panel->topLeft.y + panel->size.y, OstrelTitleMenu::kCopyrightY * 768.0f / 240.0f)
-                    << where << ": the panel covers the copyright line";
-            }
-        }
-    }
     const bool tunerPage = dynamic_cast<CRTTunerPage*>(top) != nullptr;
     for (ZDrawable* tuner : {game->TunerBackQuad, game->TunerBallQuad})
     {

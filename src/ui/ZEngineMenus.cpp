@@ -1,5 +1,7 @@
 #include "ui/ZEngineMenus.h"
 
+#include <algorithm>
+
 #include "game/ZBaseGame.h"
 #include "render/ZFont.h"
 #include "ui/ZLocMgr.h"
@@ -38,15 +40,71 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
     return element;
 }
 
+ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
+{
+    if (!font)
+        return line;
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText(line.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    if (width <= maxWidth)
+        return line;
+    static const char kMore[] = "...";
+    f32 more = 0.0f;
+    font->MeasureText(kMore, 0x7FFFFFFF, &more, &height, scale, scale, 0.0f, 0.0f, false);
+    // The most whole characters that fit before the dots.
+    i32 low = 0;
+    i32 high = line.CharCount();
+    while (low < high)
+    {
+        const i32 middle = (low + high + 1) / 2;
+        font->MeasureText(line.GetText(), middle, &width, &height, scale, scale, 0.0f, 0.0f, false);
+        if (width + more <= maxWidth)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // At the end of a word when one ends before the cut, and not after a
+    // space or a comma (characters stepped whole: an inline picture is one).
+    const char* text = line.GetText();
+    const auto first = [&](i32 character) { return text[line.CharToByteOffset(character)]; };
+    i32 cut = low;
+    if (cut < line.CharCount() && first(cut) != ' ')
+    {
+        i32 word = cut;
+        while (word > 0 && first(word - 1) != ' ')
+            --word;
+        if (word > 0)
+            cut = word;
+    }
+    while (cut > 0 && (first(cut - 1) == ' ' || first(cut - 1) == ','))
+        --cut;
+    const i32 bytes = line.CharToByteOffset(cut);
+    return line.Left(bytes) + kMore;
+}
+
 void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
 {
     element->textScale = scaleFactor * ZMenuFontScale();
     element->RefreshLayout();
-    if (element->size.x > maxWidth && maxWidth > 0.0f)
+    if (!(element->size.x > maxWidth && maxWidth > 0.0f))
+        return;
+    const f32 own = element->textScale;
+    element->textScale = std::max(own * maxWidth / element->size.x, own * kMenuTextLeastShrink);
+    element->RefreshLayout();
+    if (element->size.x <= maxWidth || !element->font)
+        return;
+    // Still too wide at the least it may shrink: each line too wide is cut.
+    ZArray<ZString> lines;
+    ZString::Split(element->text, ZString("\n"), lines);
+    ZString shortened;
+    for (u32 i = 0; i < lines.Count(); ++i)
     {
-        element->textScale *= maxWidth / element->size.x;
-        element->RefreshLayout();
+        if (i > 0)
+            shortened += "\n";
+        shortened += ZShortenMenuLine(element->font, lines[i], element->textScale, maxWidth);
     }
+    element->text = shortened;
+    element->RefreshLayout();
 }
 
 void ZCentreUnderlay(ZMenuUnderlay* underlay)

@@ -90,14 +90,33 @@ ZAccessibilityMenu::ZAccessibilityMenu()
     const ZHashedString section("Accessibility");
     AddSpinner(this, 576.0f, 635.6f, 0.5f, 0.5f, section, ZHashedString("ColorBlindCorrection"),
                ZMenuString("AccessibilityMenu", "Correction"), ZString(), nullptr, "%+.2f");
+    correctionLabel = elements[1];
+    const i32 correction = static_cast<i32>(elements.Count()) - 1;
     AddSpinner(this, 576.0f, 672.0f, 0.5f, 0.5f, section, ZHashedString("ColorBlindSimulation"),
                ZMenuString("AccessibilityMenu", "Simulation"), ZString(), nullptr, "%+.2f");
+    const i32 simulation = static_cast<i32>(elements.Count()) - 1;
     mode = game ? game->ColorBlindType : 0;
     ZMenuElement* modeElement =
         PlaceAligned(this, new ZMenuElement(), "AccessibilityMenu", nullptr, 128.0f, 635.6f, kMenuAlignMiddleLeft, 0.65f);
     modeElement->name = ZHashedString("Spinner_Mode");
     modeElement->kind = ZMenuElement::kHorizontalChoice;
-    modeElement->SetText(ModeText());
+    ShowMode(modeElement);
+    const i32 modeIndex = static_cast<i32>(elements.Count()) - 1;
+
+    // The controls stand in two columns: the mode over Back, the correction
+    // over the simulation. Up and down run down a column and on into the
+    // other (left and right change the mode and the strengths); from Back,
+    // left and right lead to the simulation row beside it.
+    const auto link = [this](i32 element, i32 up, i32 down) {
+        elements[static_cast<u32>(element)]->links[ZMenuElement::kLinkUp] = up;
+        elements[static_cast<u32>(element)]->links[ZMenuElement::kLinkDown] = down;
+    };
+    link(modeIndex, simulation, 0);
+    link(0, modeIndex, correction);
+    link(correction, 0, simulation);
+    link(simulation, correction, modeIndex);
+    back->links[ZMenuElement::kLinkLeft] = simulation;
+    back->links[ZMenuElement::kLinkRight] = simulation;
 
     ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
 
@@ -118,6 +137,15 @@ ZAccessibilityMenu::~ZAccessibilityMenu()
     preview = nullptr;
 }
 
+void ZAccessibilityMenu::ShowMode(ZMenuElement* element)
+{
+    // A gap of half the mode text's line before the label.
+    constexpr f32 kGap = 0.65f * 56.0f * 0.5f;
+    element->text = ModeText();
+    const f32 room = correctionLabel ? correctionLabel->topLeft.x - kGap - element->anchor.x : kMenuTextWidth;
+    ZFitMenuText(element, 0.65f, room);
+}
+
 ZString ZAccessibilityMenu::ModeText() const
 {
     const ZString label = ZMenuString("AccessibilityMenu", "Mode");
@@ -136,7 +164,7 @@ void ZAccessibilityMenu::ChangeMode(i32 step)
     game->ColorBlindType = mode + step;
     ZBaseGame::OnColorBlindTypeChanged();
     mode = game->ColorBlindType;
-    GetSelectedElement()->SetText(ModeText());
+    ShowMode(GetSelectedElement());
 }
 
 void ZAccessibilityMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)

@@ -82,13 +82,82 @@ TEST_F(PagesTest, TheQuestionsPanelGrowsWithTheQuestion)
     EXPECT_GT(max.x - min.x, 600.0f);
     EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
 
-    // A line wider than a menu line is shrunk to its width, and a shorter
-    // question afterwards has the full size again.
-    box.SetMessage(ZString(std::string(200, 'W').c_str()));
+    // A line a third wider than a menu line is shrunk to its width, and a
+    // shorter question afterwards has the full size again.
+    std::string wide = "W";
+    for (f32 width = 0.0f; width < 1.3f * kMenuTextWidth; wide += "W")
+    {
+        f32 height = 0.0f;
+        font->MeasureText(wide.c_str(), 0x7FFFFFFF, &width, &height, 0.75f * scale, 0.75f * scale, 0.0f, 0.0f,
+                          false);
+    }
+    box.SetMessage(ZString(wide.c_str()));
     EXPECT_LT(box.message->textScale, 0.75f * scale);
     EXPECT_NEAR(box.message->size.x, kMenuTextWidth, 2.0f);
+    EXPECT_EQ(Text(box.message), wide);
     box.SetMessage(ZString("Short?"));
     EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
+}
+
+TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
+{
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "word" + std::to_string(i) + ", ";
+    const struct
+    {
+        std::string text;
+        f32 maxWidth;
+        bool cut;
+    } cases[] = {
+        {"Fits", 400.0f, false},
+        {words, 20000.0f, false},
+        {words, 600.0f, true},
+        // Each line of two is fitted on its own; the short one stays whole.
+        {"Short\n" + words, 600.0f, true},
+        // One word too long for the width is cut within it.
+        {std::string(100, 'W'), 300.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        ZMenuElement element;
+        element.font = font.get();
+        element.text = ZString::UnescapeNewlines(ZString(c.text.c_str()));
+        ZFitMenuText(&element, 0.5f, c.maxWidth);
+        const std::string shown = Text(&element);
+        EXPECT_LE(element.size.x, c.maxWidth + 0.01f) << c.text;
+        EXPECT_GE(element.textScale, 0.6f * 0.5f * scale - 1e-5f) << c.text;
+        if (!c.cut)
+        {
+            EXPECT_EQ(shown, c.text);
+            EXPECT_FLOAT_EQ(element.textScale, 0.5f * scale) << c.text;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(element.textScale, 0.6f * 0.5f * scale) << c.text;
+        // Every line ends with the dots or is whole; a cut one ends a word.
+        ZArray<ZString> lines;
+        ZString::Split(element.text, ZString("\n"), lines);
+        bool anyCut = false;
+        for (const ZString& line : lines)
+        {
+            const std::string l = line.GetText();
+            if (l.size() < 3 || l.compare(l.size() - 3, 3, "...") != 0)
+                continue;
+            anyCut = true;
+            const std::string head = l.substr(0, l.size() - 3);
+            EXPECT_NE(head.back(), ' ') << l;
+            EXPECT_NE(head.back(), ',') << l;
+            if (c.text[0] != 'W')
+            {
+                EXPECT_NE(words.find(head + ","), std::string::npos) << l << " does not end a word";
+            }
+        }
+        EXPECT_TRUE(anyCut) << c.text;
+        if (c.text.rfind("Short", 0) == 0)
+        {
+            EXPECT_EQ(lines[0], ZString("Short"));
+        }
+    }
 }
 
 TEST_F(PagesTest, TheTitlePageListsItsEntriesAndAsksBeforeItExits)

@@ -7,6 +7,7 @@
 #include "game/ZBaseGame.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
+#include "render/ZFont.h"
 #include "ui/ZEngineMenus.h"
 #include "ui/ZLocMgr.h"
 #include "ui/ZMenuMgr.h"
@@ -93,8 +94,6 @@ constexpr f32 kLinesX = 272.0f;
 // Where lines outside the shown window wait: far below the canvas, out of
 // the pointer's reach.
 constexpr f32 kParkedY = 10000.0f;
-// Between the "Groups" title and the header on the same line.
-constexpr f32 kHeaderGap = 28.0f;
 
 void SetLinks(ZMenuElement* element, i32 up, i32 down, i32 left, i32 right)
 {
@@ -148,9 +147,17 @@ void ZControlGroupsMenu::Build(bool hidden)
 
     const char* kSection = "ControlGroupsMenu";
     ZMenuElement* title = Place(this, new ZMenuLabel(), kSection, "Groups", 48.0f, 48.0f, kMenuAlignTopLeft, 1.0f);
-    // The header starts at 256, or after the title when the title reaches
-    // that far, so that the two never run together.
-    const f32 headerX = std::max(256.0f, title->topLeft.x + title->size.x + kHeaderGap);
+    // The header starts at 256, or three spaces after the title when the
+    // title reaches that far, so that the two read as two columns' heads
+    // and not as one phrase.
+    f32 gap = 0.0f;
+    if (title->font)
+    {
+        f32 height = 0.0f;
+        title->font->MeasureText("   ", 0x7FFFFFFF, &gap, &height, title->textScale, title->textScale, 0.0f, 0.0f,
+                                 false);
+    }
+    const f32 headerX = std::max(256.0f, title->topLeft.x + title->size.x + gap);
     ZMenuElement* header =
         Place(this, new ZMenuLabel(), kSection, nullptr, headerX, 48.0f, kMenuAlignTopLeft, 1.0f);
     ZMenuElement* back = Place(this, new ZMenuElement(), kSection, "Back", 48.0f, 720.0f, kMenuAlignBottomLeft, 1.0f);

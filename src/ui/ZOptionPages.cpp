@@ -139,10 +139,17 @@ ZAccessibilityMenu::~ZAccessibilityMenu()
 
 void ZAccessibilityMenu::ShowMode(ZMenuElement* element)
 {
-    // A gap of half the mode text's line before the label.
-    constexpr f32 kGap = 0.65f * 56.0f * 0.5f;
     element->text = ModeText();
-    const f32 room = correctionLabel ? correctionLabel->topLeft.x - kGap - element->anchor.x : kMenuTextWidth;
+    f32 room = kMenuTextWidth;
+    if (correctionLabel && element->font)
+    {
+        // Three spaces of the mode's text before the label: the two never
+        // read as one.
+        f32 gap = 0.0f, height = 0.0f;
+        const f32 scale = 0.65f * ZMenuFontScale();
+        element->font->MeasureText("   ", 0x7FFFFFFF, &gap, &height, scale, scale, 0.0f, 0.0f, false);
+        room = correctionLabel->topLeft.x - gap - element->anchor.x;
+    }
     ZFitMenuText(element, 0.65f, room);
 }
 
@@ -213,14 +220,11 @@ ZString ZLanguageHelpMenu::GetHelpText()
     return ZString(ZTempString::Format(
         "Would you like to help translate this game?\n\n"
         "The Export button below writes all of the game's string tables into a folder named English in "
-        "your localization folder.\n\n"
-        "Make a new folder beside that English folder, named after your language, and put translated copies "
-        "of the tables in it. The game finds them the next time it is played.\n\n"
-        "Each table is a list of keys and values: every line holds a key, then a colon or an equals sign, "
-        "then the value. Change only the values and leave the keys as they are. Save the translated tables "
-        "as UTF-8. Most Latin and Cyrillic characters are supported.\n\n"
-        "If you would like your translation to be part of the official game, write to us at %s.\n\n"
-        "Thank you!",
+        "your localization folder. Put translated copies of them in a new folder beside it, named after your "
+        "language: the game finds them the next time it is played.\n\n"
+        "Each line of a table holds a key, then a colon or an equals sign, then the value. Change only the "
+        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.\n\n"
+        "If you would like your translation to be part of the official game, write to us at %s. Thank you!",
         contact));
 }
 

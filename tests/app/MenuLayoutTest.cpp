@@ -7,6 +7,8 @@
 // none may leave the window. Long lists scroll: the bindings list with its
 // last line chosen shows it. Beside the pages: the tuner's picture shows
 // only beside tuner pages.
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ struct TextBox
 {
     std::string text;
     f32 left, top, right, bottom;  // window pixels
+    // The width of two spaces of the text's font and size (window pixels);
+    // 0 for a slider's bar.
+    f32 twoSpaces = 0.0f;
 };
 
 // An element's rectangle, or a text's, from the menu canvas to the window.
@@ -54,30 +59,60 @@ bool Parked(const ZMenuElement* e)
     return e->anchor.x < -5000.0f || e->anchor.x > 6000.0f || e->anchor.y < -5000.0f || e->anchor.y > 6000.0f;
 }
 
+// Two spaces of the font at the scale, in window pixels.
+f32 TwoSpaces(const OstrelGame* game, ZFont* font, f32 scale)
+{
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText("  ", 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    return width / game->CanvasScaleX;
+}
+
 // The boxes of the texts the page draws: every element with a font and a
-// size (texts, and the sliders' bars), and the text a page draws beside
-// its elements.
-std::vector<TextBox> TextBoxes(const OstrelGame* game, ZMenu* menu)
+// size (texts, and the sliders' bars), and the texts a page draws beside
+// its elements (the menu font's texts of this frame that no element
+// queued, as the font lays them out: the campaign list's highlighted name,
+// the translators' help).
+std::vector<TextBox> TextBoxes(OstrelGame* game, ZMenu* menu)
 {
     std::vector<TextBox> boxes;
+    std::vector<std::string> drawn;
     for (ZMenuElement* e : menu->elements)
-        if (e->font && e->size.x > 0.0f && e->size.y > 0.0f && !Parked(e))
-            boxes.push_back(ToWindow(game, e->text.IsEmpty() ? "(bar)" : e->text.GetText(), e->topLeft, e->size));
-    if (const CampaignMenu* campaigns = dynamic_cast<const CampaignMenu*>(menu))
     {
-        ZVector2 at, size;
-        const ZString name = campaigns->GetSelectedName(&at, &size);
-        if (!name.IsEmpty())
-            boxes.push_back(ToWindow(game, std::string("(highlighted) ") + name.GetText(), at, size));
+        drawn.push_back(e->text.GetText());
+        if (e->font && e->size.x > 0.0f && e->size.y > 0.0f && !Parked(e))
+        {
+            boxes.push_back(ToWindow(game, e->text.IsEmpty() ? "(bar)" : e->text.GetText(), e->topLeft, e->size));
+            if (!e->text.IsEmpty())
+                boxes.back().twoSpaces = TwoSpaces(game, e->font, e->textScale);
+        }
+    }
+    ZFont* font = game->GetMenuFont();
+    for (const ZTextRecord& record : font->GetQueue())
+    {
+        const std::string text(record.text ? record.text : "", record.length);
+        // A shadow comes with its text: one box for both. A slider draws its
+        // bar and knob as pictures in a line of their own (boxed above), a
+        // text field its brackets beside its text.
+        const bool words = std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (!words || static_cast<u8>(text[0]) == ZString::kInlineCodeByte ||
+            std::find(drawn.begin(), drawn.end(), text) != drawn.end())
+            continue;
+        drawn.push_back(text);
+        f32 width = 0.0f, height = 0.0f;
+        font->MeasureText(text.c_str(), 0x7FFFFFFF, &width, &height, record.scaleX, record.scaleY, record.widthLimit,
+                          record.heightLimit, false);
+        boxes.push_back(ToWindow(game, text, ZVector2(record.x, record.y), ZVector2(width, height)));
+        boxes.back().twoSpaces = TwoSpaces(game, font, record.scaleX);
     }
     return boxes;
 }
 
 // No string table's backslash-n shown as it is; inside the window, and
-// apart from every other box: boxes side by side on
-// one line keep a gap of a quarter of the lower one's height, so that two
-// texts never read as one; lines of a list may touch (the layout's rounding
-// down to whole canvas units lets them overlap by up to 2 pixels).
+// apart from every other box: boxes side by side on one line keep a gap of
+// a quarter of the lower one's height, and two texts at least two spaces
+// of the larger one, so that they never read as one phrase; lines of a
+// list may touch (the layout's rounding down to whole canvas units lets
+// them overlap by up to 2 pixels).
 void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const std::string& where)
 {
     for (size_t i = 0; i < boxes.size(); ++i)
@@ -90,7 +125,8 @@ void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const 
         for (size_t j = i + 1; j < boxes.size(); ++j)
         {
             const TextBox& b = boxes[j];
-            const f32 gap = 0.25f * std::min(a.bottom - a.top, b.bottom - b.top);
+            const f32 phrase = a.twoSpaces > 0.0f && b.twoSpaces > 0.0f ? std::max(a.twoSpaces, b.twoSpaces) : 0.0f;
+            const f32 gap = std::max(0.25f * std::min(a.bottom - a.top, b.bottom - b.top), phrase);
             const f32 across = std::min(a.right, b.right) - std::max(a.left, b.left) + gap;
             const f32 down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
             EXPECT_FALSE(across > 2.0f && down > 2.0f)
@@ -136,10 +172,10 @@ void CheckPages(ScopedHome& home)
             RunMenus(game, 6);
             ZMenu* top = menus->GetTopMenu();
             ASSERT_NE(top, nullptr) << where;
+            // One more frame, its texts queued, then drawn once.
+            menus->Update(game->RealTime);
             CheckBoxes(TextBoxes(game, top), size[0], size[1], where);
             CheckSurroundings(game, top, where);
-            // Drawn once, with the text of the last menu frame.
-            menus->Update(game->RealTime);
             game->Render();
             game->GetMenuFont()->PostTick();
             game->GetDialogFont()->PostTick();

@@ -356,13 +356,23 @@ public:
     ZArray<ZMenuElement*> lines;
     i32 firstLineRow = 0;
     i32 firstShownLine = 0;
+    // The arrows at the window's ends, shown while lines are hidden beyond
+    // them; a click on one moves the window a page that way (the keys move
+    // it with the selection).
+    ZMenuElement* scrollUp = nullptr;
+    ZMenuElement* scrollDown = nullptr;
+    // Moves the window by the rows (kept inside the list).
+    void ScrollBy(i32 rows);
 
 private:
     // Places the lines of the shown window on their rows and the others
-    // off the canvas, then the panel around what is shown.
+    // off the canvas, the arrows at the window's ends while lines lie
+    // beyond them, then the panel around what is shown.
     void PlaceLines();
     // Moves the window so that the selected line is shown.
     void ScrollToSelection();
+    // Scrolls when the pointer presses an arrow.
+    void ClickArrows(const ZMenuPointerData* data);
 };
 
 // The controllers found, "None", and a spinner that forces one family of

@@ -113,6 +113,28 @@ inline std::vector<Page> Pages()
              EXPECT_EQ(page->GetSelectedElement(), page->lines[page->lines.Count() - 1]);
              EXPECT_LT(page->GetSelectedElement()->anchor.y, 768.0f) << "the chosen line is shown";
          }},
+        {"bindings-menus", [](OstrelGame* g) {
+             // The Menus group: more lines than the window, which cannot be
+             // chosen; the arrow under the window brings up the last ones.
+             ZControlGroupsMenu* page = static_cast<ZControlGroupsMenu*>(g->CreateControlGroupsMenu());
+             Open(page);
+             RunMenus(g, 6);
+             ZControlMap* map = ZControlMap::GetInstance();
+             for (u32 i = 0; i < map->GetGroupCount(); ++i)
+                 if (map->GetGroupIdAt(static_cast<i32>(i)) == ZHashedString("Menus"))
+                     page->selectedGroup = static_cast<i32>(i);
+             page->Build(false);
+             ASSERT_LT(page->scrollDown->anchor.y, 768.0f) << "the arrow under the window shows";
+             // Every line at 60 % of its size at least: the widest is cut.
+             for (const ZMenuElement* line : page->lines)
+                 EXPECT_GE(line->textScale, 0.6f * 0.5f * ZMenuFontScale() - 1e-5f) << line->text.GetText();
+             ZMenuMgr* menus = ZMenuMgr::GetInstance();
+             const f32 x = page->scrollDown->anchor.x / g->CanvasScaleX - g->CanvasOffsetX;
+             const f32 y = page->scrollDown->anchor.y / g->CanvasScaleY - g->CanvasOffsetY;
+             menus->PostPointerEvent(x, y, 0.0f, 0.0f, true, false, false);
+             menus->PostPointerEvent(x, y, 0.0f, 0.0f, false, false, true);
+             EXPECT_LT(page->lines[page->lines.Count() - 1]->anchor.y, 768.0f) << "the last line shows";
+         }},
         {"capture", [](OstrelGame* g) {
              ZControlMap* map = ZControlMap::GetInstance();
              const ZHashedString group = map->GetGroupIdAt(0);

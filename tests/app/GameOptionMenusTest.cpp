@@ -505,6 +505,8 @@ TEST_F(GameOptionMenusTest, GameOptionsAudioAndCredits)
         const ZMenuUnderlay* panel = credits->underlays[k];
         EXPECT_NEAR(panel->topLeft.x + panel->size.x / 2.0f, 512.0f, 1.0f) << k;
         EXPECT_FLOAT_EQ(panel->size.x, credits->underlays[0]->size.x) << k;
+        EXPECT_GE(panel->topLeft.x, 0.0f) << k;
+        EXPECT_LE(panel->topLeft.x + panel->size.x, 1024.0f) << k;
         for (u32 i = k == 0 ? 1 : 0; i < (k == 0 ? 6u : 1u); ++i)
         {
             const ZMenuElement* e = credits->elements[i];

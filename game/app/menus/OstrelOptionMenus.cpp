@@ -164,10 +164,11 @@ CreditsMenu::CreditsMenu()
     // The texts start at x 256, left of the canvas's centre, and the lines
     // reach further right than they start left of it: both panels are
     // centred on the canvas, one as wide as the other, still covering all
-    // they held.
+    // they held but not past the canvas's sides.
     f32 half = 0.0f;
     for (const ZMenuUnderlay* panel : {lines, back})
         half = std::max(half, std::max(512.0f - panel->topLeft.x, panel->topLeft.x + panel->size.x - 512.0f));
+    half = std::min(half, 512.0f);
     for (ZMenuUnderlay* panel : {lines, back})
     {
         panel->anchor.x = 512.0f;

@@ -44,6 +44,33 @@ ZString Title(const char* key)
 {
     return Game(kSection, key);
 }
+
+// How far a panel must rise from its place (it stands `lifted` above it
+// now) for its bottom to end the gap above the box, when it stands across
+// the box's columns; 0 when it need not.
+f32 LiftClearOf(const ZMenuUnderlay* panel, f32 lifted, const ZVector2& min, const ZVector2& max, f32 gap)
+{
+    const f32 left = panel->topLeft.x;
+    const f32 right = panel->topLeft.x + panel->size.x;
+    if (right <= min.x - gap || left >= max.x + gap)
+        return 0.0f;
+    return std::max(0.0f, panel->topLeft.y + lifted + panel->size.y - (min.y - gap));
+}
+
+// Moves the elements and the panel up by the units.
+void MoveUp(const ZArray<ZMenuElement*>& elements, ZMenuUnderlay* panel, f32 by)
+{
+    for (ZMenuElement* element : elements)
+    {
+        element->anchor.y -= by;
+        element->RefreshLayout();
+    }
+    if (panel)
+    {
+        panel->anchor.y -= by;
+        panel->RefreshLayout();
+    }
+}
 } // namespace
 
 OstrelTitleMenu::OstrelTitleMenu(bool skipPressStart)
@@ -188,36 +215,6 @@ bool OstrelTitleMenu::FindCopyrightBox(ZVector2& min, ZVector2& max) const
         }
     return shown;
 }
-
-namespace
-{
-// How far a panel must rise from its place (it stands `lifted` above it
-// now) for its bottom to end the gap above the box, when it stands across
-// the box's columns; 0 when it need not.
-f32 LiftClearOf(const ZMenuUnderlay* panel, f32 lifted, const ZVector2& min, const ZVector2& max, f32 gap)
-{
-    const f32 left = panel->topLeft.x;
-    const f32 right = panel->topLeft.x + panel->size.x;
-    if (right <= min.x - gap || left >= max.x + gap)
-        return 0.0f;
-    return std::max(0.0f, panel->topLeft.y + lifted + panel->size.y - (min.y - gap));
-}
-
-// Moves the elements and the panel up by the units.
-void MoveUp(const ZArray<ZMenuElement*>& elements, ZMenuUnderlay* panel, f32 by)
-{
-    for (ZMenuElement* element : elements)
-    {
-        element->anchor.y -= by;
-        element->RefreshLayout();
-    }
-    if (panel)
-    {
-        panel->anchor.y -= by;
-        panel->RefreshLayout();
-    }
-}
-} // namespace
 
 void OstrelTitleMenu::PlaceMainPage()
 {

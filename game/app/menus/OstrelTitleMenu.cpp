@@ -143,7 +143,7 @@ void OstrelTitleMenu::RefreshPressStartText(bool force)
         binding = controls->GetBindingText(pressStartPrompt, &changed);
     if (!pressStartElement || !(changed || force))
         return;
-    pressStartText = ZString::Replace(Title("PressStart"), ZString("%s"), binding);
+    pressStartText = ZControlMap::FillInBindingText(Title("PressStart"), binding);
     copyrightText = Title("Copyright");
 }
 

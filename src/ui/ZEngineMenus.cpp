@@ -52,8 +52,9 @@ ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWid
     f32 more = 0.0f;
     font->MeasureText(kMore, 0x7FFFFFFF, &more, &height, scale, scale, 0.0f, 0.0f, false);
     // The most whole characters that fit before the dots.
+    const i32 chars = line.CountChars();
     i32 low = 0;
-    i32 high = line.CharCount();
+    i32 high = chars;
     while (low < high)
     {
         const i32 middle = (low + high + 1) / 2;
@@ -68,7 +69,7 @@ ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWid
     const char* text = line.GetText();
     const auto first = [&](i32 character) { return text[line.CharToByteOffset(character)]; };
     i32 cut = low;
-    if (cut < line.CharCount() && first(cut) != ' ')
+    if (cut < chars && first(cut) != ' ')
     {
         i32 word = cut;
         while (word > 0 && first(word - 1) != ' ')
@@ -78,8 +79,10 @@ ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWid
     }
     while (cut > 0 && (first(cut - 1) == ' ' || first(cut - 1) == ','))
         --cut;
-    const i32 bytes = line.CharToByteOffset(cut);
-    return line.Left(bytes) + kMore;
+    // Joined by length: a button picture's inline code holds zero bytes.
+    ZString shortened = line.Left(line.CharToByteOffset(cut));
+    shortened += kMore;
+    return shortened;
 }
 
 void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
@@ -94,14 +97,30 @@ void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
     if (element->size.x <= maxWidth || !element->font)
         return;
     // Still too wide at the least it may shrink: each line too wide is cut.
-    ZArray<ZString> lines;
-    ZString::Split(element->text, ZString("\n"), lines);
+    // The lines are found by length, stepping over inline codes (button
+    // pictures), whose bytes may be zeros or line feeds.
+    const ZString text = element->text;
+    const char* bytes = text.GetText();
     ZString shortened;
-    for (u32 i = 0; i < lines.Count(); ++i)
+    i32 start = 0;
+    for (i32 i = 0; i <= text.Length();)
     {
-        if (i > 0)
+        if (i < text.Length() && static_cast<u8>(bytes[i]) == ZString::kInlineCodeByte)
+        {
+            i = std::min(i + ZString::kInlineCodeSize, text.Length());
+            continue;
+        }
+        if (i < text.Length() && bytes[i] != '\n')
+        {
+            ++i;
+            continue;
+        }
+        const i32 end = std::min(i, text.Length());
+        shortened += ZShortenMenuLine(element->font, text.Mid(start, end - start), element->textScale, maxWidth);
+        if (i < text.Length())
             shortened += "\n";
-        shortened += ZShortenMenuLine(element->font, lines[i], element->textScale, maxWidth);
+        start = i + 1;
+        ++i;
     }
     element->text = shortened;
     element->RefreshLayout();

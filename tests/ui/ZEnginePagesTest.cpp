@@ -158,6 +158,31 @@ TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
             EXPECT_EQ(lines[0], ZString("Short"));
         }
     }
+
+    // A line with button pictures (inline codes, whose bytes hold zeros) is
+    // cut between whole characters: the pictures before the cut are kept
+    // whole, and the second of two lines is cut too.
+    const ZString picture = ZString::ParseMarkup(ZString("<img>ui:s_l<img>"));
+    ASSERT_EQ(picture.Length(), ZString::kInlineCodeSize);
+    ZString text("Jump: ");
+    text += picture;
+    text += ", ";
+    text += picture;
+    text += "\nJump: ";
+    text += picture;
+    text += (", " + words).c_str();
+    ZMenuElement element;
+    element.font = font.get();
+    element.text = text;
+    ZFitMenuText(&element, 0.5f, 300.0f);
+    const std::string shown(element.text.GetText(), static_cast<size_t>(element.text.Length()));
+    const std::string code(picture.GetText(), static_cast<size_t>(picture.Length()));
+    const size_t lineBreak = shown.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos);
+    EXPECT_EQ(shown.substr(0, lineBreak), "Jump: " + code + ", " + code);
+    EXPECT_EQ(shown.compare(lineBreak + 1, 6 + code.size(), "Jump: " + code), 0) << testing::PrintToString(shown.substr(lineBreak + 1));
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_LE(element.size.x, 300.0f + 0.01f);
 }
 
 TEST_F(PagesTest, TheTitlePageListsItsEntriesAndAsksBeforeItExits)

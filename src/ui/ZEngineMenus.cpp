@@ -91,9 +91,16 @@ void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
     element->RefreshLayout();
     if (!(element->size.x > maxWidth && maxWidth > 0.0f))
         return;
+    // A font's glyphs do not all scale in step (their hangs, whole pixels),
+    // so a text shrunk in proportion may still be a little too wide: shrunk
+    // again until it fits or reaches the least.
     const f32 own = element->textScale;
-    element->textScale = std::max(own * maxWidth / element->size.x, own * kMenuTextLeastShrink);
-    element->RefreshLayout();
+    const f32 least = own * kMenuTextLeastShrink;
+    for (i32 tries = 0; tries < 8 && element->size.x > maxWidth && element->textScale > least; ++tries)
+    {
+        element->textScale = std::max(element->textScale * maxWidth / element->size.x * 0.999f, least);
+        element->RefreshLayout();
+    }
     if (element->size.x <= maxWidth || !element->font)
         return;
     // Still too wide at the least it may shrink: each line too wide is cut.

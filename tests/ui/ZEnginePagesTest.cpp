@@ -159,6 +159,24 @@ TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
         }
     }
 
+    // Any width the text fits at 60 % of its size or more: shrunk, never
+    // cut (a font's glyphs do not shrink quite in step with the scale).
+    for (const char* text : {"< Mode: Off >", "< Mode: Protan >", "Controls of Gameplay"})
+    {
+        ZMenuElement element;
+        element.font = font.get();
+        element.text = ZString(text);
+        ZFitMenuText(&element, 0.65f, 10000.0f);
+        const f32 full = element.size.x;
+        for (f32 share = 0.62f; share < 1.0f; share += 0.01f)
+        {
+            element.text = ZString(text);
+            ZFitMenuText(&element, 0.65f, full * share);
+            EXPECT_EQ(Text(&element), text) << share;
+            EXPECT_LE(element.size.x, full * share + 0.01f) << text << " " << share;
+        }
+    }
+
     // A line with button pictures (inline codes, whose bytes hold zeros) is
     // cut between whole characters: the pictures before the cut are kept
     // whole, and the second of two lines is cut too.

@@ -224,7 +224,8 @@ void CheckTheWholeAdventure()
     ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 10 * 60)) << "the cracked block broken";
     const i32 meadowCoins = run.DataValue("Coins");
     EXPECT_EQ(meadowCoins, 3 + walkerCoins) << "the meadow's three coins and the walker's loot";
-    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "unhurt through the meadow";
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    EXPECT_EQ(health->health, health->maxHealth) << "unhurt through the meadow";
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 20 * 60));
     run.StepToEnd();
     run.StepFor(1.0f);

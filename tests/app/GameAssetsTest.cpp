@@ -178,41 +178,53 @@ void CheckAssets(ScopedHome& home)
                 << aliasNames[a] << " " << t.aliases[a];
 
     // The demo room with the HUD: a heart for every two of the stick
-    // figure's three points at (8, 24) and (16, 24) of the 256 x 240 frame,
-    // full, half or empty as its health says, and nothing after them.
+    // figure's four points at (8, 24) and (16, 24) of the 256 x 240 frame,
+    // full, half or empty as its health says, and nothing after them. The
+    // figure starts unhurt, and at full health every heart shown is full
+    // (a half heart there would read as a hurt figure).
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     ASSERT_TRUE(game->DemoRunning);
-    for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
-    ASSERT_NE(game->CleanFrame, nullptr);
-    ZRenderTarget& final = game->CleanFrame->target;
-    ASSERT_EQ(final.width, 256);
-    ASSERT_EQ(final.height, 240);
-    std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
-    ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
-                                                                  u32(pixels.size() * 4)));
-    auto frame = [&](f32 x, f32 y) {
-        return pixels[static_cast<size_t>(y) * final.width + static_cast<size_t>(x)];
-    };
     ZHealthComponent* health = game->GetPlayer() ? game->GetPlayer()->GetComponent<ZHealthComponent>() : nullptr;
     ASSERT_NE(health, nullptr);
-    ASSERT_EQ(health->maxHealth, 3);
+    ASSERT_EQ(health->maxHealth, 4);
+    EXPECT_EQ(health->health, health->maxHealth) << "the figure starts unhurt";
     const u32 full = 0xFF0000u, empty = 0x0000FFu, half = 0x00FF00u;
-    const u32 expected[2] = {health->health >= 2 ? full : (health->health == 1 ? half : empty),
-                             health->health >= 4 ? full : (health->health == 3 ? half : empty)};
-    for (f32 d : {2.5f, 4.0f, 5.5f})
+    const struct
     {
-        for (int slot = 0; slot < 2; ++slot)
+        i32 health; // -1: as the figure starts
+        u32 hearts[2];
+    } cases[] = {{-1, {full, full}}, {3, {full, half}}, {1, {half, empty}}};
+    for (const auto& c : cases)
+    {
+        if (c.health >= 0)
+            health->health = c.health;
+        for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
+            game->RunLoopPass();
+        ASSERT_NE(game->CleanFrame, nullptr);
+        ZRenderTarget& final = game->CleanFrame->target;
+        ASSERT_EQ(final.width, 256);
+        ASSERT_EQ(final.height, 240);
+        std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
+        ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
+                                                                      u32(pixels.size() * 4)));
+        auto frame = [&](f32 x, f32 y) {
+            return pixels[static_cast<size_t>(y) * final.width + static_cast<size_t>(x)];
+        };
+        for (f32 d : {2.5f, 4.0f, 5.5f})
         {
-            const u32 seen = frame(8.0f + 8.0f * slot + d, 24 + d);
-            EXPECT_TRUE(Pure(seen, expected[slot])) << std::hex << seen << " heart " << slot << " at health "
-                                                    << health->health;
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                const u32 seen = frame(8.0f + 8.0f * slot + d, 24 + d);
+                EXPECT_TRUE(Pure(seen, c.hearts[slot])) << std::hex << seen << " heart " << slot << " at health "
+                                                        << std::dec << health->health;
+            }
+            const u32 after = frame(24 + d, 24 + d);
+            EXPECT_FALSE(Pure(after, full) || Pure(after, half) || Pure(after, empty)) << std::hex << after
+                                                                                         << " no third heart";
         }
-        const u32 after = frame(24 + d, 24 + d);
-        EXPECT_FALSE(Pure(after, full) || Pure(after, half) || Pure(after, empty)) << std::hex << after
-                                                                                     << " no third heart";
     }
+    health->health = health->maxHealth;
 
     // The release (after the demo's characters go, as at shut-down):
     // everything the game made goes, the world's textures to no

@@ -373,8 +373,7 @@ namespace
 {
 std::string EngineContent()
 {
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind("/tests/")) + "/content/engine";
+    return PALOVEX_ENGINE_CONTENT_DIR;
 }
 }  // namespace
 

@@ -22,8 +22,7 @@ inline void AnswerSettings(ZRenderSettings& out) { out = gSettings; }
 
 inline std::string EngineContentFolder()
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "content" / "engine")
-        .string();
+    return PALOVEX_ENGINE_CONTENT_DIR;
 }
 
 class EffectTest : public RendererTest

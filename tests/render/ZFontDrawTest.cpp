@@ -28,8 +28,7 @@ const char* kTextFS =
 
 std::string EngineContent()
 {
-    std::string file = __FILE__;
-    return file.substr(0, file.rfind("/tests/")) + "/content/engine";
+    return PALOVEX_ENGINE_CONTENT_DIR;
 }
 
 class FontDrawTest : public render_test::RendererTest

@@ -18,6 +18,7 @@
 
 class ZBackdropQuad;
 class ZInputHandler;
+struct ZPlatformKeyPress;
 
 // Where the console's text goes when it is drawn: the console font behind a
 // small face, so that the console lays its rows out without depending on
@@ -171,6 +172,12 @@ private:
     void InsertChar(char c, f32 now);
     void SetPreview(const ZHashedStringPair& completion, i32 stemLength, bool preview);
     void BrowseHistory(i32 step, f32 now);
+    // One key press of the input handler's list: the character it types
+    // (Shift as it was pressed) or the edit of Backspace, Delete, Enter,
+    // Left, Right, Home or End. Answers whether the line changed.
+    bool ApplyPress(const ZPlatformKeyPress& press, ZInputHandler* input, bool caps, f32 now);
+    // Enter on a non-empty line: into the history, run, emptied.
+    void RunEditLine(f32 now);
     // Copies of the non-empty log entries, each with "\n", taken under the
     // lock; answers their number.
     i32 CopyLogText(char* out, u32 outSize) const;

@@ -428,9 +428,20 @@ void CheckTelevision(ScopedHome& home)
 {
     OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
                                              "HeightWindowed: 480\r\n");
+    // The glass's terms get their target the first time they are drawn.
+    EXPECT_EQ(game->GlassTermsTarget, nullptr);
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     ASSERT_TRUE(game->DemoRunning);
+    for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+    ASSERT_TRUE(game->ScreenCRTShader->readTerms);
+    ASSERT_NE(game->GlassTermsTarget, nullptr);
+    EXPECT_EQ(game->GlassTermsTarget->target.width, 640);
+    ZRenderPass* termsPass = ZRenderer::GetInstance()->FindPass(ZHashedString(ScreenShader::kTermsPass));
+    ASSERT_NE(termsPass, nullptr);
+    ASSERT_EQ(termsPass->targets.Count(), 1u);
+    EXPECT_EQ(termsPass->targets[0], &game->GlassTermsTarget->target);
     ASSERT_NE(game->CleanFrame, nullptr);
     ASSERT_NE(game->FinalRenderTarget, nullptr);
     ASSERT_EQ(game->FinalRenderTarget->target.width, 640);

@@ -42,6 +42,10 @@ struct ZGfxTexture
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
     bool mipsDirty = false;
+    // A target with generated mip levels has storage for its first level
+    // only until its levels are first built (most are only ever read at
+    // their first level, and a level's storage takes memory at once).
+    bool levelsMade = true;
 };
 
 struct ZGfxDepthStencil
@@ -770,7 +774,8 @@ ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
     {
         GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         u32 w = desc.width, h = desc.height;
-        for (u32 level = 0; level < desc.levels; ++level)
+        const u32 made = desc.renderTarget && desc.autoMipmaps ? 1 : desc.levels;
+        for (u32 level = 0; level < made; ++level)
         {
             if (info.compressed)
                 glCompressedTexImage2D(target, level, info.internal, w, h, 0, ZGfxLevelSize(desc.format, w, h),
@@ -782,7 +787,8 @@ ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
         }
     }
     glTexParameteri(tex->target, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(tex->target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(desc.levels - 1));
+    tex->levelsMade = !(desc.renderTarget && desc.autoMipmaps && desc.levels > 1);
+    glTexParameteri(tex->target, GL_TEXTURE_MAX_LEVEL, tex->levelsMade ? static_cast<GLint>(desc.levels - 1) : 0);
     glTexParameteriv(tex->target, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
     bool ok = glGetError() == GL_NO_ERROR;
     glBindTexture(tex->target, 0);
@@ -833,6 +839,8 @@ bool ZGraphicsDevice::UploadTextureLevel(ZGfxTexture* texture, u32 face, u32 lev
     if (size != ZGfxLevelSize(d.format, w, h))
         return false;
     FormatInfo info = GetFormatInfo(d.format);
+    if (level > 0 && !texture->levelsMade)
+        GenerateLevels(texture);
     GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0 + 15);
     glBindTexture(texture->target, texture->name);
@@ -859,7 +867,7 @@ bool ZGraphicsDevice::ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level
     u32 total = ZGfxLevelSize(d.format, w, h);
     ZArray<u8> temp;
     temp.Resize(total);
-    if (level > 0 && texture->mipsDirty)
+    if (level > 0 && (texture->mipsDirty || !texture->levelsMade))
         GenerateLevels(texture);
     GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0 + 15);
@@ -873,6 +881,11 @@ bool ZGraphicsDevice::ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level
 const ZGfxTextureDesc& ZGraphicsDevice::GetTextureDesc(const ZGfxTexture* texture)
 {
     return texture->desc;
+}
+
+u32 ZGraphicsDevice::GetStoredLevels(const ZGfxTexture* texture)
+{
+    return texture->levelsMade ? texture->desc.levels : 1;
 }
 
 // --- depth-stencil ---------------------------------------------------------
@@ -1060,7 +1073,8 @@ void ZGraphicsDevice::ApplyFramebuffer()
 // something reads them after the target was drawn into: a draw whose
 // sampler uses mip levels, or a read of a level below the first. A target
 // that is drawn every frame but only ever sampled at its first level (the
-// screen-sized pictures of the post-processing) never pays for them.
+// screen-sized pictures of the post-processing) never pays for them, nor
+// holds their memory: their storage is made when they are first built.
 void ZGraphicsDevice::MarkTargetsDrawn()
 {
     for (ZGfxTexture* target : colorTargets)
@@ -1073,6 +1087,12 @@ void ZGraphicsDevice::GenerateLevels(ZGfxTexture* texture)
     texture->mipsDirty = false;
     glActiveTexture(GL_TEXTURE0 + 15);
     glBindTexture(GL_TEXTURE_2D, texture->name);
+    if (!texture->levelsMade)
+    {
+        // The levels' storage, made now; the generation fills it.
+        texture->levelsMade = true;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->desc.levels - 1));
+    }
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -1082,7 +1102,8 @@ void ZGraphicsDevice::UpdateSampledLevels()
     for (u32 unit = 0; unit < 15; ++unit)
     {
         ZGfxTexture* texture = state->unitTextures[unit];
-        if (!texture || !texture->mipsDirty || state->samplerStates[unit].mipFilter == ZGfxFilter::None)
+        if (!texture || (!texture->mipsDirty && texture->levelsMade) ||
+            state->samplerStates[unit].mipFilter == ZGfxFilter::None)
             continue;
         // A target still being drawn into keeps its old levels.
         bool bound = false;

@@ -223,9 +223,10 @@ TEST_F(GraphicsDeviceTest, GeneratedLevelsFollowEveryDrawingBeforeTheyAreRead)
     ZGfxTexture* target = dev->CreateTexture(desc);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(ZGraphicsDevice::GetTextureDesc(target).levels, 3u);
-    // Storage for the first level only until the levels are first built:
-    // drawn into and read at the first level, it holds no more.
-    EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(target), 1u);
+    // No storage until first drawn into, then for the first level only
+    // until the levels are first built: drawn into and read at the first
+    // level, it holds no more.
+    EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(target), 0u);
     dev->SetDepthTest(false);
     ASSERT_TRUE(dev->SetColorTarget(0, target));
     dev->SetViewport({0, 0, 4, 4});

@@ -428,8 +428,11 @@ void CheckTelevision(ScopedHome& home)
 {
     OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
                                              "HeightWindowed: 480\r\n");
-    // The glass's terms get their target the first time they are drawn.
+    // The glass's terms get their target the first time they are drawn;
+    // the blank scene of the start went straight into the window, and
+    // nothing has needed the offscreen back buffer's storage yet.
     EXPECT_EQ(game->GlassTermsTarget, nullptr);
+    EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(ZRenderer::GetInstance()->GetBackBuffer()), 0u);
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     ASSERT_TRUE(game->DemoRunning);

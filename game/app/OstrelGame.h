@@ -564,6 +564,7 @@ public:
     void UpdateGlassTerms();
     ZScreenRenderTarget* CameraEffectsTarget = nullptr;
     BloomTarget* DownsampledTarget = nullptr;
+    // Made the first time the terms are drawn.
     ZScreenRenderTarget* GlassTermsTarget = nullptr;
     // The last frame's values, and whether the terms of those values are
     // drawn; both forgotten when the renderer resets or loses its device

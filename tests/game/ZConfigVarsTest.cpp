@@ -75,6 +75,8 @@ TEST_F(ConfigVarsTest, RegistrationStoresDefaultsAndCallsEachCallbackOnce)
     EXPECT_EQ(var->member, &o.number);
 }
 
+// Text is read whole as a value of the variable's type; text that is none
+// gives the default (5, 0.5, false, and 0, 0, 0, 1 for the colour).
 TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
 {
     RegisterAll();
@@ -82,31 +84,64 @@ TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
     {
         const char* name;
         const char* text;
-        i32 number;
-        f32 real;
-        int flag; // -1: not checked
+        f64 value; // the number, the bool as 0 or 1
     };
     const Case cases[] = {
-        {"Number", "42abc", 42, 0.5f, -1},  {"Number", "abc", 0, 0.5f, -1},   {"Number", " -7", -7, 0.5f, -1},
-        {"Real", "1.25", 0, 1.25f, -1},     {"Real", "2.5e1x", 0, 25.0f, -1}, {"Real", "junk", 0, 0.0f, -1},
-        {"Flag", "yes", 0, 0.0f, 1},        {"Flag", "OFF", 0, 0.0f, 0},      {"Flag", "2", 0, 0.0f, 1},
-        {"Flag", "0", 0, 0.0f, 0},          {"Flag", "maybe", 0, 0.0f, 0},
+        {"Number", " -7", -7},
+        {"Number", "+12", 12},
+        {"Number", "12.0", 12},
+        {"Number", "1e3", 1000},
+        {"Number", "2147483647", 2147483647.0},
+        {"Number", "-2147483648", -2147483648.0},
+        {"Number", "42abc", 5},
+        {"Number", "abc", 5},
+        {"Number", "", 5},
+        {"Number", "12.5", 5},
+        {"Number", "1,5", 5},
+        {"Number", "0x10", 5},
+        {"Number", "1e40", 5},
+        {"Number", "2147483648", 5},
+        {"Real", "1.25", 1.25},
+        {"Real", "-.5", -0.5},
+        {"Real", " 3 ", 3},
+        {"Real", "2.5e1", 25},
+        {"Real", "2.5e1x", 0.5},
+        {"Real", "junk", 0.5},
+        {"Real", "1,5", 0.5},
+        {"Real", "", 0.5},
+        {"Real", "nan", 0.5},
+        {"Real", "inf", 0.5},
+        {"Real", "0x1p3", 0.5},
+        {"Real", "1e40", 0.5},
+        {"Flag", "yes", 1},
+        {"Flag", "OFF", 0},
+        {"Flag", "2", 1},
+        {"Flag", "0", 0},
+        {"Flag", "maybe", 0},
+        {"Flag", "ture", 0},
+        {"Flag", "", 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.name) + " <- " + c.text);
+        SCOPED_TRACE(std::string(c.name) + " <- \"" + c.text + "\"");
+        // Neither the default nor the value given, so that each is seen.
+        o.number = -99;
+        o.real = -99.0f;
+        o.flag = !(c.value != 0.0);
+        g_calls = 0;
         EXPECT_TRUE(ZConfigVars::SetFromText(c.text, kTest, ZHashedString(c.name)));
+        EXPECT_EQ(g_calls, 1); // the callback runs either way
         if (std::string(c.name) == "Number")
         {
-            EXPECT_EQ(o.number, c.number);
+            EXPECT_EQ(o.number, static_cast<i32>(c.value));
         }
         else if (std::string(c.name) == "Real")
         {
-            EXPECT_EQ(o.real, c.real);
+            EXPECT_EQ(o.real, static_cast<f32>(c.value));
         }
         else
         {
-            EXPECT_EQ(o.flag, c.flag == 1);
+            EXPECT_EQ(o.flag, c.value != 0.0);
         }
     }
 
@@ -125,11 +160,14 @@ TEST_F(ConfigVarsTest, ColourScansUpToFourCommaSeparatedNumbers)
         {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f},
         {"0.5, 0.25", 0.5f, 0.25f, 0, 0}, // a blank after a comma is fine
         {"0.5 ,0.25", 0.5f, 0, 0, 0},     // a blank before a comma stops the scan
-        {"nothing", 0, 0, 0, 0},
+        {"nothing", 0, 0, 0, 1},          // no number: the default
+        {"", 0, 0, 0, 1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
+        for (f32& component : o.color)
+            component = 9.0f;
         ZConfigVars::SetFromText(c.text, kTest, ZHashedString("Tint"));
         EXPECT_FLOAT_EQ(o.color[0], c.r);
         EXPECT_FLOAT_EQ(o.color[1], c.g);
@@ -350,7 +388,7 @@ void SeeAngle()
 } // namespace
 
 // A number outside the recorded range is moved to the nearer end before the
-// callback runs; a float that is not a number takes the default. Records
+// callback runs; text that is no number takes the default. Records
 // without a range (or marked by a menu control without one: minimum and
 // maximum both 0) keep what they are given.
 TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
@@ -377,9 +415,10 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
         const char* text;
         f32 kept;
     } cases[] = {
-        {"Angle", "0", 0.05f},     {"Angle", "180", 60.0f},  {"Angle", "-30", 0.05f},  {"Angle", "inf", 60.0f},
-        {"Angle", "-inf", 0.05f},  {"Angle", "nan", 15.0f},  {"Angle", "0.05", 0.05f}, {"Angle", "60", 60.0f},
-        {"Angle", "30", 30.0f},    {"Number", "7", 3.0f},  {"Number", "-9", -3.0f}, {"Number", "2", 2.0f},
+        {"Angle", "0", 0.05f},     {"Angle", "180", 60.0f},  {"Angle", "-30", 0.05f},  {"Angle", "inf", 15.0f},
+        {"Angle", "-inf", 15.0f},  {"Angle", "nan", 15.0f},  {"Angle", "0.05", 0.05f}, {"Angle", "60", 60.0f},
+        {"Angle", "30", 30.0f},    {"Angle", "1e30", 60.0f}, {"Angle", "-1e30", 0.05f}, {"Angle", "abc", 15.0f},
+        {"Number", "7", 3.0f},     {"Number", "-9", -3.0f},  {"Number", "2", 2.0f},    {"Number", "2147483647", 3.0f},
         {"Open", "180", 180.0f}, {"Open", "-30", -30.0f}, {"Marked", "180", 180.0f},
     };
     for (const auto& c : cases)
@@ -395,3 +434,4 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
         }
     }
 }
+

@@ -201,7 +201,7 @@ TEST_F(EngineConfigTest, CallbacksCorrectTheirOwnVariables)
             EXPECT_FLOAT_EQ(*c.floatMember, c.expected);
     }
     Set("Video", "PixelSize", "nan");
-    EXPECT_TRUE(std::isnan(game->PixelSize)); // a NaN stays
+    EXPECT_EQ(game->PixelSize, 1.0f); // no number: the default
 }
 
 TEST_F(EngineConfigTest, MouseScalarSpansSensitivitiesAroundOne)

@@ -525,7 +525,8 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
 }
 
 // Moves a number the text put outside the record's range to the nearer
-// end, with one log line. A record without a range, or whose minimum is
+// end (or to the default, when the record is marked so and its default lies
+// inside), with one log line. A record without a range, or whose minimum is
 // not below its maximum (a menu control marks one it binds to), is left
 // alone.
 static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char* text)
@@ -540,7 +541,8 @@ static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         f32& value = *static_cast<f32*>(var.member);
         if (!(lo < hi) || (value >= lo && value <= hi))
             return;
-        value = value < lo ? lo : hi;
+        const f32 fallback = var.defaultValue.GetFloat();
+        value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
         AppendFormat(range, "%g to %g: %g", static_cast<f64>(lo), static_cast<f64>(hi), static_cast<f64>(value));
     }
     else if (var.type == kConfigVarInt)
@@ -550,7 +552,8 @@ static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         i32& value = *static_cast<i32*>(var.member);
         if (!(lo < hi) || (value >= lo && value <= hi))
             return;
-        value = value < lo ? lo : hi;
+        const i32 fallback = var.defaultValue.GetInt();
+        value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
         AppendFormat(range, "%d to %d: %d", lo, hi, value);
     }
     else

@@ -17,8 +17,8 @@
 // word or a number, a colour from its first number on. Text that is no
 // value of the variable's type gives the variable its default, with one
 // log line naming it. A number outside the variable's range, when it has
-// one (a minimum below its maximum), is moved to the nearer end, with one
-// log line. Either happens before the callback runs. Nothing is rounded to
+// one (a minimum below its maximum), is moved to the nearer end (or takes
+// the default, for a variable marked so), with one log line. Either happens before the callback runs. Nothing is rounded to
 // the step, and defaults are stored as they are. A callback runs at
 // registration and after every change the registry makes. Main thread
 // only.
@@ -82,6 +82,10 @@ struct ZConfigVar
     ZConfigValue minimum;
     ZConfigValue maximum;
     ZConfigChangedFn onChanged = nullptr;
+    // With a range: a number outside it takes the default instead of the
+    // nearer end (for values beyond the range that are no near miss, such
+    // as a window size of 0).
+    bool outsideTakesDefault = false;
 
     // Whether the member's value differs from the default: exact for int,
     // bool and hashed string; relative for float; by squared distance above

@@ -599,6 +599,13 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
     return found;
 }
 
+bool ZConfigVars::SetFromNumber(f32 value, ZHashedString section, ZHashedString name)
+{
+    ZString text;
+    AppendFormat(text, "%.9g", static_cast<f64>(value));
+    return SetFromText(text.GetText(), section, name);
+}
+
 bool ZConfigVars::ResetVar(ZHashedString section, ZHashedString name)
 {
     ZConfigSection* s = FindOrAddSection(section);

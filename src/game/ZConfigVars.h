@@ -139,6 +139,9 @@ public:
     // when the text is no value of its type), and its callback. True when
     // at least one record of that name exists.
     static bool SetFromText(const char* text, ZHashedString section, ZHashedString name);
+    // SetFromText with the number's exact text (as menu controls set a
+    // value).
+    static bool SetFromNumber(f32 value, ZHashedString section, ZHashedString name);
 
     // Copies the default into every record of the name and calls their
     // callbacks. True when at least one record exists.

@@ -268,9 +268,15 @@ void ZBaseGame::OnLockCursorChanged()
 void ZBaseGame::OnVideoVarChanged()
 {
     // Applied in full once the window exists; before that start-up
-    // computes the sizes from the settings.
+    // computes the sizes from the settings. The anti-aliasing level is kept
+    // to the levels there are (0 to 4) at once, as applying does, so the
+    // value read is the value written back whether or not the options are
+    // applied in between.
     ZBaseGame* game = GetExistingGame();
-    if (game && game->Window)
+    if (!game)
+        return;
+    game->FXAA = game->FXAA < 0 ? 0 : (game->FXAA > 4 ? 4 : game->FXAA);
+    if (game->Window)
         game->ApplyVideoOptions();
 }
 

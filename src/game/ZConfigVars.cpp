@@ -1,6 +1,7 @@
 #include "game/ZConfigVars.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <clocale>
 #include <cstdarg>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string>
 
 #include "core/ZFileUtil.h"
 #include "core/ZINIFile.h"
@@ -58,33 +60,44 @@ struct ZCLocaleScope
     }
 };
 
-__attribute__((format(printf, 2, 3))) static void AppendFormat(ZString& out, const char* format, ...)
+// Appends the formatted text, in the "C" locale.
+static void AppendFormatV(std::string& out, const char* format, va_list args)
 {
     ZCLocaleScope scope;
     char local[512];
-    va_list args;
-    va_start(args, format);
     va_list measure;
     va_copy(measure, args);
     const int length = vsnprintf(local, sizeof(local), format, measure);
     va_end(measure);
     if (length < 0)
-    {
-        va_end(args);
         return;
-    }
     if (static_cast<size_t>(length) < sizeof(local))
     {
         out += local;
+        return;
     }
-    else
-    {
-        char* text = new char[static_cast<size_t>(length) + 1];
-        vsnprintf(text, static_cast<size_t>(length) + 1, format, args);
-        out += text;
-        delete[] text;
-    }
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(length) + 1);
+    vsnprintf(&out[at], static_cast<size_t>(length) + 1, format, args);
+    out.resize(at + static_cast<size_t>(length));
+}
+
+__attribute__((format(printf, 2, 3))) static void AppendFormat(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(out, format, args);
     va_end(args);
+}
+
+__attribute__((format(printf, 2, 3))) static void AppendFormat(ZString& out, const char* format, ...)
+{
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(text, format, args);
+    va_end(args);
+    out += text.c_str();
 }
 
 static const char* IdText(u32 id)
@@ -370,6 +383,33 @@ ZConfigVar* ZConfigVars::FindOrAddVar(ZHashedString section, ZHashedString name)
     return &s->vars[s->vars.Count() - 1];
 }
 
+// Bytes no text holds: the control bytes other than tab, line feed,
+// vertical tab, form feed and carriage return.
+static bool IsControlByte(u8 byte)
+{
+    return byte < 0x20 && !(byte >= '\t' && byte <= '\r');
+}
+
+static bool IsText(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        if (IsControlByte(static_cast<u8>(*c)))
+            return false;
+    return true;
+}
+
+// The text as a log line quotes it: at most 64 bytes, a byte no text holds
+// shown as "?".
+static ZString Quoted(const char* text)
+{
+    char quoted[65];
+    u32 n = 0;
+    for (; n < 64 && text[n]; ++n)
+        quoted[n] = IsControlByte(static_cast<u8>(text[n])) ? '?' : text[n];
+    quoted[n] = 0;
+    return ZString(quoted);
+}
+
 // The text as a decimal number in the "C" locale: an optional sign, digits
 // with an optional point and exponent, blanks around. Hexadecimal, "inf",
 // "nan", an empty text and anything after the number ("1,5", "75abc") are
@@ -403,7 +443,9 @@ static bool ParseDecimal(const char* text, f64& out)
 // Converts the text by the record's type into its member. False, with the
 // member untouched, when the text is no value of the type: a number that
 // is not written as one (or does not fit the type), a bool that is neither
-// a true or false word nor a number, a colour without a first number.
+// a true or false word nor a number, a colour without a first number or
+// with a component that is not finite, a hashed string holding bytes no
+// text holds.
 static bool StoreText(const ZConfigVar& var, const char* text)
 {
     if (!var.member)
@@ -450,6 +492,8 @@ static bool StoreText(const ZConfigVar& var, const char* text)
         return true;
     }
     case kConfigVarHashedString:
+        if (!IsText(text))
+            return false;
         *static_cast<u32*>(var.member) = ZHashedString(text).GetValue();
         return true;
     case kConfigVarColor:
@@ -462,6 +506,9 @@ static bool StoreText(const ZConfigVar& var, const char* text)
         }
         if (scanned < 1)
             return false;
+        for (f32 component : c)
+            if (!std::isfinite(component))
+                return false;
         memcpy(var.member, c, sizeof(c));
         return true;
     }
@@ -510,6 +557,10 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
         what = "true or false";
         value = BoolText(d.GetBool());
         break;
+    case kConfigVarHashedString:
+        what = "text";
+        value = IdText(d.GetId());
+        break;
     case kConfigVarColor:
         what = "a colour";
         AppendFormat(value, "%g, %g, %g, %g", static_cast<f64>(d.GetColor(0)), static_cast<f64>(d.GetColor(1)),
@@ -519,8 +570,8 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
         return;
     }
     ZString line;
-    AppendFormat(line, "The setting %s \"%.64s\" is not %s; its default %s is used.",
-                 QualifiedName(section, var.nameId).GetText(), text, what, value.GetText());
+    AppendFormat(line, "The setting %s \"%s\" is not %s; its default %s is used.",
+                 QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), what, value.GetText());
     LogSettingLine(line);
 }
 
@@ -541,6 +592,14 @@ static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         f32& value = *static_cast<f32*>(var.member);
         if (!(lo < hi) || (value >= lo && value <= hi))
             return;
+        // The file keeps six decimals: an end written there reads back a
+        // little beyond itself. Such a value is that end, without a line.
+        for (const f32 end : {lo, hi})
+            if (std::fabs(value - end) <= 0.000001f + std::fabs(end) * FLT_EPSILON)
+            {
+                value = end;
+                return;
+            }
         const f32 fallback = var.defaultValue.GetFloat();
         value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
         AppendFormat(range, "%g to %g: %g", static_cast<f64>(lo), static_cast<f64>(hi), static_cast<f64>(value));
@@ -561,8 +620,8 @@ static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         return;
     }
     ZString line;
-    AppendFormat(line, "The setting %s \"%.64s\" lies outside its range %s is used.",
-                 QualifiedName(section, var.nameId).GetText(), text, range.GetText());
+    AppendFormat(line, "The setting %s \"%s\" lies outside its range %s is used.",
+                 QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), range.GetText());
     LogSettingLine(line);
 }
 
@@ -724,7 +783,9 @@ void ZConfigVars::ListChanged(ZArray<ZString>& out)
 
 ZString ZConfigVars::BuildFileText()
 {
-    ZString text;
+    // Built as one buffer: a ZString counts its characters anew at each
+    // append.
+    std::string text;
     for (u32 i = 0; i < s_sections.Count(); ++i)
     {
         const ZConfigSection& s = s_sections[i];
@@ -760,11 +821,16 @@ ZString ZConfigVars::BuildFileText()
             }
         }
     }
-    return text;
+    return ZString(text.c_str());
 }
 
 bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
 {
+    // A name holding bytes no text holds (a damaged file's) names no
+    // setting, and its section is not added: the file written next would
+    // be damaged by it.
+    if ((section && !IsText(section)) || (key && !IsText(key)))
+        return false;
     const ZHashedString sectionId = section ? ZHashedString(section) : ZHashedString();
     return SetFromText(value, sectionId, ZHashedString(key ? key : ""));
 }
@@ -791,7 +857,7 @@ static const char* ConfigDamage(const char* text, u32 size)
     if (std::memchr(text, 0, size))
         return "it holds zero bytes";
     for (u32 i = 0; i < size; ++i)
-        if (bytes[i] < 0x20 && !(bytes[i] >= '\t' && bytes[i] <= '\r'))
+        if (IsControlByte(bytes[i]))
             return "it holds bytes that are no text";
     return nullptr;
 }
@@ -811,6 +877,11 @@ void ZConfigVars::LogLoadReport()
         for (const ZString& line : s_heldLines)
             ZLog::LogLine(line.GetText());
     s_heldLines.Clear();
+}
+
+const ZArray<ZString>& ZConfigVars::GetLoadReport()
+{
+    return s_heldLines;
 }
 
 bool ZConfigVars::IsLoadedFileDamaged()

@@ -14,14 +14,16 @@
 // A value set from text (the file, the console, menu controls) is read
 // whole: a number written as a decimal number ("1,5", "abc", an empty text
 // or one that does not fit the type are none), a bool as a true or false
-// word or a number, a colour from its first number on. Text that is no
-// value of the variable's type gives the variable its default, with one
-// log line naming it. A number outside the variable's range, when it has
-// one (a minimum below its maximum), is moved to the nearer end (or takes
-// the default, for a variable marked so), with one log line. Either happens before the callback runs. Nothing is rounded to
-// the step, and defaults are stored as they are. A callback runs at
-// registration and after every change the registry makes. Main thread
-// only.
+// word or a number, a colour from its first number on, a hashed string as
+// text without control bytes. Text that is no value of the variable's type
+// gives the variable its default, with one log line naming it. A number
+// outside the variable's range, when it has one (a minimum below its
+// maximum), is moved to the nearer end (or takes the default, for a
+// variable marked so), with one log line; a float that misses an end only
+// by the six decimals the file keeps is that end, without a line. Either
+// happens before the callback runs. Nothing is rounded to the step, and
+// defaults are stored as they are. A callback runs at registration and
+// after every change the registry makes. Main thread only.
 //
 // Numbers are read and written in the "C" locale whatever the user's locale.
 #pragma once
@@ -178,6 +180,8 @@ public:
     // not of their type or moved into their range), when logging is on now;
     // they are forgotten either way.
     static void LogLoadReport();
+    // The lines the last Load holds for LogLoadReport (none once logged).
+    static const ZArray<ZString>& GetLoadReport();
     // Whether the last Load could not read the file or found it damaged.
     static bool IsLoadedFileDamaged();
     // Whether the last Load set a variable of that section and name.
@@ -195,7 +199,9 @@ public:
     static ZString BuildFileText();
 
     // Per-value callback of the INI text parser used by Load: a null
-    // section is the top level. Answers SetFromText's result.
+    // section is the top level. Answers SetFromText's result; a section or
+    // name holding control bytes (a damaged file's) names nothing and adds
+    // no section.
     static bool OnIniValue(const char* section, const char* key, const char* value, void* context);
 
     static u32 GetSectionCount();

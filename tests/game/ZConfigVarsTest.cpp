@@ -162,6 +162,8 @@ TEST_F(ConfigVarsTest, ColourScansUpToFourCommaSeparatedNumbers)
         {"0.5 ,0.25", 0.5f, 0, 0, 0},     // a blank before a comma stops the scan
         {"nothing", 0, 0, 0, 1},          // no number: the default
         {"", 0, 0, 0, 1},
+        {"nan, 1, 1, 1", 0, 0, 0, 1},     // a component that is no finite number: the default
+        {"1, inf", 0, 0, 0, 1},
     };
     for (const auto& c : cases)
     {
@@ -435,3 +437,66 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
     }
 }
 
+// The file keeps six decimals: an end of a range that is not a six-decimal
+// number is written a little beyond itself. Read back, that is the end
+// again, without a line; so the file the registry writes reads back as
+// itself, quietly.
+TEST_F(ConfigVarsTest, TheWrittenEndsOfARangeReadBackQuietly)
+{
+    f32 tint = 0.0f;
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Tint"), &tint, 5.1831856f);
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(kTest, ZHashedString("Tint"));
+    var->hasRange = true;
+    var->minimum = ZConfigValue::FromFloat(4.6831856f);
+    var->maximum = ZConfigValue::FromFloat(5.6831856f);
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
+    for (const char* text : {"9", "-9"})
+    {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(ZConfigVars::SetFromText(text, kTest, ZHashedString("Tint")));
+        const f32 end = tint;
+        ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+        const std::string written = ReadFileBytes(path);
+        ZConfigVars::Load(path.c_str());
+        EXPECT_NEAR(tint, end, 0.000001f);
+        EXPECT_GE(tint, 4.6831856f);
+        EXPECT_LE(tint, 5.6831856f);
+        EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), 0u);
+        ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+        EXPECT_EQ(ReadFileBytes(path), written);
+    }
+    // Beyond the six decimals it is a number outside, with its line.
+    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nTint: 5.6832\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_EQ(tint, 5.6831856f);
+    ASSERT_EQ(ZConfigVars::GetLoadReport().Count(), 1u);
+    EXPECT_STREQ(ZConfigVars::GetLoadReport()[0].GetText(),
+                 "The setting CfgTest.Tint \"5.6832\" lies outside its range 4.68319 to 5.68319: 5.68319 is used.");
+}
+
+// A damaged file's section or name holding control bytes names nothing and
+// adds no section, and a text setting given such bytes keeps its default:
+// the file written next is text again.
+TEST_F(ConfigVarsTest, ControlBytesOfADamagedFileReachNeitherTheRegistryNorTheNextFile)
+{
+    RegisterAll();
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
+    const u32 sections = ZConfigVars::GetSectionCount();
+    ASSERT_TRUE(WriteFileBytes(path, "[W\x16" "b]\r\nUnknown: 1\r\n[CfgTest]\r\nId: a\x01" "b\r\nNumber: 7\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_TRUE(ZConfigVars::IsLoadedFileDamaged());
+    EXPECT_EQ(ZConfigVars::GetSectionCount(), sections);
+    EXPECT_EQ(o.id, ZHashedString("").GetValue());
+    EXPECT_EQ(o.number, 7);
+    const ZArray<ZString>& report = ZConfigVars::GetLoadReport();
+    ASSERT_EQ(report.Count(), 2u);
+    EXPECT_STREQ(report[1].GetText(), "The setting CfgTest.Id \"a?b\" is not text; its default  is used.");
+
+    ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_FALSE(ZConfigVars::IsLoadedFileDamaged());
+    EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), 0u);
+    EXPECT_EQ(o.number, 7);
+}

@@ -60,9 +60,10 @@ void LargestDisplaySize(i32 desktopWidth, i32 desktopHeight, i32& width, i32& he
     ZDisplayModes::Enumerate(modes);
     for (const ZDisplayMode& mode : modes)
     {
-        if (mode.width < 0x7FFFFFFFu && static_cast<i32>(mode.width) > width)
+        // The system's sizes are ints.
+        if (static_cast<i32>(mode.width) > width)
             width = static_cast<i32>(mode.width);
-        if (mode.height < 0x7FFFFFFFu && static_cast<i32>(mode.height) > height)
+        if (static_cast<i32>(mode.height) > height)
             height = static_cast<i32>(mode.height);
     }
     if (width <= 0)

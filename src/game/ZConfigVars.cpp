@@ -484,7 +484,7 @@ static bool StoreText(const ZConfigVar& var, const char* text)
         if (!known)
         {
             // A number is true when its whole part is not 0.
-            if (!ParseDecimal(text, number) || number != number)
+            if (!ParseDecimal(text, number))
                 return false;
             value = std::trunc(number) != 0.0;
         }

@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 
+#include "GameObjectTestUtil.h"
 #include "core/ContentTestUtil.h"
 #include "core/ZLog.h"
 #include "core/ZPackage.h"
@@ -271,9 +272,11 @@ std::string Utf16(const std::string& text)
 }
 }  // namespace
 
-// Settings files no writer of the game makes: each is logged, what can be
-// read of it applies, and the first write keeps it beside as ".damaged";
-// the file written then loads quietly.
+// Settings files that are no text, and bindings no writer of the game
+// makes: each is logged, what can be read of it applies, and the first
+// write keeps it beside as ".damaged"; the file written then loads quietly.
+// (Configuration text a person wrote, however it is laid out, is not
+// damaged: see StartupConfigTest.)
 TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
 {
     ZControlMap* map = ZControlMap::GetInstance();
@@ -293,12 +296,11 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         std::string bytes;
         const char* reason;
     } cases[] = {
-        {"configuration cut inside a line", true, "[Video]\r\nVSync: false\r\nFO", "its last line is cut short"},
-        {"empty configuration", true, "", "it is empty"},
+        {"configuration with control bytes", true, "[Video]\r\nVSync: false\r\n\x01\x02\x1B[0m\r\n",
+         "it holds bytes that are no text"},
         {"zero-filled configuration", true, std::string(goodConfig.size(), '\0'), "it holds zero bytes"},
         {"random configuration", true, Noise(goodConfig.size(), 7), "it holds zero bytes"},
-        {"configuration of random text", true, "VSync false\r\n\x8F\xA0\x93 q\r\n", "no setting, section or comment"},
-        {"UTF-16 configuration", true, Utf16("[Video]\r\nVSync: false\r\n"), "it holds zero bytes"},
+        {"UTF-16 configuration", true, Utf16("[Video]\r\nVSync: false\r\n"), "it is UTF-16 text"},
         {"zero-filled bindings", false, std::string(goodBindings.size(), '\0'), "it does not start with \"obnd\""},
         {"random bindings", false, Noise(goodBindings.size(), 11), ""}, // either bindings line
         {"bindings with bytes after the end", false, goodBindings + "tail", "bytes after its last group"},
@@ -338,7 +340,8 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         EXPECT_FALSE(ZFileUtil::FileExists(kept.c_str()));
         EXPECT_EQ(LogCount(line), before + 1);
     }
-    // The setting the cut file could give applied (and was written back).
+    // The setting the file with control bytes could give applied (and was
+    // written back).
     EXPECT_FALSE(game->VSync);
 }
 
@@ -440,5 +443,135 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
         EXPECT_FALSE(ZSaveData::GetInstance()->Load(save.c_str()));
         EXPECT_EQ(LogCount("Save file " + save + " cannot be opened ("), 2u);
         std::remove(save.c_str());
+    }
+}
+
+namespace
+{
+// Config.ini as start-up reads it: the real start-up's first step on the
+// engine package, in a home of its own.
+class StartupConfigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+
+    static void Reset()
+    {
+        ResetGameSingletons();
+        ZConfigVars::Clear();
+        ZStreamMgr::DestroyInstance();
+    }
+
+    // Starts the game's first step with the file holding the bytes; answers
+    // the file's path.
+    static std::string Preinit(ScopedHome& home, const std::string& bytes)
+    {
+        const std::string folder = home.ProductFolder() + "/Config";
+        EXPECT_TRUE(std::filesystem::create_directories(folder));
+        const std::string config = folder + "/Config.ini";
+        EXPECT_TRUE(WriteFileBytes(config, bytes));
+        ZStreamMgr::GetInstance()->AddPackageSource((BuildRunFolder() + "Engine.zpk").c_str());
+        ZCore::GetGameInstance<ZBaseGame>()->preinit();
+        return config;
+    }
+
+    // A setting's value as a number (a bool as 0 or 1).
+    static f64 Value(const char* section, const char* name)
+    {
+        const ZConfigVar* var =
+            ZConfigVars::FindOrAddVar(section ? ZHashedString(section) : ZHashedString(), ZHashedString(name));
+        const ZConfigValue value = var->GetCurrent();
+        switch (var->type)
+        {
+        case kConfigVarInt: return value.GetInt();
+        case kConfigVarFloat: return value.GetFloat();
+        case kConfigVarBool: return value.GetBool() ? 1.0 : 0.0;
+        default: ADD_FAILURE() << name << " is no number"; return 0.0;
+        }
+    }
+};
+}  // namespace
+
+// A file a person edited is read as the INI rules read it, however it is
+// laid out; only bytes that are no text make it damaged. Text that is no
+// value of its setting's type gives the default and one line. A file that
+// was read leaves logging as it says (off when it does not name it); a
+// damaged one that does not name it leaves logging on. What start-up then
+// writes back shows it.
+TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDamaged)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+        bool logging;
+        const char* section;
+        const char* name;
+        f64 value;
+        const char* line; // logged once, or null
+    };
+    const Case cases[] = {
+        {"no line break after the last line", "DoLogging: true\r\n[Audio]\r\nMasterVolume: 0.5", false, true,
+         "Audio", "MasterVolume", 0.5, nullptr},
+        {"no line break, logging not named", "[Audio]\r\nMasterVolume: 0.5", false, false, "Audio",
+         "MasterVolume", 0.5, nullptr},
+        {"a line of free text", "Settings for the laptop\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false,
+         "Audio", "MasterVolume", 0.5, nullptr},
+        {"a comment", "; quieter\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false, "Audio", "MasterVolume",
+         0.5, nullptr},
+        {"line feeds, blanks and an equals sign", "  [Audio]\n\tMasterVolume = 0.5  \n", false, false, "Audio",
+         "MasterVolume", 0.5, nullptr},
+        {"high bytes in a line of text", "VSync false\r\n\x8F\xA0\x93 q\r\n[Audio]\r\nMasterVolume: 0.5\r\n",
+         false, false, "Audio", "MasterVolume", 0.5, nullptr},
+        {"a misspelt name", "DoLogging: true\r\n[Audio]\r\nMasterVolme: 0.5\r\n", false, true, "Audio",
+         "MasterVolume", 0.7, nullptr},
+        {"a misspelt value", "DoLogging: true\r\n[Video]\r\nVSync: flase\r\n", false, true, "Video", "VSync", 1,
+         "The setting Video.VSync \"flase\" is not true or false; its default true is used."},
+        {"an empty value", "DoLogging: true\r\n[Audio]\r\nMasterVolume:\r\n", false, true, "Audio",
+         "MasterVolume", 0.7, "The setting Audio.MasterVolume \"\" is not a number; its default 0.7 is used."},
+        {"a word for a number", "DoLogging: true\r\n[Audio]\r\nMusicVolume: loud\r\n", false, true, "Audio",
+         "MusicVolume", 0.3, "The setting Audio.MusicVolume \"loud\" is not a number; its default 0.3 is used."},
+        {"a decimal comma", "DoLogging: true\r\n[Video]\r\nPixelSize: 1,5\r\n", false, true, "Video", "PixelSize",
+         1, "The setting Video.PixelSize \"1,5\" is not a number; its default 1 is used."},
+        {"letters for a number", "DoLogging: true\r\nFOV: abc\r\n", false, true, nullptr, "FOV", 75,
+         "The setting FOV \"abc\" is not a number; its default 75 is used."},
+        {"letters, logging not named", "FOV: abc\r\n", false, false, nullptr, "FOV", 75, nullptr},
+        {"an empty file", "", false, false, "Audio", "MasterVolume", 0.7, nullptr},
+        {"UTF-16", Utf16("DoLogging: false\r\n[Audio]\r\nMasterVolume: 0.5\r\n"), true, true, "Audio",
+         "MasterVolume", 0.7, "is damaged (it is UTF-16 text)"},
+        {"zero bytes", std::string(64, '\0'), true, true, "Audio", "MasterVolume", 0.7,
+         "is damaged (it holds zero bytes)"},
+        {"control bytes", "[Audio]\r\nMasterVolume: 0.5\r\n\x01\x02\x1B\r\n", true, true, "Audio",
+         "MasterVolume", 0.5, "is damaged (it holds bytes that are no text)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        ScopedHome home;
+        const std::string config = Preinit(home, c.bytes);
+        ZBaseGame* game = ZBaseGame::GetExistingGame();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(ZConfigVars::IsLoadedFileDamaged(), c.damaged);
+        EXPECT_EQ(game->DoLogging, c.logging);
+        EXPECT_FLOAT_EQ(static_cast<f32>(Value(c.section, c.name)), static_cast<f32>(c.value)) << c.name;
+        EXPECT_EQ(ReadFileBytes(config), c.bytes) << "start-up only reads the file";
+        if (c.logging)
+        {
+            EXPECT_EQ(CountInLog("is damaged ("), c.damaged ? 1u : 0u);
+            if (c.line)
+            {
+                EXPECT_EQ(CountInLog(c.line), 1u);
+            }
+        }
+
+        // Written back: the damaged file kept beside, DoLogging as it is.
+        ASSERT_TRUE(game->SaveConfig());
+        EXPECT_EQ(ZFileUtil::FileExists((config + ".damaged").c_str()), c.damaged);
+        const std::string written = ReadFileBytes(config);
+        EXPECT_NE(written.find(c.logging ? "\r\nDoLogging: true\r\n" : "\r\nDoLogging: false\r\n"),
+                  std::string::npos);
     }
 }

@@ -902,7 +902,10 @@ void ZConfigVars::Load(const char* path)
     s_damagedFile = ZString();
     s_heldLines.Clear();
     s_loadedVars.Clear();
-    ZFileUtil::RemoveStaleTemporaries(path);
+    ZArray<ZString> removals;
+    ZFileUtil::RemoveStaleTemporaries(path, &removals);
+    for (const ZString& line : removals)
+        ReportLoad(line.GetText());
     errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     if (!file && (errno == 0 || errno == ENOENT))

@@ -162,7 +162,8 @@ public:
 
     // Reads the file and sets every variable it names, in file order, each
     // with its callback; names that no record has are ignored. Temporaries
-    // of an unfinished write beside it are removed first. A missing file is
+    // of an unfinished write beside it are removed first, each removal a
+    // line held as the lines below are. A missing file is
     // written from the current values. A file that is there but cannot be
     // opened or read, is a folder or is larger than
     // ZFileUtil::kMaxSettingsFileBytes, is not applied and stays as it is

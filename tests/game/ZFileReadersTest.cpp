@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "GameObjectTestUtil.h"
@@ -421,10 +425,7 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
         std::remove(c.path.c_str());
         ASSERT_TRUE(std::filesystem::create_directories(c.path));
         c.load();
-        if (c.path != history) // the history reader skips what is not a file
-        {
-            EXPECT_EQ(LogCount(c.path + " is a folder, not a file; it is not read."), 1u);
-        }
+        EXPECT_EQ(LogCount(c.path + " is a folder, not a file; it is not read."), 1u);
         EXPECT_EQ(LogCount(std::to_string(std::numeric_limits<long>::max())), 0u);
         std::filesystem::remove_all(c.path);
         std::filesystem::remove_all(c.path + ".damaged");
@@ -573,5 +574,237 @@ TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDama
         const std::string written = ReadFileBytes(config);
         EXPECT_NE(written.find(c.logging ? "\r\nDoLogging: true\r\n" : "\r\nDoLogging: false\r\n"),
                   std::string::npos);
+    }
+}
+
+// The removal of a temporary that a killed write of Config.ini left is
+// logged like the file's other lines: once logging is on (the file itself
+// decides it at start-up).
+TEST_F(FileReadersTest, TheRemovalOfAStaleConfigurationTemporaryWaitsForTheLog)
+{
+    const std::string config = UserConfigFile("Config.ini");
+    const std::string stale = config.substr(0, config.rfind('/') + 1) + ".Config.ini.K1lled";
+    const std::string line = "Removed " + stale + ", the temporary file of a write of " + config + " that never";
+    const struct
+    {
+        const char* what;
+        int fileSaysDoLogging; // -1: no file
+        bool loggedByLoad;     // else at the report
+    } cases[] = {
+        {"beside a file that keeps logging off", 0, false},
+        {"beside a file that turns logging on", 1, true},
+        {"without the file", -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(config.c_str());
+        if (c.fileSaysDoLogging >= 0)
+        {
+            game->DoLogging = c.fileSaysDoLogging == 1;
+            ASSERT_TRUE(ZConfigVars::Save(config.c_str()));
+        }
+        ASSERT_TRUE(WriteFileBytes(stale, "[Video]\r\nVSync: fal"));
+        const size_t before = LogCount(line);
+        game->DoLogging = false;
+        ZConfigVars::Load(config.c_str());
+        EXPECT_FALSE(std::filesystem::exists(stale));
+        EXPECT_FALSE(ZConfigVars::IsLoadedFileDamaged());
+        EXPECT_EQ(LogCount(line), before + (c.loggedByLoad ? 1 : 0));
+        game->DoLogging = true;
+        ZConfigVars::LogLoadReport();
+        EXPECT_EQ(LogCount(line), before + 1);
+    }
+}
+
+namespace
+{
+// Runs the body where a file of mode 000 cannot be read: directly when the
+// test is not run by root; for root, in a child process that hands the
+// folder to "nobody" and becomes that user. The body's answer, or nullopt
+// when root has no such user to become.
+std::optional<bool> RunAsPlayer(const std::string& folder, const std::function<bool()>& body)
+{
+    if (geteuid() != 0)
+        return body();
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0)
+        return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        std::error_code error;
+        int handedOver = lchown(folder.c_str(), uid, gid) == 0 ? 0 : 1;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            handedOver |= lchown(it->path().c_str(), uid, gid) == 0 ? 0 : 1;
+        if (handedOver || error || setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+} // namespace
+
+// A player's file that is there but cannot be read (mode 000) is named in
+// the log and kept beside as ".damaged" before the first write over it; the
+// file written in its place is one its owner can read and write, so the
+// next run reads it.
+TEST_F(FileReadersTest, UnreadablePlayerFilesAreKeptBesideAndReplacedByReadableOnes)
+{
+    ZControlMap* map = ZControlMap::GetInstance();
+    ZConfigVars::Save(UserConfigFile("Config.ini").c_str());
+    map->LoadBindings(UserConfigFile("ControlBindings.bnd").c_str());
+    const std::string save = home.Path() + "/autosave.zsd";
+    ZSaveData::GetInstance()->FindOrAddEntityState(7).SetValue(ZHashedString("K"), "player's");
+    ASSERT_TRUE(ZSaveData::GetInstance()->Save(save.c_str()));
+    ZSaveData::GetInstance()->Clear();
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::string loadLine; // names the file when it cannot be read
+        std::function<void()> load;
+        std::function<bool()> write;
+    } cases[] = {
+        {"console history", UserConfigFile("ConsoleMemory.txt"),
+         "The console history " + UserConfigFile("ConsoleMemory.txt") + " cannot be opened (Permission denied)",
+         [&] { game->Console.LoadHistory(UserConfigFile("ConsoleMemory.txt").c_str()); },
+         [&] { return game->Console.SaveHistory(UserConfigFile("ConsoleMemory.txt").c_str()); }},
+        {"save", save, "Save file " + save + " cannot be opened (Permission denied)",
+         [&] { ZSaveData::GetInstance()->Load(save.c_str()); },
+         [&] { return ZSaveData::GetInstance()->Save(save.c_str()); }},
+        {"configuration", UserConfigFile("Config.ini"), "configuration file " + UserConfigFile("Config.ini"),
+         [&] { ZConfigVars::Load(UserConfigFile("Config.ini").c_str()); },
+         [&] { return ZConfigVars::Save(UserConfigFile("Config.ini").c_str()); }},
+        {"bindings", UserConfigFile("ControlBindings.bnd"), "bindings file " + UserConfigFile("ControlBindings.bnd"),
+         [&] { map->LoadBindings(UserConfigFile("ControlBindings.bnd").c_str()); },
+         [&] { return map->SaveBindings(UserConfigFile("ControlBindings.bnd").c_str()); }},
+    };
+    ASSERT_TRUE(WriteFileBytes(cases[0].path, "MemoryLine00: the player's command\r\n"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = c.path + ".damaged";
+        const std::string bytes = ReadFileBytes(c.path);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(chmod(c.path.c_str(), 0), 0);
+
+        // A run of the game: the file is read at start and written at the
+        // latest at exit.
+        const auto run = [&] {
+            c.load();
+            return c.write();
+        };
+        const std::optional<bool> ran = RunAsPlayer(home.Path(), run);
+        if (!ran)
+            GTEST_SKIP() << "running as root without a user \"nobody\" to read as";
+        EXPECT_TRUE(*ran);
+        EXPECT_EQ(LogCount(c.loadLine), 1u);
+        EXPECT_EQ(LogCount(c.path + " is kept beside as " + kept), 1u);
+        EXPECT_EQ(ReadFileBytes(kept), bytes);
+        EXPECT_EQ(ModeOf(kept), 0u); // as the player left it
+        EXPECT_EQ(ModeOf(c.path) & 0600, 0600u);
+
+        // The next run reads the new file: nothing more is logged or kept.
+        std::remove(kept.c_str());
+        const std::string log = LogText();
+        EXPECT_EQ(RunAsPlayer(home.Path(), run), std::optional<bool>(true));
+        EXPECT_EQ(LogText().substr(std::min(log.size(), LogText().size())).find(c.path), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(kept));
+    }
+}
+
+// Console histories as a person writes them are read as they are and not
+// kept beside; one the reading cannot read whole (it stops at a zero byte)
+// or a folder in its place is named in the log and kept beside before the
+// history is written.
+TEST_F(FileReadersTest, ConsoleHistoriesByHandAndDamagedOnes)
+{
+    const std::string path = UserConfigFile("ConsoleMemory.txt");
+    const std::string kept = path + ".damaged";
+    struct Case
+    {
+        const char* what;
+        std::string bytes; // empty: a folder
+        const char* first; // the first entry read
+        const char* line;  // after the path; null: none
+    } cases[] = {
+        {"no final line break", "MemoryLine00: listconfig", "listconfig", nullptr},
+        {"line feeds, blanks and a comment", "; mine\n\nMemoryLine00 = show Video VSync  \n", "show Video VSync",
+         nullptr},
+        {"a line that is no entry", "my notes\r\nMemoryLine00: set DevMode true\r\n", "set DevMode true", nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBFMemoryLine00: reset\r\n", "reset", nullptr},
+        {"empty", "", "", nullptr},
+        {"zero-filled", std::string(600, '\0'), "",
+         " is damaged (it holds zero bytes); the entries before the first zero byte are read."},
+        {"UTF-16", Utf16("MemoryLine00: listconfig\r\n"), "",
+         " is damaged (it holds zero bytes); the entries before the first zero byte are read."},
+        {"cut by zero bytes", "MemoryLine00: set\r\n" + std::string(64, '\0'), "set",
+         " is damaged (it holds zero bytes); the entries before the first zero byte are read."},
+        {"a folder", "", "", " is a folder, not a file; it is not read."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool folder = std::string(c.what) == "a folder";
+        // Every entry emptied first: a history file of empty entries.
+        std::string empties;
+        for (int i = 0; i < ZConsole::kHistoryCount; ++i)
+            empties += "MemoryLine" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":\r\n";
+        ASSERT_TRUE(WriteFileBytes(path, empties));
+        game->Console.LoadHistory(path.c_str());
+        ASSERT_STREQ(game->Console.GetHistoryEntry(ZConsole::kHistoryCount - 1), "");
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(kept);
+        if (folder)
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        }
+        else
+        {
+            ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        }
+        const size_t lines = LogCount(path);
+        const size_t named = c.line ? LogCount(path + c.line) : 0;
+        game->Console.LoadHistory(path.c_str());
+        EXPECT_STREQ(game->Console.GetHistoryEntry(0), c.first);
+        EXPECT_EQ(LogCount(path), lines + (c.line ? 1u : 0u));
+        if (c.line)
+        {
+            EXPECT_EQ(LogCount(path + c.line), named + 1);
+        }
+
+        game->Console.AddToHistory("quit");
+        ASSERT_TRUE(game->Console.SaveHistory(path.c_str()));
+        EXPECT_EQ(std::filesystem::exists(kept), c.line != nullptr);
+        if (c.line && !folder)
+        {
+            EXPECT_EQ(ReadFileBytes(kept), c.bytes);
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        // The written history reads back quietly, and its next save keeps
+        // nothing beside.
+        std::filesystem::remove_all(kept);
+        const size_t after = LogCount(path);
+        game->Console.LoadHistory(path.c_str());
+        ASSERT_TRUE(game->Console.SaveHistory(path.c_str()));
+        EXPECT_EQ(LogCount(path), after);
+        EXPECT_FALSE(std::filesystem::exists(kept));
     }
 }

@@ -43,9 +43,6 @@ CONVERTERS = [
 ENGINE_DRAWN = {
     "Font_Tahoma_8_256.uv": "tools/make_engine_content.py (fontgen)",
     "Font_Tahoma_8_256.dds": "tools/make_engine_content.py (fontgen)",
-    "xbox_dxt5.dds": "tools/make_engine_content.py",
-    "ps_dxt5.dds": "tools/make_engine_content.py",
-    "gen_dxt5.dds": "tools/make_engine_content.py",
     "uiglyphs.dds": "tools/make_engine_content.py",
     "mod_white.dds": "tools/make_engine_content.py",
     "menu_quad.dds": "tools/make_engine_content.py",
@@ -59,6 +56,7 @@ DRAWN_AT_BUILD = [
     ("Engine.zpk", "default_title.dds, default_calibration.dds", "tools/make_menu_art.py"),
     ("Engine.zpk", "vtl3.wav", "tools/make_stinger.py"),
     ("Engine.zpk", "dialog_backdrop.dds", "tools/make_popup_backdrop.py"),
+    ("Engine.zpk", "xbox_dxt5.dds, ps_dxt5.dds, gen_dxt5.dds", "tools/make_engine_pads.py"),
     ("Engine.zpk", "Version.ini", "CMake (the project's version)"),
     ("Ostrel.zpk", "ost_underlay.dds", "tools/make_ost_underlay.py"),
     ("Ostrel.zpk", "ost_font_overlay.dds", "tools/make_font_overlay.py"),

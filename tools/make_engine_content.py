@@ -4,14 +4,13 @@
 - "Font_Tahoma_8_256.uv" and "Font_Tahoma_8_256.dds": DejaVu Sans 8 pt
   (fonts-dejavu-core) rendered by our font generator (the zfontgen tool of
   the build), the grey image turned into white with the grey as alpha.
-- "xbox_dxt5.dds", "ps_dxt5.dds", "gen_dxt5.dds": controller button
-  pictures on the 4 x 8 grid of the glyph atlases, drawn here.
 - "uiglyphs.dds": slider pieces and check boxes of the menus, drawn here.
 - "mod_white.dds": the plain white modulation texture.
 - "menu_quad.dds": the soft panel behind a menu element, white so that the
   element's state colour tints it.
 
-All textures are uncompressed 32-bit DDS files (the names are the engine's
+The controller button pictures are drawn by the build instead
+(tools/make_engine_pads.py). All textures are uncompressed 32-bit DDS files (the names are the engine's
 content names). Usage: tools/make_engine_content.py [path to zfontgen]
 """
 import os
@@ -66,71 +65,8 @@ def make_font(zfontgen):
                   [[(255, 255, 255, g) for g in row] for row in grey])
 
 
-# A 3 x 5 pixel alphabet for the button labels.
-GLYPHS = {
-    "A": ["010", "101", "111", "101", "101"], "B": ["110", "101", "110", "101", "110"],
-    "X": ["101", "101", "010", "101", "101"], "Y": ["101", "101", "010", "010", "010"],
-    "L": ["100", "100", "100", "100", "111"], "R": ["110", "101", "110", "101", "101"],
-    "T": ["111", "010", "010", "010", "010"], "S": ["011", "100", "010", "001", "110"],
-    "H": ["101", "101", "111", "101", "101"], "P": ["110", "101", "110", "100", "100"],
-    "O": ["010", "101", "101", "101", "010"], "1": ["010", "110", "010", "010", "111"],
-    "2": ["110", "001", "010", "100", "111"], "^": ["010", "101", "000", "000", "000"],
-    "v": ["000", "000", "000", "101", "010"], "<": ["001", "010", "100", "010", "001"],
-    ">": ["100", "010", "001", "010", "100"], "+": ["000", "010", "111", "010", "000"],
-    "-": ["000", "000", "111", "000", "000"], "=": ["000", "111", "000", "111", "000"],
-    "#": ["101", "111", "101", "111", "101"], "M": ["101", "111", "111", "101", "101"],
-}
-
-CELLS = [  # (column, row, label, width in cells)
-    (0, 0, "A", 1), (1, 0, "B", 1), (2, 0, "X", 1), (3, 0, "Y", 1),
-    (0, 1, "^", 1), (1, 1, "v", 1), (2, 1, "<", 1), (3, 1, ">", 1),
-    (0, 2, "L^", 1), (1, 2, "Lv", 1), (2, 2, "L<", 1), (3, 2, "L>", 1),
-    (0, 3, "R^", 1), (1, 3, "Rv", 1), (2, 3, "R<", 1), (3, 3, "R>", 1),
-    (0, 4, "LS", 1), (1, 4, "RS", 1), (2, 4, "-", 1), (3, 4, "=", 1),
-    (0, 5, "L1", 1), (1, 5, "R1", 1), (2, 5, "L2", 1), (3, 5, "R2", 1),
-    (0, 6, "#", 2), (2, 6, "H", 1),
-    (0, 7, "-", 2), (2, 7, "=", 2),
-]
-
-
 def blank(w, h):
     return [[(0, 0, 0, 0) for _ in range(w)] for _ in range(h)]
-
-
-def draw_label(img, cx, cy, text, scale, colour):
-    width = len(text) * 4 * scale - scale
-    x0 = cx - width // 2
-    y0 = cy - 5 * scale // 2
-    for i, ch in enumerate(text):
-        rows = GLYPHS[ch]
-        for gy in range(5):
-            for gx in range(3):
-                if rows[gy][gx] == "1":
-                    for sy in range(scale):
-                        for sx in range(scale):
-                            img[y0 + gy * scale + sy][x0 + (i * 4 + gx) * scale + sx] = colour
-
-
-def draw_button(img, x, y, w, h, fill, rounded):
-    cx, cy = x + w / 2 - 0.5, y + h / 2 - 0.5
-    rx, ry = w / 2 - 2, h / 2 - 2
-    for py in range(y, y + h):
-        for px in range(x, x + w):
-            dx, dy = (px - cx) / rx, (py - cy) / ry
-            inside = (dx * dx + dy * dy <= 1.0) if rounded else (abs(dx) <= 1 and abs(dy) <= 1)
-            if inside:
-                edge = (dx * dx + dy * dy > 0.7) if rounded else (abs(dx) > 0.88 or abs(dy) > 0.8)
-                img[py][px] = (40, 40, 40, 255) if edge else fill
-
-
-def make_pad(name, fill, rounded):
-    cw, ch = 32, 32
-    img = blank(4 * cw, 8 * ch)
-    for col, row, label, span in CELLS:
-        x, y = col * cw, row * ch
-        draw_button(img, x, y, cw * span, ch, fill, rounded)
-        draw_label(img, x + cw * span // 2, y + ch // 2, label, 2 if len(label) == 1 else 2, (255, 255, 255, 255))
-    write_dds(os.path.join(OUT, name), 4 * cw, 8 * ch, img)
 
 
 def make_ui():
@@ -185,9 +121,6 @@ def main():
     zfontgen = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "bin", "zfontgen")
     os.makedirs(OUT, exist_ok=True)
     make_font(zfontgen)
-    make_pad("xbox_dxt5.dds", (60, 160, 60, 255), True)
-    make_pad("ps_dxt5.dds", (60, 90, 190, 255), True)
-    make_pad("gen_dxt5.dds", (110, 110, 110, 255), False)
     make_ui()
     write_dds(os.path.join(OUT, "mod_white.dds"), 4, 4, [[(255, 255, 255, 255)] * 4 for _ in range(4)])
     make_menu_quad()

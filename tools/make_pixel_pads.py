@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Draws the controller button pictures of the game's pixel glyph sets,
-"xbox_pixel.dds", "ps_pixel.dds" and "gen_pixel.dds": the engine's button
-grid (4 x 8 cells, the same labels as tools/make_engine_content.py draws
-for the engine's sets) at one texel per pixel of the game's 8-pixel line,
-so that button prompts in the pixel font stay sharp. Each button is a
-filled 8 x 8 shape (round for the two pads, square for the generic one)
-with its label in white.
+"xbox_pixel.dds", "ps_pixel.dds" and "gen_pixel.dds": the 4 x 8 cells of
+the glyph atlases at one texel per pixel of the game's 8-pixel line (32 x
+64), each family with its own buttons (tools/pad_pictures.py), so that
+button prompts in the pixel font stay sharp. Each button is a filled 8 x 8
+shape (round for the two branded pads, square for the generic one) with
+its picture in the middle.
 
 Usage: make_pixel_pads.py <output folder>"""
 import os
@@ -14,7 +14,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from content_files import write_dds  # noqa: E402
-from make_engine_content import CELLS, GLYPHS  # noqa: E402
+from pad_pictures import FAMILIES, dimmed, picture_rows  # noqa: E402
 
 CELL = 8
 # The rows of a round 8 x 8 button ("#" filled).
@@ -32,27 +32,28 @@ def draw_button(img, x0, y0, width, fill, rounded):
             img[y0 + y][x0 + x] = fill
 
 
-def draw_label(img, x0, y0, width, text):
-    wide = len(text) * 4 - 1
-    px = x0 + (width - wide + 1) // 2
-    py = y0 + 1 if len(text) > 1 else y0 + 2
-    for ch in text:
-        rows = GLYPHS[ch]
-        for gy in range(5):
-            for gx in range(3):
-                if rows[gy][gx] == "1":
-                    x = px + gx
-                    if x0 <= x < x0 + width:
-                        img[py + gy][x] = (252, 252, 252, 255)
-        px += 4
+def draw_picture(img, x0, y0, width, rows, ink, unlit):
+    # Centred, a texel lower when the rows leave an odd space (the button's
+    # round top is the narrower end).
+    px = x0 + (width - len(rows[0]) + 1) // 2
+    py = y0 + (CELL - len(rows) + 1) // 2
+    for gy, row in enumerate(rows):
+        for gx, mark in enumerate(row):
+            if mark != ".":
+                img[py + gy][px + gx] = ink if mark == "1" else unlit
 
 
-def make(path, fill, rounded):
+def make(path, family):
+    spec = FAMILIES[family]
     img = [[(0, 0, 0, 0) for _ in range(4 * CELL)] for _ in range(8 * CELL)]
-    for col, row, label, span in CELLS:
+    for col, row, span, role, picture in spec["cells"]:
+        fill, ink = spec["pixel_colours"][role]
+        picture = spec.get("pixel_labels", {}).get((col, row), picture)
+        rows = picture_rows(picture)
+        assert len(rows[0]) <= CELL * span and len(rows) <= CELL, (family, col, row)
         x, y = col * CELL, row * CELL
-        draw_button(img, x, y, CELL * span, fill, rounded)
-        draw_label(img, x, y, CELL * span, label)
+        draw_button(img, x, y, CELL * span, fill, spec["round"])
+        draw_picture(img, x, y, CELL * span, rows, ink, dimmed(fill))
     write_dds(path, 4 * CELL, 8 * CELL, img)
 
 
@@ -60,9 +61,8 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make_pixel_pads.py <output folder>")
     os.makedirs(sys.argv[1], exist_ok=True)
-    make(os.path.join(sys.argv[1], "xbox_pixel.dds"), (0, 168, 0, 255), True)
-    make(os.path.join(sys.argv[1], "ps_pixel.dds"), (0, 88, 248, 255), True)
-    make(os.path.join(sys.argv[1], "gen_pixel.dds"), (124, 124, 124, 255), False)
+    for family in ("xbox", "ps", "gen"):
+        make(os.path.join(sys.argv[1], family + "_pixel.dds"), family)
 
 
 if __name__ == "__main__":

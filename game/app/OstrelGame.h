@@ -63,14 +63,6 @@ struct AtlasPlacement
     bool placed = false;
 };
 
-// Packs sheets of the sizes, in order, into rows from the top-left corner
-// of a square atlas: each sheet counts in the row it is placed in, and a
-// sheet that does not fit beside the previous one opens the next row. The
-// side starts as the smallest power of two whose square holds the summed
-// areas (1 for none) and doubles until every sheet fits, but not past
-// maxSide: then the sheets that do not fit are left out (placed false) and
-// overflow is set. No two placed sheets overlap. A sheet of no area is
-// placed at (0, 0) with no size. Answers the side.
 // The reverb word the music voice takes: bits 20-29 the high delay, 12-19
 // the low delay, 8-11 the dry mix (x 15), 4-7 the wet mix (x 15), 0-3 the
 // attenuation speed, each clamped to its field; 0 with the reverb off.
@@ -112,6 +104,14 @@ CameraPlacement PlaceCameraForFieldOfView(f32 fovDegrees);
 // component or a rooted one adds none (with a log line).
 ZString CampaignStringFileName(const EZNode& root);
 
+// Packs sheets of the sizes, in order, into rows from the top-left corner
+// of a square atlas: each sheet counts in the row it is placed in, and a
+// sheet that does not fit beside the previous one opens the next row. The
+// side starts as the smallest power of two whose square holds the summed
+// areas (1 for none) and doubles until every sheet fits, but not past
+// maxSide: then the sheets that do not fit are left out (placed false) and
+// overflow is set. No two placed sheets overlap. A sheet of no area is
+// placed at (0, 0) with no size. Answers the side.
 i32 PackTileAtlas(const ZArray<AtlasPlacement>& sizes, i32 maxSide, ZArray<AtlasPlacement>& out, bool& overflow);
 
 class OstrelGame : public ZBaseGame
@@ -574,6 +574,7 @@ public:
     void UpdateGlassTerms();
     ZScreenRenderTarget* CameraEffectsTarget = nullptr;
     BloomTarget* DownsampledTarget = nullptr;
+    // Made the first time the terms are drawn.
     ZScreenRenderTarget* GlassTermsTarget = nullptr;
     // The last frame's values, and whether the terms of those values are
     // drawn; both forgotten when the renderer resets or loses its device

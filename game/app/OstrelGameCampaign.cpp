@@ -1,4 +1,5 @@
 // Campaign start, room entry and the entity hooks of the game object.
+#include <cstdint>
 #include <cstdio>
 
 #include "components/ZRenderableComponent.h"
@@ -280,6 +281,15 @@ bool OstrelGame::LoadRoomEntities(i32 roomX, i32 roomY, bool force, bool namedOn
     // 1.
     if (!force && roomX == Map.CurrentRoomX && roomY == Map.CurrentRoomY)
         return false;
+    // A room's area ends one room past it; past the largest coordinate no
+    // area can end, so no room there is entered.
+    if (roomX == INT32_MAX || roomY == INT32_MAX)
+    {
+        ZLog::LogLine(ZTempString::Format("Room entities: room (%d, %d) lies at the edge of the coordinates; it is "
+                                          "not entered.",
+                                          roomX, roomY));
+        return false;
+    }
     // 2.
     PlayerBase* player = GetPlayer();
     if (ZBasingComponent* basing = player ? player->GetComponent<ZBasingComponent>() : nullptr)

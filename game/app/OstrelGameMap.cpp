@@ -1,6 +1,7 @@
 // Map loading: the campaign lists to palettes, the palettes' sheets into
 // the world tile atlas, one swatch per palette, the map file and the
 // player of the map's kind.
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -121,10 +122,13 @@ i32 PackTileAtlas(const ZArray<AtlasPlacement>& sizes, i32 maxSide, ZArray<Atlas
     overflow = false;
     if (maxSide < 1)
         maxSide = 1;
+    // The summed areas count up to the largest atlas's (no sum of sheet
+    // sizes can overflow so).
+    const i64 largestArea = static_cast<i64>(maxSide) * maxSide;
     i64 area = 0;
     for (const AtlasPlacement& size : sizes)
-        if (size.width > 0 && size.height > 0)
-            area += static_cast<i64>(size.width) * size.height;
+        if (size.width > 0 && size.height > 0 && area < largestArea)
+            area = std::min(area + static_cast<i64>(size.width) * size.height, largestArea);
     i64 side = 1;
     while (side * side < area && side < maxSide)
         side *= 2;

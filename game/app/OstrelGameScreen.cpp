@@ -174,7 +174,6 @@ void OstrelGame::CreateFrameTargets()
         return;
     CameraEffectsTarget = new ZScreenRenderTarget(ZHashedString("Camera Effects Buffer"), true);
     DownsampledTarget = new BloomTarget(ZHashedString("Downsampled Buffer"));
-    GlassTermsTarget = new ZScreenRenderTarget(ZHashedString(ScreenShader::kTermsTargetName), false);
     ZRenderer::GetExisting()->AddPreResetCallback(&OnGlassTermsLost);
     ZRenderer::GetExisting()->AddLostDeviceCallback(&OnGlassTermsLost);
     TelevisionState::SetQuery(&ReadTelevisionState);
@@ -186,7 +185,6 @@ void OstrelGame::SetupPostProcessing()
         return;
     AddTarget("Camera Effects Pass", &CameraEffectsTarget->target);
     AddTarget("Downsample Pass", &DownsampledTarget->target);
-    AddTarget(ScreenShader::kTermsPass, &GlassTermsTarget->target);
     if (ZRenderPass* terms = Pass(ScreenShader::kTermsPass))
     {
         terms->clearColor = true;
@@ -480,7 +478,7 @@ void OstrelGame::UpdateGlassTerms()
     ZPlainEntity* glass = ZHandleTable::IsShutDown()
                               ? nullptr
                               : DynamicCast<ZPlainEntity>(ZHandleTable::GetInstance()->Resolve(ScreenEntity));
-    if (!GlassTermsTarget || !ScreenCRTShader || !ScreenCRTShader->fromTermsTechnique || !ScreenDrawable ||
+    if (!CameraEffectsTarget || !ScreenCRTShader || !ScreenCRTShader->fromTermsTechnique || !ScreenDrawable ||
         !ScreenDrawable->enabled || !glass || !screen || !screen->enabled)
     {
         // Not shown, or an effect without terms: drawn again once shown.
@@ -501,10 +499,11 @@ void OstrelGame::UpdateGlassTerms()
         for (i32 row = 0; row < 4; ++row)
             key.insert(key.end(), matrix.m[row], matrix.m[row] + 4);
     }
-    const ZRenderTarget& target = GlassTermsTarget->target;
-    key.push_back(static_cast<f32>(target.width));
-    key.push_back(static_cast<f32>(target.height));
-    if (key != GlassTermsKey || !target.texture)
+    // The size the terms' target has, or takes when it is made.
+    const ZRenderSettings settings = ZRenderSettings::Get();
+    key.push_back(static_cast<f32>(settings.screenWidth));
+    key.push_back(static_cast<f32>(settings.screenHeight));
+    if (key != GlassTermsKey)
     {
         // Changed since the last frame, and maybe moving on (the camera's
         // shake under menus): the glass draws all of itself.
@@ -512,9 +511,19 @@ void OstrelGame::UpdateGlassTerms()
     }
     else if (!GlassTermsDrawn)
     {
-        // Held still for a frame: the terms are drawn once.
-        pass->skipDraw = false;
-        GlassTermsDrawn = true;
+        // Held still for a frame: the terms are drawn once, into a target
+        // made the first time they are drawn (a run that only shows menus,
+        // where the camera shakes, never makes it).
+        if (!GlassTermsTarget)
+        {
+            GlassTermsTarget = new ZScreenRenderTarget(ZHashedString(ScreenShader::kTermsTargetName), false);
+            AddTarget(ScreenShader::kTermsPass, &GlassTermsTarget->target);
+        }
+        if (GlassTermsTarget->target.texture)
+        {
+            pass->skipDraw = false;
+            GlassTermsDrawn = true;
+        }
     }
     ScreenCRTShader->readTerms = GlassTermsDrawn;
     GlassTermsKey = std::move(key);

@@ -72,13 +72,24 @@ void ChromaticTap(i32 tap, f32 spread, f32 tint, f32 coord[4], f32 colour[4])
 
 CameraEffectsShader::CameraEffectsShader()
 {
-    AcquireWithTechnique(kEffectFile, ZHashedString(kName), kTechnique, this);
+    ZEffect* effect = AcquireWithTechnique(kEffectFile, ZHashedString(kName), kTechnique, this);
+    noGrainTechnique = effect ? effect->FindTechnique(ZHashedString(kNoGrainTechnique)) : nullptr;
     filmGrain = ZTextureMgr::StaticAcquireTexture(kGrainFile, ZHashedString(kGrainId));
+}
+
+ZEffectTechnique* CameraEffectsShader::GetTechniqueForPass(ZHashedString passName)
+{
+    ZEffectTechnique* technique = ZShaderBase::GetTechniqueForPass(passName);
+    const TelevisionState& s = TelevisionState::Get();
+    if (technique == defaultTechnique && noGrainTechnique && s.grainIntensity * s.cameraEffects == 0.0f)
+        return noGrainTechnique;
+    return technique;
 }
 
 CameraEffectsShader::~CameraEffectsShader()
 {
     defaultTechnique = nullptr;
+    noGrainTechnique = nullptr;
     ReleaseEffect(ZHashedString(kName));
     if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
         textures->ReleaseTexture(ZHashedString(kGrainId));

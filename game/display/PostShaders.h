@@ -24,13 +24,18 @@ public:
     CameraEffectsShader(const CameraEffectsShader&) = delete;
     CameraEffectsShader& operator=(const CameraEffectsShader&) = delete;
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
+    // kNoGrainTechnique in place of the default while the grain's intensity
+    // (FilmGrainIntensity) is 0 and the effect has it.
+    ZEffectTechnique* GetTechniqueForPass(ZHashedString passName) override;
 
     // "filmgrain.dds"; null when the file is missing.
     ZTexture* filmGrain = nullptr;
+    ZEffectTechnique* noGrainTechnique = nullptr;
 
     static constexpr const char* kEffectFile = "cameffects.fxo";
     static constexpr const char* kName = "Camera Effects Shader";
     static constexpr const char* kTechnique = "CameraEffects";
+    static constexpr const char* kNoGrainTechnique = "CameraEffectsNoGrain";
     static constexpr const char* kGrainFile = "filmgrain.dds";
     static constexpr const char* kGrainId = "Texture_FilmGrain";
 };

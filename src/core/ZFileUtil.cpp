@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -585,6 +586,10 @@ bool ZFileUtil::KeepDamagedBeside(const char* path)
     errno = ENAMETOOLONG;
     if (n < 0 || static_cast<u32>(n) >= sizeof(kept) || std::rename(target, kept) != 0)
     {
+        struct stat st;
+        if (errno == ENOENT && lstat(target, &st) != 0)
+            return true; // gone meanwhile: nothing to keep, nothing written over
+
         ZLog::LogLine(ZTempString::Format("The damaged file %s could not be kept beside as %s.damaged (%s); "
                                           "it is not written over.",
                                           path, path, std::strerror(errno)));
@@ -595,7 +600,7 @@ bool ZFileUtil::KeepDamagedBeside(const char* path)
     return true;
 }
 
-i32 ZFileUtil::RemoveStaleTemporaries(const char* path)
+i32 ZFileUtil::RemoveStaleTemporaries(const char* path, ZArray<ZString>* lines)
 {
     char target[kMaxPath];
     if (!path || !*path || !ResolvePath(path, target, sizeof(target)))
@@ -626,19 +631,34 @@ i32 ZFileUtil::RemoveStaleTemporaries(const char* path)
         if (matches)
             stale.Add(ZString(e));
     }
-    const int fd = dirfd(dir);
+    const int dirFd = dirfd(dir);
     i32 removed = 0;
     for (const ZString& entry : stale)
     {
-        struct stat st;
-        if (fstatat(fd, entry.GetText(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        // A writer holds its temporary locked from its creation to its
+        // rename, so one that can be locked at once has no writer left (a
+        // copy of the game that is still writing keeps its file). The lock
+        // is held through the removal, and only the file that was locked is
+        // removed: the name may have been renamed away meanwhile.
+        const int fd = openat(dirFd, entry.GetText(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (unlinkat(fd, entry.GetText(), 0) == 0)
+        struct stat held;
+        struct stat named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, entry.GetText(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino && unlinkat(dirFd, entry.GetText(), 0) == 0)
         {
             ++removed;
-            ZLog::LogLine(ZTempString::Format("Removed %s%s, the temporary file of a write of %s that never finished.",
-                                              folder, entry.GetText(), path));
+            const char* line = ZTempString::Format("Removed %s%s, the temporary file of a write of %s that never "
+                                                   "finished.",
+                                                   folder, entry.GetText(), path);
+            if (lines)
+                lines->Add(ZString(line));
+            else
+                ZLog::LogLine(line);
         }
+        close(fd);
     }
     closedir(dir);
     return removed;
@@ -755,21 +775,43 @@ bool ZFileUtil::WriteAtomically(const char* path, const void* data, u32 size)
     if (!tempPath.Finish())
         return false;
 
-    const int fd = mkostemp(temp, O_CLOEXEC);
+    // The temporary stays locked from its creation until its rename (or
+    // removal), so another copy of the game that cleans up stale
+    // temporaries at start-up leaves it alone. A clean-up that locked the
+    // file between its creation and the lock here has removed it: then
+    // another name is taken.
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        std::memcpy(temp + tempPath.length - 6, "XXXXXX", 6);
+        fd = mkostemp(temp, O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat made;
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &made) == 0 && made.st_nlink == 0)
+        {
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return false;
+    // The old file's permissions, but never fewer than the owner's reading
+    // and writing: a file the game wrote is one it can read back and
+    // replace.
     struct stat old;
-    const mode_t mode = stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const mode_t mode = (stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644) | S_IRUSR | S_IWUSR;
     fchmod(fd, mode); // a mode that cannot be set is no reason to fail
     bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
     if (ok)
         ok = rename(temp, target) == 0;
     if (!ok)
-    {
         unlink(temp);
+    // Closing releases the lock, after the rename or the removal (what was
+    // written is on disk already: fsync answered for it).
+    close(fd);
+    if (!ok)
         return false;
-    }
     // Make the rename itself durable.
     char folder[kMaxPath];
     if (folderLength)

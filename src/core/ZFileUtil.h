@@ -82,14 +82,19 @@ public:
     // that is about to replace it: it is renamed to path + ".damaged" (an
     // older file of that name is replaced), with a log line saying where it
     // went or that it could not be moved. False when it could not be moved:
-    // then the caller does not write over it.
+    // then the caller does not write over it. True without a line when
+    // nothing is at the path any more.
     static bool KeepDamagedBeside(const char* path);
 
     // Removes the temporary files that WriteAtomically leaves beside the
     // path when a write of it was killed before its rename (".<name>.XXXXXX",
     // regular files only), each with a log line; the game's own files call
-    // this when they are read at start-up. Returns how many went.
-    static i32 RemoveStaleTemporaries(const char* path);
+    // this when they are read at start-up. A temporary whose writer is still
+    // at work (another copy of the game) is locked by it and stays. With
+    // lines given, the log lines are added to it instead of being logged
+    // (for a caller that holds them until logging is on). Returns how many
+    // went.
+    static i32 RemoveStaleTemporaries(const char* path, ZArray<ZString>* lines = nullptr);
 
     // True when the path is not null, not empty and names a file (not a
     // folder) that opens for reading.
@@ -125,7 +130,10 @@ public:
     // Replaces the file at path with the given bytes so that it is never
     // seen half-written: the bytes go to a temporary file in the same
     // folder, which is flushed to disk and then renamed over the old file.
-    // False (the old file untouched) on any failure.
+    // The temporary is held under an exclusive advisory lock (flock) from
+    // its creation to its rename. The new file has the old one's
+    // permissions (0644 for a new one), always with the owner's reading and
+    // writing. False (the old file untouched) on any failure.
     static bool WriteAtomically(const char* path, const void* data, u32 size);
 
     // Writes all bytes to a file descriptor, retrying interrupted writes.

@@ -171,11 +171,7 @@ void ZINIFile::LoadINIFile(const char* fileName, bool readDirectly)
         // Read directly: a player's own file, such as the console history.
         size = ZFileUtil::ReadWholeFile(file, &text, ZFileUtil::kMaxSettingsFileBytes, fileName);
         std::fclose(file);
-        if (text && size > 0)
-        {
-            ZINIFileParser parser;
-            parser.ParseINIFileText(text, size, StoreValue, this);
-        }
+        LoadINIText(text, size);
         std::free(text);
         return;
     }
@@ -194,6 +190,16 @@ void ZINIFile::LoadINIFile(const char* fileName, bool readDirectly)
     }
     ZLog::LogLine("        Delete buffer....");
     std::free(text);
+}
+
+void ZINIFile::LoadINIText(const char* text, u32 length)
+{
+    Clear();
+    if (text && length > 0)
+    {
+        ZINIFileParser parser;
+        parser.ParseINIFileText(text, length, StoreValue, this);
+    }
 }
 
 bool ZINIFile::GetValue(ZHashedString section, ZHashedString key, ZString& out) const

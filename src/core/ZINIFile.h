@@ -67,6 +67,9 @@ public:
     // one larger than its limit (ZFileUtil::kMaxSettingsFileBytes on disk,
     // kMaxContentFileBytes in the content), which is not read.
     void LoadINIFile(const char* fileName, bool readDirectly);
+    // The same for text already read (length bytes, stopping early at a
+    // zero byte).
+    void LoadINIText(const char* text, u32 length);
 
     // Copies the value into out and answers true; false when the section
     // or the key is missing (out untouched). Keys before the first section

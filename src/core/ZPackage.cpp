@@ -148,6 +148,12 @@ bool ZPackage::ReadDirectory()
         if (end > kMaxDataEnd)
             return Refuse(ZTempString::Format("entry %u (%s) lies beyond 2 GiB", i, e.name));
     }
+    // Without either magic the file is read as the older layout, which a
+    // file that is no package at all (zero-filled, say) also passes.
+    if (magic != kMagic && magic != kOldMagic)
+        ZLog::LogLine(ZTempString::Format("ZPackage::Open: %s starts with neither package magic (\".zpk\" or "
+                                          "\"zpk.\"); read as the older layout, it holds %u files.",
+                                          path ? path : "(null)", count));
     return true;
 }
 

@@ -14,7 +14,8 @@
 //     252 4    u32 size of the file in bytes
 // The older layout starts with "zpk." and has no version or reserved field
 // (directory offset at 4, size at 8; version 0). A file whose first four
-// bytes are neither magic is read as the older layout.
+// bytes are neither magic is read as the older layout, with a log line
+// naming it.
 //
 // Packages come from players and mod makers, so Open checks the header and
 // every entry against the file (names terminated and not empty, data inside

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
@@ -62,8 +63,27 @@ void ZStreamMgr::DefaultErrorCallback(const char* message)
 
 void ZStreamMgr::AddPackageSource(const char* path)
 {
-    if (!path || !path[0] || !ZFileUtil::FileExists(path))
+    if (!path || !path[0])
         return;
+    // A package that is not there is skipped quietly; one that is there
+    // but does not open as a file is named.
+    errno = 0;
+    FILE* probe = ZFileUtil::OpenFile(path, "rb");
+    if (!probe)
+    {
+        if (errno != 0 && errno != ENOENT)
+            ZLog::LogLine(ZTempString::Format("The package %s cannot be opened (%s); nothing is read from it.", path,
+                                              std::strerror(errno)));
+        return;
+    }
+    struct stat st;
+    const bool folder = fstat(fileno(probe), &st) == 0 && S_ISDIR(st.st_mode);
+    std::fclose(probe);
+    if (folder)
+    {
+        ZLog::LogLine(ZTempString::Format("The package %s is a folder, not a file; nothing is read from it.", path));
+        return;
+    }
     Source source;
     source.package = new ZPackage();
     source.package->Open(path);

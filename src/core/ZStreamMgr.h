@@ -40,7 +40,9 @@ public:
 
     // When the path names an existing file: opens it as a package and
     // appends it as a source, even when the open fails (such a package
-    // never matches a name). Otherwise adds nothing.
+    // never matches a name). Otherwise adds nothing: quietly when nothing
+    // is there, with a log line naming the path when a folder is there or
+    // the file cannot be opened (no permission, a link that loops).
     void AddPackageSource(const char* path);
 
     // Appends a folder source (a backslash is added to a path that does not

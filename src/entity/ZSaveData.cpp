@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
@@ -66,11 +67,6 @@ private:
 bool HasContent(const EZNode& node)
 {
     return node.GetValues().Count() > 0 || node.GetChildren().Count() > 0;
-}
-
-void LogRefused(const char* name, const char* reason)
-{
-    ZLog::LogLine(ZTempString::Format("Save file %s is damaged (%s); starting without it.", name, reason));
 }
 
 bool PutU16(FILE* file, u16 v)
@@ -136,6 +132,7 @@ bool ZSaveData::SaveSlot(i32 slot)
 void ZSaveData::Delete(i32 slot)
 {
     Clear();
+    refusedFile = ZString();
     char path[ZFileUtil::kMaxPath];
     if (GetPath(path, sizeof(path), slot) && ZFileUtil::FileExists(path))
     {
@@ -169,26 +166,100 @@ void ZSaveData::Clear()
     states.Clear();
 }
 
+bool ZSaveData::FileStamp::Take(const char* path)
+{
+    char resolved[ZFileUtil::kMaxPath];
+    struct stat st;
+    if (!path || !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)) ||
+        (stat(resolved, &st) != 0 && lstat(resolved, &st) != 0))
+        return false;
+    device = static_cast<u64>(st.st_dev);
+    inode = static_cast<u64>(st.st_ino);
+    size = static_cast<u64>(st.st_size);
+    mode = static_cast<u32>(st.st_mode);
+    modified = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    changed = static_cast<i64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+bool ZSaveData::FileStamp::operator==(const FileStamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && mode == other.mode &&
+           modified == other.modified && changed == other.changed;
+}
+
+void ZSaveData::Report(const char* line)
+{
+    reported = true;
+    if (!quiet)
+        ZLog::LogLine(line);
+}
+
+void ZSaveData::Refuse(const char* name, const char* reason)
+{
+    Report(ZTempString::Format("Save file %s is damaged (%s); starting without it.", name, reason));
+}
+
 bool ZSaveData::Load(const char* path)
 {
     Clear();
+    refusedFile = ZString();
     ZFileUtil::RemoveStaleTemporaries(path);
+    // The game loads the save at start and at every reset: what is wrong
+    // with a file is logged when it is first read, not again while the
+    // same file is there unchanged.
+    FileStamp stamp;
+    const bool stamped = stamp.Take(path);
+    quiet = stamped && !reportedFile.IsEmpty() && path && reportedFile.EqualsText(path) && reportedStamp == stamp;
+    reported = false;
+    const bool ok = LoadFile(path);
+    if (!quiet)
+    {
+        reportedFile = reported && stamped ? ZString(path) : ZString();
+        reportedStamp = stamp;
+    }
+    quiet = false;
+    if (!ok && path)
+        refusedFile = ZString(path);
+    return ok;
+}
+
+bool ZSaveData::LoadFile(const char* path)
+{
     errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     if (!file)
     {
         if (errno == 0 || errno == ENOENT)
             return true; // no save yet
-        ZLog::LogLine(ZTempString::Format("Save file %s cannot be opened (%s); starting without it.", path,
-                                          std::strerror(errno)));
+        Report(ZTempString::Format("Save file %s cannot be opened (%s); starting without it.", path,
+                                   std::strerror(errno)));
         return false;
     }
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0)
+    {
+        const char* refusal = nullptr;
+        if (S_ISDIR(st.st_mode))
+            refusal = ZTempString::Format("Save file %s is a folder, not a file; it is not read.", path);
+        else if (static_cast<u64>(st.st_size) > ZFileUtil::kMaxContentFileBytes)
+            refusal = ZTempString::Format("Save file %s is %lld bytes, larger than the %llu bytes a save may have; "
+                                          "it is not read.",
+                                          path, static_cast<long long>(st.st_size),
+                                          static_cast<unsigned long long>(ZFileUtil::kMaxContentFileBytes));
+        if (refusal)
+        {
+            std::fclose(file);
+            Report(refusal);
+            return false;
+        }
+    }
     char* bytes = nullptr;
-    const u32 size = ZFileUtil::ReadWholeFile(file, &bytes, ZFileUtil::kMaxContentFileBytes, path);
+    const u32 size = ZFileUtil::ReadWholeFile(file, &bytes, ZFileUtil::kMaxContentFileBytes, nullptr);
     std::fclose(file);
     if (!bytes)
     {
-        LogRefused(path, "unreadable");
+        Refuse(path, "unreadable");
         return false;
     }
     const bool ok = LoadFromMemory(bytes, size, path);
@@ -206,7 +277,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     u16 lower = 0;
     if (!in.Skip(sizeof(kMagic)) || !in.ReadU16(upper) || !in.ReadU16(lower))
     {
-        LogRefused(name, "truncated header");
+        Refuse(name, "truncated header");
         return false;
     }
     const i16 major = static_cast<i16>(upper);
@@ -218,16 +289,16 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
         u32 project = 0;
         if (!in.ReadU32(engine) || !in.ReadU32(project))
         {
-            LogRefused(name, "truncated header");
+            Refuse(name, "truncated header");
             return false;
         }
         ZEntityHost* host = ZEntityHost::Get();
         const u32 runningEngine = host->GetEngineChangeList();
         const u32 runningProject = host->GetProjectChangeList();
         if (engine != runningEngine || project != runningProject)
-            ZLog::LogLine(ZTempString::Format("CLs differ in '%s' (Eng.: %d / %d, Proj.: %d / %d)", name,
-                                              static_cast<i32>(engine), static_cast<i32>(runningEngine),
-                                              static_cast<i32>(project), static_cast<i32>(runningProject)));
+            Report(ZTempString::Format("CLs differ in '%s' (Eng.: %d / %d, Proj.: %d / %d)", name,
+                                       static_cast<i32>(engine), static_cast<i32>(runningEngine),
+                                       static_cast<i32>(project), static_cast<i32>(runningProject)));
     }
 
     u32 counter = nextGUID;
@@ -235,7 +306,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     {
         if (!in.ReadU32(counter))
         {
-            LogRefused(name, "truncated header");
+            Refuse(name, "truncated header");
             return false;
         }
     }
@@ -243,7 +314,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     u32 count = 0;
     if (!in.ReadU32(count))
     {
-        LogRefused(name, "truncated header");
+        Refuse(name, "truncated header");
         return false;
     }
 
@@ -255,7 +326,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
         if (!in.ReadU32(guid))
         {
             Clear();
-            LogRefused(name, "fewer entries than counted");
+            Refuse(name, "fewer entries than counted");
             return false;
         }
         if (nodes)
@@ -265,7 +336,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
             if (!in.ReadNode(node))
             {
                 Clear();
-                LogRefused(name, "damaged entry");
+                Refuse(name, "damaged entry");
                 return false;
             }
         }
@@ -281,7 +352,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
             if (!ok)
             {
                 Clear();
-                LogRefused(name, "damaged entry");
+                Refuse(name, "damaged entry");
                 return false;
             }
         }
@@ -289,10 +360,21 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     if (in.Left() != 0)
     {
         Clear();
-        LogRefused(name, "bytes after the last entry");
+        Refuse(name, "bytes after the last entry");
         return false;
     }
     nextGUID = counter;
+    // A version this program does not know is read by the rules of the
+    // nearest one it knows; a file that reads so loads, with a line.
+    if (major > static_cast<i16>(kVersionUpper) ||
+        (major == static_cast<i16>(kVersionUpper) && minor > static_cast<i16>(kVersionLower)))
+        Report(ZTempString::Format("Save file %s claims version %d.%d, newer than the %d.%d this program writes; it "
+                                   "is read as %d.%d.",
+                                   name, major, minor, kVersionUpper, kVersionLower, kVersionUpper, kVersionLower));
+    else if (major < 1)
+        Report(ZTempString::Format("Save file %s claims version %d.%d, older than any this program reads; its "
+                                   "entries are not kept.",
+                                   name, major, minor));
     return true;
 }
 
@@ -331,6 +413,14 @@ bool ZSaveData::WriteToMemory(char** bytes, size_t* size) const
 
 bool ZSaveData::Save(const char* path)
 {
+    // A file Load refused is the player's, unreadable or not: it is kept
+    // beside before a new save takes its place.
+    if (path && !refusedFile.IsEmpty() && refusedFile.EqualsText(path))
+    {
+        if (!ZFileUtil::KeepDamagedBeside(path))
+            return false;
+        refusedFile = ZString();
+    }
     char* bytes = nullptr;
     size_t size = 0;
     bool ok = WriteToMemory(&bytes, &size) && size <= 0xFFFFFFFFu;

@@ -15,12 +15,16 @@
 //     1.1 and later: u32 GUID, the state node's binary record;
 //     1.0: u32 GUID, u32 pair count, pairs of (u32 length, bytes) texts.
 // Empty state nodes are not written. The magic is not checked; different
-// change numbers are logged and the file is read all the same. A file that
-// is truncated or damaged (a count or length running past the end, a
-// record that does not read, bytes after the last entry) is refused with a
-// log line and leaves the store empty. Saving writes the whole file to a
-// temporary file and renames it over the old one, so an interrupted save
-// keeps the previous file.
+// change numbers are logged and the file is read all the same, and so is a
+// version newer than 1.3 (read as 1.3, with a log line). A file that is
+// truncated or damaged (a count or length running past the end, a record
+// that does not read, bytes after the last entry) is refused with a log
+// line and leaves the store empty. What a file gives to the log is logged
+// when it is first read: loading the same unchanged file again adds no
+// line. Saving writes the whole file to a temporary file and renames it
+// over the old one, so an interrupted save keeps the previous file; the
+// first save over a file that loading refused keeps that file beside as
+// "<path>.damaged".
 //
 // Main thread only.
 #pragma once
@@ -64,7 +68,9 @@ public:
     // unchanged) and answers false.
     virtual bool Load(const char* path);
     // Writes every non-empty state. False (logged, the old file kept) when
-    // the file cannot be written.
+    // the file cannot be written. A file at the path that the last Load
+    // refused is first kept beside as "<path>.damaged" (false, and nothing
+    // written, when it cannot be moved).
     virtual bool Save(const char* path);
     // Empties the store; the GUID counter keeps its value.
     virtual void Clear();
@@ -100,8 +106,39 @@ private:
     ZSaveData(const ZSaveData&) = delete;
     ZSaveData& operator=(const ZSaveData&) = delete;
 
+    // What identifies a file's content on disk, to tell whether a later
+    // load reads the same, unchanged file.
+    struct FileStamp
+    {
+        u64 device = 0;
+        u64 inode = 0;
+        u64 size = 0;
+        u32 mode = 0;
+        i64 modified = 0;
+        i64 changed = 0;
+
+        // False when the path names nothing.
+        bool Take(const char* path);
+        bool operator==(const FileStamp& other) const;
+    };
+
+    // Load's work after the stamp is taken.
+    bool LoadFile(const char* path);
+    // A line about the file being read: logged unless an earlier load of
+    // the same unchanged file logged it.
+    void Report(const char* line);
+    void Refuse(const char* name, const char* reason);
+
     static ZSaveData* instance;
 
     StateMap states;
     u32 nextGUID = kFirstAssignedGUID;
+    // The file the last Load refused, until a Save keeps it beside or
+    // Delete removes it.
+    ZString refusedFile;
+    // The file whose lines were last logged, and its stamp then.
+    ZString reportedFile;
+    FileStamp reportedStamp;
+    bool quiet = false;
+    bool reported = false;
 };

@@ -19,6 +19,7 @@
 #include "input/ZInputReplay.h"
 #include "game/ZUIHooks.h"
 #include "platform/ZPlatform.h"
+#include "render/ZEffect.h"
 #include "render/ZScreen.h"
 
 namespace
@@ -184,6 +185,11 @@ void ZBaseGame::SetPaused(bool paused)
 void ZBaseGame::Exit()
 {
     ZLog::LogToFile("Exiting");
+    // Nothing is drawn from here on, while the last frame's effect
+    // parameters still show the textures of the entities and cinematics
+    // that go below: they let go of them first.
+    if (ZShaderMgr* effects = ZShaderMgr::GetExisting())
+        effects->ResetAllEffects();
     ResetGame(true);
     EngineExiting = true;
     StopAllSounds();

@@ -8,6 +8,7 @@
 #include "render/ZMenuShaders.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderSettings.h"
+#include "platform/ZGraphicsDevice.h"
 #include "render/ZRenderer.h"
 #include "render/ZScreen.h"
 
@@ -102,10 +103,19 @@ void ZBaseGame::InitRenderer()
     if (!renderer->IsInitialised())
         return;
     ZLog::LogLine("Presenting a blank scene");
+    // Straight into the window when it has the back buffer's size, as the
+    // game's own loop draws: the offscreen back buffer is then made only
+    // when something needs it (a read, a screenshot, a window of another
+    // size).
+    ZGraphicsDevice* device = renderer->GetDevice();
+    if (device)
+        device->SetDrawBackBufferInWindow(true);
     renderer->BeginScene();
     renderer->Clear(true, false, 0xFF000000u, 1.0f);
     renderer->EndScene();
     renderer->present();
+    if (device)
+        device->SetDrawBackBufferInWindow(false);
 }
 
 ZString ZBaseGame::BuildInitWarningsText(const ZArray<ZHashedString>& warnings)

@@ -16,6 +16,7 @@
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
 #include "platform/ZDesktop.h"
+#include "platform/ZDisplayModes.h"
 #include "render/ZGlyphSetRegistry.h"
 #include "render/ZScreen.h"
 
@@ -40,6 +41,45 @@ void DefaultWindowedSize(i32 desktopWidth, i32 desktopHeight, i32& width, i32& h
         if (c[0] < desktopWidth && c[1] < desktopHeight)
             return;
     }
+}
+
+// The window and full-screen sizes, in pixels each way: at least this, so
+// that a picture is seen, and at most the largest picture every OpenGL 3.3
+// device can make.
+constexpr i32 kSmallestPicture = 64;
+constexpr i32 kLargestPicture = 8192;
+
+// The largest size the primary display shows: its desktop or the largest of
+// its modes, whichever is larger, each way; kLargestPicture when neither is
+// known.
+void LargestDisplaySize(i32 desktopWidth, i32 desktopHeight, i32& width, i32& height)
+{
+    width = desktopWidth > 0 ? desktopWidth : 0;
+    height = desktopHeight > 0 ? desktopHeight : 0;
+    ZArray<ZDisplayMode> modes;
+    ZDisplayModes::Enumerate(modes);
+    for (const ZDisplayMode& mode : modes)
+    {
+        // The system's sizes are ints.
+        if (static_cast<i32>(mode.width) > width)
+            width = static_cast<i32>(mode.width);
+        if (static_cast<i32>(mode.height) > height)
+            height = static_cast<i32>(mode.height);
+    }
+    if (width <= 0)
+        width = kLargestPicture;
+    if (height <= 0)
+        height = kLargestPicture;
+}
+
+void SetSizeRange(ZHashedString section, const char* name, i32 maximum)
+{
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(section, ZHashedString(name));
+    var->hasRange = true;
+    var->step = ZConfigValue::FromInt(1);
+    var->minimum = ZConfigValue::FromInt(kSmallestPicture);
+    var->maximum = ZConfigValue::FromInt(maximum > kSmallestPicture ? maximum : kSmallestPicture);
+    var->outsideTakesDefault = true;
 }
 
 void SetRange(ZHashedString section, const char* name, f32 step, f32 minimum, f32 maximum)
@@ -93,8 +133,12 @@ void ZBaseGame::registerConfigVars()
 
     ZConfigVars::RegisterInt(video, ZHashedString("WidthWindowed"), &WidthWindowed, windowedWidth);
     ZConfigVars::RegisterInt(video, ZHashedString("HeightWindowed"), &HeightWindowed, windowedHeight);
-    ZConfigVars::RegisterInt(video, ZHashedString("WidthFullscreen"), &WidthFullscreen, PrimaryMonitorWidth);
-    ZConfigVars::RegisterInt(video, ZHashedString("HeightFullscreen"), &HeightFullscreen, PrimaryMonitorHeight);
+    // The desktop's size; the windowed one when the desktop is not known.
+    const bool desktopKnown = PrimaryMonitorWidth > 0 && PrimaryMonitorHeight > 0;
+    ZConfigVars::RegisterInt(video, ZHashedString("WidthFullscreen"), &WidthFullscreen,
+                             desktopKnown ? PrimaryMonitorWidth : windowedWidth);
+    ZConfigVars::RegisterInt(video, ZHashedString("HeightFullscreen"), &HeightFullscreen,
+                             desktopKnown ? PrimaryMonitorHeight : windowedHeight);
     ZConfigVars::RegisterBool(video, ZHashedString("Fullscreen"), &Fullscreen, true, OnVideoVarChanged);
     ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowed"), &FullscreenWindowed, true,
                               OnVideoVarChanged);
@@ -150,6 +194,18 @@ void ZBaseGame::registerConfigVars()
     SetRange(input, "MouseScalar", 0.25f, -5.0f, 5.0f);
     SetRange(access, "ColorBlindCorrection", 0.05f, 0.0f, 1.0f);
     SetRange(access, "ColorBlindSimulation", 0.05f, 0.0f, 1.0f);
+
+    // No stored size leaves the game without a picture: a window may be as
+    // large as a picture can be (it is centred on the desktop), a full
+    // screen as large as the display; a size outside takes the default (the
+    // desktop's size for the full screen).
+    i32 displayWidth = 0;
+    i32 displayHeight = 0;
+    LargestDisplaySize(PrimaryMonitorWidth, PrimaryMonitorHeight, displayWidth, displayHeight);
+    SetSizeRange(video, "WidthWindowed", kLargestPicture);
+    SetSizeRange(video, "HeightWindowed", kLargestPicture);
+    SetSizeRange(video, "WidthFullscreen", displayWidth);
+    SetSizeRange(video, "HeightFullscreen", displayHeight);
 }
 
 // ---- Change callbacks -----------------------------------------------------
@@ -213,9 +269,15 @@ void ZBaseGame::OnLockCursorChanged()
 void ZBaseGame::OnVideoVarChanged()
 {
     // Applied in full once the window exists; before that start-up
-    // computes the sizes from the settings.
+    // computes the sizes from the settings. The anti-aliasing level is kept
+    // to the levels there are (0 to 4) at once, as applying does, so the
+    // value read is the value written back whether or not the options are
+    // applied in between.
     ZBaseGame* game = GetExistingGame();
-    if (game && game->Window)
+    if (!game)
+        return;
+    game->FXAA = game->FXAA < 0 ? 0 : (game->FXAA > 4 ? 4 : game->FXAA);
+    if (game->Window)
         game->ApplyVideoOptions();
 }
 

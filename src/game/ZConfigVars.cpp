@@ -1,12 +1,15 @@
 #include "game/ZConfigVars.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string>
 
 #include "core/ZFileUtil.h"
 #include "core/ZINIFile.h"
@@ -19,9 +22,9 @@ static ZArray<ZConfigSection> s_sections;
 // The configuration file Load could not read or found damaged, until Save
 // keeps it beside.
 static ZString s_damagedFile;
-// Load's lines (about a damaged file, about values moved into their range)
-// held while it applies the file, which may switch logging on, or while
-// logging is still off; LogLoadReport writes them.
+// Load's lines (about a damaged file, about values not of their type or
+// moved into their range) held while it applies the file, which may switch
+// logging on, or while logging is still off; LogLoadReport writes them.
 static bool s_loading = false;
 static ZArray<ZString> s_heldLines;
 // (section, name) of every variable the last Load set.
@@ -57,40 +60,44 @@ struct ZCLocaleScope
     }
 };
 
-__attribute__((format(printf, 2, 3))) static void AppendFormat(ZString& out, const char* format, ...)
+// Appends the formatted text, in the "C" locale.
+static void AppendFormatV(std::string& out, const char* format, va_list args)
 {
     ZCLocaleScope scope;
     char local[512];
-    va_list args;
-    va_start(args, format);
     va_list measure;
     va_copy(measure, args);
     const int length = vsnprintf(local, sizeof(local), format, measure);
     va_end(measure);
     if (length < 0)
-    {
-        va_end(args);
         return;
-    }
     if (static_cast<size_t>(length) < sizeof(local))
     {
         out += local;
+        return;
     }
-    else
-    {
-        char* text = new char[static_cast<size_t>(length) + 1];
-        vsnprintf(text, static_cast<size_t>(length) + 1, format, args);
-        out += text;
-        delete[] text;
-    }
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(length) + 1);
+    vsnprintf(&out[at], static_cast<size_t>(length) + 1, format, args);
+    out.resize(at + static_cast<size_t>(length));
+}
+
+__attribute__((format(printf, 2, 3))) static void AppendFormat(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(out, format, args);
     va_end(args);
 }
 
-static f32 ParseFloatC(const char* text)
+__attribute__((format(printf, 2, 3))) static void AppendFormat(ZString& out, const char* format, ...)
 {
-    if (!CLocale())
-        return static_cast<f32>(strtod(text, nullptr));
-    return static_cast<f32>(strtod_l(text, nullptr, CLocale()));
+    std::string text;
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(text, format, args);
+    va_end(args);
+    out += text.c_str();
 }
 
 static const char* IdText(u32 id)
@@ -376,41 +383,143 @@ ZConfigVar* ZConfigVars::FindOrAddVar(ZHashedString section, ZHashedString name)
     return &s->vars[s->vars.Count() - 1];
 }
 
-// Converts the text by the record's type into its member.
-static void StoreText(const ZConfigVar& var, const char* text)
+// Bytes no text holds: the control bytes other than tab, line feed,
+// vertical tab, form feed and carriage return.
+static bool IsControlByte(u8 byte)
+{
+    return byte < 0x20 && !(byte >= '\t' && byte <= '\r');
+}
+
+static bool IsText(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        if (IsControlByte(static_cast<u8>(*c)))
+            return false;
+    return true;
+}
+
+// The text as a log line quotes it: at most 64 bytes, a byte no text holds
+// shown as "?".
+static ZString Quoted(const char* text)
+{
+    char quoted[65];
+    u32 n = 0;
+    for (; n < 64 && text[n]; ++n)
+        quoted[n] = IsControlByte(static_cast<u8>(text[n])) ? '?' : text[n];
+    quoted[n] = 0;
+    return ZString(quoted);
+}
+
+// The text as a decimal number in the "C" locale: an optional sign, digits
+// with an optional point and exponent, blanks around. Hexadecimal, "inf",
+// "nan", an empty text and anything after the number ("1,5", "75abc") are
+// not numbers. A number beyond a double's range comes out infinite.
+static bool ParseDecimal(const char* text, f64& out)
+{
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char* p = text;
+    while (isBlank(*p))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const bool digitFirst = *p >= '0' && *p <= '9';
+    if (!digitFirst && !(*p == '.' && p[1] >= '0' && p[1] <= '9'))
+        return false;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return false;
+    char* end = nullptr;
+    const f64 value = CLocale() ? strtod_l(start, &end, CLocale()) : strtod(start, &end);
+    if (!end || end == start)
+        return false;
+    while (isBlank(*end))
+        ++end;
+    if (*end)
+        return false;
+    out = value;
+    return true;
+}
+
+// Converts the text by the record's type into its member. False, with the
+// member untouched, when the text is no value of the type: a number that
+// is not written as one (or does not fit the type), a bool that is neither
+// a true or false word nor a number, a colour without a first number or
+// with a component that is not finite, a hashed string holding bytes no
+// text holds.
+static bool StoreText(const ZConfigVar& var, const char* text)
 {
     if (!var.member)
-        return;
+        return true;
+    f64 number = 0.0;
     switch (var.type)
     {
     case kConfigVarInt:
-        *static_cast<i32*>(var.member) = ZStringUtil::ParseInt(text);
-        break;
+        if (!ParseDecimal(text, number) || !(number >= -2147483648.0 && number <= 2147483647.0) ||
+            number != static_cast<f64>(static_cast<i64>(number)))
+            return false;
+        *static_cast<i32*>(var.member) = static_cast<i32>(number);
+        return true;
     case kConfigVarFloat:
-        *static_cast<f32*>(var.member) = ParseFloatC(text);
-        break;
+    {
+        if (!ParseDecimal(text, number))
+            return false;
+        const f32 value = static_cast<f32>(number);
+        if (!std::isfinite(value))
+            return false;
+        *static_cast<f32*>(var.member) = value;
+        return true;
+    }
     case kConfigVarBool:
-        *static_cast<bool*>(var.member) = ZStringUtil::ParseBool(text);
-        break;
+    {
+        static const char* const trueWords[] = {"true", "t", "yes", "y", "on"};
+        static const char* const falseWords[] = {"false", "f", "no", "n", "off"};
+        bool value = false;
+        bool known = false;
+        for (const char* word : trueWords)
+            if (ZStringUtil::EqualsNoCase(text, word))
+                value = known = true;
+        for (const char* word : falseWords)
+            if (ZStringUtil::EqualsNoCase(text, word))
+                known = true;
+        if (!known)
+        {
+            // A number is true when its whole part is not 0.
+            if (!ParseDecimal(text, number))
+                return false;
+            value = std::trunc(number) != 0.0;
+        }
+        *static_cast<bool*>(var.member) = value;
+        return true;
+    }
     case kConfigVarHashedString:
+        if (!IsText(text))
+            return false;
         *static_cast<u32*>(var.member) = ZHashedString(text).GetValue();
-        break;
+        return true;
     case kConfigVarColor:
     {
         f32 c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int scanned = 0;
         {
             ZCLocaleScope scope;
-            sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
+            scanned = sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
         }
+        if (scanned < 1)
+            return false;
+        for (f32 component : c)
+            if (!std::isfinite(component))
+                return false;
         memcpy(var.member, c, sizeof(c));
-        break;
+        return true;
     }
     default:
-        break;
+        return true;
     }
 }
 
-static void LogRangeLine(const ZString& line)
+// A line about a value set from text: held while Load applies the file
+// (it may switch logging on), else logged now.
+static void LogSettingLine(const ZString& line)
 {
     if (s_loading)
         s_heldLines.Add(line);
@@ -418,10 +527,59 @@ static void LogRangeLine(const ZString& line)
         ZLog::LogLine(line.GetText());
 }
 
-// Moves a number the text put outside the record's range to the nearer end
-// (a float that is not a number to the default), with one log line. A
-// record without a range, or whose minimum is not below its maximum (a menu
-// control marks one it binds to), is left alone.
+// "Section.Name", or the bare name of a top-level variable.
+static ZString QualifiedName(ZHashedString section, u32 nameId)
+{
+    ZString name;
+    if (section.GetValue() != ZHashedString::kNullValue)
+        AppendFormat(name, "%s.", IdText(section.GetValue()));
+    name += IdText(nameId);
+    return name;
+}
+
+// The record got its default because the text is no value of its type.
+static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const char* text)
+{
+    const ZConfigValue& d = var.defaultValue;
+    const char* what = "";
+    ZString value;
+    switch (var.type)
+    {
+    case kConfigVarInt:
+        what = "a whole number";
+        AppendFormat(value, "%d", d.GetInt());
+        break;
+    case kConfigVarFloat:
+        what = "a number";
+        AppendFormat(value, "%g", static_cast<f64>(d.GetFloat()));
+        break;
+    case kConfigVarBool:
+        what = "true or false";
+        value = BoolText(d.GetBool());
+        break;
+    case kConfigVarHashedString:
+        what = "text";
+        value = IdText(d.GetId());
+        break;
+    case kConfigVarColor:
+        what = "a colour";
+        AppendFormat(value, "%g, %g, %g, %g", static_cast<f64>(d.GetColor(0)), static_cast<f64>(d.GetColor(1)),
+                     static_cast<f64>(d.GetColor(2)), static_cast<f64>(d.GetColor(3)));
+        break;
+    default:
+        return;
+    }
+    ZString line;
+    AppendFormat(line, "The setting %s \"%s\" is not %s; its default %s is used.",
+                 QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), what, value.GetText());
+    LogSettingLine(line);
+}
+
+// Moves a number the text put outside the record's range to the nearer
+// end (or to the default, when the record is marked so and its default lies
+// inside), with one log line. A record without a range, or whose minimum is
+// not below its maximum (a menu control marks one it binds to), is left
+// alone.
 static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char* text)
 {
     if (!var.hasRange || !var.member)
@@ -434,7 +592,16 @@ static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         f32& value = *static_cast<f32*>(var.member);
         if (!(lo < hi) || (value >= lo && value <= hi))
             return;
-        value = value != value ? var.defaultValue.GetFloat() : (value < lo ? lo : hi);
+        // The file keeps six decimals: an end written there reads back a
+        // little beyond itself. Such a value is that end, without a line.
+        for (const f32 end : {lo, hi})
+            if (std::fabs(value - end) <= 0.000001f + std::fabs(end) * FLT_EPSILON)
+            {
+                value = end;
+                return;
+            }
+        const f32 fallback = var.defaultValue.GetFloat();
+        value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
         AppendFormat(range, "%g to %g: %g", static_cast<f64>(lo), static_cast<f64>(hi), static_cast<f64>(value));
     }
     else if (var.type == kConfigVarInt)
@@ -444,18 +611,18 @@ static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         i32& value = *static_cast<i32*>(var.member);
         if (!(lo < hi) || (value >= lo && value <= hi))
             return;
-        value = value < lo ? lo : hi;
+        const i32 fallback = var.defaultValue.GetInt();
+        value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
         AppendFormat(range, "%d to %d: %d", lo, hi, value);
     }
     else
     {
         return;
     }
-    const bool top = section.GetValue() == ZHashedString::kNullValue;
     ZString line;
-    AppendFormat(line, "The setting %s%s%s \"%.64s\" lies outside its range %s is used.",
-                 top ? "" : IdText(section.GetValue()), top ? "" : ".", IdText(var.nameId), text, range.GetText());
-    LogRangeLine(line);
+    AppendFormat(line, "The setting %s \"%s\" lies outside its range %s is used.",
+                 QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), range.GetText());
+    LogSettingLine(line);
 }
 
 bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
@@ -475,13 +642,27 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
         if (var.nameId != id)
             continue;
         found = true;
-        StoreText(var, text);
-        KeepInRange(var, section, text);
+        if (StoreText(var, text))
+        {
+            KeepInRange(var, section, text);
+        }
+        else
+        {
+            var.StoreDefault();
+            LogNotAValue(var, section, text);
+        }
         if (var.onChanged)
             var.onChanged();
         s = FindOrAddSection(section);
     }
     return found;
+}
+
+bool ZConfigVars::SetFromNumber(f32 value, ZHashedString section, ZHashedString name)
+{
+    ZString text;
+    AppendFormat(text, "%.9g", static_cast<f64>(value));
+    return SetFromText(text.GetText(), section, name);
 }
 
 bool ZConfigVars::ResetVar(ZHashedString section, ZHashedString name)
@@ -602,7 +783,9 @@ void ZConfigVars::ListChanged(ZArray<ZString>& out)
 
 ZString ZConfigVars::BuildFileText()
 {
-    ZString text;
+    // Built as one buffer: a ZString counts its characters anew at each
+    // append.
+    std::string text;
     for (u32 i = 0; i < s_sections.Count(); ++i)
     {
         const ZConfigSection& s = s_sections[i];
@@ -638,11 +821,16 @@ ZString ZConfigVars::BuildFileText()
             }
         }
     }
-    return text;
+    return ZString(text.c_str());
 }
 
 bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
 {
+    // A name holding bytes no text holds (a damaged file's) names no
+    // setting, and its section is not added: the file written next would
+    // be damaged by it.
+    if ((section && !IsText(section)) || (key && !IsText(key)))
+        return false;
     const ZHashedString sectionId = section ? ZHashedString(section) : ZHashedString();
     return SetFromText(value, sectionId, ZHashedString(key ? key : ""));
 }
@@ -654,33 +842,23 @@ static void ApplyIniValue(const char* section, const char* key, const char* valu
                           ZHashedString(key ? key : "").GetValue()});
 }
 
-// Why text the configuration writer never makes is damaged (a file cut
-// short, zero-filled, overwritten or saved as UTF-16), or null. Such a file
-// is still read by the INI rules: up to its first zero byte, lines that are
-// not settings skipped.
+// Why the bytes are no text the INI reading can read, or null. A file
+// saved as UTF-16 (its byte-order mark), one holding zero bytes (zero-filled,
+// UTF-16 or UTF-32 without a mark) or control bytes no text holds (random or
+// overwritten bytes) is damaged; it is still read by the INI rules, up to
+// its first zero byte. A file a person edited is text however it is laid
+// out: an empty one, one whose last line has no line break, or one with
+// lines that are no setting, section or comment (the reading skips them).
 static const char* ConfigDamage(const char* text, u32 size)
 {
-    if (size == 0)
-        return "it is empty";
+    const u8* bytes = reinterpret_cast<const u8*>(text);
+    if (size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)))
+        return "it is UTF-16 text";
     if (std::memchr(text, 0, size))
         return "it holds zero bytes";
-    if (text[size - 1] != '\n' && text[size - 1] != '\r')
-        return "its last line is cut short";
-    u32 at = size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    while (at < size)
-    {
-        u32 end = at;
-        while (end < size && text[end] != '\n' && text[end] != '\r')
-            ++end;
-        u32 first = at;
-        while (first < end && (text[first] == ' ' || text[first] == '\t'))
-            ++first;
-        const bool known = first == end || text[first] == '[' || text[first] == ';' ||
-                           std::memchr(text + first, ':', end - first) || std::memchr(text + first, '=', end - first);
-        if (!known)
-            return "it holds a line that is no setting, section or comment";
-        at = end + 1;
-    }
+    for (u32 i = 0; i < size; ++i)
+        if (IsControlByte(bytes[i]))
+            return "it holds bytes that are no text";
     return nullptr;
 }
 
@@ -701,6 +879,11 @@ void ZConfigVars::LogLoadReport()
     s_heldLines.Clear();
 }
 
+const ZArray<ZString>& ZConfigVars::GetLoadReport()
+{
+    return s_heldLines;
+}
+
 bool ZConfigVars::IsLoadedFileDamaged()
 {
     return !s_damagedFile.IsEmpty();
@@ -719,7 +902,10 @@ void ZConfigVars::Load(const char* path)
     s_damagedFile = ZString();
     s_heldLines.Clear();
     s_loadedVars.Clear();
-    ZFileUtil::RemoveStaleTemporaries(path);
+    ZArray<ZString> removals;
+    ZFileUtil::RemoveStaleTemporaries(path, &removals);
+    for (const ZString& line : removals)
+        ReportLoad(line.GetText());
     errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     if (!file && (errno == 0 || errno == ENOENT))

@@ -11,13 +11,19 @@
 // the case of A-Z. The top-level section (variables written before any
 // section header) is the hashed "NULL".
 //
-// A value set from text (the file, the console, menu controls) that lies
+// A value set from text (the file, the console, menu controls) is read
+// whole: a number written as a decimal number ("1,5", "abc", an empty text
+// or one that does not fit the type are none), a bool as a true or false
+// word or a number, a colour from its first number on, a hashed string as
+// text without control bytes. Text that is no value of the variable's type
+// gives the variable its default, with one log line naming it. A number
 // outside the variable's range, when it has one (a minimum below its
-// maximum), is moved to the nearer end before the callback runs, and one
-// log line says so; a float that is not a number takes its default. Nothing
-// is rounded to the step, and defaults are stored as they are. A callback
-// runs at registration and after every change the registry makes. Main
-// thread only.
+// maximum), is moved to the nearer end (or takes the default, for a
+// variable marked so), with one log line; a float that misses an end only
+// by the six decimals the file keeps is that end, without a line. Either
+// happens before the callback runs. Nothing is rounded to the step, and
+// defaults are stored as they are. A callback runs at registration and
+// after every change the registry makes. Main thread only.
 //
 // Numbers are read and written in the "C" locale whatever the user's locale.
 #pragma once
@@ -78,6 +84,10 @@ struct ZConfigVar
     ZConfigValue minimum;
     ZConfigValue maximum;
     ZConfigChangedFn onChanged = nullptr;
+    // With a range: a number outside it takes the default instead of the
+    // nearer end (for values beyond the range that are no near miss, such
+    // as a window size of 0).
+    bool outsideTakesDefault = false;
 
     // Whether the member's value differs from the default: exact for int,
     // bool and hashed string; relative for float; by squared distance above
@@ -127,9 +137,13 @@ public:
     static ZConfigVar* FindOrAddVar(ZHashedString section, ZHashedString name);
 
     // "def" or "default" (any case) resets; otherwise every record of the
-    // name gets the converted text, kept within its range, and its
-    // callback. True when at least one record of that name exists.
+    // name gets the converted text, kept within its range (or its default
+    // when the text is no value of its type), and its callback. True when
+    // at least one record of that name exists.
     static bool SetFromText(const char* text, ZHashedString section, ZHashedString name);
+    // SetFromText with the number's exact text (as menu controls set a
+    // value).
+    static bool SetFromNumber(f32 value, ZHashedString section, ZHashedString name);
 
     // Copies the default into every record of the name and calls their
     // callbacks. True when at least one record exists.
@@ -148,23 +162,27 @@ public:
 
     // Reads the file and sets every variable it names, in file order, each
     // with its callback; names that no record has are ignored. Temporaries
-    // of an unfinished write beside it are removed first. A missing file is
+    // of an unfinished write beside it are removed first, each removal a
+    // line held as the lines below are. A missing file is
     // written from the current values. A file that is there but cannot be
     // opened or read, is a folder or is larger than
     // ZFileUtil::kMaxSettingsFileBytes, is not applied and stays as it is
-    // until the next Save. A file the writer never makes (empty, holding a
-    // zero byte, ending inside a line, or with a line that is no setting,
-    // section or comment) is damaged: what the INI rules read of it applies,
-    // and it too stays until the next Save. Either gives one log line, and
-    // each value moved into its range another; they are logged once the
-    // whole file is applied (it may switch logging on) when logging is on,
-    // else at LogLoadReport.
+    // until the next Save. A file that is no text (UTF-16, holding zero
+    // bytes or control bytes) is damaged: what the INI rules read of it
+    // applies, and it too stays until the next Save. Either gives one log
+    // line. A text file is read as the INI rules read it, however a person
+    // laid it out (no line break at the end, lines that are no setting).
+    // Each value not of its variable's type, or moved into its range, gives
+    // a line too; all are logged once the whole file is applied (it may
+    // switch logging on) when logging is on, else at LogLoadReport.
     static void Load(const char* path);
 
     // Logs the last Load's lines that wait (about the file, about values
-    // moved into their range), when logging is on now; they are forgotten
-    // either way.
+    // not of their type or moved into their range), when logging is on now;
+    // they are forgotten either way.
     static void LogLoadReport();
+    // The lines the last Load holds for LogLoadReport (none once logged).
+    static const ZArray<ZString>& GetLoadReport();
     // Whether the last Load could not read the file or found it damaged.
     static bool IsLoadedFileDamaged();
     // Whether the last Load set a variable of that section and name.
@@ -182,7 +200,9 @@ public:
     static ZString BuildFileText();
 
     // Per-value callback of the INI text parser used by Load: a null
-    // section is the top level. Answers SetFromText's result.
+    // section is the top level. Answers SetFromText's result; a section or
+    // name holding control bytes (a damaged file's) names nothing and adds
+    // no section.
     static bool OnIniValue(const char* section, const char* key, const char* value, void* context);
 
     static u32 GetSectionCount();

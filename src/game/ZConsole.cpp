@@ -1,11 +1,15 @@
 #include "game/ZConsole.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/ZHashedString.h"
 #include "core/ZFileUtil.h"
 #include "core/ZINIFile.h"
+#include "core/ZLog.h"
+#include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
 
 ZConsole::ZConsole()
@@ -111,9 +115,43 @@ static const char* HistoryKey(i32 index)
 
 void ZConsole::LoadHistory(const char* path)
 {
+    damagedHistory = ZString();
+    if (!path || !*path)
+        return;
     ZFileUtil::RemoveStaleTemporaries(path);
+    errno = 0;
+    FILE* in = ZFileUtil::OpenFile(path, "rb");
+    if (!in)
+    {
+        if (errno == 0 || errno == ENOENT || errno == ENOTDIR)
+            return; // no history yet
+        ZLog::LogLine(ZTempString::Format("The console history %s cannot be opened (%s); it is not read.", path,
+                                          std::strerror(errno)));
+        damagedHistory = ZString(path);
+        return;
+    }
+    char* text = nullptr;
+    // A folder or a file beyond the limit is named by the read.
+    const u32 size = ZFileUtil::ReadWholeFile(in, &text, ZFileUtil::kMaxSettingsFileBytes, path);
+    std::fclose(in);
+    if (!text)
+    {
+        damagedHistory = ZString(path);
+        return;
+    }
+    // The INI reading stops at a zero byte (a zero-filled file, or one saved
+    // as UTF-16): what it reads applies, and the file is kept beside before
+    // the history is written over it.
+    if (std::memchr(text, 0, size))
+    {
+        ZLog::LogLine(ZTempString::Format("The console history %s is damaged (it holds zero bytes); the entries "
+                                          "before the first zero byte are read.",
+                                          path));
+        damagedHistory = ZString(path);
+    }
     ZINIFile file;
-    file.LoadINIFile(path, true);
+    file.LoadINIText(text, size);
+    std::free(text);
     for (i32 i = 0; i < kHistoryCount; ++i)
     {
         ZString value;
@@ -122,8 +160,14 @@ void ZConsole::LoadHistory(const char* path)
     }
 }
 
-bool ZConsole::SaveHistory(const char* path) const
+bool ZConsole::SaveHistory(const char* path)
 {
+    if (path && !damagedHistory.IsEmpty() && damagedHistory.EqualsText(path))
+    {
+        if (!ZFileUtil::KeepDamagedBeside(path))
+            return false;
+        damagedHistory = ZString();
+    }
     ZINIFile file;
     i32 number = 0;
     for (i32 i = 0; i < kHistoryCount; ++i)

@@ -18,6 +18,7 @@
 
 class ZBackdropQuad;
 class ZInputHandler;
+struct ZPlatformKeyPress;
 
 // Where the console's text goes when it is drawn: the console font behind a
 // small face, so that the console lays its rows out without depending on
@@ -76,11 +77,14 @@ public:
     // ConsoleMemory.txt: top-level INI keys "MemoryLine00" .. "MemoryLine23".
     // Loading copies each key present into its entry (a value longer than
     // an entry is cut between characters); entries whose key is missing keep
-    // their content, and a missing file changes nothing. Saving numbers the
-    // non-empty entries from 00 upward without gaps and replaces the file
+    // their content, and a missing file changes nothing. A file that is
+    // there but cannot be opened, is a folder or is too large to read, or
+    // that holds a zero byte (the reading stops there), is logged; the next
+    // save over it first keeps it beside as "<path>.damaged". Saving numbers
+    // the non-empty entries from 00 upward without gaps and replaces the file
     // whole; false when it could not be written.
     void LoadHistory(const char* path);
-    bool SaveHistory(const char* path) const;
+    bool SaveHistory(const char* path);
 
     // Copy of display entry index (0 oldest .. 23 newest); empty out of
     // range.
@@ -171,6 +175,12 @@ private:
     void InsertChar(char c, f32 now);
     void SetPreview(const ZHashedStringPair& completion, i32 stemLength, bool preview);
     void BrowseHistory(i32 step, f32 now);
+    // One key press of the input handler's list: the character it types
+    // (Shift as it was pressed) or the edit of Backspace, Delete, Enter,
+    // Left, Right, Home or End. Answers whether the line changed.
+    bool ApplyPress(const ZPlatformKeyPress& press, ZInputHandler* input, bool caps, f32 now);
+    // Enter on a non-empty line: into the history, run, emptied.
+    void RunEditLine(f32 now);
     // Copies of the non-empty log entries, each with "\n", taken under the
     // lock; answers their number.
     i32 CopyLogText(char* out, u32 outSize) const;
@@ -178,6 +188,9 @@ private:
     bool open = false;
     char lines[kLineCount][kLineBytes + 1];
     char history[kHistoryCount][kMaxLineChars + 1];
+    // The history file the last load could not read whole, until a save
+    // keeps it beside.
+    ZString damagedHistory;
     char editLine[kEditBytes + 1] = {};
     i32 cursor = 0;
     i32 length = 0;

@@ -178,6 +178,69 @@ void ZConsole::BrowseHistory(i32 step, f32 now)
     lastEditTime = now;
 }
 
+void ZConsole::RunEditLine(f32 now)
+{
+    char line[kMaxLineChars + 1];
+    CopyBytes(line, editLine, length, kMaxLineChars);
+    AddToHistory(line);
+    editLine[0] = 0;
+    cursor = 0;
+    length = 0;
+    historyIndex = -1;
+    lastEditTime = now;
+    if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+        game->RunConsoleLine(line);
+}
+
+bool ZConsole::ApplyPress(const ZPlatformKeyPress& press, ZInputHandler* input, bool caps, f32 now)
+{
+    switch (press.key)
+    {
+    case ZKeyCodes::kBackspace:
+        if (cursor == 0)
+            return false;
+        memmove(editLine + cursor - 1, editLine + cursor, static_cast<size_t>(length - cursor + 1));
+        --cursor;
+        --length;
+        lastEditTime = now;
+        return true;
+    case ZKeyCodes::kDelete:
+        if (cursor >= length)
+            return false;
+        memmove(editLine + cursor, editLine + cursor + 1, static_cast<size_t>(length - cursor));
+        --length;
+        lastEditTime = now;
+        return true;
+    case ZKeyCodes::kEnter:
+    case ZKeyCodes::kKeypadEnter:
+        if (length == 0)
+            return false;
+        RunEditLine(now);
+        return true;
+    case ZKeyCodes::kLeft:
+    case ZKeyCodes::kRight:
+    case ZKeyCodes::kHome:
+    case ZKeyCodes::kEnd:
+        cursor = press.key == ZKeyCodes::kLeft    ? (cursor > 0 ? cursor - 1 : 0)
+                 : press.key == ZKeyCodes::kRight ? (cursor < length ? cursor + 1 : length)
+                 : press.key == ZKeyCodes::kHome  ? 0
+                                                  : length;
+        lastEditTime = now;
+        return false;
+    default:
+        break;
+    }
+    if (IsTypingExcluded(press.key) || (press.modifiers & (ZPlatformKeyPress::kCtrl | ZPlatformKeyPress::kAlt)) ||
+        length >= kMaxLineChars)
+        return false;
+    const u32 column = ((press.modifiers & ZPlatformKeyPress::kShift) ? 1u : 0u) + (caps ? 2u : 0u);
+    const u8 c = input->keyChars[press.key][column];
+    if (!c)
+        return false;
+    InsertChar(static_cast<char>(c), now);
+    return true;
+}
+
 void ZConsole::HandleKey(ZInputHandler* input, f32 now)
 {
     if (!input)
@@ -185,20 +248,41 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
     bool changed = false;
     const bool ctrl = Down(input, ZKeyCodes::kLeftCtrl) || Down(input, ZKeyCodes::kRightCtrl);
     const bool alt = Down(input, ZKeyCodes::kLeftAlt) || Down(input, ZKeyCodes::kRightAlt);
+    const bool caps = ZDesktop::IsCapsLockOn();
 
-    // 1. Typing: the keys pressed since the last poll in the order they
-    // were pressed, then the held ones in key-code order.
+    // 0. The presses of the last poll in the order they were made, after
+    // the console key that opened the console: each types its character
+    // (with the Shift it was pressed with) or makes its edit, so that text
+    // typed faster than the game polls (several presses of one key, an
+    // edit between two letters) arrives whole and in order. A line run
+    // that closes the console ends them. The steps below take the keys
+    // listed here only for their auto-repeat.
+    bool listed[256] = {};
+    u32 first = 0;
+    for (u32 i = 0; i < input->presses.Count(); ++i)
+    {
+        listed[input->presses[i].key] = true;
+        if (input->presses[i].key == ZKeyCodes::kGrave)
+            first = i + 1;
+    }
+    const bool openBefore = open;
+    for (u32 i = first; i < input->presses.Count() && open == openBefore; ++i)
+        changed = ApplyPress(input->presses[i], input, caps, now) || changed;
+
+    // 1. Typing by the keys' state (the keys pressed since the last poll
+    // first, in the order they were pressed, then the held ones in key-code
+    // order): a newly pressed key takes the auto-repeat over, a held one
+    // types again when its repeat comes.
     if (!ctrl && !alt)
     {
         const bool shift = Down(input, ZKeyCodes::kLeftShift) || Down(input, ZKeyCodes::kRightShift);
-        const bool caps = ZDesktop::IsCapsLockOn();
         const u32 column = (shift ? 1u : 0u) + (caps ? 2u : 0u);
         u8 order[256];
         input->GetTypingOrder(order);
         for (u32 i = 0; i < 256 && length < kMaxLineChars; ++i)
         {
             const u8 key = order[i];
-            if (IsTypingExcluded(key) || !KeyRepeatTriggered(key, input))
+            if (IsTypingExcluded(key) || !KeyRepeatTriggered(key, input) || listed[key])
                 continue;
             const u8 c = input->keyChars[key][column];
             if (c)
@@ -210,7 +294,7 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
     }
 
     // 2, 3. Backspace and Delete.
-    if (KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && cursor > 0)
+    if (KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && !listed[ZKeyCodes::kBackspace] && cursor > 0)
     {
         memmove(editLine + cursor - 1, editLine + cursor, static_cast<size_t>(length - cursor + 1));
         --cursor;
@@ -218,7 +302,7 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
         lastEditTime = now;
         changed = true;
     }
-    if (KeyRepeatTriggered(ZKeyCodes::kDelete, input) && cursor < length)
+    if (KeyRepeatTriggered(ZKeyCodes::kDelete, input) && !listed[ZKeyCodes::kDelete] && cursor < length)
     {
         memmove(editLine + cursor, editLine + cursor + 1, static_cast<size_t>(length - cursor));
         --length;
@@ -227,19 +311,12 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
     }
 
     // 4. Enter runs a non-empty line.
-    if ((Pressed(input, ZKeyCodes::kEnter) || Pressed(input, ZKeyCodes::kKeypadEnter)) && length > 0)
+    if (((Pressed(input, ZKeyCodes::kEnter) && !listed[ZKeyCodes::kEnter]) ||
+         (Pressed(input, ZKeyCodes::kKeypadEnter) && !listed[ZKeyCodes::kKeypadEnter])) &&
+        length > 0)
     {
-        char line[kMaxLineChars + 1];
-        CopyBytes(line, editLine, length, kMaxLineChars);
-        AddToHistory(line);
-        editLine[0] = 0;
-        cursor = 0;
-        length = 0;
-        historyIndex = -1;
-        lastEditTime = now;
+        RunEditLine(now);
         changed = true;
-        if (ZBaseGame* game = ZBaseGame::GetExistingGame())
-            game->RunConsoleLine(line);
     }
 
     // 5, 6. History browsing.
@@ -255,22 +332,22 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
     }
 
     // 7. Cursor movement.
-    if (KeyRepeatTriggered(ZKeyCodes::kLeft, input) && cursor > 0)
+    if (KeyRepeatTriggered(ZKeyCodes::kLeft, input) && !listed[ZKeyCodes::kLeft] && cursor > 0)
     {
         --cursor;
         lastEditTime = now;
     }
-    if (KeyRepeatTriggered(ZKeyCodes::kRight, input) && cursor < length)
+    if (KeyRepeatTriggered(ZKeyCodes::kRight, input) && !listed[ZKeyCodes::kRight] && cursor < length)
     {
         ++cursor;
         lastEditTime = now;
     }
-    if (Pressed(input, ZKeyCodes::kHome))
+    if (Pressed(input, ZKeyCodes::kHome) && !listed[ZKeyCodes::kHome])
     {
         cursor = 0;
         lastEditTime = now;
     }
-    if (Pressed(input, ZKeyCodes::kEnd))
+    if (Pressed(input, ZKeyCodes::kEnd) && !listed[ZKeyCodes::kEnd])
     {
         cursor = length;
         lastEditTime = now;

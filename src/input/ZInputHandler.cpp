@@ -251,11 +251,11 @@ void ZInputHandler::PollDevices(f32 time, i32 activeFamily)
         ZInputDevices::ReadMouse(current.mouse.x, current.mouse.y, current.mouse.z, current.mouse.buttons);
     else
         deviceLost = true;
-    pressCount = 0;
+    presses.Reset();
     if (!haveKeyboard)
         std::memset(current.keys, 0, sizeof(current.keys));
     else if (acquired)
-        pressCount = ZInputDevices::ReadKeys(current.keys, pressOrder);
+        ZInputDevices::ReadKeys(current.keys, presses);
     else
         deviceLost = true;
 
@@ -400,15 +400,23 @@ void ZInputHandler::GetTypingOrder(u8 (&order)[256]) const
 {
     bool listed[256] = {};
     u32 n = 0;
-    for (u32 i = 0; i < pressCount && i < 256; ++i)
-        if (!listed[pressOrder[i]])
+    for (const ZPlatformKeyPress& press : presses)
+        if (!listed[press.key])
         {
-            listed[pressOrder[i]] = true;
-            order[n++] = pressOrder[i];
+            listed[press.key] = true;
+            order[n++] = press.key;
         }
     for (u32 key = 0; key < 256; ++key)
         if (!listed[key])
             order[n++] = static_cast<u8>(key);
+}
+
+bool ZInputHandler::WasPressed(u8 key) const
+{
+    for (const ZPlatformKeyPress& press : presses)
+        if (press.key == key)
+            return true;
+    return false;
 }
 
 void ZInputHandler::BuildKeyCharTable()

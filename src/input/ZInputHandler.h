@@ -105,10 +105,12 @@ public:
     void ResolveGlyphSet(ZHashedString& alias) const;
     // The characters each key types (no modifier, Shift, Caps Lock, both).
     void BuildKeyCharTable();
-    // Every key code once, in the order typing tests them: the keys newly
-    // down at the last poll in the order they were pressed (at a low frame
+    // Every key code once, in the order typing tests them: the keys pressed
+    // at the last poll in the order they were first pressed (at a low frame
     // rate several can come between two polls), then the others by code.
     void GetTypingOrder(u8 (&order)[256]) const;
+    // Whether the key is among the presses of the last poll.
+    bool WasPressed(u8 key) const;
     // Closes the controller and forgets the controller list.
     void ReleaseJoysticks();
     // The framework's pause: stops the vibration clock; pausing silences the
@@ -164,9 +166,10 @@ public:
     u16 lastRumbleHigh = 0;
     // Measures the real time from poll to poll for the repeat timer.
     ZTimer repeatClock;
-    // The keys newly down at the last poll, in the order they were pressed.
-    u8 pressOrder[256] = {};
-    u32 pressCount = 0;
+    // The key presses taken at the last poll, in the order they were made,
+    // a key as often as it was pressed (several when the game fell behind
+    // a quick typist), each with the modifiers held as it was pressed.
+    ZArray<ZPlatformKeyPress> presses;
 
 private:
     ZInputHandler() = default;

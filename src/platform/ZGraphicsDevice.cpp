@@ -42,6 +42,14 @@ struct ZGfxTexture
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
     bool mipsDirty = false;
+    // A target with generated mip levels has storage for its first level
+    // only until its levels are first built (most are only ever read at
+    // their first level, and a level's storage takes memory at once).
+    bool levelsMade = true;
+    // A render target holds no storage until it is first drawn into, read
+    // or written (one a renderer keeps for settings that may never come
+    // holds no memory).
+    bool storageMade = true;
 };
 
 struct ZGfxDepthStencil
@@ -668,6 +676,7 @@ void ZGraphicsDevice::Present()
     }
     i32 dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(win, &dw, &dh);
+    MakeStorage(backBuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, state->readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->name, 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -770,7 +779,8 @@ ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
     {
         GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         u32 w = desc.width, h = desc.height;
-        for (u32 level = 0; level < desc.levels; ++level)
+        const u32 made = desc.renderTarget ? 0 : desc.levels;
+        for (u32 level = 0; level < made; ++level)
         {
             if (info.compressed)
                 glCompressedTexImage2D(target, level, info.internal, w, h, 0, ZGfxLevelSize(desc.format, w, h),
@@ -782,7 +792,9 @@ ZGfxTexture* ZGraphicsDevice::CreateTexture(const ZGfxTextureDesc& descIn)
         }
     }
     glTexParameteri(tex->target, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(tex->target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(desc.levels - 1));
+    tex->levelsMade = !(desc.renderTarget && desc.autoMipmaps && desc.levels > 1);
+    tex->storageMade = !desc.renderTarget;
+    glTexParameteri(tex->target, GL_TEXTURE_MAX_LEVEL, tex->levelsMade ? static_cast<GLint>(desc.levels - 1) : 0);
     glTexParameteriv(tex->target, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
     bool ok = glGetError() == GL_NO_ERROR;
     glBindTexture(tex->target, 0);
@@ -833,6 +845,9 @@ bool ZGraphicsDevice::UploadTextureLevel(ZGfxTexture* texture, u32 face, u32 lev
     if (size != ZGfxLevelSize(d.format, w, h))
         return false;
     FormatInfo info = GetFormatInfo(d.format);
+    MakeStorage(texture);
+    if (level > 0 && !texture->levelsMade)
+        GenerateLevels(texture);
     GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0 + 15);
     glBindTexture(texture->target, texture->name);
@@ -859,7 +874,8 @@ bool ZGraphicsDevice::ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level
     u32 total = ZGfxLevelSize(d.format, w, h);
     ZArray<u8> temp;
     temp.Resize(total);
-    if (level > 0 && texture->mipsDirty)
+    MakeStorage(texture);
+    if (level > 0 && (texture->mipsDirty || !texture->levelsMade))
         GenerateLevels(texture);
     GLenum target = faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
     glActiveTexture(GL_TEXTURE0 + 15);
@@ -873,6 +889,26 @@ bool ZGraphicsDevice::ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level
 const ZGfxTextureDesc& ZGraphicsDevice::GetTextureDesc(const ZGfxTexture* texture)
 {
     return texture->desc;
+}
+
+u32 ZGraphicsDevice::GetStoredLevels(const ZGfxTexture* texture)
+{
+    if (!texture->storageMade)
+        return 0;
+    return texture->levelsMade ? texture->desc.levels : 1;
+}
+
+void ZGraphicsDevice::MakeStorage(ZGfxTexture* texture)
+{
+    if (!texture || texture->storageMade || !context)
+        return;
+    texture->storageMade = true;
+    const ZGfxTextureDesc& d = texture->desc;
+    const FormatInfo info = GetFormatInfo(d.format);
+    glActiveTexture(GL_TEXTURE0 + 15);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glTexImage2D(GL_TEXTURE_2D, 0, info.internal, d.width, d.height, 0, info.format, info.type, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 // --- depth-stencil ---------------------------------------------------------
@@ -977,6 +1013,7 @@ void ZGraphicsDevice::ApplyScissorRect(const ZGfxRect& rect)
 void ZGraphicsDevice::CopyWindowToBackBuffer()
 {
     state->backBufferStale = false;
+    MakeStorage(backBuffer);
     const i32 w = static_cast<i32>(backBuffer->desc.width), h = static_cast<i32>(backBuffer->desc.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
@@ -1037,6 +1074,7 @@ void ZGraphicsDevice::ApplyFramebuffer()
     GLsizei drawCount = 0;
     for (u32 i = 0; i < 4; ++i)
     {
+        MakeStorage(colorTargets[i]);
         GLuint name = colorTargets[i] ? colorTargets[i]->name : 0;
         if (state->attachedColor[i] != name)
         {
@@ -1060,7 +1098,8 @@ void ZGraphicsDevice::ApplyFramebuffer()
 // something reads them after the target was drawn into: a draw whose
 // sampler uses mip levels, or a read of a level below the first. A target
 // that is drawn every frame but only ever sampled at its first level (the
-// screen-sized pictures of the post-processing) never pays for them.
+// screen-sized pictures of the post-processing) never pays for them, nor
+// holds their memory: their storage is made when they are first built.
 void ZGraphicsDevice::MarkTargetsDrawn()
 {
     for (ZGfxTexture* target : colorTargets)
@@ -1071,8 +1110,15 @@ void ZGraphicsDevice::MarkTargetsDrawn()
 void ZGraphicsDevice::GenerateLevels(ZGfxTexture* texture)
 {
     texture->mipsDirty = false;
+    MakeStorage(texture);
     glActiveTexture(GL_TEXTURE0 + 15);
     glBindTexture(GL_TEXTURE_2D, texture->name);
+    if (!texture->levelsMade)
+    {
+        // The levels' storage, made now; the generation fills it.
+        texture->levelsMade = true;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture->desc.levels - 1));
+    }
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -1082,7 +1128,8 @@ void ZGraphicsDevice::UpdateSampledLevels()
     for (u32 unit = 0; unit < 15; ++unit)
     {
         ZGfxTexture* texture = state->unitTextures[unit];
-        if (!texture || !texture->mipsDirty || state->samplerStates[unit].mipFilter == ZGfxFilter::None)
+        if (!texture || (!texture->mipsDirty && texture->levelsMade) ||
+            state->samplerStates[unit].mipFilter == ZGfxFilter::None)
             continue;
         // A target still being drawn into keeps its old levels.
         bool bound = false;
@@ -1099,6 +1146,7 @@ bool ZGraphicsDevice::ReadPixels(ZGfxTexture* target, void* out, u32 size)
         return false;
     if (target == backBuffer && state->backBufferStale)
         CopyWindowToBackBuffer();
+    MakeStorage(target);
     const ZGfxTextureDesc& d = target->desc;
     FormatInfo info = GetFormatInfo(d.format);
     u32 total = ZGfxLevelSize(d.format, d.width, d.height);
@@ -1872,6 +1920,7 @@ void ZGraphicsDevice::SetTexture(u32 unit, ZGfxTexture* texture)
         return;
     if (texture && texture == backBuffer && state->backBufferStale)
         CopyWindowToBackBuffer();
+    MakeStorage(texture);
     state->unitTextures[unit] = texture;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (texture)

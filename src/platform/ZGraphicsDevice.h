@@ -187,6 +187,12 @@ public:
     // Reads one level back (uncompressed formats), rows top-down.
     bool ReadTextureLevel(ZGfxTexture* texture, u32 face, u32 level, void* out, u32 size);
     static const ZGfxTextureDesc& GetTextureDesc(const ZGfxTexture* texture);
+    // The levels the texture holds storage for: all of its levels, but a
+    // render target holds none until it is first drawn into, sampled, read
+    // or written, and a target with generated levels holds its first only
+    // until they are first built (a draw reading them through a mip
+    // filter, or a level below the first read or written).
+    static u32 GetStoredLevels(const ZGfxTexture* texture);
 
     // --- depth-stencil surfaces (24-bit depth, 8-bit stencil) ---
     ZGfxDepthStencil* CreateDepthStencil(u32 width, u32 height);
@@ -327,6 +333,9 @@ private:
     void MakeDepthClear(ZGfxDepthStencil* surface);
     void UpdateSampledLevels();
     void GenerateLevels(ZGfxTexture* texture);
+    // Gives a render target the storage of its first level, the first time
+    // it is drawn into, sampled, read or written.
+    void MakeStorage(ZGfxTexture* texture);
     void ApplyVertexInput(i32 baseVertex);
     void ApplyPixelFixup();
     bool CreateBackBuffer(i32 width, i32 height);

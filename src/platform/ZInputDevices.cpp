@@ -18,7 +18,15 @@ bool gStarted = false;
 // takes them up to the first one of a key that already changed in this
 // read: every key changes at most once from one read to the next, none of
 // its presses is lost, and presses of different keys come in the order
-// they were made (a read tells that order too).
+// they were made (a read lists the presses in that order too).
+//
+// A reader that fell behind (a stalled game, a flood of keys) would work
+// such a backlog off one change a read, seconds after the keys were let
+// go. So a backlog that this rule would need more than kMaxReadsBehind
+// reads for is taken in one read: the state becomes the last one, every
+// press is listed (a key as often as it was pressed), and a key pressed in
+// the backlog but let go again reads down at this read and up at the next,
+// so its press is still seen once.
 template <u32 Count>
 struct ButtonQueue
 {
@@ -27,31 +35,76 @@ struct ButtonQueue
         u32 index;
         bool down;
     };
-    // Changes that have waited this long are taken at once, as a reader
-    // that stopped reading would otherwise let them pile up.
-    static constexpr size_t kMaxWaiting = 1024;
+    static constexpr u32 kMaxReadsBehind = 4;
+    // Changes kept for a reader that does not read at all; at this many the
+    // backlog is folded into the state, its presses kept for the next read.
+    static constexpr size_t kMaxWaiting = size_t(1) << 16;
+    // Presses listed at most between two reads.
+    static constexpr u32 kMaxPresses = 1u << 16;
 
+    // The state as last read (or folded).
     u8 down[Count] = {};
     std::vector<Change> waiting;
+    // Presses folded into the state before the next read.
+    ZArray<ZPlatformKeyPress> folded;
 
     void Set(u32 index, bool isDown)
     {
         if (waiting.size() >= kMaxWaiting)
-        {
-            for (const Change& c : waiting)
-                down[c.index] = c.down ? 0x80 : 0;
-            waiting.clear();
-        }
+            TakeAll(&folded, false);
         waiting.push_back({index, isDown});
     }
 
-    // The states into out; the indices of the keys that went down at this
-    // read into pressOrder (when given), in the order they were pressed, and
-    // their number as the result.
-    u32 Read(u8 (&out)[Count], u8* pressOrder)
+    // The states into out; the presses since the last read into presses
+    // (when given), in the order they were made.
+    void Read(u8 (&out)[Count], ZArray<ZPlatformKeyPress>* presses)
+    {
+        if (presses)
+        {
+            presses->Reset();
+            for (const ZPlatformKeyPress& press : folded)
+                presses->Add(press);
+        }
+        folded.Reset();
+        if (ReadsNeeded() > kMaxReadsBehind)
+            TakeAll(presses, true);
+        else
+            TakeOneChangeAKey(presses);
+        std::memcpy(out, down, sizeof(down));
+    }
+
+    void Clear()
+    {
+        std::memset(down, 0, sizeof(down));
+        waiting.clear();
+        folded.Reset();
+    }
+
+private:
+    // How many reads of one change a key the waiting changes need (1 when
+    // none wait); stops counting past kMaxReadsBehind.
+    u32 ReadsNeeded() const
+    {
+        u8 state[Count];
+        std::memcpy(state, down, sizeof(down));
+        u32 lastRead[Count] = {};
+        u32 reads = 1;
+        for (const Change& c : waiting)
+        {
+            const u8 value = c.down ? 0x80 : 0;
+            if (state[c.index] == value)
+                continue;
+            if (lastRead[c.index] == reads && ++reads > kMaxReadsBehind)
+                break;
+            lastRead[c.index] = reads;
+            state[c.index] = value;
+        }
+        return reads;
+    }
+
+    void TakeOneChangeAKey(ZArray<ZPlatformKeyPress>* presses)
     {
         bool changed[Count] = {};
-        u32 count = 0;
         size_t taken = 0;
         for (; taken < waiting.size(); ++taken)
         {
@@ -63,19 +116,61 @@ struct ButtonQueue
                 break;
             changed[c.index] = true;
             down[c.index] = value;
-            if (value && pressOrder)
-                pressOrder[count++] = static_cast<u8>(c.index);
+            if (value && presses && presses->Count() < kMaxPresses)
+                presses->Add(Press(c.index));
         }
         waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(taken));
-        std::memcpy(out, down, sizeof(down));
-        return count;
     }
 
-    void Clear()
+    // Every waiting change into the state, the presses listed. With
+    // holdTaps a key pressed but let go again stays down for this read, its
+    // release waiting.
+    void TakeAll(ZArray<ZPlatformKeyPress>* presses, bool holdTaps)
     {
-        std::memset(down, 0, sizeof(down));
+        bool pressed[Count] = {};
+        for (const Change& c : waiting)
+        {
+            const u8 value = c.down ? 0x80 : 0;
+            if (down[c.index] == value)
+                continue;
+            down[c.index] = value;
+            if (!value)
+                continue;
+            pressed[c.index] = true;
+            if (presses && presses->Count() < kMaxPresses)
+                presses->Add(Press(c.index));
+        }
         waiting.clear();
+        if (!holdTaps)
+            return;
+        for (u32 i = 0; i < Count; ++i)
+            if (pressed[i] && !down[i])
+            {
+                down[i] = 0x80;
+                waiting.push_back({i, false});
+            }
     }
+
+    // A press of the index with the modifier keys held at that moment.
+    ZPlatformKeyPress Press(u32 index) const
+    {
+        ZPlatformKeyPress press;
+        press.key = static_cast<u8>(index);
+        if constexpr (Count == 256)
+        {
+            if (down[kLeftShift] || down[kRightShift])
+                press.modifiers |= ZPlatformKeyPress::kShift;
+            if (down[kLeftCtrl] || down[kRightCtrl])
+                press.modifiers |= ZPlatformKeyPress::kCtrl;
+            if (down[kLeftAlt] || down[kRightAlt])
+                press.modifiers |= ZPlatformKeyPress::kAlt;
+        }
+        return press;
+    }
+
+    // The modifier keys' key codes.
+    static constexpr u32 kLeftShift = 0x2A, kRightShift = 0x36, kLeftCtrl = 0x1D, kRightCtrl = 0x9D,
+                         kLeftAlt = 0x38, kRightAlt = 0xB8;
 };
 
 ButtonQueue<256> gKeys;
@@ -369,9 +464,9 @@ bool ZInputDevices::Rumble(void* controller, u16 low, u16 high, u32 milliseconds
     return SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller), low, high, milliseconds) == 0;
 }
 
-u32 ZInputDevices::ReadKeys(u8 (&out)[256], u8 (&pressOrder)[256])
+void ZInputDevices::ReadKeys(u8 (&out)[256], ZArray<ZPlatformKeyPress>& presses)
 {
-    return gKeys.Read(out, pressOrder);
+    gKeys.Read(out, &presses);
 }
 
 void ZInputDevices::ReadMouse(i32& dx, i32& dy, i32& dz, u8 (&buttons)[8])

@@ -47,6 +47,19 @@ struct ZPlatformJoystickState
     u8 buttons[128] = {};  // 0x80 while down
 };
 
+// One key press as the keyboard made it: the key code and the modifier
+// keys held at that moment (typing takes its Shift from here, so text typed
+// faster than the game polls keeps its capitals where they were typed).
+struct ZPlatformKeyPress
+{
+    static constexpr u8 kShift = 1;
+    static constexpr u8 kCtrl = 2;
+    static constexpr u8 kAlt = 4;
+
+    u8 key = 0;
+    u8 modifiers = 0;
+};
+
 struct ZInputDevices
 {
     // XInput button masks as game controllers report them.
@@ -94,10 +107,12 @@ struct ZInputDevices
     // presses and releases since the last read are taken in order, each key
     // changing at most once a read; a later change waits for the next read.
     // So a key pressed and released between two reads reads down once and
-    // up at the next, and no press is lost. The key codes that went down at
-    // this read go into pressOrder in the order they were pressed; the
-    // result is their number.
-    static u32 ReadKeys(u8 (&out)[256], u8 (&pressOrder)[256]);
+    // up at the next, and no press is lost. A backlog that would take more
+    // than a few reads so (a stalled game, a flood of keys) is taken in one
+    // read, a key pressed and let go again in it reading down at that read
+    // and up at the next. Every key press taken at this read goes into
+    // presses, in the order made.
+    static void ReadKeys(u8 (&out)[256], ZArray<ZPlatformKeyPress>& presses);
     // Relative motion since the last read (wheel in 120 per notch, forward
     // positive) and 8 button bytes, the buttons taken as the keys are; the
     // motion is consumed.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
@@ -33,6 +34,40 @@ f32 AsFloat(const ZConfigValue& value, i32 type)
 bool Spans(f32 length)
 {
     return length > 0.0f && std::isfinite(length);
+}
+
+// The number a value text shows ("+0.25", "75", "-2.500 units") and how
+// many digits follow its point; false when the text holds no number or
+// shows it with an exponent.
+bool ShownNumber(const char* text, f64& value, i32& decimals)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (const char* p = text; *p; ++p)
+    {
+        const char* q = p;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (!digit(*q) && !(*q == '.' && digit(q[1])))
+            continue;
+        char* end = nullptr;
+        value = std::strtod(p, &end);
+        decimals = 0;
+        for (const char* c = p; c < end; ++c)
+        {
+            if (*c == 'e' || *c == 'E' || *c == 'x' || *c == 'X')
+                return false;
+            if (*c == '.')
+                decimals = static_cast<i32>(end - c - 1);
+        }
+        return end != p;
+    }
+    return false;
+}
+
+// Whether the value lies in [minimum, maximum] as the variable compares it.
+bool InRange(f32 value, f32 minimum, f32 maximum)
+{
+    return value >= minimum && value <= maximum;
 }
 }  // namespace
 
@@ -165,8 +200,8 @@ void ZMenuSpinner::OnSelected()
 ZString ZMenuSpinner::FormatValue(f32 value, ZString* full) const
 {
     const char* format = valueFormat.GetText();
-    // The shown text is cut to the label's buffer; the whole text is kept
-    // for the variable.
+    // The shown text is cut to the label's buffer; full receives the whole
+    // text.
     char shown[kValueTextBytes + 1];
     const int needed = std::snprintf(shown, sizeof(shown), format, static_cast<double>(value));
     if (needed < 0)
@@ -186,16 +221,75 @@ ZString ZMenuSpinner::FormatValue(f32 value, ZString* full) const
     return ZString(shown);
 }
 
+f32 ZMenuSpinner::ValueToUse(f32 value, bool whole) const
+{
+    const f64 lo = static_cast<f64>(minimum);
+    const f64 hi = static_cast<f64>(maximum);
+    ZString full;
+    FormatValue(value, &full);
+    f64 shown = 0.0;
+    i32 decimals = 0;
+    if (ShownNumber(full.GetText(), shown, decimals))
+    {
+        // The number the text shows, or, when rounding for the text put it
+        // beyond an end, the next one it can show inside.
+        const f64 unit = whole ? 1.0 : std::pow(10.0, -static_cast<f64>(decimals < 9 ? decimals : 9));
+        f64 candidate = whole ? std::round(shown) : shown;
+        // Compared as the setting holds it (a float).
+        if (static_cast<f32>(candidate) < minimum)
+            candidate = std::ceil(lo / unit) * unit;
+        else if (static_cast<f32>(candidate) > maximum)
+            candidate = std::floor(hi / unit) * unit;
+        if (!whole)
+        {
+            FormatValue(static_cast<f32>(candidate), &full);
+            if (!ShownNumber(full.GetText(), candidate, decimals))
+                candidate = -HUGE_VAL;
+        }
+        if (InRange(static_cast<f32>(candidate), minimum, maximum))
+            return static_cast<f32>(candidate);
+    }
+    // The text cannot show a value of the range: the value as the label
+    // then shows it (ExactText), when that lies inside.
+    const f32 used = value < minimum ? minimum : (value > maximum ? maximum : value);
+    const f32 rounded = whole ? std::round(used) : static_cast<f32>(std::strtod(ExactText(used).GetText(), nullptr));
+    return InRange(rounded, minimum, maximum) ? rounded : used;
+}
+
+ZString ZMenuSpinner::ExactText(f32 value)
+{
+    char text[kValueTextBytes + 1];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return ZString(text);
+}
+
 void ZMenuSpinner::Snap(i32 mode)
 {
     ZMenuSliderBar::Snap(mode);
-    ZString full;
-    const ZString text = FormatValue(GetValue(), &full);
-    if (valueLabel)
-        valueLabel->SetText(text);
+    f32 value = GetValue();
     // An empty range stands for no value of the variable: it is left alone.
-    if (!name.IsNull() && Spans(maximum - minimum))
-        ZConfigVars::SetFromText(full.GetText(), section, name);
+    const bool writes = !name.IsNull() && Spans(maximum - minimum);
+    if (writes)
+    {
+        // The variable gets the value the text shows, always inside the
+        // range (so it is never moved, and nothing is logged), and the text
+        // shows what the variable then holds.
+        const i32 type = ZConfigVars::FindOrAddVar(section, name)->type;
+        const f32 used = ValueToUse(value, type == kConfigVarInt);
+        ZConfigVars::SetFromNumber(used, section, name);
+        value = AsFloat(ZConfigVars::FindOrAddVar(section, name)->GetCurrent(), type);
+    }
+    if (!valueLabel)
+        return;
+    ZString full;
+    ZString text = FormatValue(value, &full);
+    f64 shown = 0.0;
+    i32 decimals = 0;
+    // A value the format cannot show (a range narrower than its last digit)
+    // is shown as it is.
+    if (writes && (!ShownNumber(full.GetText(), shown, decimals) || static_cast<f32>(shown) != value))
+        text = ExactText(value);
+    valueLabel->SetText(text);
 }
 
 void ZMenuSpinner::SetLabelText(const ZString& value)

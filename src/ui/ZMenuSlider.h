@@ -2,8 +2,9 @@
 // knob that maps its position to a value, moved in steps by left and right,
 // dragged with the pointer and snapped to a few preferred values. The
 // spinner binds a bar to a configuration variable: every move rewrites the
-// variable and a value label beside the bar, and selecting it shows its
-// description in a shared element. ZMenu::AddSpinner builds the usual row
+// variable, with a value inside its range that the value label beside the
+// bar shows as it is used, and selecting it shows its description in a
+// shared element. ZMenu::AddSpinner builds the usual row
 // of label, bar and value label.
 //
 // Positions are canvas units. W is the bar's width, kw the knob's; the
@@ -82,8 +83,18 @@ public:
 
     // Shows the description in the description element.
     void OnSelected() override;
-    // The bar's snap, then the value label and the variable.
+    // The bar's snap, then the variable and the value label: the variable
+    // gets ValueToUse of the knob's value, and the label shows what the
+    // variable then holds.
     void Snap(i32 mode) override;
+    // The value the variable gets for the knob's value: the number its text
+    // shows, so that the label shows what is used; when the text's rounding
+    // puts it beyond an end of the range, the next number the text can show
+    // inside. A whole number when whole is set. Always inside the range.
+    f32 ValueToUse(f32 value, bool whole) const;
+    // The value to six significant digits ("%g"): how the label shows a
+    // value its format cannot show.
+    static ZString ExactText(f32 value);
 
     void SetLabelText(const ZString& value);
     // Each backslash-n of the text becomes a line break.

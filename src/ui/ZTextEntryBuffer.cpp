@@ -120,6 +120,41 @@ bool ZTextEntryBuffer::InsertChar(u8 c)
     return true;
 }
 
+bool ZTextEntryBuffer::ApplyPress(u8 key, u8 modifiers, const u8 (&characters)[4], bool caps)
+{
+    switch (key)
+    {
+    case ZKeyCodes::kBackspace:
+        if (cursor == 0)
+            return false;
+        std::memmove(text + cursor - 1, text + cursor, static_cast<size_t>(length - cursor + 1));
+        --length;
+        --cursor;
+        Stamp();
+        return true;
+    case ZKeyCodes::kDelete:
+        if (cursor >= length)
+            return false;
+        std::memmove(text + cursor, text + cursor + 1, static_cast<size_t>(length - cursor));
+        --length;
+        Stamp();
+        return true;
+    case ZKeyCodes::kLeft: cursor = cursor > 0 ? cursor - 1 : 0; break;
+    case ZKeyCodes::kRight: cursor = cursor < length ? cursor + 1 : length; break;
+    case ZKeyCodes::kHome: cursor = 0; break;
+    case ZKeyCodes::kEnd: cursor = length; break;
+    default:
+    {
+        if (IsTypingExcluded(key) || (modifiers & (ZPlatformKeyPress::kCtrl | ZPlatformKeyPress::kAlt)))
+            return false;
+        const u8 c = characters[((modifiers & ZPlatformKeyPress::kShift) ? 1u : 0u) + (caps ? 2u : 0u)];
+        return c && InsertChar(c);
+    }
+    }
+    Stamp();
+    return false;
+}
+
 bool ZTextEntryBuffer::HandleKeys()
 {
     ZInputHandler* input = ZInputHandler::GetExisting();
@@ -128,31 +163,39 @@ bool ZTextEntryBuffer::HandleKeys()
     bool result = false;
     const bool ctrl = Down(input, ZKeyCodes::kLeftCtrl) || Down(input, ZKeyCodes::kRightCtrl);
     const bool alt = Down(input, ZKeyCodes::kLeftAlt) || Down(input, ZKeyCodes::kRightAlt);
+    const bool caps = ZDesktop::IsCapsLockOn();
+
+    // The presses of the last poll, in the order they were made.
+    bool listed[256] = {};
+    for (const ZPlatformKeyPress& press : input->presses)
+    {
+        listed[press.key] = true;
+        result = ApplyPress(press.key, press.modifiers, input->keyChars[press.key], caps) || result;
+    }
 
     // Typing: every key is tested (which keeps its auto-repeat current), the
     // first character found is inserted; the keys pressed since the last
-    // poll come first, in the order they were pressed.
+    // poll come first, in the order they were pressed (they typed above).
     if (cursor < capacity && !ctrl && !alt)
     {
         const bool shift = Down(input, ZKeyCodes::kLeftShift) || Down(input, ZKeyCodes::kRightShift);
-        const bool caps = ZDesktop::IsCapsLockOn();
         const u32 column = (shift ? 1u : 0u) + (caps ? 2u : 0u);
         bool inserted = false;
         u8 order[256];
         input->GetTypingOrder(order);
         for (u8 key : order)
         {
-            if (IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(key, input))
+            if (IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(key, input) || listed[key])
                 continue;
             const u8 c = input->keyChars[key][column];
             if (!c || inserted)
                 continue;
             inserted = true;
-            result = InsertChar(c);
+            result = InsertChar(c) || result;
         }
     }
 
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && cursor > 0)
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && !listed[ZKeyCodes::kBackspace] && cursor > 0)
     {
         std::memmove(text + cursor - 1, text + cursor, static_cast<size_t>(length - cursor + 1));
         --length;
@@ -160,29 +203,29 @@ bool ZTextEntryBuffer::HandleKeys()
         Stamp();
         result = true;
     }
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kDelete, input) && cursor < length)
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kDelete, input) && !listed[ZKeyCodes::kDelete] && cursor < length)
     {
         std::memmove(text + cursor, text + cursor + 1, static_cast<size_t>(length - cursor));
         --length;
         Stamp();
         result = true;
     }
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kLeft, input))
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kLeft, input) && !listed[ZKeyCodes::kLeft])
     {
         cursor = cursor > 0 ? cursor - 1 : 0;
         Stamp();
     }
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kRight, input))
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kRight, input) && !listed[ZKeyCodes::kRight])
     {
         cursor = cursor < length ? cursor + 1 : length;
         Stamp();
     }
-    if (Pressed(input, ZKeyCodes::kHome))
+    if (Pressed(input, ZKeyCodes::kHome) && !listed[ZKeyCodes::kHome])
     {
         cursor = 0;
         Stamp();
     }
-    if (Pressed(input, ZKeyCodes::kEnd))
+    if (Pressed(input, ZKeyCodes::kEnd) && !listed[ZKeyCodes::kEnd])
     {
         cursor = length;
         Stamp();

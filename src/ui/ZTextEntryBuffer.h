@@ -30,11 +30,17 @@ public:
     // Inserts one byte at the cursor; false (nothing changed) when full or
     // absent.
     bool InsertChar(u8 c);
-    // One editing step from the keyboard: typing (at most one character a
-    // call, the lowest scan code's; not while Ctrl or Alt is down),
-    // Backspace, Delete, Left and Right with the keyboard's auto-repeat,
-    // Home and End on the press, Ctrl+C (on the press) and Ctrl+V
-    // (repeating). True when the text changed or was copied.
+    // One editing step from the keyboard. First the key presses of the
+    // last poll, in the order they were made: each types its character
+    // (with the Shift it was pressed with; none with Ctrl or Alt) or makes
+    // its edit (Backspace, Delete, Left, Right, Home, End), so text typed
+    // faster than the game polls arrives whole and in order. Then by the
+    // keys' state: typing (at most one character a call, the lowest scan
+    // code's; not while Ctrl or Alt is down), Backspace, Delete, Left and
+    // Right with the keyboard's auto-repeat, Home and End on the press (a
+    // key listed among the presses only for its repeat), Ctrl+C (on the
+    // press) and Ctrl+V (repeating). True when the text changed or was
+    // copied.
     bool HandleKeys();
     // The whole text onto the clipboard.
     void CopyToClipboard();
@@ -54,4 +60,6 @@ public:
 
 private:
     void Stamp() { lastEditTime = Now(); }
+    // One press of the list (see HandleKeys); true when the text changed.
+    bool ApplyPress(u8 key, u8 modifiers, const u8 (&characters)[4], bool caps);
 };

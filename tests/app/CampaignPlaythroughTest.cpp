@@ -23,6 +23,7 @@
 // world), with the player where it was and what it carried; the
 // pause menu's way back to the title resets the game (the player goes), so
 // the title it opens offers none, and New Game begins afresh.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "components/ZHealthComponent.h"
 #include "physics/TileTypes.h"
 #include "physics/ZSpatialComponent.h"
+#include "ui/ZEngineMenus.h"
 
 namespace
 {
@@ -157,6 +159,17 @@ void CheckTitleAgainAndContinue()
     EXPECT_TRUE(run.game->IsPaused());
     EXPECT_EQ(GameRun::SelectedEntry(), "Resume");
     ASSERT_TRUE(run.AcceptMenuEntry("Title"));
+    // The question says what is lost: the game in progress, not "progress
+    // since the last save", for the player makes no save.
+    const ZConfirmationMenu* question = GameRun::TopMenuAs<ZConfirmationMenu>();
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(question->message, nullptr);
+    std::string asked = question->message->text.GetText() ? question->message->text.GetText() : "";
+    for (char& c : asked)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(asked.find("journey"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("save"), std::string::npos) << asked;
+    EXPECT_FALSE(GameRun::SaveWritten()) << "no save was made to go back to";
     ASSERT_TRUE(run.SelectMenuIndex(0));  // the confirmation's "Yes"
     ASSERT_TRUE(run.PressMenu("Accept"));
     ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenuAs<OstrelTitleMenu>() && GameRun::MenusSettled(); }, 600));
@@ -211,7 +224,8 @@ void CheckTheWholeAdventure()
     ASSERT_TRUE(run.StepUntil([&] { return tile(10, 20) != PM_OTT_Soft; }, 10 * 60)) << "the cracked block broken";
     const i32 meadowCoins = run.DataValue("Coins");
     EXPECT_EQ(meadowCoins, 3 + walkerCoins) << "the meadow's three coins and the walker's loot";
-    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "unhurt through the meadow";
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    EXPECT_EQ(health->health, health->maxHealth) << "unhurt through the meadow";
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 20 * 60));
     run.StepToEnd();
     run.StepFor(1.0f);

@@ -1,6 +1,7 @@
 // Starting a campaign, entering rooms with their placed and recorded
 // entities, the instance file names and the entity hooks of the game object.
 #include <string>
+#include <utility>
 
 #include "components/ZSmallComponents.h"
 #include "core/ZDataFileCache.h"
@@ -184,6 +185,25 @@ TEST_F(CampaignTest, AHugeAreaVisitsOnlyTheRoomsTheMapHolds)
     EXPECT_GT(map.AreaBounds[3], 1e11f);
     EXPECT_LT(map.AreaBounds[0], map.AreaBounds[1]);
     EXPECT_EQ(map.AreaRooms[2], 2147483647);
+}
+
+// A room at the largest coordinate has no room past it for its area to end
+// at: it is not entered (the current room stays). One at the smallest is.
+TEST_F(CampaignTest, NoRoomIsEnteredAtTheLargestCoordinate)
+{
+    RoomMap& map = game->Map;
+    for (const auto& [x, y] : {std::pair{2147483647, 0}, std::pair{0, 2147483647}, std::pair{2147483647, 2147483647}})
+    {
+        map.GetRoom(x, y);
+        EXPECT_FALSE(game->LoadRoomEntities(x, y, true, false)) << x << ", " << y;
+        EXPECT_EQ(map.CurrentRoomX, 0);
+        EXPECT_EQ(map.CurrentRoomY, 0);
+    }
+    map.GetRoom(-2147483647 - 1, -2147483647 - 1);
+    EXPECT_TRUE(game->LoadRoomEntities(-2147483647 - 1, -2147483647 - 1, true, false));
+    EXPECT_EQ(map.AreaRooms[0], -2147483647 - 1);
+    EXPECT_EQ(map.AreaRooms[2], -2147483647);
+    EXPECT_LT(map.AreaBounds[2], map.AreaBounds[3]);
 }
 
 TEST_F(CampaignTest, DataPathsStayInTheContent)

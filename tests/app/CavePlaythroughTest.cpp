@@ -6,6 +6,7 @@
 // run walks out of the cave's left side to the overworld.
 #include <algorithm>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,13 +130,53 @@ void CheckCavePlaythrough()
     run.ExpectRoomPicture("the Ember's room");
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Ember"; }, 3 * 60));
     Pages ember;
+    game_run::Picture found, taken;
+    const std::string foundText = ContentString("Ostrel_Strings.txt", "Found").substr(0, 20);
+    const std::string takenText = ContentString("Ostrel_Strings.txt", "Taken").substr(0, 20);
     EXPECT_TRUE(run.StepUntil(
         [&] {
             ember.Look(run);
+            if (found.pixels.empty() && ember.Holds(foundText))
+            {
+                run.Draw();
+                found = run.ReadFrame();
+            }
+            if (taken.pixels.empty() && ember.Holds(takenText))
+            {
+                run.Draw();
+                taken = run.ReadFrame();
+            }
             return run.OpenDialog() != "Ember";
         },
         8 * 60))
         << "the Ember's dialog closes";
+    // Taken, the Ember leaves its pedestal: below the dialog box (the lower
+    // half of the frame, where the pedestal stands) the colours that only
+    // the Ember brought are gone, and where they were the room's back
+    // colour shows.
+    ASSERT_FALSE(found.pixels.empty()) << "the page that finds the Ember";
+    ASSERT_FALSE(taken.pixels.empty()) << "the page that takes it";
+    const int lower = (GameRun::kPlayTop + found.height) / 2;
+    std::set<u32> remaining;
+    for (int y = lower; y < taken.height; ++y)
+        for (int x = 0; x < taken.width; ++x)
+            remaining.insert(taken.At(x, y) & 0xFFFFFFu);
+    const u32 back = taken.CommonColours(lower, taken.height)[0].first;
+    int gone = 0, left = found.width, right = -1, top = found.height, bottom = -1;
+    for (int y = lower; y < found.height; ++y)
+        for (int x = 0; x < found.width; ++x)
+            if (!remaining.count(found.At(x, y) & 0xFFFFFFu))
+            {
+                ++gone;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                EXPECT_EQ(taken.At(x, y) & 0xFFFFFFu, back) << "where the Ember was, at " << x << ", " << y;
+            }
+    EXPECT_GE(gone, 20) << "the Ember's own colours leave the picture once it is taken";
+    EXPECT_LE(right - left, 16) << "what went is the Ember, not more";
+    EXPECT_LE(bottom - top, 16) << "what went is the Ember, not more";
     EXPECT_GE(ember.seen.size(), 3u);
     EXPECT_TRUE(ember.Holds(std::to_string(coins + 2) + " coins")) << "the coin count fills its placeholder";
     EXPECT_FALSE(ember.Holds("[")) << "no placeholder is left unfilled";

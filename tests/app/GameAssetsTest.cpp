@@ -5,7 +5,9 @@
 // be found in the final picture.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest-spi.h>
@@ -97,18 +99,23 @@ u32 Alias(ZFont* font, const char* alias)
     return node ? node->value.GetValue() : ZHashedString("-").GetValue();
 }
 
-void CheckAssets(ScopedHome& home)
+// Starts the game as the program does (quick start, the built packages),
+// with the HUD's glyph picture replaced by the heart fixture when asked.
+OstrelGame* StartGame(ScopedHome& home, bool heartFixture)
 {
     const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    ASSERT_TRUE(WriteFileBytes(folder + "/Config.ini",
+    EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini",
                                "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
                                "HeightWindowed: 480\r\nFixedAspectRatio: 1.066667\r\n"));
-    const std::string fixtures = home.Path() + "/fixtures/";
-    ASSERT_EQ(std::system(("mkdir -p '" + fixtures + "'").c_str()), 0);
-    ASSERT_TRUE(WriteFileBytes(fixtures + "hud_glyphs.dds", HeartFixture()));
+    if (heartFixture)
+    {
+        const std::string fixtures = home.Path() + "/fixtures/";
+        EXPECT_EQ(std::system(("mkdir -p '" + fixtures + "'").c_str()), 0);
+        EXPECT_TRUE(WriteFileBytes(fixtures + "hud_glyphs.dds", HeartFixture()));
+        ZStreamMgr::GetInstance()->AddFolderSource(fixtures.c_str());
+    }
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
-    ZStreamMgr::GetInstance()->AddFolderSource(fixtures.c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Ostrel.zpk").c_str());
     RegisterWorldWithPhysics();
@@ -117,6 +124,14 @@ void CheckAssets(ScopedHome& home)
     game->preinit();
     game->init();
     game->postinit();
+    return game;
+}
+
+void CheckAssets(ScopedHome& home)
+{
+    OstrelGame* game = StartGame(home, true);
+    if (::testing::Test::HasFailure())
+        return;
 
     // The glyph sets, registered under their aliases, in the glyph group.
     ZGlyphSetRegistry* registry = ZGlyphSetRegistry::GetInstance();
@@ -163,41 +178,53 @@ void CheckAssets(ScopedHome& home)
                 << aliasNames[a] << " " << t.aliases[a];
 
     // The demo room with the HUD: a heart for every two of the stick
-    // figure's three points at (8, 24) and (16, 24) of the 256 x 240 frame,
-    // full, half or empty as its health says, and nothing after them.
+    // figure's four points at (8, 24) and (16, 24) of the 256 x 240 frame,
+    // full, half or empty as its health says, and nothing after them. The
+    // figure starts unhurt, and at full health every heart shown is full
+    // (a half heart there would read as a hurt figure).
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     ASSERT_TRUE(game->DemoRunning);
-    for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
-    ASSERT_NE(game->CleanFrame, nullptr);
-    ZRenderTarget& final = game->CleanFrame->target;
-    ASSERT_EQ(final.width, 256);
-    ASSERT_EQ(final.height, 240);
-    std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
-    ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
-                                                                  u32(pixels.size() * 4)));
-    auto frame = [&](f32 x, f32 y) {
-        return pixels[static_cast<size_t>(y) * final.width + static_cast<size_t>(x)];
-    };
     ZHealthComponent* health = game->GetPlayer() ? game->GetPlayer()->GetComponent<ZHealthComponent>() : nullptr;
     ASSERT_NE(health, nullptr);
-    ASSERT_EQ(health->maxHealth, 3);
+    ASSERT_EQ(health->maxHealth, 4);
+    EXPECT_EQ(health->health, health->maxHealth) << "the figure starts unhurt";
     const u32 full = 0xFF0000u, empty = 0x0000FFu, half = 0x00FF00u;
-    const u32 expected[2] = {health->health >= 2 ? full : (health->health == 1 ? half : empty),
-                             health->health >= 4 ? full : (health->health == 3 ? half : empty)};
-    for (f32 d : {2.5f, 4.0f, 5.5f})
+    const struct
     {
-        for (int slot = 0; slot < 2; ++slot)
+        i32 health; // -1: as the figure starts
+        u32 hearts[2];
+    } cases[] = {{-1, {full, full}}, {3, {full, half}}, {1, {half, empty}}};
+    for (const auto& c : cases)
+    {
+        if (c.health >= 0)
+            health->health = c.health;
+        for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
+            game->RunLoopPass();
+        ASSERT_NE(game->CleanFrame, nullptr);
+        ZRenderTarget& final = game->CleanFrame->target;
+        ASSERT_EQ(final.width, 256);
+        ASSERT_EQ(final.height, 240);
+        std::vector<u32> pixels(static_cast<size_t>(final.width) * final.height);
+        ASSERT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadPixels(final.texture, pixels.data(),
+                                                                      u32(pixels.size() * 4)));
+        auto frame = [&](f32 x, f32 y) {
+            return pixels[static_cast<size_t>(y) * final.width + static_cast<size_t>(x)];
+        };
+        for (f32 d : {2.5f, 4.0f, 5.5f})
         {
-            const u32 seen = frame(8.0f + 8.0f * slot + d, 24 + d);
-            EXPECT_TRUE(Pure(seen, expected[slot])) << std::hex << seen << " heart " << slot << " at health "
-                                                    << health->health;
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                const u32 seen = frame(8.0f + 8.0f * slot + d, 24 + d);
+                EXPECT_TRUE(Pure(seen, c.hearts[slot])) << std::hex << seen << " heart " << slot << " at health "
+                                                        << std::dec << health->health;
+            }
+            const u32 after = frame(24 + d, 24 + d);
+            EXPECT_FALSE(Pure(after, full) || Pure(after, half) || Pure(after, empty)) << std::hex << after
+                                                                                         << " no third heart";
         }
-        const u32 after = frame(24 + d, 24 + d);
-        EXPECT_FALSE(Pure(after, full) || Pure(after, half) || Pure(after, empty)) << std::hex << after
-                                                                                     << " no third heart";
     }
+    health->health = health->maxHealth;
 
     // The release (after the demo's characters go, as at shut-down):
     // everything the game made goes, the world's textures to no
@@ -226,6 +253,165 @@ void CheckAssets(ScopedHome& home)
     EXPECT_EQ(textures->GetRefCount(ZHashedString("Texture_WorldTiles")), 0);
     EXPECT_EQ(textures->GetRefCount(ZHashedString("NTSC_LUT_Texture")), 0);
     game->ReleaseGameResources();
+}
+
+// One cell of a glyph set's picture as the set draws it: the texels of its
+// texture under the cell's rectangle, 0xAARRGGBB.
+struct CellPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<u32> argb;
+
+    u32 At(int x, int y) const { return argb[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const CellPicture& other) const
+    {
+        return width == other.width && height == other.height && argb == other.argb;
+    }
+};
+
+CellPicture ReadCell(ZGlyphSet* set, const char* name)
+{
+    CellPicture picture;
+    ZShader* shader = set ? dynamic_cast<ZShader*>(set->shader) : nullptr;
+    ZTexture* texture = shader ? ZTextureMgr::GetInstance()->FindTexture(shader->elementTexture.id) : nullptr;
+    const ZGlyphCell* cell = set ? set->FindGlyph(ZHashedString(name)) : nullptr;
+    EXPECT_TRUE(texture && texture->texture && cell) << name;
+    if (!texture || !texture->texture || !cell)
+        return picture;
+    const ZGfxTextureDesc& desc = ZGraphicsDevice::GetTextureDesc(texture->texture);
+    std::vector<u32> texels(static_cast<size_t>(desc.width) * desc.height);
+    EXPECT_EQ(ZGfxBytesPerPixel(desc.format), 4u);
+    EXPECT_TRUE(ZRenderer::GetInstance()->GetDevice()->ReadTextureLevel(texture->texture, 0, 0, texels.data(),
+                                                                        u32(texels.size() * 4)));
+    const int x0 = static_cast<int>(cell->u * desc.width + 0.5f);
+    const int y0 = static_cast<int>(cell->v * desc.height + 0.5f);
+    picture.width = static_cast<int>(cell->du * desc.width + 0.5f);
+    picture.height = static_cast<int>(cell->dv * desc.height + 0.5f);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.argb.push_back(texels[static_cast<size_t>(y0 + y) * desc.width + x0 + x]);
+    return picture;
+}
+
+// The colour that covers most of a cell's opaque texels: the button's.
+u32 ButtonColour(const CellPicture& picture)
+{
+    std::map<u32, int> counts;
+    for (u32 texel : picture.argb)
+        if ((texel >> 24) >= 0x80)
+            ++counts[texel & 0xFFFFFFu];
+    u32 best = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most)
+            best = colour, most = count;
+    return best;
+}
+
+// Whether a texel is of the picture on the button: opaque and far from the
+// button's colour.
+bool Ink(const CellPicture& picture, u32 button, int x, int y)
+{
+    const u32 texel = picture.At(x, y);
+    if ((texel >> 24) < 0x80)
+        return false;
+    int distance = 0;
+    for (int shift : {0, 8, 16})
+        distance += std::abs(static_cast<int>((texel >> shift) & 0xFF) - static_cast<int>((button >> shift) & 0xFF));
+    return distance >= 120;
+}
+
+// The button pictures of the three controller families, in the engine's
+// menu sets and in the game's pixel sets: each family's face buttons are
+// its own. The PlayStation pad's bottom face button is a cross (its middle
+// and its four diagonal arms inked, the points straight above, below and
+// beside the middle not), never the Xbox pad's letter; the four face
+// buttons of a family differ, and no two families share a face button.
+void CheckButtonPictures(ScopedHome& home)
+{
+    OstrelGame* game = StartGame(home, false);
+    ZGlyphSetRegistry* registry = ZGlyphSetRegistry::GetInstance();
+    const char* const families[] = {"xbox", "ps", "gen"};
+    const char* const faces[] = {"a", "b", "x", "y"};
+    const struct
+    {
+        const char* place;
+        ZGlyphSet* sets[3];
+        int arm;  // texels from the middle to a point on a cross's arm
+    } places[] = {
+        {"menu",
+         {registry->Find(ZHashedString("xbox"), ZHashedString("xbox_menu")),
+          registry->Find(ZHashedString("ps"), ZHashedString("ps_menu")),
+          registry->Find(ZHashedString("gen"), ZHashedString("gen_menu"))},
+         4},
+        {"pixel",
+         {game->PixelGlyphSets[OstrelGame::kXboxPixel], game->PixelGlyphSets[OstrelGame::kPSPixel],
+          game->PixelGlyphSets[OstrelGame::kGenPixel]},
+         1},
+    };
+    for (const auto& place : places)
+    {
+        CellPicture pictures[3][4];
+        for (int f = 0; f < 3; ++f)
+        {
+            ASSERT_NE(place.sets[f], nullptr) << place.place << " " << families[f];
+            for (int b = 0; b < 4; ++b)
+                pictures[f][b] = ReadCell(place.sets[f], faces[b]);
+        }
+        for (int f = 0; f < 3; ++f)
+            for (int b = 0; b < 4; ++b)
+            {
+                ASSERT_GT(pictures[f][b].width, 0);
+                for (int g = 0; g < 3; ++g)
+                    if (g != f)
+                        EXPECT_FALSE(pictures[f][b] == pictures[g][b])
+                            << place.place << ": " << families[f] << " and " << families[g] << " share \""
+                            << faces[b] << "\"";
+                for (int c = b + 1; c < 4; ++c)
+                    EXPECT_FALSE(pictures[f][b] == pictures[f][c])
+                        << place.place << " " << families[f] << ": \"" << faces[b] << "\" and \"" << faces[c]
+                        << "\" look alike";
+            }
+
+        // The cross, found around the middle of the inked texels.
+        const CellPicture& cross = pictures[1][0];
+        const u32 button = ButtonColour(cross);
+        int inked = 0, sumX = 0, sumY = 0;
+        for (int y = 0; y < cross.height; ++y)
+            for (int x = 0; x < cross.width; ++x)
+                if (Ink(cross, button, x, y))
+                    ++inked, sumX += x, sumY += y;
+        ASSERT_GT(inked, 0) << place.place << ": the cross is drawn";
+        const int cx = sumX / inked, cy = sumY / inked;
+        const int a = place.arm;
+        EXPECT_TRUE(Ink(cross, button, cx, cy)) << place.place << ": the cross's middle";
+        for (const auto& [dx, dy] : {std::pair{-a, -a}, {a, -a}, {-a, a}, {a, a}})
+            EXPECT_TRUE(Ink(cross, button, cx + dx, cy + dy)) << place.place << ": the arm at " << dx << ", " << dy;
+        for (const auto& [dx, dy] : {std::pair{0, -a - 1}, {0, a + 1}, {-a - 1, 0}, {a + 1, 0}})
+            EXPECT_FALSE(Ink(cross, button, cx + dx, cy + dy))
+                << place.place << ": between the arms at " << dx << ", " << dy;
+        // Its colour is the cross's blue.
+        const u32 ink = cross.At(cx + a, cy + a);
+        EXPECT_GT(ink & 0xFF, (ink >> 16) & 0xFF) << std::hex << ink << " is blue rather than red";
+    }
+    game->ReleaseGameResources();
+}
+
+TEST(GameAssetsTest, EachControllerFamilyShowsItsOwnButtons)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        RunChecksAndExit([] {
+            ResetGameSingletons();
+            ScopedHome home;
+            CheckButtonPictures(home);
+            if (ZBaseGame* game = ZBaseGame::GetExistingGame())
+                game->Shutdown();
+            ResetGameSingletons();
+            ZConfigVars::Clear();
+        }),
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GameAssetsTest, FontsGlyphSetsHeartsAndRelease)

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "../game/GameTestUtil.h"
 #include "GameMenusTestUtil.h"
 #include "game/app/menus/CRTTunerPages.h"
 #include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelOptionMenus.h"
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
+#include "ui/ZEngineMenus.h"
 #include "ui/ZMenuSlider.h"
 #include "ui/ZUIShaders.h"
 
@@ -324,6 +326,81 @@ TEST_F(GameOptionMenusTest, TheFirstPressWritesTheShownTextAndThreeDecimalRows)
     const Case cases[] = {{&shape, 1, "0.980"}, {&camera, 1, "0.015"}, {&shape, 3, "1.14"}, {&camera, 0, "24.00"}};
     for (const Case& c : cases)
         EXPECT_EQ(std::string(c.page->RowSlider(c.row)->valueLabel->text.GetText()), c.shown);
+}
+
+// Every row of the tuner pages, and the element test page's field of view,
+// pressed to both ends: its setting stays inside the range (the Tint row's
+// left end, which "%.2f" would show as 4.68, below the range's 4.6831856,
+// writes 4.69), the row's text shows the value the setting holds, and no
+// press logs a line about a setting.
+TEST_F(GameOptionMenusTest, PressesToBothEndsKeepEveryRowInsideItsRangeAsShown)
+{
+    ostrel->CRTSim = true;
+    ostrel->DoLogging = true;
+    const size_t settingLines = CountInLog("The setting ");
+    // Checks the slider's setting after a press.
+    const auto check = [](ZMenuSpinner* slider, const char* where) {
+        const ZConfigVar* var = ZConfigVars::FindOrAddVar(slider->section, slider->name);
+        const f32 value = var->GetCurrent().GetFloat();
+        ASSERT_GE(value, var->minimum.GetFloat()) << where;
+        ASSERT_LE(value, var->maximum.GetFloat()) << where;
+        ASSERT_EQ(std::stof(slider->valueLabel->text.GetText()), value)
+            << where << " shows " << slider->valueLabel->text.GetText();
+    };
+    CRTTunerPage* (*const pages[])() = {
+        []() -> CRTTunerPage* { return new CRTShapeMenu(); },
+        []() -> CRTTunerPage* { return new CRTColorMenu(); },
+        []() -> CRTTunerPage* { return new CRTLightingMenu(); },
+        []() -> CRTTunerPage* { return new CRTCameraMenu(); },
+    };
+    for (auto make : pages)
+    {
+        CRTTunerPage* page = make();
+        page->Build();
+        Open(page);
+        const u32 rows = (page->elements.Count() - 2) / 3;
+        for (u32 r = 0; r < rows; ++r)
+        {
+            ZMenuSpinner* slider = page->RowSlider(r);
+            const std::string name = VariableOf(slider);
+            page->selected = static_cast<i32>(4 + 3 * r);
+            page->RefreshSelectedElement();
+            for (i32 event : {kMenuEventLeft, kMenuEventRight})
+            {
+                for (int press = 0; press < 120; ++press)
+                {
+                    menus->PostEvent(event);
+                    check(slider, name.c_str());
+                }
+                if (name == "Tint")
+                {
+                    EXPECT_EQ(ostrel->Tint, event == kMenuEventLeft ? 4.69f : 5.68f);
+                }
+            }
+        }
+        menus->CloseAll(0);
+        Run();
+    }
+
+    // The element test page's slider on the field of view, at its left end.
+    ZTextEntryMenu* test = dynamic_cast<ZTextEntryMenu*>(ostrel->CreateTextEntryMenu(false));
+    ASSERT_NE(test, nullptr);
+    Open(test);
+    for (u32 i = 0; i < test->elements.Count(); ++i)
+        if (test->elements[i] == test->slider)
+            test->selected = static_cast<i32>(i);
+    for (int press = 0; press < 60; ++press)
+    {
+        menus->PostEvent(kMenuEventLeft);
+        check(test->slider, "FOV");
+    }
+    EXPECT_EQ(ostrel->FOV, 1.0f);
+    EXPECT_STREQ(test->slider->valueLabel->text.GetText(), "1");
+    menus->CloseAll(0);
+    Run();
+
+    EXPECT_EQ(CountInLog("The setting "), settingLines) << "a press logged a line about a setting";
+    ostrel->DoLogging = false;
 }
 
 TEST_F(GameOptionMenusTest, DetentsCatchAPressLandingShortOfThem)

@@ -89,6 +89,9 @@ TEST(AtlasPackingTest, Cases)
         {"a sheet that cannot load", {{0, 0}, {8, 8}}, 8192, 8, {{0, 0}, {0, 0}}, false},
         {"past the largest side", {{64, 48}, {64, 32}, {64, 16}}, 64, 64, {{0, 0}, {-1, -1}, {0, 48}}, true},
         {"larger than the largest side", {{128, 8}, {8, 8}}, 64, 64, {{-1, -1}, {0, 0}}, true},
+        // Areas whose sum is past what 64 bits hold count as the largest.
+        {"the largest sizes there are", {{2147483647, 2147483647}, {2147483647, 2147483647}, {2147483647, 2147483647},
+                                         {8, 8}}, 8192, 8192, {{-1, -1}, {-1, -1}, {-1, -1}, {0, 0}}, true},
     };
     for (const auto& c : cases)
     {

@@ -67,7 +67,8 @@ void CheckMeadow()
     // Up the ladder to the heart on the platform.
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindEntity(kHeart) == nullptr; }, 60 * 5));
     EXPECT_LT(at().y, 100.0f) << "taken on the platform";
-    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3);
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    EXPECT_EQ(health->health, health->maxHealth);
 
     // Over the pit, up onto the one-way ledge for a coin, crouched and down
     // through it, over the pool for another.
@@ -97,7 +98,7 @@ void CheckMeadow()
     const ZHandle lootHandle = ZHandle::FromObject(loot);
     ASSERT_TRUE(run.StepUntil([&] { return ResolveHandle(lootHandle) == nullptr; }, 60 * 4)) << "picked up";
     EXPECT_EQ(run.DataValue("Coins"), 2 + lootCoins);
-    EXPECT_EQ(run.Player()->GetComponent<ZHealthComponent>()->health, 3) << "never touched";
+    EXPECT_EQ(health->health, health->maxHealth) << "never touched";
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 3 + lootCoins; }, 60 * 2)) << "the room's coin";
 
     // The second sign, at the hole's edge, read to its end: it points down.

@@ -211,8 +211,9 @@ void CheckPit(ScopedHome& home)
     ASSERT_TRUE(route.Ready());
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     tunes.clear();
-    // The figure starts with its full three.
-    EXPECT_EQ(route.Player()->GetComponent<ZHealthComponent>()->health, 3);
+    // The figure starts with its full health.
+    ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
+    EXPECT_EQ(health->health, health->maxHealth);
     // Walk to the middle of the pit and let go: straight down onto the
     // spikes.
     route.Record("MoveRight", 1.0f);
@@ -300,7 +301,8 @@ void JumpTheWalker(DemoRoute& route, const std::function<void()>& step)
     ASSERT_TRUE(until([&] { return route.OnGround(); }, 120));
     route.Record("Jump", 0.0f);
     EXPECT_LT(ahead(), -7.0f) << "landed beyond it";
-    EXPECT_EQ(route.Player()->GetComponent<ZHealthComponent>()->health, 3) << "not touched";
+    ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
+    EXPECT_EQ(health->health, health->maxHealth) << "not touched";
 }
 
 void CheckRoomToRoom(ScopedHome& home)
@@ -507,7 +509,8 @@ void CheckCombat(ScopedHome& home)
     route.Step();
     EXPECT_EQ(ResolveHandle(lootHandle), nullptr) << "picked up";
     const bool coin = DataOf(route.Player(), "Coins") == coins + 1;
-    const bool heart = route.Player()->GetComponent<ZHealthComponent>()->health == 3;
+    ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
+    const bool heart = health->health == health->maxHealth;
     EXPECT_TRUE(coin || heart);
 
     // A bomb: thrown, paid for, and gone off after its fuse (the figure
@@ -562,7 +565,7 @@ struct TouchCase
     const char* what;
     u32 guid;      // the meadow's walker 0x24 or its coin 0x23
     f32 from;      // where the figure starts, from it along x
-    i32 health;    // the figure's health after the touch
+    i32 lost;      // the points of health the touch costs the figure
 };
 
 void CheckTouch(ScopedHome& home, const TouchCase& c)
@@ -573,28 +576,30 @@ void CheckTouch(ScopedHome& home, const TouchCase& c)
     ASSERT_NE(other, nullptr);
     const auto otherX = [&] { return other->GetComponent<ZSpatialComponent>()->Current.Position.x; };
     ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
-    ASSERT_EQ(health->health, 3);
+    const i32 full = health->maxHealth;
+    ASSERT_EQ(health->health, full);
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
     spatial->Current.Position = ZVector3(otherX() + c.from, 176.0f, 0.0f);
     spatial->ResetTransformHistory();
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
-    ASSERT_EQ(health->health, 3) << "not touched yet";
+    ASSERT_EQ(health->health, full) << "not touched yet";
     const f32 away = c.from < 0.0f ? -1.0f : 1.0f;
     const ZHandle otherHandle = ZHandle::FromObject(other);
     route.Record(away < 0.0f ? "MoveRight" : "MoveLeft", 1.0f);
-    ASSERT_TRUE(route.StepUntil([&] { return health->health < 3 || ResolveHandle(otherHandle) == nullptr; }, 120));
+    ASSERT_TRUE(
+        route.StepUntil([&] { return health->health < full || ResolveHandle(otherHandle) == nullptr; }, 120));
     // Hurt, the key is let go at once, as a player would; past the coin
     // the figure walks on.
     const char* key = away < 0.0f ? "MoveRight" : "MoveLeft";
-    if (health->health < 3)
+    if (health->health < full)
         route.Record(key, 0.0f);
     const f32 touchedAt = route.At().x;
     const i32 coins = DataOf(route.Player(), "Coins");
     for (int i = 0; i < 15; ++i)
         route.Step();
     route.Record(key, 0.0f);
-    EXPECT_EQ(health->health, c.health) << "one point, once";
-    if (c.health < 3)
+    EXPECT_EQ(health->health, full - c.lost) << "one point, once";
+    if (c.lost > 0)
     {
         // Knocked back against the way it walked.
         EXPECT_GT((route.At().x - touchedAt) * away, 4.0f) << "knocked away from it";
@@ -838,9 +843,9 @@ TEST(PlayerReplayTest, TheStatusScreenNamesTheSword)
 TEST(PlayerReplayTest, TouchingAWalkerHurtsAndKnocksBackACoinDoesNot)
 {
     const TouchCase cases[] = {
-        {"a walker, from its left", 0x24, -24.0f, 2},
-        {"a walker, from its right", 0x24, 24.0f, 2},
-        {"a coin", 0x23, -24.0f, 3},
+        {"a walker, from its left", 0x24, -24.0f, 1},
+        {"a walker, from its right", 0x24, 24.0f, 1},
+        {"a coin", 0x23, -24.0f, 0},
     };
     for (const TouchCase& c : cases)
     {

@@ -2,7 +2,8 @@
 // column of a room reaches the window, in windows of 4:3, 16:10 and 16:9:
 // emptying the room's top or bottom row, or its left or right column,
 // changes the picture read back from the final target about as much as the
-// same tiles change it in the middle of the room.
+// same tiles change it in the middle of the room. A stored window or
+// full-screen size that no display shows still gives a picture of the room.
 #include <string>
 #include <vector>
 
@@ -121,5 +122,72 @@ TEST(RoomOnScreenTest, EveryEdgeRowAndColumnReachesTheWindowAtThreeShapes)
             }
         }
     });
+}
+
+// Window and full-screen sizes in Config.ini that no display shows (0, -1,
+// a number too large for a size, one too large for an int) take their
+// defaults, with a line each: the window and the back buffer get a size,
+// and the room reaches the window, since the bottom row's tiles put in its
+// middle row change the picture read back.
+TEST(RoomOnScreenTest, StoredSizesThatNoDisplayShowsStillShowTheRoom)
+{
+    const struct
+    {
+        const char* what;
+        const char* video;
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"full screen (a window over the desktop)",
+         "Fullscreen: true\r\nWidthFullscreen: 0\r\nHeightFullscreen: 2147483647\r\n", "WidthFullscreen",
+         "HeightFullscreen"},
+        {"full screen of its own", "Fullscreen: true\r\nFullscreenWindowed: false\r\nWidthFullscreen: 1e40\r\n"
+         "HeightFullscreen: -1\r\n", "WidthFullscreen", "HeightFullscreen"},
+        {"window", "WidthWindowed: -1\r\nHeightWindowed: 1e40\r\n", "WidthWindowed", "HeightWindowed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] {
+            ScopedHome home;
+            GameRun run(home, c.video);
+            ASSERT_TRUE(run.Started());
+            OstrelGame* game = run.game;
+            const ZHashedString video("Video");
+            const i32 width = ZConfigVars::FindOrAddVar(video, ZHashedString(c.width))->defaultValue.GetInt();
+            const i32 height = ZConfigVars::FindOrAddVar(video, ZHashedString(c.height))->defaultValue.GetInt();
+            ASSERT_GT(width, 0);
+            ASSERT_GT(height, 0);
+            EXPECT_EQ(ZConfigVars::FindOrAddVar(video, ZHashedString(c.width))->GetCurrent().GetInt(), width);
+            EXPECT_EQ(ZConfigVars::FindOrAddVar(video, ZHashedString(c.height))->GetCurrent().GetInt(), height);
+            EXPECT_EQ(CountInLog(std::string("The setting Video.") + c.width + " \""), 1u);
+            EXPECT_EQ(CountInLog(std::string("The setting Video.") + c.height + " \""), 1u);
+
+            // The size used: the back buffer's, and the window's client area
+            // (the desktop's when the window is stretched over it).
+            EXPECT_EQ(game->BackBufferWidth, width);
+            EXPECT_EQ(game->BackBufferHeight, height);
+            ASSERT_NE(game->Window, nullptr);
+            i32 clientWidth = 0, clientHeight = 0;
+            game->Window->GetClientSize(clientWidth, clientHeight);
+            EXPECT_GT(clientWidth, 0);
+            EXPECT_GT(clientHeight, 0);
+
+            run.StepFor(0.25f);
+            ASSERT_NE(game->FinalRenderTarget, nullptr);
+            const Shape shape = {c.what, game->FinalRenderTarget->target.width,
+                                 game->FinalRenderTarget->target.height};
+            ASSERT_GT(shape.width, 0);
+            ASSERT_GT(shape.height, 0);
+            DrawFinalPicture(game);
+            const std::vector<u32> before = DrawFinalPicture(game);
+            RoomOnScreen screen(run);
+            const Line middle = {true, MapRoom::kHeight / 2};
+            const Line bottom = {true, MapRoom::kHeight - 1};
+            const int changed = screen.ChangeWith(middle, screen.Tiles(bottom), before, shape);
+            EXPECT_GT(changed * 200, shape.width * shape.height)
+                << "the bottom row's tiles in the room's middle change " << changed << " pixels";
+        });
+    }
 }
 } // namespace

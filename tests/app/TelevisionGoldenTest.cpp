@@ -4,8 +4,9 @@
 // low-resolution passes, and the shown frame (the final pass at its
 // neutral settings shows the picture unchanged) read back and compared
 // with committed pictures, with the CRT simulation
-// on, on with the pause menu open (its fade, the camera effects and a
-// seeded grain; the menu's own pulsing elements are left out) and off.
+// on (at each anti-aliasing level), on with the pause menu open (its fade,
+// the camera effects and a seeded grain; the menu's own pulsing elements
+// are left out) and off.
 //
 // The pictures are made again, after a deliberate change of the chain, by
 //   PALOVEX_REGENERATE_GOLDEN=1 ctest -R TelevisionGolden
@@ -303,10 +304,34 @@ void CheckFinalPassSkip(OstrelGame* game)
     game->Tate = 0;
 }
 
+// The picture with the glass read from its terms, and the same frame with
+// the glass drawn whole (past the game, which would choose the terms
+// again).
+struct TermsAndWhole
+{
+    Picture fromTerms, whole;
+};
+
+TermsAndWhole DrawTermsAndWhole(OstrelGame* game)
+{
+    TermsAndWhole pictures;
+    DrawTestFrame(game, [game] { game->Render(); });
+    pictures.fromTerms = ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
+    game->ScreenCRTShader->readTerms = false;
+    DrawTestFrame(game, [] {
+        ZRenderer* renderer = ZRenderer::GetInstance();
+        renderer->BeginScene();
+        renderer->render(ZHashedString());
+        renderer->EndScene();
+    });
+    pictures.whole = ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
+    game->ScreenCRTShader->readTerms = true;
+    return pictures;
+}
+
 // Once the values the glass's unchanging terms are drawn from have held
 // still for a frame drawn, the terms are drawn once and the glass reads them
-// from then on: the picture the glass draws whole, but for the rounding of
-// the terms. A changed value has the glass drawn whole for a frame, then
+// from then on: the picture the glass draws whole. A changed value has the glass drawn whole for a frame, then
 // its terms drawn again; a value moving every frame keeps it whole.
 void CheckGlassTerms(OstrelGame* game)
 {
@@ -316,30 +341,14 @@ void CheckGlassTerms(OstrelGame* game)
     ZCamera* camera = game->GetCamera();
     ASSERT_NE(camera, nullptr);
     const auto frame = [game] { DrawTestFrame(game, [game] { game->RunLoopPass(); }); };
-    const auto shown = [game] {
-        DrawTestFrame(game, [game] { game->Render(); });
-        return ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
-    };
     // The terms against the glass drawn whole, beside each other.
     const auto expectTermsLikeWhole = [&](const char* what) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(terms->skipDraw);
         EXPECT_TRUE(game->ScreenCRTShader->readTerms);
-        const Picture fromTerms = shown();
-        // Drawn past the game, which would choose the terms again.
-        game->ScreenCRTShader->readTerms = false;
-        DrawTestFrame(game, [] {
-            ZRenderer* renderer = ZRenderer::GetInstance();
-            renderer->BeginScene();
-            renderer->render(ZHashedString());
-            renderer->EndScene();
-        });
-        const Picture whole = ReadPicture(game->GetShownPictureTexture(), game->FinalRenderTarget->target);
-        game->ScreenCRTShader->readTerms = true;
-        // The factor of the picture is kept in 8 bits: times a saturated
-        // colour on the brightest line, a level and a half at most.
-        EXPECT_EQ(PixelsApart(fromTerms, whole, 3), 0u);
-        return fromTerms;
+        const TermsAndWhole pictures = DrawTermsAndWhole(game);
+        EXPECT_EQ(PixelsApart(pictures.fromTerms, pictures.whole, 1), 0u);
+        return pictures.fromTerms;
     };
     for (int i = 0; i < 3; ++i)
         frame();
@@ -391,13 +400,51 @@ void CheckGlassTerms(OstrelGame* game)
     EXPECT_EQ(PixelsApart(expectTermsLikeWhole("back"), before, 0), 0u);
 }
 
+// Each anti-aliasing level in play: the picture as committed, and the
+// same whether the glass reads its terms or is drawn whole. The game
+// switches between the two as the camera stops or starts moving, and the
+// antialiasing would turn the smallest difference between them into a
+// flicker of edges (a level is let through for a rounding tie a driver
+// may break the other way).
+void CheckAntialiasingLevels(OstrelGame* game)
+{
+    const i32 level = game->FXAA;
+    for (i32 fxaa = 0; fxaa <= 4; ++fxaa)
+    {
+        SCOPED_TRACE(fxaa);
+        game->SetAllVideoOptions(640, 480, false, false, false, false, 0, fxaa);
+        ASSERT_EQ(game->FXAA, fxaa);
+        for (int i = 0; i < 3; ++i)
+            DrawTestFrame(game, [game] { game->RunLoopPass(); });
+        ASSERT_TRUE(game->ScreenCRTShader->readTerms);
+        const TermsAndWhole pictures = DrawTermsAndWhole(game);
+        EXPECT_EQ(PixelsApart(pictures.fromTerms, pictures.whole, 1), 0u);
+        ExpectLike(pictures.fromTerms, fxaa == 0 ? "crt_on" : "crt_on_fxaa" + std::to_string(fxaa));
+    }
+    game->SetAllVideoOptions(640, 480, false, false, false, false, 0, level);
+}
+
 void CheckTelevision(ScopedHome& home)
 {
     OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 640\r\n"
                                              "HeightWindowed: 480\r\n");
+    // The glass's terms get their target the first time they are drawn;
+    // the blank scene of the start went straight into the window, and
+    // nothing has needed the offscreen back buffer's storage yet.
+    EXPECT_EQ(game->GlassTermsTarget, nullptr);
+    EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(ZRenderer::GetInstance()->GetBackBuffer()), 0u);
     for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
         game->RunLoopPass();
     ASSERT_TRUE(game->DemoRunning);
+    for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+    ASSERT_TRUE(game->ScreenCRTShader->readTerms);
+    ASSERT_NE(game->GlassTermsTarget, nullptr);
+    EXPECT_EQ(game->GlassTermsTarget->target.width, 640);
+    ZRenderPass* termsPass = ZRenderer::GetInstance()->FindPass(ZHashedString(ScreenShader::kTermsPass));
+    ASSERT_NE(termsPass, nullptr);
+    ASSERT_EQ(termsPass->targets.Count(), 1u);
+    EXPECT_EQ(termsPass->targets[0], &game->GlassTermsTarget->target);
     ASSERT_NE(game->CleanFrame, nullptr);
     ASSERT_NE(game->FinalRenderTarget, nullptr);
     ASSERT_EQ(game->FinalRenderTarget->target.width, 640);
@@ -418,6 +465,7 @@ void CheckTelevision(ScopedHome& home)
     RenderAndCompare(game, "crt_on");
     CheckFinalPassSkip(game);
     CheckGlassTerms(game);
+    CheckAntialiasingLevels(game);
 
     // Without the border the casing is not drawn; the glass still is.
     game->ShowBorder = false;

@@ -336,6 +336,12 @@ TEST_F(TitleMenusTest, ContinueShowsTheThumbnailAndNewGameAsksOnlyWhilePlaying)
             ASSERT_NE(question, nullptr);
             EXPECT_EQ(question->yesCallback, &OstrelTitleMenu::StartNewGame);
             EXPECT_EQ(question->context, title);
+            // What is lost is the game in progress: the player makes no
+            // save, so the question promises none.
+            ASSERT_NE(question->message, nullptr);
+            const std::string asked = question->message->text.GetText() ? question->message->text.GetText() : "";
+            EXPECT_NE(asked.find("journey"), std::string::npos) << asked;
+            EXPECT_EQ(asked.find("save"), std::string::npos) << asked;
             Send(kMenuEventBack);
         }
         EXPECT_EQ(Top(), title) << playing;

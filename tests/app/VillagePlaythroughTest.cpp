@@ -3,6 +3,7 @@
 // keeper's dialog through both of its options to the bomb satchel, a bomb
 // thrown, out to the hills again and on into the cave. Checked at every
 // milestone, with the picture read back and the log watched all the way.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -165,6 +166,18 @@ void CheckHillsAndVillage()
         run.Player()->GetComponent<EquipmentComponent>()->GetLocation(ZHashedString("Satchel"));
     ASSERT_EQ(satchel.names.Count(), 1u);
     EXPECT_STREQ(satchel.names[0].GetText(), "Bomb");
+    // Then the knives the figure carries from the start: the key that
+    // throws one and the counter that counts them (the page read as one
+    // line, whatever its breaks).
+    const auto flat = [&] {
+        std::string page = Page(run);
+        std::replace(page.begin(), page.end(), '\n', ' ');
+        return page;
+    };
+    ASSERT_TRUE(run.StepUntil([&] { return flat().find("throws a knife") != std::string::npos; }, 300));
+    EXPECT_NE(flat().find("C throws a knife"), std::string::npos) << flat();
+    ASSERT_TRUE(run.StepUntil([&] { return flat().find("under your coins counts them") != std::string::npos; }, 300))
+        << flat();
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 600));
     EXPECT_EQ(run.DataValue("Bombs"), 3);
     run.ExpectRoomPicture("the dialog closed", "Ostrel_Tiles.sheet.xml", kVillageBack);

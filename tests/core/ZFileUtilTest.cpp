@@ -1,12 +1,19 @@
 #include "core/ZFileUtil.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/LogCapture.h"
 #include "core/ZTempHome.h"
 
 namespace fs = std::filesystem;
@@ -330,4 +337,132 @@ TEST(ZFileUtil, WriteAtomicallyReplacesTheFileWhole)
     // A folder in the way is not replaced.
     EXPECT_FALSE(ZFileUtil::WriteAtomically((home.Path() + "/Config").c_str(), "x", 1));
     EXPECT_TRUE(IsFolder(home.Path() + "/Config"));
+}
+
+TEST(ZFileUtil, WrittenFilesAlwaysLetTheirOwnerReadAndWrite)
+{
+    ZTempHome home;
+    const struct
+    {
+        const char* what;
+        int oldMode; // -1: no file before
+        mode_t expected;
+    } cases[] = {
+        {"new file", -1, 0644},
+        {"no permission at all", 0000, 0600},
+        {"read-only", 0444, 0644},
+        {"group and others only", 0066, 0666},
+        {"owner's only", 0600, 0600},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = home.Path() + "/history.txt";
+        std::remove(file.c_str());
+        if (c.oldMode >= 0)
+        {
+            home.WriteFile("history.txt", "old");
+            ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+        }
+        ASSERT_TRUE(ZFileUtil::WriteAtomically(file.c_str(), "new", 3));
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(ZTempHome::ReadFile(file), "new");
+    }
+}
+
+namespace
+{
+// A temporary as a writer of another copy of the game holds it: open and
+// locked until it is renamed.
+struct HeldTemporary
+{
+    int fd = -1;
+    explicit HeldTemporary(const std::string& path)
+    {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(flock(fd, LOCK_EX), 0);
+        EXPECT_EQ(write(fd, "half", 4), 4);
+    }
+    ~HeldTemporary()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+} // namespace
+
+// Start-up removes the temporaries that killed writes left, but not one
+// that a writer still at work holds: that writer's rename still succeeds.
+TEST(ZFileUtil, StartUpRemovesOnlyTemporariesWhoseWriterIsGone)
+{
+    ZTempHome home;
+    LogCapture log;
+    const std::string folder = home.Path() + "/Config/";
+    const std::string file = home.WriteFile("Config/ConsoleMemory.txt", "MemoryLine00: old\n");
+    const std::string held = folder + ".ConsoleMemory.txt.Wr1ter";
+    const std::string stale = folder + ".ConsoleMemory.txt.St4le0";
+    for (bool holdLines : {false, true})
+    {
+        SCOPED_TRACE(holdLines ? "lines held for the caller" : "lines logged");
+        home.WriteFile("Config/.ConsoleMemory.txt.St4le0", "killed midway");
+        HeldTemporary writer(held);
+        ZArray<ZString> lines;
+        EXPECT_EQ(ZFileUtil::RemoveStaleTemporaries(file.c_str(), holdLines ? &lines : nullptr), 1);
+        EXPECT_FALSE(fs::exists(stale));
+        ASSERT_TRUE(fs::exists(held));
+        const std::string line = "Removed " + stale + ", the temporary file of a write of " + file;
+        if (holdLines)
+        {
+            ASSERT_EQ(lines.Count(), 1u);
+            EXPECT_EQ(std::string(lines[0].GetText()).find(line), 0u);
+            EXPECT_EQ(log.Count(line), 1);
+        }
+        else
+        {
+            EXPECT_EQ(lines.Count(), 0u);
+            EXPECT_EQ(log.Count(line), 1);
+        }
+        EXPECT_EQ(log.Count(held), 0);
+
+        // The writer finishes: its file takes the place of the old one.
+        ASSERT_EQ(rename(held.c_str(), file.c_str()), 0);
+        EXPECT_EQ(ZTempHome::ReadFile(file), "half");
+    }
+}
+
+// One copy of the game writes its file again and again while another
+// starts up (and cleans up) again and again: no write is lost.
+TEST(ZFileUtil, WritesOfOneCopyOutliveTheStartUpsOfAnother)
+{
+    ZTempHome home;
+    LogCapture log;
+    const std::string file = home.WriteFile("Saves/autosave.zsd", "first");
+    const std::string bytes(1 << 20, 's');
+    std::atomic<bool> done{false};
+    std::atomic<int> sawWriter{0};
+    std::thread startUps([&] {
+        while (!done)
+        {
+            for (const auto& e : fs::directory_iterator(home.Path() + "/Saves"))
+                if (e.path().filename().string().rfind(".autosave.zsd.", 0) == 0)
+                    ++sawWriter;
+            ZFileUtil::RemoveStaleTemporaries(file.c_str());
+        }
+    });
+    int failed = 0;
+    int writes = 0;
+    // Until the start-ups have found a write at work often enough to have
+    // removed its temporary, were they to remove it.
+    for (; writes < 2000 && (writes < 20 || sawWriter < 50); ++writes)
+        failed += ZFileUtil::WriteAtomically(file.c_str(), bytes.data(), static_cast<u32>(bytes.size())) ? 0 : 1;
+    done = true;
+    startUps.join();
+    EXPECT_GE(sawWriter, 50);
+    EXPECT_EQ(failed, 0) << "of " << writes << " writes";
+    EXPECT_EQ(ZTempHome::ReadFile(file), bytes);
+    for (const auto& e : fs::directory_iterator(home.Path() + "/Saves"))
+        EXPECT_EQ(e.path().filename(), "autosave.zsd");
 }

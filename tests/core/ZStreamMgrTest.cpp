@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "ContentTestUtil.h"
 #include "core/ZPackage.h"
@@ -157,6 +160,55 @@ TEST_F(ZStreamMgrTest, DamagedPackageIsRefusedOthersServe)
     EXPECT_FALSE(Streams()->GetPackageSource(0)->IsOpen());
     EXPECT_EQ(ReadAll("a.txt"), "good");
     EXPECT_NE(LogText().find("bad.zpk is refused"), std::string::npos);
+}
+
+// A package name that holds no package file is named in the log, once,
+// saying what is there instead; a package that is not there is skipped
+// quietly.
+TEST_F(ZStreamMgrTest, APackageThatIsNoPackageFileIsNamed)
+{
+    const struct
+    {
+        const char* what;
+        std::string line; // after the path; empty: no line
+    } cases[] = {
+        {"zero-filled", " starts with neither package magic (\".zpk\" or \"zpk.\"); read as the older layout, it "
+                        "holds 0 files."},
+        {"folder", " is a folder, not a file; nothing is read from it."},
+        {"link to itself", " cannot be opened (Too many levels of symbolic links); nothing is read from it."},
+        {"missing", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path(std::string(c.what) + ".zpk");
+        const std::string what = c.what;
+        if (what == "zero-filled")
+        {
+            Write(what + ".zpk", std::string(65536, '\0'));
+        }
+        else if (what == "folder")
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        }
+        else if (what == "link to itself")
+        {
+            ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0);
+        }
+        Streams()->AddPackageSource(path.c_str());
+        const std::string log = LogText();
+        size_t lines = 0;
+        for (size_t at = log.find(path); at != std::string::npos; at = log.find(path, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.line.empty() ? 0u : 1u);
+        if (!c.line.empty())
+        {
+            EXPECT_NE(log.find(path + c.line), std::string::npos) << log;
+        }
+    }
+    // Only the zero-filled file is a source (one that holds nothing).
+    ASSERT_EQ(Streams()->GetSourceCount(), 1u);
+    EXPECT_EQ(Streams()->GetPackageSource(0)->GetEntries().Count(), 0u);
 }
 
 TEST_F(ZStreamMgrTest, FindFilesListsSourceBySource)

@@ -337,6 +337,23 @@ TEST_F(CRTShadersTest, EffectsHoldTheirTechniquesAndTheNoCRTChoiceFollowsSharpne
         EXPECT_EQ(preHUD->GetTechniqueForPass(ZHashedString("__ZOLT_PreHUD_Pass"))->name, ZHashedString(technique))
             << power;
     }
+    // The camera effects leave out the grain's read while its intensity
+    // (the setting times the camera-effects amount) is 0.
+    struct GrainCase
+    {
+        f32 intensity, amount;
+        const char* technique;
+    };
+    for (const GrainCase& c : {GrainCase{0.0f, 1.0f, "CameraEffectsNoGrain"}, GrainCase{0.3f, 0.0f, "CameraEffectsNoGrain"},
+                               GrainCase{0.3f, 1.0f, "CameraEffects"}, GrainCase{0.001f, 0.5f, "CameraEffects"}})
+    {
+        gState = TelevisionState();
+        gState.grainIntensity = c.intensity;
+        gState.cameraEffects = c.amount;
+        ZEffectTechnique* technique = shaders[kCamera]->GetTechniqueForPass(ZHashedString("Camera Effects Pass"));
+        ASSERT_NE(technique, nullptr) << c.intensity << " " << c.amount;
+        EXPECT_EQ(technique->name, ZHashedString(c.technique)) << c.intensity << " " << c.amount;
+    }
     // The two bloom shaders share one effect: the second raised its count.
     EXPECT_EQ(ZShaderMgr::GetInstance()->GetRefCount(ZHashedString(kPostProcessName)), 2);
     shaders[kDown].reset();

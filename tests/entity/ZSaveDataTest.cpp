@@ -1,10 +1,14 @@
 // The save store and autosave.zsd: writing, reading every version, refusing
 // damaged files, and drawing GUIDs.
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "common/LogCapture.h"
 #include "entity/EntityWorld.h"
 
 namespace
@@ -39,6 +43,27 @@ class SaveDataTest : public EntityWorld
 {
 protected:
     ZSaveData* Save() { return ZSaveData::GetInstance(); }
+    // A file of the saves folder, written / read whole.
+    bool WriteBytes(const char* name, const std::string& bytes)
+    {
+        FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
+        if (!file)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && ok;
+    }
+    std::string ReadBytes(const char* name)
+    {
+        std::string bytes;
+        if (FILE* file = std::fopen((folder + "/" + name).c_str(), "rb"))
+        {
+            char chunk[4096];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), file)) > 0;)
+                bytes.append(chunk, n);
+            std::fclose(file);
+        }
+        return bytes;
+    }
     bool LoadBytes(const std::string& bytes) { return Save()->LoadFromMemory(bytes.data(), bytes.size(), "test"); }
     std::string Path()
     {
@@ -149,6 +174,97 @@ TEST_F(SaveDataTest, RefusesDamagedFilesAndStartsEmpty)
     std::fclose(file);
     EXPECT_FALSE(Save()->LoadSlot(0));
     EXPECT_EQ(Save()->GetStateCount(), 0u);
+}
+
+// The game loads the save at start and at each reset: what is wrong with a
+// file is one line, however often the same file is loaded; another file in
+// its place is reported anew.
+TEST_F(SaveDataTest, EachFileIsReportedOnceWhateverTheLoads)
+{
+    LogCapture log;
+    const std::string path = Path();
+    const std::string counter = U32(0) + U32(0) + U32(0xC0000001u);
+    const struct
+    {
+        const char* what;
+        std::string bytes; // empty: made below
+        bool loads;
+        std::string line;  // after "Save file <path> "
+        std::string other; // bytes of another file at the place, none when empty
+        std::string otherLine;
+    } cases[] = {
+        {"damaged", Header(1, 3) + counter + U32(2), false, "is damaged (fewer entries than counted)",
+         Header(1, 3) + counter + U32(2) + "y", "is damaged (fewer entries than counted)"},
+        {"a version from the future", Header(9, 9) + counter + U32(1) + U32(1) + NodeRecord("A", "K", "1"), true,
+         "claims version 9.9, newer than the 1.3 this program writes; it is read as 1.3.",
+         Header(9, 9) + counter + U32(0) + "x", "is damaged (bytes after the last entry)"},
+        {"a version before any", Header(0, 9) + U32(0), true,
+         "claims version 0.9, older than any this program reads; its entries are not kept.", "", ""},
+        {"a folder", "", false, "is a folder, not a file; it is not read.", "", ""},
+        {"a link to itself", "", false, "cannot be opened (Too many levels of symbolic links)", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (std::string(c.what) == "a folder")
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        }
+        else if (std::string(c.what) == "a link to itself")
+        {
+            ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0);
+        }
+        else
+        {
+            ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+        }
+        const int lines = log.Count("Save file " + path);
+        for (int load = 0; load < 3; ++load)
+            EXPECT_EQ(Save()->LoadSlot(0), c.loads);
+        EXPECT_EQ(log.Count("Save file " + path + " " + c.line), 1);
+        EXPECT_EQ(log.Count("Save file " + path), lines + 1);
+
+        if (c.other.empty())
+            continue;
+        ASSERT_TRUE(WriteBytes("autosave.zsd", c.other));
+        EXPECT_FALSE(Save()->LoadSlot(0));
+        EXPECT_FALSE(Save()->LoadSlot(0));
+        EXPECT_EQ(log.Count("Save file " + path + " " + c.otherLine), c.otherLine == c.line ? 2 : 1);
+        EXPECT_EQ(log.Count("Save file " + path), lines + 2);
+    }
+    std::filesystem::remove_all(path);
+}
+
+// A save that loading refused is kept beside before a forced save writes a
+// new one in its place; a good one is simply replaced.
+TEST_F(SaveDataTest, ASaveWrittenOverARefusedOneKeepsItBeside)
+{
+    LogCapture log;
+    const std::string path = Path();
+    const std::string kept = path + ".damaged";
+    const std::string damaged = Header(1, 3) + U32(0) + U32(0) + "cut";
+    ASSERT_TRUE(WriteBytes("autosave.zsd", damaged));
+    EXPECT_FALSE(Save()->LoadSlot(0));
+    EXPECT_EQ(ReadBytes("autosave.zsd"), damaged);
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "new");
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_EQ(ReadBytes("autosave.zsd.damaged"), damaged);
+    EXPECT_EQ(log.Count("is kept beside as " + kept), 1);
+
+    // The new save loads, and the next save keeps nothing beside.
+    std::remove(kept.c_str());
+    ASSERT_TRUE(Save()->LoadSlot(0));
+    EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "new");
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_FALSE(std::filesystem::exists(kept));
+
+    // A refused save that is gone by the time of the save is no hindrance.
+    ASSERT_TRUE(WriteBytes("autosave.zsd", damaged));
+    EXPECT_FALSE(Save()->LoadSlot(0));
+    std::remove(path.c_str());
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 TEST_F(SaveDataTest, MissingFileLoadsEmptyAndDeleteRemovesTheFile)

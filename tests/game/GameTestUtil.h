@@ -13,6 +13,7 @@
 
 #include "audio/ZAudioMgr.h"
 #include "core/ZFileUtil.h"
+#include "core/ZLog.h"
 #include "core/ZTempHome.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
@@ -99,6 +100,27 @@ inline bool WriteFileBytes(const std::string& path, const std::string& bytes)
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     std::fclose(f);
     return ok;
+}
+
+// The game's log file as written so far ("" without one).
+inline std::string LogFileText()
+{
+    char path[ZFileUtil::kMaxPath];
+    char resolved[ZFileUtil::kMaxPath];
+    if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
+        !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+        return "";
+    return ReadFileBytes(resolved);
+}
+
+// How often the game's log file holds the text.
+inline size_t CountInLog(const std::string& text)
+{
+    const std::string log = LogFileText();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
 }
 
 // Switches the process to a locale whose decimal separator is a comma, for

@@ -75,6 +75,8 @@ TEST_F(ConfigVarsTest, RegistrationStoresDefaultsAndCallsEachCallbackOnce)
     EXPECT_EQ(var->member, &o.number);
 }
 
+// Text is read whole as a value of the variable's type; text that is none
+// gives the default (5, 0.5, false, and 0, 0, 0, 1 for the colour).
 TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
 {
     RegisterAll();
@@ -82,31 +84,64 @@ TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
     {
         const char* name;
         const char* text;
-        i32 number;
-        f32 real;
-        int flag; // -1: not checked
+        f64 value; // the number, the bool as 0 or 1
     };
     const Case cases[] = {
-        {"Number", "42abc", 42, 0.5f, -1},  {"Number", "abc", 0, 0.5f, -1},   {"Number", " -7", -7, 0.5f, -1},
-        {"Real", "1.25", 0, 1.25f, -1},     {"Real", "2.5e1x", 0, 25.0f, -1}, {"Real", "junk", 0, 0.0f, -1},
-        {"Flag", "yes", 0, 0.0f, 1},        {"Flag", "OFF", 0, 0.0f, 0},      {"Flag", "2", 0, 0.0f, 1},
-        {"Flag", "0", 0, 0.0f, 0},          {"Flag", "maybe", 0, 0.0f, 0},
+        {"Number", " -7", -7},
+        {"Number", "+12", 12},
+        {"Number", "12.0", 12},
+        {"Number", "1e3", 1000},
+        {"Number", "2147483647", 2147483647.0},
+        {"Number", "-2147483648", -2147483648.0},
+        {"Number", "42abc", 5},
+        {"Number", "abc", 5},
+        {"Number", "", 5},
+        {"Number", "12.5", 5},
+        {"Number", "1,5", 5},
+        {"Number", "0x10", 5},
+        {"Number", "1e40", 5},
+        {"Number", "2147483648", 5},
+        {"Real", "1.25", 1.25},
+        {"Real", "-.5", -0.5},
+        {"Real", " 3 ", 3},
+        {"Real", "2.5e1", 25},
+        {"Real", "2.5e1x", 0.5},
+        {"Real", "junk", 0.5},
+        {"Real", "1,5", 0.5},
+        {"Real", "", 0.5},
+        {"Real", "nan", 0.5},
+        {"Real", "inf", 0.5},
+        {"Real", "0x1p3", 0.5},
+        {"Real", "1e40", 0.5},
+        {"Flag", "yes", 1},
+        {"Flag", "OFF", 0},
+        {"Flag", "2", 1},
+        {"Flag", "0", 0},
+        {"Flag", "maybe", 0},
+        {"Flag", "ture", 0},
+        {"Flag", "", 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.name) + " <- " + c.text);
+        SCOPED_TRACE(std::string(c.name) + " <- \"" + c.text + "\"");
+        // Neither the default nor the value given, so that each is seen.
+        o.number = -99;
+        o.real = -99.0f;
+        o.flag = !(c.value != 0.0);
+        g_calls = 0;
         EXPECT_TRUE(ZConfigVars::SetFromText(c.text, kTest, ZHashedString(c.name)));
+        EXPECT_EQ(g_calls, 1); // the callback runs either way
         if (std::string(c.name) == "Number")
         {
-            EXPECT_EQ(o.number, c.number);
+            EXPECT_EQ(o.number, static_cast<i32>(c.value));
         }
         else if (std::string(c.name) == "Real")
         {
-            EXPECT_EQ(o.real, c.real);
+            EXPECT_EQ(o.real, static_cast<f32>(c.value));
         }
         else
         {
-            EXPECT_EQ(o.flag, c.flag == 1);
+            EXPECT_EQ(o.flag, c.value != 0.0);
         }
     }
 
@@ -125,11 +160,16 @@ TEST_F(ConfigVarsTest, ColourScansUpToFourCommaSeparatedNumbers)
         {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f},
         {"0.5, 0.25", 0.5f, 0.25f, 0, 0}, // a blank after a comma is fine
         {"0.5 ,0.25", 0.5f, 0, 0, 0},     // a blank before a comma stops the scan
-        {"nothing", 0, 0, 0, 0},
+        {"nothing", 0, 0, 0, 1},          // no number: the default
+        {"", 0, 0, 0, 1},
+        {"nan, 1, 1, 1", 0, 0, 0, 1},     // a component that is no finite number: the default
+        {"1, inf", 0, 0, 0, 1},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
+        for (f32& component : o.color)
+            component = 9.0f;
         ZConfigVars::SetFromText(c.text, kTest, ZHashedString("Tint"));
         EXPECT_FLOAT_EQ(o.color[0], c.r);
         EXPECT_FLOAT_EQ(o.color[1], c.g);
@@ -350,7 +390,7 @@ void SeeAngle()
 } // namespace
 
 // A number outside the recorded range is moved to the nearer end before the
-// callback runs; a float that is not a number takes the default. Records
+// callback runs; text that is no number takes the default. Records
 // without a range (or marked by a menu control without one: minimum and
 // maximum both 0) keep what they are given.
 TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
@@ -377,9 +417,10 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
         const char* text;
         f32 kept;
     } cases[] = {
-        {"Angle", "0", 0.05f},     {"Angle", "180", 60.0f},  {"Angle", "-30", 0.05f},  {"Angle", "inf", 60.0f},
-        {"Angle", "-inf", 0.05f},  {"Angle", "nan", 15.0f},  {"Angle", "0.05", 0.05f}, {"Angle", "60", 60.0f},
-        {"Angle", "30", 30.0f},    {"Number", "7", 3.0f},  {"Number", "-9", -3.0f}, {"Number", "2", 2.0f},
+        {"Angle", "0", 0.05f},     {"Angle", "180", 60.0f},  {"Angle", "-30", 0.05f},  {"Angle", "inf", 15.0f},
+        {"Angle", "-inf", 15.0f},  {"Angle", "nan", 15.0f},  {"Angle", "0.05", 0.05f}, {"Angle", "60", 60.0f},
+        {"Angle", "30", 30.0f},    {"Angle", "1e30", 60.0f}, {"Angle", "-1e30", 0.05f}, {"Angle", "abc", 15.0f},
+        {"Number", "7", 3.0f},     {"Number", "-9", -3.0f},  {"Number", "2", 2.0f},    {"Number", "2147483647", 3.0f},
         {"Open", "180", 180.0f}, {"Open", "-30", -30.0f}, {"Marked", "180", 180.0f},
     };
     for (const auto& c : cases)
@@ -394,4 +435,68 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
             EXPECT_EQ(g_angleSeen, c.kept); // the callback never sees the value given
         }
     }
+}
+
+// The file keeps six decimals: an end of a range that is not a six-decimal
+// number is written a little beyond itself. Read back, that is the end
+// again, without a line; so the file the registry writes reads back as
+// itself, quietly.
+TEST_F(ConfigVarsTest, TheWrittenEndsOfARangeReadBackQuietly)
+{
+    f32 tint = 0.0f;
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Tint"), &tint, 5.1831856f);
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(kTest, ZHashedString("Tint"));
+    var->hasRange = true;
+    var->minimum = ZConfigValue::FromFloat(4.6831856f);
+    var->maximum = ZConfigValue::FromFloat(5.6831856f);
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
+    for (const char* text : {"9", "-9"})
+    {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(ZConfigVars::SetFromText(text, kTest, ZHashedString("Tint")));
+        const f32 end = tint;
+        ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+        const std::string written = ReadFileBytes(path);
+        ZConfigVars::Load(path.c_str());
+        EXPECT_NEAR(tint, end, 0.000001f);
+        EXPECT_GE(tint, 4.6831856f);
+        EXPECT_LE(tint, 5.6831856f);
+        EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), 0u);
+        ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+        EXPECT_EQ(ReadFileBytes(path), written);
+    }
+    // Beyond the six decimals it is a number outside, with its line.
+    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nTint: 5.6832\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_EQ(tint, 5.6831856f);
+    ASSERT_EQ(ZConfigVars::GetLoadReport().Count(), 1u);
+    EXPECT_STREQ(ZConfigVars::GetLoadReport()[0].GetText(),
+                 "The setting CfgTest.Tint \"5.6832\" lies outside its range 4.68319 to 5.68319: 5.68319 is used.");
+}
+
+// A damaged file's section or name holding control bytes names nothing and
+// adds no section, and a text setting given such bytes keeps its default:
+// the file written next is text again.
+TEST_F(ConfigVarsTest, ControlBytesOfADamagedFileReachNeitherTheRegistryNorTheNextFile)
+{
+    RegisterAll();
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
+    const u32 sections = ZConfigVars::GetSectionCount();
+    ASSERT_TRUE(WriteFileBytes(path, "[W\x16" "b]\r\nUnknown: 1\r\n[CfgTest]\r\nId: a\x01" "b\r\nNumber: 7\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_TRUE(ZConfigVars::IsLoadedFileDamaged());
+    EXPECT_EQ(ZConfigVars::GetSectionCount(), sections);
+    EXPECT_EQ(o.id, ZHashedString("").GetValue());
+    EXPECT_EQ(o.number, 7);
+    const ZArray<ZString>& report = ZConfigVars::GetLoadReport();
+    ASSERT_EQ(report.Count(), 2u);
+    EXPECT_STREQ(report[1].GetText(), "The setting CfgTest.Id \"a?b\" is not text; its default  is used.");
+
+    ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_FALSE(ZConfigVars::IsLoadedFileDamaged());
+    EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), 0u);
+    EXPECT_EQ(o.number, 7);
 }

@@ -1,5 +1,6 @@
 // The console's keyboard: typing with repeat, history, completion and Tab,
 // clipboard text, lines from many threads, and the drawn rows.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,8 @@
 #include "render/ZFont.h"
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
+#include "platform/ZInputDevices.h"
+#include "platform/ZPlatform.h"
 
 namespace
 {
@@ -178,6 +181,106 @@ TEST_F(ConsoleInputTest, EnterRunsTheLineAndTheHistoryKeepsEachLineOnce)
     Frame({});
     Frame({ZKeyCodes::kEnter});
     EXPECT_STREQ(game->Console.GetHistoryEntry(23), "line 29");
+}
+
+// The presses of one poll (a game that fell behind the typist) type and
+// edit in the order they were made, each with its own Shift.
+TEST_F(ConsoleInputTest, ThePressesOfOnePollTypeAndEditInTheOrderMade)
+{
+    constexpr u8 kShift = ZPlatformKeyPress::kShift, kCtrl = ZPlatformKeyPress::kCtrl,
+                 kAlt = ZPlatformKeyPress::kAlt;
+    const struct
+    {
+        const char* what;
+        std::vector<ZPlatformKeyPress> presses;
+        const char* line;
+        const char* ran;  // the newest history entry afterwards
+    } cases[] = {
+        {"Shift as pressed", {{kS, 0}, {kE, kShift}, {kT, 0}}, "sEt", ""},
+        {"a key pressed three times", {{kA, 0}, {kA, 0}, {kA, kShift}}, "aaA", ""},
+        {"Backspace between letters", {{kA, 0}, {kB, 0}, {ZKeyCodes::kBackspace, 0}, {kS, 0}}, "as", ""},
+        {"the cursor keys",
+         {{kA, 0}, {kB, 0}, {ZKeyCodes::kLeft, 0}, {kS, 0}, {ZKeyCodes::kEnd, 0}, {kE, 0}, {ZKeyCodes::kHome, 0},
+          {ZKeyCodes::kDelete, 0}},
+         "sbe", ""},
+        {"with Ctrl or Alt nothing types", {{kA, kCtrl}, {kB, kAlt}, {kS, kShift | kCtrl}, {kT, 0}}, "t", ""},
+        {"what came before the console key", {{kA, 0}, {ZKeyCodes::kGrave, 0}, {kB, 0}}, "b", ""},
+        {"Enter between two lines",
+         {{kT, 0}, {kE, 0}, {kA, 0}, {ZKeyCodes::kEnter, 0}, {kB, 0}, {kE, 0}},
+         "be", "tea"},
+    };
+    for (const auto& c : cases)
+    {
+        game->Console.SetEditLine("");
+        input->presses.Clear();
+        for (const ZPlatformKeyPress& press : c.presses)
+            input->presses.Add(press);
+        input->previous = input->current;  // no key down by the state
+        game->Console.HandleKey(input, now += 0.1f);
+        EXPECT_STREQ(game->Console.GetEditLine(), c.line) << c.what;
+        EXPECT_STREQ(game->Console.GetHistoryEntry(ZConsole::kHistoryCount - 1), c.ran) << c.what;
+    }
+    input->presses.Clear();
+}
+
+// Keys typed into a stalled game through the real event queue, past a
+// flood of other keys: the line holds them whole and in order after one
+// poll, the line typed before Enter was run, and the state is current.
+TEST_F(ConsoleInputTest, AKeyFloodReachesTheLineWholeAndInOrder)
+{
+    ASSERT_TRUE(ZPlatform::InitEvents());
+    ZPlatformEvent event;
+    while (ZPlatform::PollEvent(event))
+    {
+    }
+    ZInputDevices::ClearKeyboardAndMouse();
+    input->InitInputDevices(nullptr, nullptr);
+    input->BuildKeyCharTable();
+    const auto push = [](SDL_Scancode key, bool down) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = key;
+        SDL_PushEvent(&e);
+    };
+    const auto type = [&](const char* text) {
+        for (const char* p = text; *p; ++p)
+        {
+            const bool capital = *p >= 'A' && *p <= 'Z';
+            const char lower = capital ? static_cast<char>(*p - 'A' + 'a') : *p;
+            const SDL_Scancode key = lower == ' '    ? SDL_SCANCODE_SPACE
+                                     : lower == '\b' ? SDL_SCANCODE_BACKSPACE
+                                     : lower == '\n' ? SDL_SCANCODE_RETURN
+                                                     : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+            if (capital)
+                push(SDL_SCANCODE_LSHIFT, true);
+            push(key, true);
+            push(key, false);
+            if (capital)
+                push(SDL_SCANCODE_LSHIFT, false);
+            // Between letters the player taps a key that types nothing.
+            for (int tap = 0; tap < 40; ++tap)
+            {
+                push(SDL_SCANCODE_F5, true);
+                push(SDL_SCANCODE_F5, false);
+            }
+        }
+    };
+    type("zero Lines\b\b\b\b\bwait\nThe Quick Brown Fox Jumps Over");
+    while (ZPlatform::PollEvent(event))
+    {
+    }
+    input->PollDevices(0.02f, 1);
+    game->Console.HandleKey(input, now += 0.1f);
+    EXPECT_STREQ(game->Console.GetHistoryEntry(ZConsole::kHistoryCount - 1), "zero wait");
+    EXPECT_STREQ(game->Console.GetEditLine(), "The Quick Brown Fox Jumps Over");
+    input->PollDevices(0.02f, 1);
+    game->Console.HandleKey(input, now += 0.1f);
+    EXPECT_STREQ(game->Console.GetEditLine(), "The Quick Brown Fox Jumps Over");
+    for (int key = 0; key < 256; ++key)
+        EXPECT_FALSE(input->current.keys[key] & 0x80) << "key " << key << " is still down";
+    ZInputDevices::ClearKeyboardAndMouse();
 }
 
 TEST_F(ConsoleInputTest, UpAndDownBrowseOnlyTheEntriesPresent)
@@ -373,7 +476,7 @@ namespace
 {
 std::string EngineContent()
 {
-    return PALOVEX_CONTENT_DIR;
+    return PALOVEX_ENGINE_CONTENT_DIR;
 }
 }  // namespace
 

@@ -72,6 +72,54 @@ TEST_F(EngineCommandsTest, SetChangesTheVariableAndSavesTheFile)
     EXPECT_EQ(game->BackgroundColor[1], 0.25f);
 }
 
+// Typed text that is no value of the setting's type gives the default (the
+// game stays audible) and one log line naming the setting, as from the file.
+TEST_F(EngineCommandsTest, TypedTextThatIsNoValueGivesTheDefaultAndOneLogLine)
+{
+    game->CreateSoundGroups();
+    game->DoLogging = true;
+    const struct
+    {
+        const char* line;
+        const char* section;
+        const char* name;
+        f32 value;
+        const char* logged;
+    } cases[] = {
+        {"set Audio MusicVolume loud", "Audio", "MusicVolume", 0.3f,
+         "The setting Audio.MusicVolume \"loud\" is not a number; its default 0.3 is used."},
+        {"set Audio MasterVolume .", "Audio", "MasterVolume", 0.7f,
+         "The setting Audio.MasterVolume \".\" is not a number; its default 0.7 is used."},
+        {"set FOV abc", nullptr, "FOV", 75.0f, "The setting FOV \"abc\" is not a number; its default 75 is used."},
+        {"set Video PixelSize 1,5", "Video", "PixelSize", 1.0f,
+         "The setting Video.PixelSize \"1,5\" is not a number; its default 1 is used."},
+        {"set Audio MusicVolume 0.25", "Audio", "MusicVolume", 0.25f, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Run("set Audio MusicVolume 0.1");
+        Run("set Audio MasterVolume 0.1");
+        const size_t before = c.logged ? CountInLog(c.logged) : 0;
+        const size_t settings = CountInLog("The setting ");
+        EXPECT_EQ(Run(c.line), Lines{});
+        const ZConfigVar* var = ZConfigVars::FindOrAddVar(c.section ? ZHashedString(c.section) : ZHashedString(),
+                                                          ZHashedString(c.name));
+        EXPECT_EQ(var->GetCurrent().GetFloat(), c.value);
+        EXPECT_EQ(CountInLog("The setting "), settings + (c.logged ? 1 : 0));
+        if (c.logged)
+        {
+            EXPECT_EQ(CountInLog(c.logged), before + 1);
+        }
+    }
+    // What the audio manager plays at.
+    EXPECT_FLOAT_EQ(ZAudioMgr::GetInstance()->masterVolume, 0.1f);
+    Run("set Audio MasterVolume loud");
+    EXPECT_FLOAT_EQ(ZAudioMgr::GetInstance()->masterVolume, 0.7f);
+    EXPECT_FLOAT_EQ(ZAudioMgr::GetInstance()->musicVolume, 0.25f);
+    game->DoLogging = false;
+}
+
 TEST_F(EngineCommandsTest, LockCursorConfinesTheCursorAndTurnedOffFreesItAtOnce)
 {
     // An active window without the keyboard focus (as off-screen windows

@@ -8,6 +8,7 @@
 #include "core/ZLog.h"
 #include "game/GameTestUtil.h"
 #include "game/ZConfigVars.h"
+#include "platform/ZDisplayModes.h"
 #include "render/ZScreen.h"
 
 namespace
@@ -103,7 +104,7 @@ TEST_F(EngineConfigTest, FirstRunWritesTheDefaultsWithLoggingOff)
     EXPECT_EQ(game->WidthWindowed, 1024);
 }
 
-TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithSevenRanges)
+TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithTheirRanges)
 {
     RegisterEngineVars();
     u32 count = 0, ranged = 0;
@@ -114,7 +115,7 @@ TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithSevenRanges)
             ranged += var.hasRange ? 1 : 0;
         }
     EXPECT_EQ(count, 54u); // the 51 engine settings, the web service's host, the site URL and the contact address
-    EXPECT_EQ(ranged, 7u);
+    EXPECT_EQ(ranged, 11u); // seven for the menus' sliders, four for the window and full-screen sizes
 
     const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));
     EXPECT_TRUE(mouse->hasRange);
@@ -185,6 +186,9 @@ TEST_F(EngineConfigTest, CallbacksCorrectTheirOwnVariables)
         {"Accessibility", "ColorBlindType", "-3", &game->ColorBlindType, nullptr, 2},
         {"Accessibility", "ColorBlindType", "5", &game->ColorBlindType, nullptr, 0},
         {"Accessibility", "ColorBlindType", "-1", &game->ColorBlindType, nullptr, 4},
+        {"Video", "FXAA", "12", &game->FXAA, nullptr, 4},
+        {"Video", "FXAA", "-2", &game->FXAA, nullptr, 0},
+        {"Video", "FXAA", "3", &game->FXAA, nullptr, 3},
         {"Video", "PixelSize", "0.5", nullptr, &game->PixelSize, 1.0f},
         {"Video", "PixelSize", "2.5", nullptr, &game->PixelSize, 2.5f},
         {"Video", "Brightness", "-1", nullptr, &game->BrightnessFactor, 2.0f},
@@ -201,7 +205,7 @@ TEST_F(EngineConfigTest, CallbacksCorrectTheirOwnVariables)
             EXPECT_FLOAT_EQ(*c.floatMember, c.expected);
     }
     Set("Video", "PixelSize", "nan");
-    EXPECT_TRUE(std::isnan(game->PixelSize)); // a NaN stays
+    EXPECT_EQ(game->PixelSize, 1.0f); // no number: the default
 }
 
 TEST_F(EngineConfigTest, MouseScalarSpansSensitivitiesAroundOne)
@@ -391,4 +395,71 @@ TEST_F(EngineConfigTest, UnreadableFileIsNeitherAppliedNorReplaced)
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0); // a folder where the file should be
     ZConfigVars::Load(path.c_str());
     EXPECT_TRUE(game->VSync);
+}
+
+namespace
+{
+// A display whose largest mode is 2560 x 1440, beside its 1920 x 1080
+// desktop.
+bool TwoModes(u32 index, ZDisplayMode& out)
+{
+    static const ZDisplayMode modes[] = {{1920, 1080, 32, 60}, {2560, 1440, 32, 60}};
+    if (index >= 2)
+        return false;
+    out = modes[index];
+    return true;
+}
+} // namespace
+
+// No stored window or full-screen size leaves the game without a picture: a
+// window is 64 to 8192 pixels each way, a full screen 64 up to the largest
+// size the display shows; a size outside, or one that is no whole number,
+// takes the default with one log line.
+TEST_F(EngineConfigTest, WindowAndFullScreenSizesKeepToWhatADisplayShows)
+{
+    ZDisplayModes::SetModeSource(&TwoModes);
+    RegisterEngineVars(1920, 1080);
+    ZDisplayModes::SetModeSource(nullptr);
+    game->DoLogging = true;
+    const struct
+    {
+        const char* name;
+        const char* text;
+        i32 used;
+        const char* line; // the end of the line logged, or null for none
+    } cases[] = {
+        {"WidthFullscreen", "0", 1920, "\"0\" lies outside its range 64 to 2560: 1920 is used."},
+        {"WidthFullscreen", "-1", 1920, "\"-1\" lies outside its range 64 to 2560: 1920 is used."},
+        {"WidthFullscreen", "2147483647", 1920, "\"2147483647\" lies outside its range 64 to 2560: 1920 is used."},
+        {"WidthFullscreen", "1e40", 1920, "\"1e40\" is not a whole number; its default 1920 is used."},
+        {"WidthFullscreen", "2560", 2560, nullptr},
+        {"WidthFullscreen", "64", 64, nullptr},
+        {"HeightFullscreen", "0", 1080, "\"0\" lies outside its range 64 to 1440: 1080 is used."},
+        {"HeightFullscreen", "1441", 1080, "\"1441\" lies outside its range 64 to 1440: 1080 is used."},
+        {"HeightFullscreen", "1e40", 1080, "\"1e40\" is not a whole number; its default 1080 is used."},
+        {"HeightFullscreen", "1440", 1440, nullptr},
+        {"WidthWindowed", "-1", 1024, "\"-1\" lies outside its range 64 to 8192: 1024 is used."},
+        {"WidthWindowed", "2147483647", 1024, "\"2147483647\" lies outside its range 64 to 8192: 1024 is used."},
+        {"WidthWindowed", "8192", 8192, nullptr},
+        {"WidthWindowed", "200", 200, nullptr},
+        {"HeightWindowed", "63", 768, "\"63\" lies outside its range 64 to 8192: 768 is used."},
+        {"HeightWindowed", "abc", 768, "\"abc\" is not a whole number; its default 768 is used."},
+        {"HeightWindowed", "100", 100, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        const std::string line = std::string("The setting Video.") + c.name + " " + (c.line ? c.line : "");
+        const size_t before = CountInLog(line);
+        const size_t all = CountInLog("The setting Video.");
+        Set("Video", c.name, c.text);
+        EXPECT_EQ(ZConfigVars::FindOrAddVar(ZHashedString("Video"), ZHashedString(c.name))->GetCurrent().GetInt(),
+                  c.used);
+        EXPECT_EQ(CountInLog("The setting Video."), all + (c.line ? 1 : 0));
+        if (c.line)
+        {
+            EXPECT_EQ(CountInLog(line), before + 1);
+        }
+    }
+    game->DoLogging = false;
 }

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "GameObjectTestUtil.h"
 #include "core/ContentTestUtil.h"
 #include "core/ZLog.h"
 #include "core/ZPackage.h"
@@ -271,9 +276,11 @@ std::string Utf16(const std::string& text)
 }
 }  // namespace
 
-// Settings files no writer of the game makes: each is logged, what can be
-// read of it applies, and the first write keeps it beside as ".damaged";
-// the file written then loads quietly.
+// Settings files that are no text, and bindings no writer of the game
+// makes: each is logged, what can be read of it applies, and the first
+// write keeps it beside as ".damaged"; the file written then loads quietly.
+// (Configuration text a person wrote, however it is laid out, is not
+// damaged: see StartupConfigTest.)
 TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
 {
     ZControlMap* map = ZControlMap::GetInstance();
@@ -293,12 +300,11 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         std::string bytes;
         const char* reason;
     } cases[] = {
-        {"configuration cut inside a line", true, "[Video]\r\nVSync: false\r\nFO", "its last line is cut short"},
-        {"empty configuration", true, "", "it is empty"},
+        {"configuration with control bytes", true, "[Video]\r\nVSync: false\r\n\x01\x02\x1B[0m\r\n",
+         "it holds bytes that are no text"},
         {"zero-filled configuration", true, std::string(goodConfig.size(), '\0'), "it holds zero bytes"},
         {"random configuration", true, Noise(goodConfig.size(), 7), "it holds zero bytes"},
-        {"configuration of random text", true, "VSync false\r\n\x8F\xA0\x93 q\r\n", "no setting, section or comment"},
-        {"UTF-16 configuration", true, Utf16("[Video]\r\nVSync: false\r\n"), "it holds zero bytes"},
+        {"UTF-16 configuration", true, Utf16("[Video]\r\nVSync: false\r\n"), "it is UTF-16 text"},
         {"zero-filled bindings", false, std::string(goodBindings.size(), '\0'), "it does not start with \"obnd\""},
         {"random bindings", false, Noise(goodBindings.size(), 11), ""}, // either bindings line
         {"bindings with bytes after the end", false, goodBindings + "tail", "bytes after its last group"},
@@ -338,7 +344,8 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         EXPECT_FALSE(ZFileUtil::FileExists(kept.c_str()));
         EXPECT_EQ(LogCount(line), before + 1);
     }
-    // The setting the cut file could give applied (and was written back).
+    // The setting the file with control bytes could give applied (and was
+    // written back).
     EXPECT_FALSE(game->VSync);
 }
 
@@ -418,10 +425,7 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
         std::remove(c.path.c_str());
         ASSERT_TRUE(std::filesystem::create_directories(c.path));
         c.load();
-        if (c.path != history) // the history reader skips what is not a file
-        {
-            EXPECT_EQ(LogCount(c.path + " is a folder, not a file; it is not read."), 1u);
-        }
+        EXPECT_EQ(LogCount(c.path + " is a folder, not a file; it is not read."), 1u);
         EXPECT_EQ(LogCount(std::to_string(std::numeric_limits<long>::max())), 0u);
         std::filesystem::remove_all(c.path);
         std::filesystem::remove_all(c.path + ".damaged");
@@ -440,5 +444,367 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
         EXPECT_FALSE(ZSaveData::GetInstance()->Load(save.c_str()));
         EXPECT_EQ(LogCount("Save file " + save + " cannot be opened ("), 2u);
         std::remove(save.c_str());
+    }
+}
+
+namespace
+{
+// Config.ini as start-up reads it: the real start-up's first step on the
+// engine package, in a home of its own.
+class StartupConfigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+
+    static void Reset()
+    {
+        ResetGameSingletons();
+        ZConfigVars::Clear();
+        ZStreamMgr::DestroyInstance();
+    }
+
+    // Starts the game's first step with the file holding the bytes; answers
+    // the file's path.
+    static std::string Preinit(ScopedHome& home, const std::string& bytes)
+    {
+        const std::string folder = home.ProductFolder() + "/Config";
+        EXPECT_TRUE(std::filesystem::create_directories(folder));
+        const std::string config = folder + "/Config.ini";
+        EXPECT_TRUE(WriteFileBytes(config, bytes));
+        ZStreamMgr::GetInstance()->AddPackageSource((BuildRunFolder() + "Engine.zpk").c_str());
+        ZCore::GetGameInstance<ZBaseGame>()->preinit();
+        return config;
+    }
+
+    // A setting's value as a number (a bool as 0 or 1).
+    static f64 Value(const char* section, const char* name)
+    {
+        const ZConfigVar* var =
+            ZConfigVars::FindOrAddVar(section ? ZHashedString(section) : ZHashedString(), ZHashedString(name));
+        const ZConfigValue value = var->GetCurrent();
+        switch (var->type)
+        {
+        case kConfigVarInt: return value.GetInt();
+        case kConfigVarFloat: return value.GetFloat();
+        case kConfigVarBool: return value.GetBool() ? 1.0 : 0.0;
+        default: ADD_FAILURE() << name << " is no number"; return 0.0;
+        }
+    }
+};
+}  // namespace
+
+// A file a person edited is read as the INI rules read it, however it is
+// laid out; only bytes that are no text make it damaged. Text that is no
+// value of its setting's type gives the default and one line. A file that
+// was read leaves logging as it says (off when it does not name it); a
+// damaged one that does not name it leaves logging on. What start-up then
+// writes back shows it.
+TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDamaged)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+        bool logging;
+        const char* section;
+        const char* name;
+        f64 value;
+        const char* line; // logged once, or null
+    };
+    const Case cases[] = {
+        {"no line break after the last line", "DoLogging: true\r\n[Audio]\r\nMasterVolume: 0.5", false, true,
+         "Audio", "MasterVolume", 0.5, nullptr},
+        {"no line break, logging not named", "[Audio]\r\nMasterVolume: 0.5", false, false, "Audio",
+         "MasterVolume", 0.5, nullptr},
+        {"a line of free text", "Settings for the laptop\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false,
+         "Audio", "MasterVolume", 0.5, nullptr},
+        {"a comment", "; quieter\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false, "Audio", "MasterVolume",
+         0.5, nullptr},
+        {"line feeds, blanks and an equals sign", "  [Audio]\n\tMasterVolume = 0.5  \n", false, false, "Audio",
+         "MasterVolume", 0.5, nullptr},
+        {"high bytes in a line of text", "VSync false\r\n\x8F\xA0\x93 q\r\n[Audio]\r\nMasterVolume: 0.5\r\n",
+         false, false, "Audio", "MasterVolume", 0.5, nullptr},
+        {"a misspelt name", "DoLogging: true\r\n[Audio]\r\nMasterVolme: 0.5\r\n", false, true, "Audio",
+         "MasterVolume", 0.7, nullptr},
+        {"a misspelt value", "DoLogging: true\r\n[Video]\r\nVSync: flase\r\n", false, true, "Video", "VSync", 1,
+         "The setting Video.VSync \"flase\" is not true or false; its default true is used."},
+        {"an empty value", "DoLogging: true\r\n[Audio]\r\nMasterVolume:\r\n", false, true, "Audio",
+         "MasterVolume", 0.7, "The setting Audio.MasterVolume \"\" is not a number; its default 0.7 is used."},
+        {"a word for a number", "DoLogging: true\r\n[Audio]\r\nMusicVolume: loud\r\n", false, true, "Audio",
+         "MusicVolume", 0.3, "The setting Audio.MusicVolume \"loud\" is not a number; its default 0.3 is used."},
+        {"a decimal comma", "DoLogging: true\r\n[Video]\r\nPixelSize: 1,5\r\n", false, true, "Video", "PixelSize",
+         1, "The setting Video.PixelSize \"1,5\" is not a number; its default 1 is used."},
+        {"letters for a number", "DoLogging: true\r\nFOV: abc\r\n", false, true, nullptr, "FOV", 75,
+         "The setting FOV \"abc\" is not a number; its default 75 is used."},
+        {"letters, logging not named", "FOV: abc\r\n", false, false, nullptr, "FOV", 75, nullptr},
+        {"an empty file", "", false, false, "Audio", "MasterVolume", 0.7, nullptr},
+        {"UTF-16", Utf16("DoLogging: false\r\n[Audio]\r\nMasterVolume: 0.5\r\n"), true, true, "Audio",
+         "MasterVolume", 0.7, "is damaged (it is UTF-16 text)"},
+        {"zero bytes", std::string(64, '\0'), true, true, "Audio", "MasterVolume", 0.7,
+         "is damaged (it holds zero bytes)"},
+        {"control bytes", "[Audio]\r\nMasterVolume: 0.5\r\n\x01\x02\x1B\r\n", true, true, "Audio",
+         "MasterVolume", 0.5, "is damaged (it holds bytes that are no text)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Reset();
+        ScopedHome home;
+        const std::string config = Preinit(home, c.bytes);
+        ZBaseGame* game = ZBaseGame::GetExistingGame();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(ZConfigVars::IsLoadedFileDamaged(), c.damaged);
+        EXPECT_EQ(game->DoLogging, c.logging);
+        EXPECT_FLOAT_EQ(static_cast<f32>(Value(c.section, c.name)), static_cast<f32>(c.value)) << c.name;
+        EXPECT_EQ(ReadFileBytes(config), c.bytes) << "start-up only reads the file";
+        if (c.logging)
+        {
+            EXPECT_EQ(CountInLog("is damaged ("), c.damaged ? 1u : 0u);
+            if (c.line)
+            {
+                EXPECT_EQ(CountInLog(c.line), 1u);
+            }
+        }
+
+        // Written back: the damaged file kept beside, DoLogging as it is.
+        ASSERT_TRUE(game->SaveConfig());
+        EXPECT_EQ(ZFileUtil::FileExists((config + ".damaged").c_str()), c.damaged);
+        const std::string written = ReadFileBytes(config);
+        EXPECT_NE(written.find(c.logging ? "\r\nDoLogging: true\r\n" : "\r\nDoLogging: false\r\n"),
+                  std::string::npos);
+    }
+}
+
+// The removal of a temporary that a killed write of Config.ini left is
+// logged like the file's other lines: once logging is on (the file itself
+// decides it at start-up).
+TEST_F(FileReadersTest, TheRemovalOfAStaleConfigurationTemporaryWaitsForTheLog)
+{
+    const std::string config = UserConfigFile("Config.ini");
+    const std::string stale = config.substr(0, config.rfind('/') + 1) + ".Config.ini.K1lled";
+    const std::string line = "Removed " + stale + ", the temporary file of a write of " + config + " that never";
+    const struct
+    {
+        const char* what;
+        int fileSaysDoLogging; // -1: no file
+        bool loggedByLoad;     // else at the report
+    } cases[] = {
+        {"beside a file that keeps logging off", 0, false},
+        {"beside a file that turns logging on", 1, true},
+        {"without the file", -1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(config.c_str());
+        if (c.fileSaysDoLogging >= 0)
+        {
+            game->DoLogging = c.fileSaysDoLogging == 1;
+            ASSERT_TRUE(ZConfigVars::Save(config.c_str()));
+        }
+        ASSERT_TRUE(WriteFileBytes(stale, "[Video]\r\nVSync: fal"));
+        const size_t before = LogCount(line);
+        game->DoLogging = false;
+        ZConfigVars::Load(config.c_str());
+        EXPECT_FALSE(std::filesystem::exists(stale));
+        EXPECT_FALSE(ZConfigVars::IsLoadedFileDamaged());
+        EXPECT_EQ(LogCount(line), before + (c.loggedByLoad ? 1 : 0));
+        game->DoLogging = true;
+        ZConfigVars::LogLoadReport();
+        EXPECT_EQ(LogCount(line), before + 1);
+    }
+}
+
+namespace
+{
+// Runs the body where a file of mode 000 cannot be read: directly when the
+// test is not run by root; for root, in a child process that hands the
+// folder to "nobody" and becomes that user. The body's answer, or nullopt
+// when root has no such user to become.
+std::optional<bool> RunAsPlayer(const std::string& folder, const std::function<bool()>& body)
+{
+    if (geteuid() != 0)
+        return body();
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0)
+        return std::nullopt;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        std::error_code error;
+        int handedOver = lchown(folder.c_str(), uid, gid) == 0 ? 0 : 1;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            handedOver |= lchown(it->path().c_str(), uid, gid) == 0 ? 0 : 1;
+        if (handedOver || error || setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+} // namespace
+
+// A player's file that is there but cannot be read (mode 000) is named in
+// the log and kept beside as ".damaged" before the first write over it; the
+// file written in its place is one its owner can read and write, so the
+// next run reads it.
+TEST_F(FileReadersTest, UnreadablePlayerFilesAreKeptBesideAndReplacedByReadableOnes)
+{
+    ZControlMap* map = ZControlMap::GetInstance();
+    ZConfigVars::Save(UserConfigFile("Config.ini").c_str());
+    map->LoadBindings(UserConfigFile("ControlBindings.bnd").c_str());
+    const std::string save = home.Path() + "/autosave.zsd";
+    ZSaveData::GetInstance()->FindOrAddEntityState(7).SetValue(ZHashedString("K"), "player's");
+    ASSERT_TRUE(ZSaveData::GetInstance()->Save(save.c_str()));
+    ZSaveData::GetInstance()->Clear();
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::string loadLine; // names the file when it cannot be read
+        std::function<void()> load;
+        std::function<bool()> write;
+    } cases[] = {
+        {"console history", UserConfigFile("ConsoleMemory.txt"),
+         "The console history " + UserConfigFile("ConsoleMemory.txt") + " cannot be opened (Permission denied)",
+         [&] { game->Console.LoadHistory(UserConfigFile("ConsoleMemory.txt").c_str()); },
+         [&] { return game->Console.SaveHistory(UserConfigFile("ConsoleMemory.txt").c_str()); }},
+        {"save", save, "Save file " + save + " cannot be opened (Permission denied)",
+         [&] { ZSaveData::GetInstance()->Load(save.c_str()); },
+         [&] { return ZSaveData::GetInstance()->Save(save.c_str()); }},
+        {"configuration", UserConfigFile("Config.ini"), "configuration file " + UserConfigFile("Config.ini"),
+         [&] { ZConfigVars::Load(UserConfigFile("Config.ini").c_str()); },
+         [&] { return ZConfigVars::Save(UserConfigFile("Config.ini").c_str()); }},
+        {"bindings", UserConfigFile("ControlBindings.bnd"), "bindings file " + UserConfigFile("ControlBindings.bnd"),
+         [&] { map->LoadBindings(UserConfigFile("ControlBindings.bnd").c_str()); },
+         [&] { return map->SaveBindings(UserConfigFile("ControlBindings.bnd").c_str()); }},
+    };
+    ASSERT_TRUE(WriteFileBytes(cases[0].path, "MemoryLine00: the player's command\r\n"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string kept = c.path + ".damaged";
+        const std::string bytes = ReadFileBytes(c.path);
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_EQ(chmod(c.path.c_str(), 0), 0);
+
+        // A run of the game: the file is read at start and written at the
+        // latest at exit.
+        const auto run = [&] {
+            c.load();
+            return c.write();
+        };
+        const std::optional<bool> ran = RunAsPlayer(home.Path(), run);
+        if (!ran)
+            GTEST_SKIP() << "running as root without a user \"nobody\" to read as";
+        EXPECT_TRUE(*ran);
+        EXPECT_EQ(LogCount(c.loadLine), 1u);
+        EXPECT_EQ(LogCount(c.path + " is kept beside as " + kept), 1u);
+        EXPECT_EQ(ReadFileBytes(kept), bytes);
+        EXPECT_EQ(ModeOf(kept), 0u); // as the player left it
+        EXPECT_EQ(ModeOf(c.path) & 0600, 0600u);
+
+        // The next run reads the new file: nothing more is logged or kept.
+        std::remove(kept.c_str());
+        const std::string log = LogText();
+        EXPECT_EQ(RunAsPlayer(home.Path(), run), std::optional<bool>(true));
+        EXPECT_EQ(LogText().substr(std::min(log.size(), LogText().size())).find(c.path), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(kept));
+    }
+}
+
+// Console histories as a person writes them are read as they are and not
+// kept beside; one the reading cannot read whole (it stops at a zero byte)
+// or a folder in its place is named in the log and kept beside before the
+// history is written.
+TEST_F(FileReadersTest, ConsoleHistoriesByHandAndDamagedOnes)
+{
+    const std::string path = UserConfigFile("ConsoleMemory.txt");
+    const std::string kept = path + ".damaged";
+    struct Case
+    {
+        const char* what;
+        std::string bytes; // empty: a folder
+        const char* first; // the first entry read
+        const char* line;  // after the path; null: none
+    } cases[] = {
+        {"no final line break", "MemoryLine00: listconfig", "listconfig", nullptr},
+        {"line feeds, blanks and a comment", "; mine\n\nMemoryLine00 = show Video VSync  \n", "show Video VSync",
+         nullptr},
+        {"a line that is no entry", "my notes\r\nMemoryLine00: set DevMode true\r\n", "set DevMode true", nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBFMemoryLine00: reset\r\n", "reset", nullptr},
+        {"empty", "", "", nullptr},
+        {"zero-filled", std::string(600, '\0'), "",
+         " is damaged (it holds zero bytes); the entries before the first zero byte are read."},
+        {"UTF-16", Utf16("MemoryLine00: listconfig\r\n"), "",
+         " is damaged (it holds zero bytes); the entries before the first zero byte are read."},
+        {"cut by zero bytes", "MemoryLine00: set\r\n" + std::string(64, '\0'), "set",
+         " is damaged (it holds zero bytes); the entries before the first zero byte are read."},
+        {"a folder", "", "", " is a folder, not a file; it is not read."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool folder = std::string(c.what) == "a folder";
+        // Every entry emptied first: a history file of empty entries.
+        std::string empties;
+        for (int i = 0; i < ZConsole::kHistoryCount; ++i)
+            empties += "MemoryLine" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":\r\n";
+        ASSERT_TRUE(WriteFileBytes(path, empties));
+        game->Console.LoadHistory(path.c_str());
+        ASSERT_STREQ(game->Console.GetHistoryEntry(ZConsole::kHistoryCount - 1), "");
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(kept);
+        if (folder)
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        }
+        else
+        {
+            ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        }
+        const size_t lines = LogCount(path);
+        const size_t named = c.line ? LogCount(path + c.line) : 0;
+        game->Console.LoadHistory(path.c_str());
+        EXPECT_STREQ(game->Console.GetHistoryEntry(0), c.first);
+        EXPECT_EQ(LogCount(path), lines + (c.line ? 1u : 0u));
+        if (c.line)
+        {
+            EXPECT_EQ(LogCount(path + c.line), named + 1);
+        }
+
+        game->Console.AddToHistory("quit");
+        ASSERT_TRUE(game->Console.SaveHistory(path.c_str()));
+        EXPECT_EQ(std::filesystem::exists(kept), c.line != nullptr);
+        if (c.line && !folder)
+        {
+            EXPECT_EQ(ReadFileBytes(kept), c.bytes);
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        // The written history reads back quietly, and its next save keeps
+        // nothing beside.
+        std::filesystem::remove_all(kept);
+        const size_t after = LogCount(path);
+        game->Console.LoadHistory(path.c_str());
+        ASSERT_TRUE(game->Console.SaveHistory(path.c_str()));
+        EXPECT_EQ(LogCount(path), after);
+        EXPECT_FALSE(std::filesystem::exists(kept));
     }
 }

@@ -2,6 +2,8 @@
 // and buttons between two polls, and the key repeat's clock.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -234,6 +236,10 @@ TEST_F(InputHandlerTest, ATapBetweenPollsIsSeenOnce)
         {"let go and pressed again", {{kDown}, {kUp, kDown}, {}, {kUp}}, {true, false, true, false}},
         {"tapped, then pressed and held", {{kDown, kUp, kDown}, {}, {}, {kUp}}, {true, false, true, false}},
         {"a tap, then pressed again", {{kDown, kUp}, {kDown}, {}, {kUp}}, {true, false, true, false}},
+        // More than four reads' worth at once is taken in one read: the
+        // taps show as one, down at this poll and up at the next.
+        {"three taps", {{kDown, kUp, kDown, kUp, kDown, kUp}, {}, {}, {}}, {true, false, false, false}},
+        {"three taps and a hold", {{kDown, kUp, kDown, kUp, kDown, kUp, kDown}, {}, {kUp}}, {true, true, false}},
         {"a click", {{kClick, kUnclick}, {}}, {true, false}},
         {"a tap before the focus goes", {{kDown, kUp, kFocusLost}}, {false}},
         {"held when the focus goes", {{kDown}, {kFocusLost}, {}}, {true, false, false}},
@@ -331,7 +337,69 @@ TEST_F(InputHandlerTest, KeysPressedBetweenTwoPollsKeepTheirOrder)
     for (int poll = 0; poll < 4; ++poll)
     {
         Poll();
-        presses.emplace_back(input->pressOrder, input->pressOrder + input->pressCount);
+        presses.emplace_back();
+        for (const ZPlatformKeyPress& press : input->presses)
+            presses.back().push_back(press.key);
     }
     EXPECT_EQ(presses, (std::vector<std::vector<u8>>{{t}, {a}, {t}, {}}));
+}
+
+// A game stalled while keys were typed (five seconds of keys, one change a
+// millisecond) catches up at once: after two polls the keys read as they
+// are, a key tapped in the flood reads down at the first and up at the
+// second, and the presses of the first poll are every key typed, in order,
+// each with the Shift it was typed with.
+TEST_F(InputHandlerTest, AKeyFloodIsTakenAtOnceAndLosesNoPress)
+{
+    ZInputHandler* input = StartHandler();
+    input->BuildKeyCharTable();
+    constexpr u8 kRight = 0xCD, kT = 0x14, kLeftShift = 0x2A;
+    InjectKey(SDL_SCANCODE_RIGHT, true);  // walking when the game stalls
+    Poll();
+    ASSERT_TRUE(input->current.keys[kRight] & 0x80);
+
+    const std::string sentence = "The Quick Brown Fox Jumps Over The Lazy Dog. ";
+    std::string typed;
+    int changes = 0;
+    while (changes < 5000)
+    {
+        for (char c : sentence)
+        {
+            const bool capital = c >= 'A' && c <= 'Z';
+            const char lower = capital ? static_cast<char>(c - 'A' + 'a') : c;
+            const SDL_Scancode key = lower == ' '   ? SDL_SCANCODE_SPACE
+                                     : lower == '.' ? SDL_SCANCODE_PERIOD
+                                                    : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+            if (capital)
+                InjectKey(SDL_SCANCODE_LSHIFT, true);
+            InjectKey(key, true);
+            InjectKey(key, false);
+            if (capital)
+                InjectKey(SDL_SCANCODE_LSHIFT, false);
+            changes += capital ? 4 : 2;
+        }
+        typed += sentence;
+    }
+    InjectKey(SDL_SCANCODE_RIGHT, false);  // let go before the game goes on
+
+    Poll();
+    std::string got;
+    for (const ZPlatformKeyPress& press : input->presses)
+        got += static_cast<char>(input->keyChars[press.key][(press.modifiers & ZPlatformKeyPress::kShift) ? 1 : 0]);
+    EXPECT_EQ(got.size(), typed.size() + typed.size() / sentence.size() * 9);  // and Shift ten times a sentence
+    std::string letters;
+    for (char c : got)
+        if (c)
+            letters += c;
+    EXPECT_EQ(letters, typed);
+    EXPECT_FALSE(input->current.keys[kRight] & 0x80) << "the walk goes on after the keys were let go";
+    EXPECT_TRUE(input->current.keys[kT] & 0x80) << "a tap in the flood is not seen";
+    EXPECT_TRUE(input->current.keys[kLeftShift] & 0x80);
+
+    Poll();
+    for (int key = 0; key < 256; ++key)
+        EXPECT_FALSE(input->current.keys[key] & 0x80) << "key " << key << " is still down";
+    EXPECT_EQ(input->presses.Count(), 0u);
+    Poll();
+    EXPECT_EQ(std::memcmp(input->current.keys, input->previous.keys, sizeof(input->current.keys)), 0);
 }

@@ -223,6 +223,21 @@ TEST_F(GraphicsDeviceTest, GeneratedLevelsFollowEveryDrawingBeforeTheyAreRead)
     ZGfxTexture* target = dev->CreateTexture(desc);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(ZGraphicsDevice::GetTextureDesc(target).levels, 3u);
+    // No storage until first drawn into, then for the first level only
+    // until the levels are first built: drawn into and read at the first
+    // level, it holds no more.
+    EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(target), 0u);
+    dev->SetDepthTest(false);
+    ASSERT_TRUE(dev->SetColorTarget(0, target));
+    dev->SetViewport({0, 0, 4, 4});
+    dev->Clear(true, false, 0xFF00FFFFu, 1.0f, 0);
+    ASSERT_TRUE(dev->SetColorTarget(0, nullptr));
+    dev->SetViewport({0, 0, 8, 4});
+    dev->SetTexture(0, target);
+    dev->SetSamplerState(0, ZGfxSamplerState());
+    DrawQuad(dev, p, kIdentity);
+    EXPECT_EQ(Pixel(dev->GetBackBuffer(), 3, 2), 0xFF00FFFFu);
+    EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(target), 1u);
     ZGfxSamplerState smallest;
     smallest.mipFilter = ZGfxFilter::Point;
     smallest.maxMipLevel = 2;
@@ -254,6 +269,7 @@ TEST_F(GraphicsDeviceTest, GeneratedLevelsFollowEveryDrawingBeforeTheyAreRead)
         dev->Clear(true, false, 0xFF000000u, 1.0f, 0);
         DrawQuad(dev, p, kIdentity);
         EXPECT_EQ(Pixel(dev->GetBackBuffer(), 3, 2), step.expected) << step.how;
+        EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(target), 3u) << step.how;
     }
     // Drawn into once more and read back at its second level without a
     // draw that samples it.

@@ -22,7 +22,7 @@ inline void AnswerSettings(ZRenderSettings& out) { out = gSettings; }
 
 inline std::string EngineContentFolder()
 {
-    return PALOVEX_CONTENT_DIR;
+    return PALOVEX_ENGINE_CONTENT_DIR;
 }
 
 class EffectTest : public RendererTest

@@ -28,7 +28,7 @@ const char* kTextFS =
 
 std::string EngineContent()
 {
-    return PALOVEX_CONTENT_DIR;
+    return PALOVEX_ENGINE_CONTENT_DIR;
 }
 
 class FontDrawTest : public render_test::RendererTest

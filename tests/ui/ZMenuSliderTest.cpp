@@ -4,6 +4,7 @@
 // setting it writes, the row AddSpinner lays out, and what an empty range
 // or a bar without travel does.
 #include <cmath>
+#include <string>
 
 #include "UITestUtil.h"
 #include "game/ZConfigVars.h"
@@ -215,6 +216,77 @@ TEST_F(SliderTest, ValueTextsFollowTheFormatAndLongOnesAreCut)
     spinner->SetValue(-2.5f);
     EXPECT_STREQ(spinner->valueLabel->text.GetText(), "-2.500 units of");
     EXPECT_FLOAT_EQ(value, -2.5f);
+}
+
+// Every press writes a value inside the setting's range, and the value
+// text shows what the setting then holds: at an end the text would round
+// beyond, the setting gets the next value the text shows inside; in a
+// range narrower than the text's last digit, the value is shown as it is.
+TEST_F(SliderTest, PressesWriteValuesInsideTheRangeThatTheTextShows)
+{
+    struct Case
+    {
+        const char* format;
+        f32 minimum, maximum, defaultValue;
+        const char* leftShown;
+        f32 leftUsed;
+        const char* rightShown;
+        f32 rightUsed;
+    };
+    const Case cases[] = {
+        {"%.2f", 4.6831856f, 5.6831856f, 5.1831856f, "4.69", 4.69f, "5.68", 5.68f},
+        {"%.0f", 0.05f, 60.0f, 15.0f, "1", 1.0f, "60", 60.0f},
+        {"%+.2f", -1.0f, 1.0f, 0.0f, "-1.00", -1.0f, "+1.00", 1.0f},
+        {"%.3f", 0.8f, 2.0f, 0.98f, "0.800", 0.8f, "2.000", 2.0f},
+        {"%.0f", 0.05f, 0.06f, 0.055f, "0.05", 0.05f, "0.06", 0.06f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.minimum));
+        ZConfigVars::Clear();
+        f32 value = 0.0f;
+        Register("Ends", &value, c.defaultValue, c.defaultValue, (c.maximum - c.minimum) / 20.0f, c.minimum,
+                 c.maximum);
+        ZMenu menu;
+        ZMenuSpinner* spinner = ZMenu::AddSpinner(&menu, 332.8f, 320.0f, 0.5f, 0.8f, ZHashedString("Test"),
+                                                  ZHashedString("Ends"), ZString(), ZString(), nullptr, c.format);
+        for (int direction : {-1, +1})
+            for (int press = 0; press < 30; ++press)
+            {
+                spinner->Step(direction);
+                ASSERT_GE(value, c.minimum) << press;
+                ASSERT_LE(value, c.maximum) << press;
+                ASSERT_EQ(std::stof(spinner->valueLabel->text.GetText()), value)
+                    << press << ": shows " << spinner->valueLabel->text.GetText();
+                if (press == 29)
+                {
+                    EXPECT_STREQ(spinner->valueLabel->text.GetText(), direction < 0 ? c.leftShown : c.rightShown);
+                    EXPECT_EQ(value, direction < 0 ? c.leftUsed : c.rightUsed);
+                }
+            }
+    }
+
+    // A whole-number setting gets whole numbers.
+    ZConfigVars::Clear();
+    i32 count = 5;
+    ZConfigVars::RegisterInt(ZHashedString("Test"), ZHashedString("Count"), &count, 5);
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(ZHashedString("Test"), ZHashedString("Count"));
+    var->step = ZConfigValue::FromInt(1);
+    var->minimum = ZConfigValue::FromInt(1);
+    var->maximum = ZConfigValue::FromInt(9);
+    ZMenu menu;
+    ZMenuSpinner* spinner = ZMenu::AddSpinner(&menu, 332.8f, 320.0f, 0.5f, 0.8f, ZHashedString("Test"),
+                                              ZHashedString("Count"), ZString(), ZString(), nullptr, "%.1f");
+    for (int direction : {-1, +1})
+        for (int press = 0; press < 12; ++press)
+        {
+            spinner->Step(direction);
+            ASSERT_GE(count, 1);
+            ASSERT_LE(count, 9);
+            ASSERT_EQ(std::stof(spinner->valueLabel->text.GetText()), static_cast<f32>(count)) << press;
+        }
+    EXPECT_EQ(count, 9);
+    EXPECT_STREQ(spinner->valueLabel->text.GetText(), "9.0");
 }
 
 TEST_F(SliderTest, AnEmptyRangeOrNoTravelKeepsTheMinimum)

@@ -4,6 +4,7 @@
 // revert, the captured input that swallows navigation, and the text scale
 // that only ever shrinks.
 #include <cmath>
+#include <vector>
 
 #include <SDL.h>
 
@@ -108,6 +109,50 @@ TEST_F(TextEntryTest, TypingInsertsOneCharacterACallAndBackspaceRepeats)
     Hold({ZKeyCodes::kBackspace});
     EXPECT_TRUE(buffer.HandleKeys());
     EXPECT_EQ(buffer.length, 23);
+}
+
+// The presses of one poll (a game that fell behind the typist) all type,
+// in the order they were made, each with its own Shift; the edits among
+// them come in their place.
+TEST_F(TextEntryTest, ThePressesOfOnePollTypeAndEditInTheOrderMade)
+{
+    constexpr u8 kShift = ZPlatformKeyPress::kShift, kCtrl = ZPlatformKeyPress::kCtrl;
+    const struct
+    {
+        const char* what;
+        std::vector<ZPlatformKeyPress> presses;
+        const char* text;
+        bool changed;
+    } cases[] = {
+        {"Shift as pressed", {{kS, 0}, {kA, kShift}, {kS, 0}, {kA, 0}}, "sAsa", true},
+        {"Backspace between letters", {{kA, 0}, {kS, 0}, {ZKeyCodes::kBackspace, 0}, {kA, kShift}}, "aA", true},
+        {"the cursor keys",
+         {{kA, 0}, {kS, 0}, {ZKeyCodes::kHome, 0}, {kS, kShift}, {ZKeyCodes::kEnd, 0}, {ZKeyCodes::kLeft, 0},
+          {ZKeyCodes::kDelete, 0}},
+         "Sa", true},
+        {"Ctrl types nothing", {{kA, kCtrl}}, "", false},
+    };
+    for (const auto& c : cases)
+    {
+        ZTextEntryBuffer buffer(24);
+        buffer.Allocate();
+        Hold({});
+        Hold({});
+        input->presses.Clear();
+        for (const ZPlatformKeyPress& press : c.presses)
+            input->presses.Add(press);
+        EXPECT_EQ(buffer.HandleKeys(), c.changed) << c.what;
+        EXPECT_STREQ(buffer.GetText().GetText(), c.text) << c.what;
+    }
+    // A press of a key still down types once, its repeat waiting.
+    ZTextEntryBuffer buffer(24);
+    buffer.Allocate();
+    Hold({kS});
+    input->presses.Clear();
+    input->presses.Add({kS, 0});
+    EXPECT_TRUE(buffer.HandleKeys());
+    EXPECT_STREQ(buffer.GetText().GetText(), "s");
+    input->presses.Clear();
 }
 
 TEST_F(TextEntryTest, DeleteAndTheCursorKeysEditAroundTheCursor)

@@ -92,7 +92,7 @@ TEST_F(SettingsPagesTest, CancelResumesAndDecliningTheTitleQuestionStaysPaused)
         Accept("Title");
         ZConfirmationMenu* box = dynamic_cast<ZConfirmationMenu*>(Top());
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(Text(box->message), "Quit to the title?\nProgress since the last save is lost.");
+        EXPECT_EQ(Text(box->message), "Quit to the title?\nThis journey will be lost.");
         EXPECT_EQ(box->selected, 1);  // opens on "No"
         if (decline == 1)
             Send(kMenuEventAccept);

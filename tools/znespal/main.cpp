@@ -2,9 +2,8 @@
 //
 //     znespal source.nespal.txt out.pal
 //
-// The source names the NTSC settings the palette is generated at, one
-// "Name value" a line ('#' starts a comment): Tint (radians), IScalar and
-// QScalar. A setting left out takes the game's default.
+// The source names the NTSC settings the palette is generated at (see
+// ZNESPalSource.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,8 @@
 
 #include "core/ZArray.h"
 #include "game/display/ZNESPalette.h"
+#include "znespal/ZNESPalSource.h"
+#include "zpack/ZToolFiles.h"
 
 int main(int argc, char** argv)
 {
@@ -20,45 +21,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: znespal source.nespal.txt out.pal\n");
         return 2;
     }
-    f32 tint = 5.1831856f;
-    f32 iScalar = 1.75f;
-    f32 qScalar = 1.0f;
-    FILE* in = std::fopen(argv[1], "r");
-    if (!in)
+    std::string text;
+    if (!ZToolFiles::Read(argv[1], text))
     {
         std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
         return 1;
     }
-    char line[256];
-    int number = 0;
-    while (std::fgets(line, sizeof(line), in))
+    ZNESPalSettings settings;
+    ZString error;
+    if (!ZNESPalSource::Parse(text.data(), static_cast<u32>(text.size()), settings, &error))
     {
-        ++number;
-        if (char* hash = std::strchr(line, '#'))
-            *hash = 0;
-        char name[64];
-        char value[64];
-        const int got = std::sscanf(line, "%63s %63s", name, value);
-        if (got <= 0)
-            continue;
-        char* end = nullptr;
-        const f32 v = got == 2 ? std::strtof(value, &end) : 0.0f;
-        f32* target = std::strcmp(name, "Tint") == 0      ? &tint
-                      : std::strcmp(name, "IScalar") == 0 ? &iScalar
-                      : std::strcmp(name, "QScalar") == 0 ? &qScalar
-                                                          : nullptr;
-        if (!target || got != 2 || !end || *end)
-        {
-            std::fprintf(stderr, "%s:%d: expected Tint, IScalar or QScalar and a number\n", argv[1], number);
-            std::fclose(in);
-            return 1;
-        }
-        *target = v;
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.GetText());
+        return 1;
     }
-    std::fclose(in);
 
     u32 table[ZNESPalette::kEntries];
-    ZNESPalette::Generate(table, tint, iScalar, qScalar);
+    ZNESPalette::Generate(table, settings.tint, settings.iScalar, settings.qScalar);
     ZArray<u8> bytes;
     ZNESPalette::WriteFile(table, bytes);
     const std::string temp = std::string(argv[2]) + ".tmp";

@@ -58,7 +58,8 @@ public:
                 const char* close = Find('>');
                 if (!close || close - p < 4 || close[-1] != '-' || close[-2] != '-')
                     return Fail(error, "a comment must not hold \">\" before its end \"-->\"");
-                AdvanceTo(close + 1);
+                if (!SkipTo(close + 1, error))
+                    return false;
                 continue;
             }
             if (At() == '?' || At() == '!')
@@ -68,7 +69,8 @@ public:
                 const char* close = Find('>');
                 if (!close)
                     return Fail(error, "a declaration without \">\"");
-                AdvanceTo(close + 1);
+                if (!SkipTo(close + 1, error))
+                    return false;
                 continue;
             }
             if (At() == '/')
@@ -141,6 +143,20 @@ private:
     {
         while (p < to)
             Advance();
+    }
+
+    // Moves past text that is not read (a comment, a declaration); false
+    // at a zero byte in it, which would end the text for the game's element
+    // parser.
+    bool SkipTo(const char* to, ZString* error)
+    {
+        while (p < to)
+        {
+            if (*p == 0)
+                return Fail(error, "a zero byte in the text");
+            Advance();
+        }
+        return true;
     }
 
     void SkipWhite()

@@ -150,10 +150,21 @@ TEST_F(ZPackToolTest, TextThatWouldLoseDataIsRefused)
         EXPECT_NE(std::string(error.GetText()).find(c.error), std::string::npos) << error.GetText();
     }
 
-    const char withZero[] = "<a/>\0<b/>";
+    // A zero byte anywhere, also inside a comment or a declaration (where
+    // the game's element parser would end the text), with its line.
+    using namespace std::string_literals;
+    const std::string withZero[] = {"<a/>\0<b/>"s, "<!-- a\n\0 -->\n<a/>"s, "<?xml version=\"1.0\"\0?>\n<a/>"s};
     ZString error;
-    EXPECT_FALSE(ZDataText::CheckText(withZero, sizeof(withZero) - 1, &error));
-    EXPECT_NE(std::string(error.GetText()).find("a zero byte"), std::string::npos);
+    for (const std::string& text : withZero)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ZDataText::CheckText(text.data(), static_cast<u32>(text.size()), &error));
+        EXPECT_NE(std::string(error.GetText()).find("a zero byte"), std::string::npos) << error.GetText();
+        EXPECT_EQ(std::string(error.GetText()).rfind("line ", 0), 0u) << error.GetText();
+        EZNode root;
+        EXPECT_FALSE(ZDataText::ParseText(text.data(), static_cast<u32>(text.size()), root, &error));
+    }
+    EXPECT_STREQ(error.GetText(), "line 1: a zero byte in the text");
 
     std::string deep;
     for (int i = 0; i < EZNode::kMaxDepth; ++i)

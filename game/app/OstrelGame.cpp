@@ -16,6 +16,7 @@
 #include "game/ZConfigVars.h"
 #include "game/ZUIHooks.h"
 #include "game/app/DemoStart.h"
+#include "game/app/menus/CRTTunerPages.h"
 #include "game/display/CRTShaders.h"
 #include "game/display/LowResTargets.h"
 #include "game/display/PostShaders.h"
@@ -160,6 +161,14 @@ bool GameShowsInteractPrompts()
     return !game || game->ShowInteractPrompts;
 }
 
+// The HUD shares the top of the picture with a tuner page's rows: it
+// gives way while one is on top.
+bool GameShowsHUD()
+{
+    const ZMenuMgr* menus = ZMenuMgr::GetExisting();
+    return !menus || !dynamic_cast<const CRTTunerPage*>(menus->GetTopMenu());
+}
+
 void SwallowGamePausePress()
 {
     if (OstrelGame* game = OstrelGame::GetExisting())
@@ -192,6 +201,7 @@ void OstrelGame::preinit()
     hooks.addSpawned = &AddSpawnedEntity;
     hooks.startPoints = &GameStartPoints;
     hooks.showInteractPrompts = &GameShowsInteractPrompts;
+    hooks.showHUD = &GameShowsHUD;
     hooks.swallowPausePress = &SwallowGamePausePress;
     hooks.previousView = &PreviousAreaView;
     hooks.refreshWorldLayer = &RefreshGameWorldLayer;

@@ -535,6 +535,8 @@ public:
     void PlaceScreenCamera();
     void CreateHUDClearQuad();
     void CreateScreenAndMonitor();
+    // Reads the glass's triangles for FindShownFramePoint.
+    void KeepGlassTriangles();
     void CreateNoCRTQuad();
     // The world's tile and subpalette atlases start as the blank picture
     // until a map and a campaign load theirs.
@@ -549,6 +551,14 @@ public:
     static void ReadTelevisionState(TelevisionState& out);
     // Tells the screen and monitor which composite frame was written.
     void SetScreenFrameToggle(bool toggle);
+    // Where a point of the game frame (frame pixels, y down) is shown in the
+    // game area (its pixels, y down) at the television's settings of the
+    // moment: on the glass seen through the camera with the simulation on,
+    // through the no-CRT fit with it off. False when the point is off the
+    // glass or the television is not set up.
+    bool FindShownFramePoint(f32 frameX, f32 frameY, f32& areaX, f32& areaY);
+    // The same on the menu canvas (1024 x 768 units).
+    bool FindShownFramePointOnCanvas(f32 frameX, f32 frameY, f32& canvasX, f32& canvasY);
     ZShaderBase* CreatePreHUDPassShader() override;
     ZShaderBase* CreateDepthBackdropShader() override;
     // The default pass clears its target to the colour of the game's depth
@@ -581,6 +591,11 @@ public:
     ZDrawable* MonitorDrawable = nullptr;
     ZHandle ScreenEntity;
     ZHandle MonitorEntity;
+    // The glass's triangles as the program reads them (positions, texture
+    // coordinates, three indices a triangle), for FindShownFramePoint.
+    ZArray<ZVector3> GlassPositions;
+    ZArray<ZVector2> GlassCoordinates;
+    ZArray<u16> GlassIndices;
     ScreenShader* ScreenCRTShader = nullptr;
     MonitorShader* MonitorCRTShader = nullptr;
     NoCRTShader* NoCRTPictureShader = nullptr;

@@ -2,6 +2,9 @@
 // post-processing, the screen and monitor meshes, the HUD strip's clear,
 // the no-CRT quad, the game's pre-HUD and backdrop shaders, and the state
 // the television's shaders read.
+#include <cmath>
+#include <cstring>
+
 #include "components/ZRenderableComponent.h"
 #include "core/ZColor.h"
 #include "core/ZLog.h"
@@ -242,6 +245,125 @@ void OstrelGame::CreateScreenAndMonitor()
     MonitorEntity = ZHandle::FromObject(static_cast<ZEntity*>(MakeMeshEntity("Monitor2.m3d", MonitorDrawable,
                                                                              MonitorCRTShader)));
     MonitorDrawable->enabled = ShowBorder;
+    KeepGlassTriangles();
+}
+
+void OstrelGame::KeepGlassTriangles()
+{
+    GlassPositions.Clear();
+    GlassCoordinates.Clear();
+    GlassIndices.Clear();
+    ZM3DMesh mesh;
+    if (!ZMeshLoader::ReadM3D("Screen.m3d", mesh))
+        return;
+    const ZM3DStream* positions = nullptr;
+    const ZM3DStream* coordinates = nullptr;
+    for (const ZM3DStream& stream : mesh.streams)
+    {
+        if (stream.type == 0 && stream.stride == 12 && !positions)
+            positions = &stream;
+        else if (stream.type == 5 && stream.stride == 8 && !coordinates)
+            coordinates = &stream;
+    }
+    if (!positions || !coordinates)
+        return;
+    for (i32 v = 0; v < mesh.vertexCount; ++v)
+    {
+        f32 p[3];
+        f32 t[2];
+        std::memcpy(p, positions->data.Data() + 12 * v, sizeof(p));
+        std::memcpy(t, coordinates->data.Data() + 8 * v, sizeof(t));
+        GlassPositions.Add(ZVector3(p[0], p[1], p[2]));
+        GlassCoordinates.Add(ZVector2(t[0], t[1]));
+    }
+    for (u32 i = 0; i + 2 < mesh.indices.Count(); i += 3)
+        for (u32 k = 0; k < 3; ++k)
+            GlassIndices.Add(mesh.indices[i + k]);
+}
+
+bool OstrelGame::FindShownFramePoint(f32 frameX, f32 frameY, f32& areaX, f32& areaY)
+{
+    const TelevisionState& state = TelevisionState::Get();
+    const f32 width = static_cast<f32>(state.screenWidth);
+    const f32 height = static_cast<f32>(state.screenHeight);
+    const f32 fx = frameX / static_cast<f32>(state.frameWidth > 0 ? state.frameWidth : 256);
+    const f32 fy = frameY / 240.0f;
+    if (!state.crtSim)
+    {
+        // The no-CRT quad: a window coordinate is scaled into the frame,
+        // then about the frame's centre by 1 / overscan.
+        const FrameFit fit =
+            FitFrameToWindow(state.frameWidth, state.pixelAspectRatio, state.screenWidth, state.screenHeight);
+        const f32 overscan = UsableOverscan(state.overscan);
+        areaX = ((fx - 0.5f) * overscan + 0.5f - fit.offset[0]) / fit.scalar[0] * width;
+        areaY = ((fy - 0.5f) * overscan + 0.5f - fit.offset[1]) / fit.scalar[1] * height;
+        return true;
+    }
+    ZPlainEntity* glass = ZHandleTable::IsShutDown()
+                              ? nullptr
+                              : DynamicCast<ZPlainEntity>(ZHandleTable::GetInstance()->Resolve(ScreenEntity));
+    if (!glass || GlassIndices.Count() < 3)
+        return false;
+    ZHashedString defaultPass;
+    GetDefaultPassName(defaultPass);
+    ZMatrix4 wvp = ZMatrix4::Identity();
+    glass->SetShaderParam(ZHashedString("wvpMat"), defaultPass, &wvp);
+    // Where a glass coordinate finds the frame, as the screen's effect bends
+    // and scales it (see screen.fxo).
+    const f32 scale = CRTPictureScale(state.frameWidth, state.pixelAspectRatio);
+    const f32 inverseOverscan = 1.0f / UsableOverscan(state.overscan);
+    const auto frameAt = [&](const ZVector2& uv) {
+        const f32 cx = uv.x - 0.5f;
+        const f32 cy = uv.y - 0.5f;
+        const f32 bend = (1.0f + state.barrel * (cx * cx + cy * cy) * 2.0f) * inverseOverscan;
+        return ZVector2(cx * bend + 0.5f, (cy * bend + 0.5f) * scale + (1.0f - scale) * 0.5f);
+    };
+    // The glass's triangle that shows the point; the point's place on it
+    // by the same weights, seen through the camera.
+    for (u32 i = 0; i + 2 < GlassIndices.Count(); i += 3)
+    {
+        const u16 index[3] = {GlassIndices[i], GlassIndices[i + 1], GlassIndices[i + 2]};
+        if (index[0] >= GlassCoordinates.Count() || index[1] >= GlassCoordinates.Count() ||
+            index[2] >= GlassCoordinates.Count())
+            continue;
+        const ZVector2 a = frameAt(GlassCoordinates[index[0]]);
+        const ZVector2 b = frameAt(GlassCoordinates[index[1]]);
+        const ZVector2 c = frameAt(GlassCoordinates[index[2]]);
+        const f32 area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (std::fabs(area) < 1e-12f)
+            continue;
+        const f32 wb = ((fx - a.x) * (c.y - a.y) - (c.x - a.x) * (fy - a.y)) / area;
+        const f32 wc = ((b.x - a.x) * (fy - a.y) - (fx - a.x) * (b.y - a.y)) / area;
+        const f32 wa = 1.0f - wb - wc;
+        constexpr f32 kEdge = -1e-5f;
+        if (wa < kEdge || wb < kEdge || wc < kEdge)
+            continue;
+        const ZVector3& pa = GlassPositions[index[0]];
+        const ZVector3& pb = GlassPositions[index[1]];
+        const ZVector3& pc = GlassPositions[index[2]];
+        const f32 p[4] = {pa.x * wa + pb.x * wb + pc.x * wc, pa.y * wa + pb.y * wb + pc.y * wc,
+                          pa.z * wa + pb.z * wb + pc.z * wc, 1.0f};
+        f32 clip[4];
+        for (i32 column = 0; column < 4; ++column)
+            clip[column] = p[0] * wvp.m[0][column] + p[1] * wvp.m[1][column] + p[2] * wvp.m[2][column] +
+                           p[3] * wvp.m[3][column];
+        if (clip[3] <= 0.0f)
+            return false;
+        areaX = (clip[0] / clip[3] * 0.5f + 0.5f) * width;
+        areaY = (0.5f - clip[1] / clip[3] * 0.5f) * height;
+        return true;
+    }
+    return false;
+}
+
+bool OstrelGame::FindShownFramePointOnCanvas(f32 frameX, f32 frameY, f32& canvasX, f32& canvasY)
+{
+    f32 x = 0.0f, y = 0.0f;
+    if (!FindShownFramePoint(frameX, frameY, x, y))
+        return false;
+    canvasX = (x + CanvasOffsetX) * CanvasScaleX;
+    canvasY = (y + CanvasOffsetY) * CanvasScaleY;
+    return true;
 }
 
 void OstrelGame::CreateNoCRTQuad()
@@ -264,6 +386,9 @@ void OstrelGame::ReleaseTelevision()
                 ZEntity::Destroy(entity);
         *handle = ZHandle();
     }
+    GlassPositions.Clear();
+    GlassCoordinates.Clear();
+    GlassIndices.Clear();
     DeleteAndClear(ScreenDrawable);
     DeleteAndClear(MonitorDrawable);
     DeleteAndClear(HUDClearQuad);

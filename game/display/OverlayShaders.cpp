@@ -190,7 +190,8 @@ bool ThumbnailShader::SetShaderParam(ZEffectParam* param, ZHashedString passName
             if (ZMenu* top = menus->GetTopMenu())
                 top->AdjustSlideY(&offset);
         }
-        SetMatrix(param, ThumbnailPlacement(aspect, slide, offset));
+        // A canvas unit is 1/384 of the clip square's height.
+        SetMatrix(param, ThumbnailPlacement(aspect, slide, offset - raise / 384.0f));
         return true;
     }
     if (name == kOpacity)

@@ -63,6 +63,11 @@ public:
     // opacity pictures.
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner) override;
 
+    // How far above its place the thumbnail stands, in menu canvas units
+    // (the title moves it and its frame up, clear of what the picture
+    // shows below them).
+    f32 raise = 0.0f;
+
     static constexpr const char* kEffectFile = "thumbnail.fxo";
     static constexpr const char* kName = "Thumbnail Shader";
     static constexpr const char* kTechnique = "ThumbnailTech";

@@ -17,6 +17,7 @@
 #include "game/world/CombatComponent.h"
 #include "game/world/GameComponents.h"
 #include "game/world/InhabitantComponents.h"
+#include "game/world/WorldServices.h"
 #include "render/ZFont.h"
 
 namespace
@@ -102,6 +103,8 @@ void HUDComponent::Draw()
     static char counterText[256];
     static char itemMarkup[256];
 
+    if (GameHooks().showHUD && !GameHooks().showHUD())
+        return;
     ZEntityHost* host = ZEntityHost::Get();
     ZFont* font = host ? host->GetDialogFont() : nullptr;
     ZHealthComponent* health = ComponentCast<ZHealthComponent>(this);

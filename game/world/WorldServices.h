@@ -57,6 +57,10 @@ struct WorldGameHooks
     ZArray<ZHandle>* (*startPoints)() = nullptr;
     // The "ShowInteractPrompts" setting; true when not installed.
     bool (*showInteractPrompts)() = nullptr;
+    // Whether the HUD is drawn now: not while a page over the picture uses
+    // the HUD's strip (the television's tuner pages); true when not
+    // installed.
+    bool (*showHUD)() = nullptr;
     // Keeps this frame's pause press from opening the pause menu.
     void (*swallowPausePress)() = nullptr;
     // The view that shows the previous area during a room change.

@@ -41,3 +41,17 @@ const ZString& ZControlMap::GetBindingText(ZBindingPrompt& prompt, bool* changed
         prompt.text = ZString("[") + prompt.text + "]";
     return prompt.text;
 }
+
+ZString ZControlMap::FillInBindingText(const ZString& format, const ZString& binding)
+{
+    ZArray<ZString> pieces;
+    ZString::Split(format, ZString("%s"), pieces);
+    ZString text;
+    for (u32 i = 0; i < pieces.Count(); ++i)
+    {
+        if (i > 0)
+            text += binding;
+        text += pieces[i];
+    }
+    return text;
+}

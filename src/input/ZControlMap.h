@@ -181,6 +181,10 @@ public:
 
     // ---- Prompts -----------------------------------------------------------
     const ZString& GetBindingText(ZBindingPrompt& prompt, bool* changed);
+    // The format with every "%s" replaced by the binding's text, whole: a
+    // pad's button picture in it is an inline code that may hold zero bytes,
+    // which ZString::Replace would cut off at the first of them.
+    static ZString FillInBindingText(const ZString& format, const ZString& binding);
     ZString GetBindingName(ZHashedString group, ZHashedString control, bool& pad) const;
 
     // ---- Recording ---------------------------------------------------------

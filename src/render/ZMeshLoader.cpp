@@ -226,9 +226,9 @@ bool ZMeshLoader::ComputeTangents(ZM3DMesh& mesh)
     return true;
 }
 
-bool ZMeshLoader::LoadM3D(const char* fileName, ZDrawable* drawable)
+bool ZMeshLoader::ReadM3D(const char* fileName, ZM3DMesh& mesh)
 {
-    if (!fileName || !drawable)
+    if (!fileName)
         return false;
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
     if (streams->FindSource(fileName, false) < 0)
@@ -237,11 +237,21 @@ bool ZMeshLoader::LoadM3D(const char* fileName, ZDrawable* drawable)
     i32 size = 0;
     streams->ReadFile(fileName, &bytes, &size);
     if (!bytes || size < 0)
+    {
+        std::free(bytes);
         return false;
-    ZM3DMesh mesh;
+    }
     const bool parsed = ParseM3D(reinterpret_cast<const u8*>(bytes), static_cast<u32>(size), mesh, fileName);
     std::free(bytes);
-    if (!parsed)
+    return parsed;
+}
+
+bool ZMeshLoader::LoadM3D(const char* fileName, ZDrawable* drawable)
+{
+    if (!fileName || !drawable)
+        return false;
+    ZM3DMesh mesh;
+    if (!ReadM3D(fileName, mesh))
         return false;
     ZStreamDesc descs[ZVertexData::kMaxStreams];
     const u32 count = mesh.streams.Count();

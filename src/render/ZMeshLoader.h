@@ -49,6 +49,10 @@ public:
     // in place. False (nothing appended) when the first streams are not
     // those three.
     static bool ComputeTangents(ZM3DMesh& mesh);
+    // Reads and parses the file through the stream manager, for a mesh the
+    // program looks at itself. False for a null name or a missing or
+    // damaged file.
+    static bool ReadM3D(const char* fileName, ZM3DMesh& mesh);
     // Loads the file through the stream manager into new vertex data and an
     // index buffer that the drawable keeps (its old geometry is freed). A
     // null name, a missing or damaged file or a refused upload leaves the

@@ -1,5 +1,7 @@
 #include "ui/ZEngineMenus.h"
 
+#include <algorithm>
+
 #include "game/ZBaseGame.h"
 #include "render/ZFont.h"
 #include "ui/ZLocMgr.h"
@@ -38,15 +40,97 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
     return element;
 }
 
+ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
+{
+    if (!font)
+        return line;
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText(line.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    if (width <= maxWidth)
+        return line;
+    static const char kMore[] = "...";
+    f32 more = 0.0f;
+    font->MeasureText(kMore, 0x7FFFFFFF, &more, &height, scale, scale, 0.0f, 0.0f, false);
+    // The most whole characters that fit before the dots.
+    const i32 chars = line.CountChars();
+    i32 low = 0;
+    i32 high = chars;
+    while (low < high)
+    {
+        const i32 middle = (low + high + 1) / 2;
+        font->MeasureText(line.GetText(), middle, &width, &height, scale, scale, 0.0f, 0.0f, false);
+        if (width + more <= maxWidth)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    // At the end of a word when one ends before the cut, and not after a
+    // space or a comma (characters stepped whole: an inline picture is one).
+    const char* text = line.GetText();
+    const auto first = [&](i32 character) { return text[line.CharToByteOffset(character)]; };
+    i32 cut = low;
+    if (cut < chars && first(cut) != ' ')
+    {
+        i32 word = cut;
+        while (word > 0 && first(word - 1) != ' ')
+            --word;
+        if (word > 0)
+            cut = word;
+    }
+    while (cut > 0 && (first(cut - 1) == ' ' || first(cut - 1) == ','))
+        --cut;
+    // Joined by length: a button picture's inline code holds zero bytes.
+    ZString shortened = line.Left(line.CharToByteOffset(cut));
+    shortened += kMore;
+    return shortened;
+}
+
 void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
 {
     element->textScale = scaleFactor * ZMenuFontScale();
     element->RefreshLayout();
-    if (element->size.x > maxWidth && maxWidth > 0.0f)
+    if (!(element->size.x > maxWidth && maxWidth > 0.0f))
+        return;
+    // A font's glyphs do not all scale in step (their hangs, whole pixels),
+    // so a text shrunk in proportion may still be a little too wide: shrunk
+    // again until it fits or reaches the least.
+    const f32 own = element->textScale;
+    const f32 least = own * kMenuTextLeastShrink;
+    for (i32 tries = 0; tries < 8 && element->size.x > maxWidth && element->textScale > least; ++tries)
     {
-        element->textScale *= maxWidth / element->size.x;
+        element->textScale = std::max(element->textScale * maxWidth / element->size.x * 0.999f, least);
         element->RefreshLayout();
     }
+    if (element->size.x <= maxWidth || !element->font)
+        return;
+    // Still too wide at the least it may shrink: each line too wide is cut.
+    // The lines are found by length, stepping over inline codes (button
+    // pictures), whose bytes may be zeros or line feeds.
+    const ZString text = element->text;
+    const char* bytes = text.GetText();
+    ZString shortened;
+    i32 start = 0;
+    for (i32 i = 0; i <= text.Length();)
+    {
+        if (i < text.Length() && static_cast<u8>(bytes[i]) == ZString::kInlineCodeByte)
+        {
+            i = std::min(i + ZString::kInlineCodeSize, text.Length());
+            continue;
+        }
+        if (i < text.Length() && bytes[i] != '\n')
+        {
+            ++i;
+            continue;
+        }
+        const i32 end = std::min(i, text.Length());
+        shortened += ZShortenMenuLine(element->font, text.Mid(start, end - start), element->textScale, maxWidth);
+        if (i < text.Length())
+            shortened += "\n";
+        start = i + 1;
+        ++i;
+    }
+    element->text = shortened;
+    element->RefreshLayout();
 }
 
 void ZCentreUnderlay(ZMenuUnderlay* underlay)

@@ -17,6 +17,7 @@
 
 class ZDrawable;
 class ZCalibrationShader;
+class ZFont;
 class ZMenuSpinner;
 class ZMenuTextEntry;
 
@@ -33,9 +34,18 @@ f32 ZMenuFontScale();
 // The widest a line of menu text may be: the 4:3 canvas less a margin of
 // 32 units on either side, so that it stays inside every window.
 constexpr f32 kMenuTextWidth = 960.0f;
+// The least a text is shrunk to fit a width: this share of its own scale,
+// below which it would no longer be read with ease.
+constexpr f32 kMenuTextLeastShrink = 0.6f;
 // Sets the element's text scale to the factor times the menu font's scale,
-// shrunk so that its text is no wider than the width, and lays it out.
+// shrunk so that its text is no wider than the width, but never below
+// kMenuTextLeastShrink of that scale; a line still too wide is cut short
+// with "..." after the last word that fits (inside a word only when the
+// first is too long). Lays it out.
 void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth = kMenuTextWidth);
+// The line as it fits the width at the scale: itself when it fits, else
+// its words that fit with "..." after them (ZFitMenuText).
+ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth);
 // Moves the underlay's centre to x = 512 and widens it to at least 960
 // units, keeping what it covered.
 void ZCentreUnderlay(ZMenuUnderlay* underlay);
@@ -346,13 +356,23 @@ public:
     ZArray<ZMenuElement*> lines;
     i32 firstLineRow = 0;
     i32 firstShownLine = 0;
+    // The arrows at the window's ends, shown while lines are hidden beyond
+    // them; a click on one moves the window a page that way (the keys move
+    // it with the selection).
+    ZMenuElement* scrollUp = nullptr;
+    ZMenuElement* scrollDown = nullptr;
+    // Moves the window by the rows (kept inside the list).
+    void ScrollBy(i32 rows);
 
 private:
     // Places the lines of the shown window on their rows and the others
-    // off the canvas, then the panel around what is shown.
+    // off the canvas, the arrows at the window's ends while lines lie
+    // beyond them, then the panel around what is shown.
     void PlaceLines();
     // Moves the window so that the selected line is shown.
     void ScrollToSelection();
+    // Scrolls when the pointer presses an arrow.
+    void ClickArrows(const ZMenuPointerData* data);
 };
 
 // The controllers found, "None", and a spinner that forces one family of
@@ -397,9 +417,14 @@ public:
     // Steps the mode (wrapping 0..4) while "Spinner_Mode" is selected.
     void ChangeMode(i32 step);
     ZString ModeText() const;
+    // Gives the mode element the mode's text, fitted to the room before the
+    // correction row's label beside it.
+    void ShowMode(ZMenuElement* element);
 
     i32 mode = 0;
     ZDrawable* preview = nullptr;
+    // The correction row's label, which the mode text ends before.
+    ZMenuElement* correctionLabel = nullptr;
 };
 
 // The translators' help text, "Export" (writes the string tables into the

@@ -1,12 +1,14 @@
 // The input settings: the controls hub, the bindings list and the
 // controller list.
 #include <algorithm>
+#include <cmath>
 
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
+#include "render/ZFont.h"
 #include "ui/ZEngineMenus.h"
 #include "ui/ZLocMgr.h"
 #include "ui/ZMenuMgr.h"
@@ -93,8 +95,6 @@ constexpr f32 kLinesX = 272.0f;
 // Where lines outside the shown window wait: far below the canvas, out of
 // the pointer's reach.
 constexpr f32 kParkedY = 10000.0f;
-// Between the "Groups" title and the header on the same line.
-constexpr f32 kHeaderGap = 28.0f;
 
 void SetLinks(ZMenuElement* element, i32 up, i32 down, i32 left, i32 right)
 {
@@ -145,12 +145,22 @@ void ZControlGroupsMenu::Build(bool hidden)
     groupEntries.Clear();
     controlEntries.Clear();
     lines.Clear();
+    scrollUp = nullptr;
+    scrollDown = nullptr;
 
     const char* kSection = "ControlGroupsMenu";
     ZMenuElement* title = Place(this, new ZMenuLabel(), kSection, "Groups", 48.0f, 48.0f, kMenuAlignTopLeft, 1.0f);
-    // The header starts at 256, or after the title when the title reaches
-    // that far, so that the two never run together.
-    const f32 headerX = std::max(256.0f, title->topLeft.x + title->size.x + kHeaderGap);
+    // The header starts at 256, or two spaces after the title when the
+    // title reaches that far, so that the two read as two columns' heads
+    // and not as one phrase.
+    f32 gap = 0.0f;
+    if (title->font)
+    {
+        f32 height = 0.0f;
+        title->font->MeasureText("  ", 0x7FFFFFFF, &gap, &height, title->textScale, title->textScale, 0.0f, 0.0f,
+                                 false);
+    }
+    const f32 headerX = std::max(256.0f, title->topLeft.x + title->size.x + gap);
     ZMenuElement* header =
         Place(this, new ZMenuLabel(), kSection, nullptr, headerX, 48.0f, kMenuAlignTopLeft, 1.0f);
     ZMenuElement* back = Place(this, new ZMenuElement(), kSection, "Back", 48.0f, 720.0f, kMenuAlignBottomLeft, 1.0f);
@@ -210,9 +220,11 @@ void ZControlGroupsMenu::Build(bool hidden)
         groupEntries.Insert(button, static_cast<i32>(index));
         const i32 up = j == 0 ? kBack : 4 + j;
         const i32 down = j == g - 1 ? kBack : 6 + j;
-        // Sideways into the first control line (nowhere when the group
-        // lists none); a group that cannot be bound sets no side links.
-        const i32 side = rebindable ? firstLine : -1;
+        // Sideways into the first control line (the entry itself when the
+        // group lists none); a group that cannot be bound sets no side
+        // links.
+        const i32 self = static_cast<i32>(elements.Count()) - 1;
+        const i32 side = rebindable ? (controlCount > 0 ? firstLine : self) : -1;
         SetLinks(button, up, down, side, side);
         ++j;
     }
@@ -269,10 +281,52 @@ void ZControlGroupsMenu::Build(bool hidden)
         ++k;
     }
 
+    // The arrows, after every element the links name: over the window's
+    // first row and under its last, across the middle of the lines.
+    const f32 arrowsX = (kLinesX + 1024.0f - 32.0f) * 0.5f;
+    constexpr f32 kHalfLine = 28.0f * 0.5f;
+    scrollUp = Place(this, new ZMenuLabel(), kSection, "ScrollUp", arrowsX, kFirstRowY - kRowStep + kHalfLine,
+                     kMenuAlignCentre, 0.5f);
+    scrollDown = Place(this, new ZMenuLabel(), kSection, "ScrollDown", arrowsX,
+                       kFirstRowY + kRowStep * static_cast<f32>(kVisibleRows) + kHalfLine, kMenuAlignCentre, 0.5f);
+
     ScrollToSelection();
     PlaceLines();
     if (!hidden)
         ShowNow(this);
+}
+
+void ZControlGroupsMenu::ScrollBy(i32 rows)
+{
+    const i32 shown = kVisibleRows - firstLineRow;
+    const i32 count = static_cast<i32>(lines.Count());
+    firstShownLine = std::max(0, std::min(firstShownLine + rows, count - shown));
+    PlaceLines();
+}
+
+void ZControlGroupsMenu::ClickArrows(const ZMenuPointerData* data)
+{
+    if (!data || !data->pressed || data->held)
+        return;
+    f32 x = data->x, y = data->y;
+    if (const ZBaseGame* game = ZBaseGame::GetExistingGame())
+    {
+        x = (x + game->CanvasOffsetX) * game->CanvasScaleX;
+        y = (y + game->CanvasOffsetY) * game->CanvasScaleY;
+    }
+    // An arrow answers a row's height around it, as wide as the lines.
+    const i32 page = std::max(1, kVisibleRows - firstLineRow - 1);
+    for (ZMenuElement* arrow : {scrollUp, scrollDown})
+    {
+        if (!arrow || arrow->anchor.y >= kParkedY)
+            continue;
+        if (x >= kLinesX && x <= 1024.0f - 32.0f && std::fabs(y - arrow->anchor.y) <= kRowStep * 0.5f)
+        {
+            PlayMenuSound();
+            ScrollBy(arrow == scrollUp ? -page : page);
+            return;
+        }
+    }
 }
 
 void ZControlGroupsMenu::ScrollToSelection()
@@ -298,6 +352,18 @@ void ZControlGroupsMenu::PlaceLines()
         line->anchor.y = row >= 0 && row < shown ? y : y + kParkedY;
         line->RefreshLayout();
     }
+    const i32 count = static_cast<i32>(lines.Count());
+    const bool more[2] = {firstShownLine > 0, firstShownLine + shown < count};
+    ZMenuElement* arrows[2] = {scrollUp, scrollDown};
+    for (i32 k = 0; k < 2; ++k)
+        if (arrows[k])
+        {
+            // Kept below the canvas while nothing lies beyond its end.
+            const bool parked = arrows[k]->anchor.y >= kParkedY;
+            if (parked == more[k])
+                arrows[k]->anchor.y += more[k] ? -kParkedY : kParkedY;
+            arrows[k]->RefreshLayout();
+        }
     // The panel surrounds what is shown and stays on the canvas.
     ZArray<ZMenuElement*> shownElements;
     for (ZMenuElement* element : elements)
@@ -359,6 +425,7 @@ void ZControlGroupsMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* 
             elements[kBack]->OnSelected();
         break;
     case kMenuEventRevealed: Build(false); break;
+    case kMenuEventPointer: ClickArrows(data); break;
     case kMenuEventUp:
     case kMenuEventDown:
     case kMenuEventLeft:

@@ -90,14 +90,33 @@ ZAccessibilityMenu::ZAccessibilityMenu()
     const ZHashedString section("Accessibility");
     AddSpinner(this, 576.0f, 635.6f, 0.5f, 0.5f, section, ZHashedString("ColorBlindCorrection"),
                ZMenuString("AccessibilityMenu", "Correction"), ZString(), nullptr, "%+.2f");
+    correctionLabel = elements[1];
+    const i32 correction = static_cast<i32>(elements.Count()) - 1;
     AddSpinner(this, 576.0f, 672.0f, 0.5f, 0.5f, section, ZHashedString("ColorBlindSimulation"),
                ZMenuString("AccessibilityMenu", "Simulation"), ZString(), nullptr, "%+.2f");
+    const i32 simulation = static_cast<i32>(elements.Count()) - 1;
     mode = game ? game->ColorBlindType : 0;
     ZMenuElement* modeElement =
         PlaceAligned(this, new ZMenuElement(), "AccessibilityMenu", nullptr, 128.0f, 635.6f, kMenuAlignMiddleLeft, 0.65f);
     modeElement->name = ZHashedString("Spinner_Mode");
     modeElement->kind = ZMenuElement::kHorizontalChoice;
-    modeElement->SetText(ModeText());
+    ShowMode(modeElement);
+    const i32 modeIndex = static_cast<i32>(elements.Count()) - 1;
+
+    // The controls stand in two columns: the mode over Back, the correction
+    // over the simulation. Up and down run down a column and on into the
+    // other (left and right change the mode and the strengths); from Back,
+    // left and right lead to the simulation row beside it.
+    const auto link = [this](i32 element, i32 up, i32 down) {
+        elements[static_cast<u32>(element)]->links[ZMenuElement::kLinkUp] = up;
+        elements[static_cast<u32>(element)]->links[ZMenuElement::kLinkDown] = down;
+    };
+    link(modeIndex, simulation, 0);
+    link(0, modeIndex, correction);
+    link(correction, 0, simulation);
+    link(simulation, correction, modeIndex);
+    back->links[ZMenuElement::kLinkLeft] = simulation;
+    back->links[ZMenuElement::kLinkRight] = simulation;
 
     ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
 
@@ -118,6 +137,22 @@ ZAccessibilityMenu::~ZAccessibilityMenu()
     preview = nullptr;
 }
 
+void ZAccessibilityMenu::ShowMode(ZMenuElement* element)
+{
+    element->text = ModeText();
+    f32 room = kMenuTextWidth;
+    if (correctionLabel && element->font)
+    {
+        // Three spaces of the mode's text before the label: the two never
+        // read as one.
+        f32 gap = 0.0f, height = 0.0f;
+        const f32 scale = 0.65f * ZMenuFontScale();
+        element->font->MeasureText("   ", 0x7FFFFFFF, &gap, &height, scale, scale, 0.0f, 0.0f, false);
+        room = correctionLabel->topLeft.x - gap - element->anchor.x;
+    }
+    ZFitMenuText(element, 0.65f, room);
+}
+
 ZString ZAccessibilityMenu::ModeText() const
 {
     const ZString label = ZMenuString("AccessibilityMenu", "Mode");
@@ -136,7 +171,7 @@ void ZAccessibilityMenu::ChangeMode(i32 step)
     game->ColorBlindType = mode + step;
     ZBaseGame::OnColorBlindTypeChanged();
     mode = game->ColorBlindType;
-    GetSelectedElement()->SetText(ModeText());
+    ShowMode(GetSelectedElement());
 }
 
 void ZAccessibilityMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data)
@@ -185,14 +220,11 @@ ZString ZLanguageHelpMenu::GetHelpText()
     return ZString(ZTempString::Format(
         "Would you like to help translate this game?\n\n"
         "The Export button below writes all of the game's string tables into a folder named English in "
-        "your localization folder.\n\n"
-        "Make a new folder beside that English folder, named after your language, and put translated copies "
-        "of the tables in it. The game finds them the next time it is played.\n\n"
-        "Each table is a list of keys and values: every line holds a key, then a colon or an equals sign, "
-        "then the value. Change only the values and leave the keys as they are. Save the translated tables "
-        "as UTF-8. Most Latin and Cyrillic characters are supported.\n\n"
-        "If you would like your translation to be part of the official game, write to us at %s.\n\n"
-        "Thank you!",
+        "your localization folder. Put translated copies of them in a new folder beside it, named after your "
+        "language: the game finds them the next time it is played.\n\n"
+        "Each line of a table holds a key, then a colon or an equals sign, then the value. Change only the "
+        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.\n\n"
+        "If you would like your translation to be part of the official game, write to us at %s. Thank you!",
         contact));
 }
 

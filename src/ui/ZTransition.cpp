@@ -42,7 +42,7 @@ void DrawPrompt(ZTransition& t, ZBaseGame* game)
     {
         static const ZHashedString kGeneral("General"), kConfirm("Confirm");
         const ZString format = ZUIHooks::Get()->GetString(kGeneral, ZHashedString(), kConfirm);
-        t.promptText = ZString::Replace(format, ZString("%s"), binding);
+        t.promptText = ZControlMap::FillInBindingText(format, binding);
     }
     ZFont* font = game ? game->GetMenuFont() : nullptr;
     const char* text = t.promptText.GetText();

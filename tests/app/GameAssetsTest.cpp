@@ -157,8 +157,8 @@ void CheckAssets(ScopedHome& home)
     EXPECT_EQ(game->GetDialogFont(), game->GameDialogFont);
     EXPECT_EQ(game->GameDialogFont->GetLineHeight(), 8);
     EXPECT_EQ(game->GameMenuFont->GetLineHeight(), 40);
-    EXPECT_EQ(game->GameDialogFont->GetGlyphCount(), 96u);
-    EXPECT_EQ(game->GameMenuFont->GetGlyphCount(), 96u);
+    EXPECT_EQ(game->GameDialogFont->GetGlyphCount(), 98u);
+    EXPECT_EQ(game->GameMenuFont->GetGlyphCount(), 98u);
     EXPECT_TRUE(InGroup("__ZOLT_Menu_Group", game->GameMenuFont));
     EXPECT_TRUE(InGroup("__ZOLT_Menu_Group", game->OverlayFont));
     EXPECT_TRUE(InGroup("Font Group", game->GameDialogFont));

@@ -574,7 +574,25 @@ TEST_F(GameOptionMenusTest, GameOptionsAudioAndCredits)
         EXPECT_NEAR(credits->elements[i]->anchor.y, lines[i].y, 1e-3f);
         EXPECT_EQ(credits->elements[i]->IsSelectable(), i == 0);
     }
-    EXPECT_EQ(credits->underlays.Count(), 2u);
+    // Two panels, one around the lines and one around Back, both centred on
+    // the canvas and as wide as each other, each covering what it holds.
+    ASSERT_EQ(credits->underlays.Count(), 2u);
+    for (u32 k = 0; k < 2; ++k)
+    {
+        const ZMenuUnderlay* panel = credits->underlays[k];
+        EXPECT_NEAR(panel->topLeft.x + panel->size.x / 2.0f, 512.0f, 1.0f) << k;
+        EXPECT_FLOAT_EQ(panel->size.x, credits->underlays[0]->size.x) << k;
+        EXPECT_GE(panel->topLeft.x, 0.0f) << k;
+        EXPECT_LE(panel->topLeft.x + panel->size.x, 1024.0f) << k;
+        for (u32 i = k == 0 ? 1 : 0; i < (k == 0 ? 6u : 1u); ++i)
+        {
+            const ZMenuElement* e = credits->elements[i];
+            EXPECT_LE(panel->topLeft.x, e->topLeft.x) << i;
+            EXPECT_GE(panel->topLeft.x + panel->size.x, e->topLeft.x + e->size.x) << i;
+            EXPECT_LE(panel->topLeft.y, e->topLeft.y) << i;
+            EXPECT_GE(panel->topLeft.y + panel->size.y, e->topLeft.y + e->size.y) << i;
+        }
+    }
     for (i32 e : {kMenuEventDown, kMenuEventUp})
     {
         menus->PostEvent(e);

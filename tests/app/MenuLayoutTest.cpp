@@ -5,23 +5,22 @@
 // out rectangle, and the text a page draws beside its elements), mapped
 // from the menu canvas onto the window: no two of a page may overlap and
 // none may leave the window. Long lists scroll: the bindings list with its
-// last line chosen shows it. Beside the pages: the title's panel clears the
-// copyright line, and the tuner's picture shows only beside tuner pages.
+// last line chosen shows it. Beside the pages: the tuner's picture shows
+// only beside tuner pages.
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GameStartTestUtil.h"
+#include "MenuPages.h"
 #include "../game/GameObjectTestUtil.h"
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/CRTTunerPages.h"
 #include "game/app/menus/CampaignMenu.h"
-#include "game/app/menus/OstrelCRTMenu.h"
-#include "game/app/menus/OstrelOptionMenus.h"
 #include "game/app/menus/OstrelTitleMenu.h"
-#include "game/world/DemoIdleMenu.h"
-#include "input/ZControlMap.h"
 #include "render/ZFont.h"
 #include "render/ZRenderer.h"
 #include "ui/ZEngineMenus.h"
@@ -29,118 +28,16 @@
 
 namespace
 {
+using namespace menu_pages;
+
 struct TextBox
 {
     std::string text;
     f32 left, top, right, bottom;  // window pixels
+    // The width of two spaces of the text's font and size (window pixels);
+    // 0 for a slider's bar.
+    f32 twoSpaces = 0.0f;
 };
-
-struct Page
-{
-    const char* name;
-    std::function<void(OstrelGame*)> open;
-};
-
-void Open(ZMenu* menu)
-{
-    ZMenuMgr::GetInstance()->OpenMenu(menu);
-}
-
-ZConfirmationMenu* Question(OstrelGame* game, bool hasCancel, const char* file, const char* section, const char* key)
-{
-    ZConfirmationMenu* box = static_cast<ZConfirmationMenu*>(game->CreateConfirmationMenu(hasCancel));
-    box->SetMessage(
-        ZLocMgr::GetInstance()->GetString(ZHashedString(file), ZHashedString(section), ZHashedString(key)));
-    return box;
-}
-
-// Menu frames of a fixed length until the fades are over: the menus' own
-// update and the end of each frame's text, without drawing.
-void RunMenus(OstrelGame* game, int frames)
-{
-    ZMenuMgr* menus = ZMenuMgr::GetInstance();
-    for (int i = 0; i < frames; ++i)
-    {
-        game->RealTime += 0.3f;
-        game->FrameDelta = 0.3f;
-        menus->Update(game->RealTime);
-        game->GetMenuFont()->PostTick();
-        game->GetDialogFont()->PostTick();
-    }
-}
-
-std::vector<Page> Pages()
-{
-    return {
-        {"title", [](OstrelGame*) { Open(new OstrelTitleMenu(false)); }},
-        {"title-main", [](OstrelGame*) { Open(new OstrelTitleMenu(true)); }},
-        {"campaigns", [](OstrelGame*) { Open(new CampaignMenu()); }},
-        {"pause", [](OstrelGame* g) { Open(g->CreatePauseMenu()); }},
-        {"options", [](OstrelGame* g) { Open(g->CreateOptionsMenu()); }},
-        {"game-options", [](OstrelGame* g) { Open(g->CreateGameOptionsMenu()); }},
-        {"crt", [](OstrelGame*) { Open(new OstrelCRTMenu()); }},
-        {"crt-shape", [](OstrelGame*) { CRTTunerPage* p = new CRTShapeMenu(); p->Build(); Open(p); }},
-        {"crt-color", [](OstrelGame*) { CRTTunerPage* p = new CRTColorMenu(); p->Build(); Open(p); }},
-        {"crt-lighting", [](OstrelGame*) { CRTTunerPage* p = new CRTLightingMenu(); p->Build(); Open(p); }},
-        {"crt-camera", [](OstrelGame*) { CRTTunerPage* p = new CRTCameraMenu(); p->Build(); Open(p); }},
-        {"crt-reset", [](OstrelGame*) {
-             Open(new OstrelCRTMenu());
-             CRTResetConfirmation* q = new CRTResetConfirmation();
-             q->SetMessage(ZLocMgr::GetInstance()->GetString(ZHashedString("OstrelMenus"),
-                                                            ZHashedString("OstrelCRTMenu"),
-                                                            ZHashedString("ConfirmReset")));
-             Open(q);
-         }},
-        {"video", [](OstrelGame* g) {
-             // The widest display mode text: the default mode's.
-             const bool windowed[3] = {g->Fullscreen, g->FullscreenWindowed, g->FullscreenWindowedStretch};
-             g->Fullscreen = g->FullscreenWindowed = g->FullscreenWindowedStretch = true;
-             Open(g->CreateVideoMenu());
-             g->Fullscreen = windowed[0];
-             g->FullscreenWindowed = windowed[1];
-             g->FullscreenWindowedStretch = windowed[2];
-         }},
-        {"brightness", [](OstrelGame* g) { Open(g->CreateBrightnessMenu()); }},
-        {"accessibility", [](OstrelGame* g) { Open(g->CreateAccessibilityMenu()); }},
-        {"audio", [](OstrelGame* g) { Open(g->CreateAudioMenu()); }},
-        {"controls", [](OstrelGame* g) { Open(g->CreateControlsMenu()); }},
-        {"bindings", [](OstrelGame* g) { Open(g->CreateControlGroupsMenu()); }},
-        {"bindings-scrolled", [](OstrelGame* g) {
-             // The last line of the longest list chosen: the list scrolls.
-             ZControlGroupsMenu* page = static_cast<ZControlGroupsMenu*>(g->CreateControlGroupsMenu());
-             Open(page);
-             RunMenus(g, 6);
-             ASSERT_GT(page->lines.Count(), static_cast<u32>(ZControlGroupsMenu::kVisibleRows));
-             for (u32 i = 0; i < page->elements.Count(); ++i)
-                 if (page->elements[i] == page->lines[page->lines.Count() - 2])
-                     page->selected = static_cast<i32>(i);
-             ZMenuMgr::GetInstance()->PostEvent(kMenuEventDown);
-             EXPECT_EQ(page->GetSelectedElement(), page->lines[page->lines.Count() - 1]);
-             EXPECT_LT(page->GetSelectedElement()->anchor.y, 768.0f) << "the chosen line is shown";
-         }},
-        {"capture", [](OstrelGame* g) {
-             ZControlMap* map = ZControlMap::GetInstance();
-             const ZHashedString group = map->GetGroupIdAt(0);
-             Open(g->CreateBindingsMenu(group, map->GetControlIdAt(group, 0)));
-         }},
-        {"mouse", [](OstrelGame* g) { Open(g->CreateMouseMenu()); }},
-        {"joysticks", [](OstrelGame* g) { Open(g->CreateJoysticksMenu()); }},
-        {"language", [](OstrelGame* g) { Open(g->CreateLanguageMenu()); }},
-        {"language-help", [](OstrelGame*) { Open(new ZLanguageHelpMenu()); }},
-        {"credits", [](OstrelGame*) { Open(new CreditsMenu()); }},
-        {"text-entry", [](OstrelGame* g) { Open(g->CreateTextEntryMenu(true)); }},
-        {"demo-idle", [](OstrelGame*) { Open(new DemoIdleMenu(false, 0.0f)); }},
-        {"q-exit", [](OstrelGame* g) { Open(Question(g, false, "OstrelMenus", "OstrelTitleMenu", "ConfirmExit")); }},
-        {"q-new-game",
-         [](OstrelGame* g) { Open(Question(g, false, "OstrelMenus", "OstrelTitleMenu", "ConfirmNewGame")); }},
-        {"q-title", [](OstrelGame* g) { Open(Question(g, false, "Menus", "PauseMenu", "ConfirmReset")); }},
-        {"q-reset-controls",
-         [](OstrelGame* g) { Open(Question(g, false, "Menus", "ControlGroupsMenu", "ConfirmResetControls")); }},
-        {"q-clear-controls",
-         [](OstrelGame* g) { Open(Question(g, false, "Menus", "ControlGroupsMenu", "ConfirmClearControls")); }},
-        {"q-video", [](OstrelGame* g) { Open(Question(g, true, "Menus", "VideoMenu", "ConfirmChanges")); }},
-    };
-}
 
 // An element's rectangle, or a text's, from the menu canvas to the window.
 TextBox ToWindow(const OstrelGame* game, const std::string& text, const ZVector2& topLeft, const ZVector2& size)
@@ -162,30 +59,60 @@ bool Parked(const ZMenuElement* e)
     return e->anchor.x < -5000.0f || e->anchor.x > 6000.0f || e->anchor.y < -5000.0f || e->anchor.y > 6000.0f;
 }
 
+// Two spaces of the font at the scale, in window pixels.
+f32 TwoSpaces(const OstrelGame* game, ZFont* font, f32 scale)
+{
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText("  ", 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    return width / game->CanvasScaleX;
+}
+
 // The boxes of the texts the page draws: every element with a font and a
-// size (texts, and the sliders' bars), and the text a page draws beside
-// its elements.
-std::vector<TextBox> TextBoxes(const OstrelGame* game, ZMenu* menu)
+// size (texts, and the sliders' bars), and the texts a page draws beside
+// its elements (the menu font's texts of this frame that no element
+// queued, as the font lays them out: the campaign list's highlighted name,
+// the translators' help).
+std::vector<TextBox> TextBoxes(OstrelGame* game, ZMenu* menu)
 {
     std::vector<TextBox> boxes;
+    std::vector<std::string> drawn;
     for (ZMenuElement* e : menu->elements)
-        if (e->font && e->size.x > 0.0f && e->size.y > 0.0f && !Parked(e))
-            boxes.push_back(ToWindow(game, e->text.IsEmpty() ? "(bar)" : e->text.GetText(), e->topLeft, e->size));
-    if (const CampaignMenu* campaigns = dynamic_cast<const CampaignMenu*>(menu))
     {
-        ZVector2 at, size;
-        const ZString name = campaigns->GetSelectedName(&at, &size);
-        if (!name.IsEmpty())
-            boxes.push_back(ToWindow(game, std::string("(highlighted) ") + name.GetText(), at, size));
+        drawn.push_back(e->text.GetText());
+        if (e->font && e->size.x > 0.0f && e->size.y > 0.0f && !Parked(e))
+        {
+            boxes.push_back(ToWindow(game, e->text.IsEmpty() ? "(bar)" : e->text.GetText(), e->topLeft, e->size));
+            if (!e->text.IsEmpty())
+                boxes.back().twoSpaces = TwoSpaces(game, e->font, e->textScale);
+        }
+    }
+    ZFont* font = game->GetMenuFont();
+    for (const ZTextRecord& record : font->GetQueue())
+    {
+        const std::string text(record.text ? record.text : "", record.length);
+        // A shadow comes with its text: one box for both. A slider draws its
+        // bar and knob as pictures in a line of their own (boxed above), a
+        // text field its brackets beside its text.
+        const bool words = std::any_of(text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (!words || static_cast<u8>(text[0]) == ZString::kInlineCodeByte ||
+            std::find(drawn.begin(), drawn.end(), text) != drawn.end())
+            continue;
+        drawn.push_back(text);
+        f32 width = 0.0f, height = 0.0f;
+        font->MeasureText(text.c_str(), 0x7FFFFFFF, &width, &height, record.scaleX, record.scaleY, record.widthLimit,
+                          record.heightLimit, false);
+        boxes.push_back(ToWindow(game, text, ZVector2(record.x, record.y), ZVector2(width, height)));
+        boxes.back().twoSpaces = TwoSpaces(game, font, record.scaleX);
     }
     return boxes;
 }
 
 // No string table's backslash-n shown as it is; inside the window, and
-// apart from every other box: boxes side by side on
-// one line keep a gap of a quarter of the lower one's height, so that two
-// texts never read as one; lines of a list may touch (the layout's rounding
-// down to whole canvas units lets them overlap by up to 2 pixels).
+// apart from every other box: boxes side by side on one line keep a gap of
+// a quarter of the lower one's height, and two texts at least two spaces
+// of the larger one, so that they never read as one phrase; lines of a
+// list may touch (the layout's rounding down to whole canvas units lets
+// them overlap by up to 2 pixels).
 void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const std::string& where)
 {
     for (size_t i = 0; i < boxes.size(); ++i)
@@ -198,7 +125,8 @@ void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const 
         for (size_t j = i + 1; j < boxes.size(); ++j)
         {
             const TextBox& b = boxes[j];
-            const f32 gap = 0.25f * std::min(a.bottom - a.top, b.bottom - b.top);
+            const f32 phrase = a.twoSpaces > 0.0f && b.twoSpaces > 0.0f ? std::max(a.twoSpaces, b.twoSpaces) : 0.0f;
+            const f32 gap = std::max(0.25f * std::min(a.bottom - a.top, b.bottom - b.top), phrase);
             const f32 across = std::min(a.right, b.right) - std::max(a.left, b.left) + gap;
             const f32 down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
             EXPECT_FALSE(across > 2.0f && down > 2.0f)
@@ -207,22 +135,10 @@ void CheckBoxes(const std::vector<TextBox>& boxes, int width, int height, const 
     }
 }
 
-// What draws beside a page: the main title page's panel ends above the
-// copyright line of the picture behind it, and the tuner's picture shows
-// beside the tuner pages' rows only.
+// What draws beside a page: the tuner's picture shows beside the tuner
+// pages' rows only.
 void CheckSurroundings(OstrelGame* game, ZMenu* top, const std::string& where)
 {
-    if (const OstrelTitleMenu* title = dynamic_cast<const OstrelTitleMenu*>(top))
-    {
-        for (const ZMenuUnderlay* panel : title->underlays)
-        {
-            if (panel != title->thumbnailFrame)
-            {
-                EXPECT_LE(panel->topLeft.y + panel->size.y, OstrelTitleMenu::kCopyrightY * 768.0f / 240.0f)
-                    << where << ": the panel covers the copyright line";
-            }
-        }
-    }
     const bool tunerPage = dynamic_cast<CRTTunerPage*>(top) != nullptr;
     for (ZDrawable* tuner : {game->TunerBackQuad, game->TunerBallQuad})
     {
@@ -256,10 +172,10 @@ void CheckPages(ScopedHome& home)
             RunMenus(game, 6);
             ZMenu* top = menus->GetTopMenu();
             ASSERT_NE(top, nullptr) << where;
+            // One more frame, its texts queued, then drawn once.
+            menus->Update(game->RealTime);
             CheckBoxes(TextBoxes(game, top), size[0], size[1], where);
             CheckSurroundings(game, top, where);
-            // Drawn once, with the text of the last menu frame.
-            menus->Update(game->RealTime);
             game->Render();
             game->GetMenuFont()->PostTick();
             game->GetDialogFont()->PostTick();

@@ -175,23 +175,19 @@ TEST_F(TitleMenusTest, OpensOnThePageAskedForWithTheEntriesOfTheGame)
         for (ZMenuElement* e : title.elements)
             names.push_back(NameOf(e));
         EXPECT_EQ(lower(names), lower(c.names)) << c.skipPressStart << c.demo << c.playing;
-        // The rows keep their steps, lifted as one as far as their panel
-        // would cover the copyright line; New Game alone is not lifted.
-        const f32 lift = c.ys.empty() ? 0.0f : c.ys[0] - title.elements[0]->anchor.y;
-        EXPECT_EQ(lift > 0.0f, c.names.size() > 1) << c.names.size();
+        // Opened on the main page there is no copyright line to clear (and
+        // here no television to show one): the rows stand where they are
+        // placed, on the panel around them.
         for (size_t i = 0; i < c.ys.size(); ++i)
         {
-            EXPECT_NEAR(title.elements[static_cast<u32>(i)]->anchor.y, c.ys[i] - lift, 1e-3f);
+            EXPECT_NEAR(title.elements[static_cast<u32>(i)]->anchor.y, c.ys[i], 1e-3f);
             EXPECT_FLOAT_EQ(title.elements[static_cast<u32>(i)]->anchor.x, 128.0f);
         }
         if (c.skipPressStart)
         {
-            const ZMenuUnderlay* panel = title.underlays[0];
-            EXPECT_LE(panel->topLeft.y + panel->size.y, OstrelTitleMenu::kPanelBottom + 1.0f);
-            if (lift > 0.0f)
-            {
-                EXPECT_GE(panel->topLeft.y + panel->size.y, OstrelTitleMenu::kPanelBottom - 1.0f);
-            }
+            EXPECT_EQ(title.entriesLift, 0.0f);
+            EXPECT_EQ(title.thumbnailLift, 0.0f);
+            EXPECT_EQ(title.entriesPanel, title.underlays[0]);
         }
         EXPECT_EQ(title.screenFade, c.screenFade);
         EXPECT_EQ(title.pressStartShown, !c.skipPressStart);

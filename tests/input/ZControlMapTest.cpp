@@ -1,6 +1,7 @@
 // The control map: binding, stealing, updates, auto-repeat, directional
 // controls and the active device family.
 #include <cmath>
+#include <cstring>
 
 #include "InputTestUtil.h"
 
@@ -245,4 +246,31 @@ TEST_F(ControlMapTest, RampLiftsTheCapWhenBindingsSumAboveOne)
     Step(1.0f, t, ZControlMap::kModePerStep);
     EXPECT_EQ(jump->value, 0.0f);
     EXPECT_EQ(jump->rampLimit, jump->initialRamp);
+}
+
+TEST(BindingTextTest, FillingInKeepsAPadsButtonPictureWhole)
+{
+    // A button picture is an inline code whose twelve bytes hold zeros.
+    const ZString picture = ZString::ParseMarkup(ZString("<img>xbox:a<img>"));
+    ASSERT_EQ(picture.Length(), ZString::kInlineCodeSize);
+    ASSERT_NE(std::memchr(picture.GetText() + 1, 0, ZString::kInlineCodeSize - 1), nullptr);
+    const std::string code(picture.GetText(), static_cast<size_t>(picture.Length()));
+    const struct
+    {
+        const char* format;
+        ZString binding;
+        i32 fields;
+        std::string expected;
+    } cases[] = {
+        {"Press %s", ZString("Enter"), 1, "Press Enter"},
+        {"Press %s", picture, 1, "Press " + code},
+        {"%s, then %s!", picture, 2, code + ", then " + code + "!"},
+        {"No field", picture, 0, "No field"},
+    };
+    for (const auto& c : cases)
+    {
+        const ZString text = ZControlMap::FillInBindingText(ZString(c.format), c.binding);
+        EXPECT_EQ(std::string(text.GetText(), static_cast<size_t>(text.Length())), c.expected) << c.format;
+        EXPECT_EQ(text.CharCount(), ZString(c.format).CharCount() + c.fields * (c.binding.CharCount() - 2)) << c.format;
+    }
 }

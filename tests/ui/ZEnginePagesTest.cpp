@@ -82,13 +82,125 @@ TEST_F(PagesTest, TheQuestionsPanelGrowsWithTheQuestion)
     EXPECT_GT(max.x - min.x, 600.0f);
     EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
 
-    // A line wider than a menu line is shrunk to its width, and a shorter
-    // question afterwards has the full size again.
-    box.SetMessage(ZString(std::string(200, 'W').c_str()));
+    // A line a third wider than a menu line is shrunk to its width, and a
+    // shorter question afterwards has the full size again.
+    std::string wide = "W";
+    for (f32 width = 0.0f; width < 1.3f * kMenuTextWidth; wide += "W")
+    {
+        f32 height = 0.0f;
+        font->MeasureText(wide.c_str(), 0x7FFFFFFF, &width, &height, 0.75f * scale, 0.75f * scale, 0.0f, 0.0f,
+                          false);
+    }
+    box.SetMessage(ZString(wide.c_str()));
     EXPECT_LT(box.message->textScale, 0.75f * scale);
     EXPECT_NEAR(box.message->size.x, kMenuTextWidth, 2.0f);
+    EXPECT_EQ(Text(box.message), wide);
     box.SetMessage(ZString("Short?"));
     EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
+}
+
+TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
+{
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "word" + std::to_string(i) + ", ";
+    const struct
+    {
+        std::string text;
+        f32 maxWidth;
+        bool cut;
+    } cases[] = {
+        {"Fits", 400.0f, false},
+        {words, 20000.0f, false},
+        {words, 600.0f, true},
+        // Each line of two is fitted on its own; the short one stays whole.
+        {"Short\n" + words, 600.0f, true},
+        // One word too long for the width is cut within it.
+        {std::string(100, 'W'), 300.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        ZMenuElement element;
+        element.font = font.get();
+        element.text = ZString::UnescapeNewlines(ZString(c.text.c_str()));
+        ZFitMenuText(&element, 0.5f, c.maxWidth);
+        const std::string shown = Text(&element);
+        EXPECT_LE(element.size.x, c.maxWidth + 0.01f) << c.text;
+        EXPECT_GE(element.textScale, 0.6f * 0.5f * scale - 1e-5f) << c.text;
+        if (!c.cut)
+        {
+            EXPECT_EQ(shown, c.text);
+            EXPECT_FLOAT_EQ(element.textScale, 0.5f * scale) << c.text;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(element.textScale, 0.6f * 0.5f * scale) << c.text;
+        // Every line ends with the dots or is whole; a cut one ends a word.
+        ZArray<ZString> lines;
+        ZString::Split(element.text, ZString("\n"), lines);
+        bool anyCut = false;
+        for (const ZString& line : lines)
+        {
+            const std::string l = line.GetText();
+            if (l.size() < 3 || l.compare(l.size() - 3, 3, "...") != 0)
+                continue;
+            anyCut = true;
+            const std::string head = l.substr(0, l.size() - 3);
+            EXPECT_NE(head.back(), ' ') << l;
+            EXPECT_NE(head.back(), ',') << l;
+            if (c.text[0] != 'W')
+            {
+                EXPECT_NE(words.find(head + ","), std::string::npos) << l << " does not end a word";
+            }
+        }
+        EXPECT_TRUE(anyCut) << c.text;
+        if (c.text.rfind("Short", 0) == 0)
+        {
+            EXPECT_EQ(lines[0], ZString("Short"));
+        }
+    }
+
+    // Any width the text fits at 60 % of its size or more: shrunk, never
+    // cut (a font's glyphs do not shrink quite in step with the scale).
+    for (const char* text : {"< Mode: Off >", "< Mode: Protan >", "Controls of Gameplay"})
+    {
+        ZMenuElement element;
+        element.font = font.get();
+        element.text = ZString(text);
+        ZFitMenuText(&element, 0.65f, 10000.0f);
+        const f32 full = element.size.x;
+        for (f32 share = 0.62f; share < 1.0f; share += 0.01f)
+        {
+            element.text = ZString(text);
+            ZFitMenuText(&element, 0.65f, full * share);
+            EXPECT_EQ(Text(&element), text) << share;
+            EXPECT_LE(element.size.x, full * share + 0.01f) << text << " " << share;
+        }
+    }
+
+    // A line with button pictures (inline codes, whose bytes hold zeros) is
+    // cut between whole characters: the pictures before the cut are kept
+    // whole, and the second of two lines is cut too.
+    const ZString picture = ZString::ParseMarkup(ZString("<img>ui:s_l<img>"));
+    ASSERT_EQ(picture.Length(), ZString::kInlineCodeSize);
+    ZString text("Jump: ");
+    text += picture;
+    text += ", ";
+    text += picture;
+    text += "\nJump: ";
+    text += picture;
+    text += (", " + words).c_str();
+    ZMenuElement element;
+    element.font = font.get();
+    element.text = text;
+    ZFitMenuText(&element, 0.5f, 300.0f);
+    const std::string shown(element.text.GetText(), static_cast<size_t>(element.text.Length()));
+    const std::string code(picture.GetText(), static_cast<size_t>(picture.Length()));
+    const size_t lineBreak = shown.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos);
+    EXPECT_EQ(shown.substr(0, lineBreak), "Jump: " + code + ", " + code);
+    EXPECT_EQ(shown.compare(lineBreak + 1, 6 + code.size(), "Jump: " + code), 0) << testing::PrintToString(shown.substr(lineBreak + 1));
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_LE(element.size.x, 300.0f + 0.01f);
 }
 
 TEST_F(PagesTest, TheTitlePageListsItsEntriesAndAsksBeforeItExits)

@@ -5,6 +5,8 @@
 // Clear against Reset, the rebuild when a page above closes, the header,
 // an empty control map) and the controller list (only "None", the device
 // ids of an Xbox 360 pad, the glyph override, choosing "None").
+#include <cmath>
+
 #include "UIPagesTestUtil.h"
 #include "input/InputTestUtil.h"
 
@@ -58,7 +60,18 @@ protected:
     {
         return {e->links[0], e->links[1], e->links[2], e->links[3]};
     }
-    static const ZMenuElement* LastElement(const ZMenu* menu) { return menu->elements[menu->elements.Count() - 1]; }
+    // The last control line (the window's arrows come after the lines).
+    static const ZMenuElement* LastLine(const ZControlGroupsMenu* page)
+    {
+        return page->lines.Count() > 0 ? page->lines[page->lines.Count() - 1] : nullptr;
+    }
+    // The elements before the window's two arrows, which close the list.
+    static u32 ElementsBeforeArrows(const ZControlGroupsMenu* page)
+    {
+        EXPECT_EQ(page->elements[page->elements.Count() - 2], page->scrollUp);
+        EXPECT_EQ(page->elements[page->elements.Count() - 1], page->scrollDown);
+        return page->elements.Count() - 2;
+    }
     static u32 ControllerCount() { return ZInputHandler::GetInstance()->controllers.Count(); }
 };
 }  // namespace
@@ -139,10 +152,24 @@ TEST_F(InputPagesTest, TheBindingsListLaysOutItsColumnsAndLinks)
         {3, 256.0f, 720.0f, kMenuAlignBottomLeft, "Reset"},
         {4, 256.0f, 656.0f, kMenuAlignBottomLeft, "Clear"},
     };
+    // The header stands at its place unless the title reaches so far that
+    // the two would stand less than two spaces apart; then two spaces
+    // after the title.
+    f32 twoSpaces = 0.0f, height = 0.0f;
+    font->MeasureText("  ", 0x7FFFFFFF, &twoSpaces, &height, scale, scale, 0.0f, 0.0f, false);
+    const ZMenuElement* title = page->elements[0];
+    const f32 titleEnd = title->topLeft.x + title->size.x;
+    EXPECT_GE(page->elements[1]->anchor.x, 256.0f);
+    EXPECT_GE(page->elements[1]->anchor.x, titleEnd + twoSpaces - 0.01f);
+    EXPECT_TRUE(page->elements[1]->anchor.x == 256.0f ||
+                std::fabs(page->elements[1]->anchor.x - (titleEnd + twoSpaces)) < 0.01f);
     for (const auto& f : fixed)
     {
         const ZMenuElement* e = page->elements[static_cast<u32>(f.index)];
-        EXPECT_EQ(e->anchor.x, f.x) << f.text;
+        if (f.index != 1)
+        {
+            EXPECT_EQ(e->anchor.x, f.x) << f.text;
+        }
         EXPECT_EQ(e->anchor.y, f.y) << f.text;
         EXPECT_EQ(e->alignment, f.alignment) << f.text;
         EXPECT_EQ(Text(e), f.text);
@@ -186,14 +213,14 @@ TEST_F(InputPagesTest, GroupsThatCannotBeBoundShowTheirLinesAsTextUnlessInDevMod
         const u32 first = static_cast<u32>(5 + g);
         if (!dev)
         {
-            ASSERT_EQ(page->elements.Count(), first + 2);
+            ASSERT_EQ(ElementsBeforeArrows(page), first + 2);
             EXPECT_EQ(Text(page->elements[first]), "These controls cannot be changed.");
             EXPECT_FLOAT_EQ(page->elements[first + 1]->anchor.y, 144.0f + 2.0f * 33.6f);
             EXPECT_FALSE(page->elements[first + 1]->IsSelectable());
         }
         else
         {
-            ASSERT_EQ(page->elements.Count(), first + 1);
+            ASSERT_EQ(ElementsBeforeArrows(page), first + 1);
             EXPECT_FLOAT_EQ(page->elements[first]->anchor.y, 144.0f);
             EXPECT_TRUE(page->elements[first]->IsSelectable());
             EXPECT_EQ(Links(page->elements[first]), (std::vector<i32>{2, 2, 5, 5}));
@@ -210,10 +237,76 @@ TEST_F(InputPagesTest, GroupsThatCannotBeBoundShowTheirLinesAsTextUnlessInDevMod
     const i32 g = ListedGroups();
     page->selected = 4 + g;  // the last entry, "Empty"
     Send(kMenuEventAccept);
-    EXPECT_EQ(page->elements.Count(), static_cast<u32>(5 + g));
+    EXPECT_EQ(ElementsBeforeArrows(page), static_cast<u32>(5 + g));
     EXPECT_EQ(page->selected, 4 + g);
     Send(kMenuEventRight);
     EXPECT_EQ(page->selected, 4 + g);
+}
+
+TEST_F(InputPagesTest, ThePointerScrollsAListLongerThanTheWindowByTheArrowsAtItsEnds)
+{
+    // "Menus": its lines cannot be chosen (no DevMode), so only the arrows
+    // bring the lines below the window into view.
+    ZControlGroupsMenu* page = OpenGroups();
+    ZControlMap* map = ZControlMap::GetInstance();
+    for (u32 i = 0; i < map->GetGroupCount(); ++i)
+        if (map->GetGroupIdAt(static_cast<i32>(i)) == ZHashedString("Menus"))
+            page->selectedGroup = static_cast<i32>(i);
+    page->Build(false);
+    const i32 shown = ZControlGroupsMenu::kVisibleRows - page->firstLineRow;
+    ASSERT_GT(static_cast<i32>(page->lines.Count()), shown);
+    ASSERT_FALSE(page->lines[0]->IsSelectable());
+    const auto onCanvas = [](const ZMenuElement* e) { return e->anchor.y < 768.0f; };
+    const auto click = [&](const ZMenuElement* arrow) {
+        // Canvas units back to the game's pointer units.
+        const f32 x = arrow->anchor.x / game->CanvasScaleX - game->CanvasOffsetX;
+        const f32 y = arrow->anchor.y / game->CanvasScaleY - game->CanvasOffsetY;
+        menus->PostPointerEvent(x, y, 0.0f, 0.0f, true, false, false);
+        menus->PostPointerEvent(x, y, 0.0f, 0.0f, false, false, true);
+        Run(1);
+    };
+    const ZMenuElement* last = page->lines[page->lines.Count() - 1];
+    EXPECT_FALSE(onCanvas(page->scrollUp));
+    ASSERT_TRUE(onCanvas(page->scrollDown));
+    EXPECT_FALSE(onCanvas(last));
+    EXPECT_TRUE(onCanvas(page->lines[0]));
+    // The arrows sit outside the window's rows: under the last, over the
+    // first.
+    const ZMenuElement* lastShown = page->lines[static_cast<u32>(shown - 1)];
+    EXPECT_TRUE(onCanvas(lastShown));
+    EXPECT_GT(page->scrollDown->topLeft.y, lastShown->topLeft.y + lastShown->size.y);
+
+    // Down: the window moves on to the end of the list.
+    click(page->scrollDown);
+    EXPECT_TRUE(onCanvas(last));
+    EXPECT_FALSE(onCanvas(page->lines[0]));
+    EXPECT_TRUE(onCanvas(page->scrollUp));
+    EXPECT_FALSE(onCanvas(page->scrollDown));
+    EXPECT_GT(page->scrollDown->anchor.y, 5000.0f) << "out of the pointer's reach";
+    const ZMenuElement* firstShown = page->lines[page->lines.Count() - static_cast<u32>(shown)];
+    EXPECT_TRUE(onCanvas(firstShown));
+    EXPECT_LT(page->scrollUp->topLeft.y + page->scrollUp->size.y, firstShown->topLeft.y);
+    for (const ZMenuElement* line : page->lines)
+    {
+        if (onCanvas(line))
+        {
+            EXPECT_LT(line->topLeft.y + line->size.y, 656.0f - 56.0f) << "above Clear";
+        }
+    }
+
+    // Up: back to the start.
+    click(page->scrollUp);
+    EXPECT_TRUE(onCanvas(page->lines[0]));
+    EXPECT_FALSE(onCanvas(last));
+    EXPECT_FALSE(onCanvas(page->scrollUp));
+    EXPECT_TRUE(onCanvas(page->scrollDown));
+
+    // A list that fits shows neither arrow.
+    page->selectedGroup = 0;
+    page->Build(false);
+    ASSERT_LE(static_cast<i32>(page->lines.Count()), ZControlGroupsMenu::kVisibleRows);
+    EXPECT_FALSE(onCanvas(page->scrollUp));
+    EXPECT_FALSE(onCanvas(page->scrollDown));
 }
 
 TEST_F(InputPagesTest, TheLinesShowTheBindingsOfTheSelectedKindOfController)
@@ -237,7 +330,7 @@ TEST_F(InputPagesTest, TheLinesShowTheBindingsOfTheSelectedKindOfController)
         ZControlGroupsMenu* page = OpenGroups();
         EXPECT_EQ(ZInputHandler::GetInstance()->IsPadSelected(), c.device == 1);
         EXPECT_EQ(ZInputHandler::GetInstance()->HasJoystick(), c.device == 2);
-        EXPECT_EQ(Text(LastElement(page)), c.text) << c.device;
+        EXPECT_EQ(Text(LastLine(page)), c.text) << c.device;
         menus->Clear();
         device.reset();
         PumpEvents();
@@ -249,7 +342,7 @@ TEST_F(InputPagesTest, TheLinesShowTheBindingsOfTheSelectedKindOfController)
     map->SetBinding(ZHashedString("General"), ZHashedString("Pause"),
                     ZInputBinding::Button(ZInputBinding::kDeviceXInput, 16));
     ZControlGroupsMenu* page = OpenGroups();
-    EXPECT_EQ(Text(LastElement(page)), "Pause: ");
+    EXPECT_EQ(Text(LastLine(page)), "Pause: ");
 }
 
 TEST_F(InputPagesTest, ClearKeepsGroupsThatCannotBeBoundAndResetRestoresAll)
@@ -285,14 +378,14 @@ TEST_F(InputPagesTest, ClearKeepsGroupsThatCannotBeBoundAndResetRestoresAll)
     EXPECT_EQ(Top(), page);
     EXPECT_EQ(map->GetControl(general, pause)->bindings.Count(), pauseDefaults);
     EXPECT_EQ(map->GetControl(utility, console)->bindings.Count(), consoleDefaults);
-    EXPECT_EQ(Text(LastElement(page)), "Pause: Escape");
+    EXPECT_EQ(Text(LastLine(page)), "Pause: Escape");
 }
 
 TEST_F(InputPagesTest, ALineShowsItsNewBindingWhenTheCapturePageCloses)
 {
     game->DevMode = true;
     ZControlGroupsMenu* page = OpenGroups();
-    const u32 line = page->elements.Count() - 1;
+    const u32 line = ElementsBeforeArrows(page) - 1;
     page->selected = static_cast<i32>(line);
     Send(kMenuEventAccept);
     ZBindingsMenu* capture = dynamic_cast<ZBindingsMenu*>(Top());

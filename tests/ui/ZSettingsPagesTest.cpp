@@ -240,13 +240,38 @@ TEST_F(SettingsPagesTest, TheAccessibilityPageWrapsItsModeOverTheCalibrationPict
         i32 mode;
     } steps[] = {{kMenuEventRight, 1}, {kMenuEventAccept, 2}, {kMenuEventRight, 3}, {kMenuEventRight, 4},
                  {kMenuEventRight, 0}, {kMenuEventLeft, 4},   {kMenuEventLeft, 3}};
+    const ZMenuElement* correctionLabel = page->elements[1];
     for (const auto& step : steps)
     {
         Send(step.event);
         EXPECT_EQ(page->selected, 7);  // sideways never leaves the mode
         EXPECT_EQ(game->ColorBlindType, step.mode);
         EXPECT_EQ(Text(mode), std::string("< Mode: ") + names[step.mode] + " >");
+        // Every mode's text ends well before the correction row's label
+        // beside it, shrunk if need be but never below 60 % of its size.
+        EXPECT_LE(mode->topLeft.x + mode->size.x, correctionLabel->topLeft.x - 0.25f * mode->size.y)
+            << names[step.mode];
+        EXPECT_GE(mode->textScale, 0.6f * 0.65f * scale - 1e-5f) << names[step.mode];
     }
+    // Up and down reach all four controls: down each column and on into
+    // the other (Back, correction, simulation, mode), up the other way;
+    // sideways from Back to the simulation row beside it.
+    page->selected = 0;
+    for (i32 next : {3, 6, 7, 0})
+    {
+        Send(kMenuEventDown);
+        EXPECT_EQ(page->selected, next);
+    }
+    for (i32 next : {7, 6, 3, 0})
+    {
+        Send(kMenuEventUp);
+        EXPECT_EQ(page->selected, next);
+    }
+    Send(kMenuEventRight);
+    EXPECT_EQ(page->selected, 6);
+    page->selected = 0;
+    Send(kMenuEventLeft);
+    EXPECT_EQ(page->selected, 6);
     // A spinner row's accept does not close; a page above hides the picture.
     page->selected = 3;
     Send(kMenuEventAccept);

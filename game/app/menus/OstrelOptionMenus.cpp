@@ -1,5 +1,7 @@
 #include "game/app/menus/OstrelOptionMenus.h"
 
+#include <algorithm>
+
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelMenuText.h"
@@ -157,8 +159,22 @@ CreditsMenu::CreditsMenu()
     AddLine("Line2A", 0.0f);
     AddLine("Line2B", 32.0f);
     AddLine("Line2C", 32.0f);
-    AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
-    AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
+    ZMenuUnderlay* lines = AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
+    ZMenuUnderlay* back = AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
+    // The texts start at x 256, left of the canvas's centre, and the lines
+    // reach further right than they start left of it: both panels are
+    // centred on the canvas, one as wide as the other, still covering all
+    // they held but not past the canvas's sides.
+    f32 half = 0.0f;
+    for (const ZMenuUnderlay* panel : {lines, back})
+        half = std::max(half, std::max(512.0f - panel->topLeft.x, panel->topLeft.x + panel->size.x - 512.0f));
+    half = std::min(half, 512.0f);
+    for (ZMenuUnderlay* panel : {lines, back})
+    {
+        panel->anchor.x = 512.0f;
+        panel->size.x = 2.0f * half;
+        panel->RefreshLayout();
+    }
 }
 
 void CreditsMenu::AddLine(const char* key, f32 indent)

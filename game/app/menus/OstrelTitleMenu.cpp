@@ -44,6 +44,33 @@ ZString Title(const char* key)
 {
     return Game(kSection, key);
 }
+
+// How far a panel must rise from its place (it stands `lifted` above it
+// now) for its bottom to end the gap above the box, when it stands across
+// the box's columns; 0 when it need not.
+f32 LiftClearOf(const ZMenuUnderlay* panel, f32 lifted, const ZVector2& min, const ZVector2& max, f32 gap)
+{
+    const f32 left = panel->topLeft.x;
+    const f32 right = panel->topLeft.x + panel->size.x;
+    if (right <= min.x - gap || left >= max.x + gap)
+        return 0.0f;
+    return std::max(0.0f, panel->topLeft.y + lifted + panel->size.y - (min.y - gap));
+}
+
+// Moves the elements and the panel up by the units.
+void MoveUp(const ZArray<ZMenuElement*>& elements, ZMenuUnderlay* panel, f32 by)
+{
+    for (ZMenuElement* element : elements)
+    {
+        element->anchor.y -= by;
+        element->RefreshLayout();
+    }
+    if (panel)
+    {
+        panel->anchor.y -= by;
+        panel->RefreshLayout();
+    }
+}
 } // namespace
 
 OstrelTitleMenu::OstrelTitleMenu(bool skipPressStart)
@@ -116,7 +143,7 @@ void OstrelTitleMenu::RefreshPressStartText(bool force)
         binding = controls->GetBindingText(pressStartPrompt, &changed);
     if (!pressStartElement || !(changed || force))
         return;
-    pressStartText = ZString::Replace(Title("PressStart"), ZString("%s"), binding);
+    pressStartText = ZControlMap::FillInBindingText(Title("PressStart"), binding);
     copyrightText = Title("Copyright");
 }
 
@@ -148,24 +175,77 @@ void OstrelTitleMenu::BuildMainPage(bool animate)
             ZHashedString(key));
         row += 1.0f;
     }
-    // The entries' column moves up as far as its panel would cover the
-    // copyright line, which stays on screen below it.
-    f32 bottom = 0.0f;
-    for (ZMenuElement* element : elements)
-        bottom = std::max(bottom, element->topLeft.y + element->size.y);
-    const f32 lift = bottom + kPanelMarginY - kPanelBottom;
-    if (lift > 0.0f)
-        for (ZMenuElement* element : elements)
-        {
-            element->anchor.y -= lift;
-            element->RefreshLayout();
-        }
-    AddUnderlayTo(elements, kPanelMarginX, kPanelMarginY);
+    entriesPanel = AddUnderlayTo(elements, kPanelMarginX, kPanelMarginY);
     thumbnailFrame = new ZMenuUnderlay();
     thumbnailFrame->SetSize(364.8f, 281.6f);
     thumbnailFrame->SetPosition(832.0f, 576.0f);
     underlays.Add(thumbnailFrame);
+    entriesLift = 0.0f;
+    thumbnailLift = 0.0f;
+    TitleServices::RaiseThumbnail(thumbnail ? thumbnail->shader : nullptr, 0.0f);
+    PlaceMainPage();
     SetElementsVisible(animate);
+}
+
+bool OstrelTitleMenu::FindCopyrightBox(ZVector2& min, ZVector2& max) const
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    ZFont* font = game ? game->GetDialogFont() : nullptr;
+    if (!font || copyrightText.IsEmpty())
+        return false;
+    f32 w = 0.0f;
+    f32 h = 0.0f;
+    font->MeasureText(copyrightText.GetText(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    // The line's top and bottom edges (its shadow one pixel lower) at
+    // points along it: the glass bends them.
+    min = ZVector2(10000.0f, 10000.0f);
+    max = ZVector2(-10000.0f, -10000.0f);
+    bool shown = false;
+    constexpr i32 kPoints = 8;
+    for (i32 k = 0; k <= kPoints; ++k)
+        for (const f32 y : {kCopyrightY, kCopyrightY + h + 1.0f})
+        {
+            const f32 x = 128.0f - w / 2.0f + (w + 1.0f) * static_cast<f32>(k) / kPoints;
+            f32 cx = 0.0f, cy = 0.0f;
+            if (!game->FindShownFramePointOnCanvas(x, y, cx, cy))
+                continue;
+            shown = true;
+            min = ZVector2(std::min(min.x, cx), std::min(min.y, cy));
+            max = ZVector2(std::max(max.x, cx), std::max(max.y, cy));
+        }
+    return shown;
+}
+
+void OstrelTitleMenu::PlaceMainPage()
+{
+    if (!thumbnailFrame || !entriesPanel)
+        return;
+    f32 wantedEntries = 0.0f;
+    f32 wantedThumbnail = 0.0f;
+    ZVector2 min, max;
+    if (FindCopyrightBox(min, max))
+    {
+        wantedEntries = LiftClearOf(entriesPanel, entriesLift, min, max, kLineGap);
+        wantedThumbnail = LiftClearOf(thumbnailFrame, thumbnailLift, min, max, kLineGap);
+    }
+    // Never so far that a panel leaves the canvas's top.
+    wantedEntries = std::min(wantedEntries, std::max(0.0f, entriesPanel->topLeft.y + entriesLift));
+    wantedThumbnail = std::min(wantedThumbnail, std::max(0.0f, thumbnailFrame->topLeft.y + thumbnailLift));
+    // The camera's shake moves the line by a pixel or two from frame to
+    // frame: the panels rise at once but come down only for a real change.
+    constexpr f32 kSettle = 16.0f;
+    const auto steady = [](f32 wanted, f32 now) { return wanted <= now && wanted > now - kSettle; };
+    if (!steady(wantedEntries, entriesLift))
+    {
+        MoveUp(elements, entriesPanel, wantedEntries - entriesLift);
+        entriesLift = wantedEntries;
+    }
+    if (!steady(wantedThumbnail, thumbnailLift))
+    {
+        MoveUp(ZArray<ZMenuElement*>(), thumbnailFrame, wantedThumbnail - thumbnailLift);
+        thumbnailLift = wantedThumbnail;
+        TitleServices::RaiseThumbnail(thumbnail ? thumbnail->shader : nullptr, thumbnailLift);
+    }
 }
 
 bool OstrelTitleMenu::IsSettled() const
@@ -264,6 +344,7 @@ void OstrelTitleMenu::Tick()
         QueueLine(pressStartText, kPressStartY);
     QueueLine(copyrightText, kCopyrightY);
 
+    PlaceMainPage();
     if (thumbnailFrame && IsValidIndex(selected))
     {
         const bool onContinue = elements[static_cast<u32>(selected)]->GetName() == ZHashedString("Continue");
@@ -352,6 +433,7 @@ void OstrelTitleMenu::HandleEvent(const ZMenuEvent* event, ZMenuPointerData* dat
         {
             pressStartShown = true;
             thumbnailFrame = nullptr;
+            entriesPanel = nullptr;
             ShowThumbnail(false);
             exitPending = false;
             pageTransition = -kPageSeconds;

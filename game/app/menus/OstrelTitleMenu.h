@@ -25,12 +25,11 @@ public:
     // (256 x 240), drawn with the dialog font.
     static constexpr f32 kPressStartY = 168.0f;
     static constexpr f32 kCopyrightY = 200.0f;
-    // The copyright line's top on the menu canvas (the world picture's
-    // height is the canvas's) less a gap: the main page's panel ends above
-    // it.
-    static constexpr f32 kPanelBottom = kCopyrightY * 768.0f / 240.0f - 8.0f;
     static constexpr f32 kPanelMarginX = 80.0f;
     static constexpr f32 kPanelMarginY = 64.0f;
+    // Menu canvas units kept free between the main page's panels and the
+    // copyright line as the television shows it.
+    static constexpr f32 kLineGap = 8.0f;
 
     explicit OstrelTitleMenu(bool skipPressStart);
     ~OstrelTitleMenu() override;
@@ -59,6 +58,12 @@ public:
 
     f32 elapsed = 0.0f;
     ZMenuUnderlay* thumbnailFrame = nullptr;
+    // The main page's panel behind the entries, and how far (canvas units)
+    // the entries with their panel, and the thumbnail with its frame, stand
+    // above their places so that neither covers the copyright line.
+    ZMenuUnderlay* entriesPanel = nullptr;
+    f32 entriesLift = 0.0f;
+    f32 thumbnailLift = 0.0f;
     bool exitPending = false;
     bool pressStartShown = false;
     ZMenuImage* pressStartElement = nullptr;
@@ -78,4 +83,10 @@ private:
     void ShowLogo(bool visible);
     void ShowThumbnail(bool visible);
     void QueueLine(const ZString& text, f32 y);
+    // Where the copyright line is shown on the canvas (its box); false when
+    // no line is drawn or the television does not show it.
+    bool FindCopyrightBox(ZVector2& min, ZVector2& max) const;
+    // Lifts the main page's entries and panel, and the thumbnail and its
+    // frame, as far as the copyright line asks (see entriesLift).
+    void PlaceMainPage();
 };

@@ -28,4 +28,10 @@ ZShaderBase* CreateThumbnailShader()
 {
     return new ThumbnailShader();
 }
+
+void RaiseThumbnail(ZShaderBase* shader, f32 units)
+{
+    if (ThumbnailShader* thumbnail = dynamic_cast<ThumbnailShader*>(shader))
+        thumbnail->raise = units;
+}
 } // namespace TitleServices

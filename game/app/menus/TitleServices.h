@@ -20,4 +20,7 @@ void StartCampaign(OstrelGame* game, const ZString& definition);
 void LoadSaveThumbnail(OstrelGame* game);
 // The shader of the title's thumbnail quad; null draws nothing.
 ZShaderBase* CreateThumbnailShader();
+// Moves the thumbnail drawn by such a shader up by the menu canvas units
+// (nothing for another shader or none).
+void RaiseThumbnail(ZShaderBase* shader, f32 units);
 } // namespace TitleServices

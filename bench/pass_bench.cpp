@@ -48,8 +48,7 @@ void BM_ClosingPasses(benchmark::State& state)
     gSettings.screenWidth = gSettings.unrotatedWidth = width;
     gSettings.screenHeight = gSettings.unrotatedHeight = height;
     ZRenderSettings::SetQuery(&AnswerSettings);
-    // Absolute: the game makes its own folder the working folder.
-    const std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
+    const std::filesystem::path root = PALOVEX_SOURCE_DIR;
     ZStreamMgr::GetInstance()->AddFolderSource((root / "content" / "engine").string().c_str());
     ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
 

@@ -75,8 +75,7 @@ struct RowResult
 // The game started in a fresh home with its window made at the size given.
 OstrelGame* StartGame(const char* home, i32 width, i32 height)
 {
-    // Absolute: the game makes its own folder the working folder.
-    const std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(__FILE__)).parent_path().parent_path();
+    const std::filesystem::path root = PALOVEX_SOURCE_DIR;
     ZStreamMgr::GetInstance()->AddFolderSource((root / "bench" / "content").string().c_str());
     OstrelGame* game =
         StartGameInHome(home,
@@ -133,6 +132,8 @@ RowResult MeasureRow(const char* home, i32 width, i32 height, Measure measure)
         return fail("the camera effects are not in the state measured");
 
     CopyShader copyShader;
+    if (!copyShader.defaultTechnique)
+        return fail("the copy effect did not load");
     ZScreenQuad copyQuad;
     copyQuad.shader = &copyShader;
     ZRenderGroup* copyGroup = renderer->GetOrCreateGroup(ZHashedString("Bench_Copy_Group"));

@@ -364,10 +364,13 @@ void CheckButtonPictures(ScopedHome& home)
             {
                 ASSERT_GT(pictures[f][b].width, 0);
                 for (int g = 0; g < 3; ++g)
-                    if (g != f)
-                        EXPECT_FALSE(pictures[f][b] == pictures[g][b])
-                            << place.place << ": " << families[f] << " and " << families[g] << " share \""
-                            << faces[b] << "\"";
+                {
+                    if (g == f)
+                        continue;
+                    EXPECT_FALSE(pictures[f][b] == pictures[g][b])
+                        << place.place << ": " << families[f] << " and " << families[g] << " share \"" << faces[b]
+                        << "\"";
+                }
                 for (int c = b + 1; c < 4; ++c)
                     EXPECT_FALSE(pictures[f][b] == pictures[f][c])
                         << place.place << " " << families[f] << ": \"" << faces[b] << "\" and \"" << faces[c]

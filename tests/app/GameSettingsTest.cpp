@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -481,7 +483,9 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
         {"tempo 100\nchannel 0\nend 4\n1: C4/1\n", "line 4: channel 1 is not declared"},
         {"tempo 100\nchannel 0\nend 4\n0: C10/1\n", "outside MIDI 0-127"},
     };
-    const std::string dir = ::testing::TempDir();
+    // A folder of its own: the sanitizer build's tests may run beside these.
+    std::string dir = ::testing::TempDir() + "/refused-tune-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     for (const Case& c : cases)
     {
         const std::string source = dir + "/refused.tune.txt";
@@ -500,6 +504,7 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
         EXPECT_NE(pclose(p), 0) << c.source;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
+    std::filesystem::remove_all(dir);
 }
 
 // Settings typed at the console outside their range are kept at its nearer

@@ -6,21 +6,16 @@
 # long mouse line shrunk only so far and the arrow below the list's
 # window that shows more lines lie beyond it.
 # Needs xdotool (Debian package "xdotool") to press the keys.
-#   tools/accessibility-screenshot.sh [build folder]
+#   tools/bindings-screenshot.sh [build folder]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 . "$ROOT/tools/screenshot-home.sh"
 needs_xdotool
 printf 'QuickStart: true\r\n' > "$CONFIG/Config.ini"
 # Entries are clicked where they stand, as tools/tuner-screenshot.sh does
-# (a held arrow key may repeat on a loaded machine); the key and each
-# click are held for a moment (a press that starts and ends between two
-# frames is not seen), and each page is given time to fade in. The menu
-# canvas (1024 x 768) fills the 800 x 600 screen.
-click() {
-  printf 'mousemove %s\nsleep 0.5\nmousedown 1\nsleep 0.3\nmouseup 1\nsleep 5\n' \
-    "$(awk -v x="$1" -v y="$2" 'BEGIN { printf "%d %d", x * 0.78125, y * 0.78125 }')"
-}
+# (a held arrow key may repeat on a loaded machine); the pause key is held
+# for a moment. The menu canvas fills the 800 x 600 screen.
+click() { canvas_click "$1" "$2" 0.78125; }
 INPUT="mousemove 5 5
 keydown Escape
 sleep 0.3

@@ -157,8 +157,7 @@ void CheckSetUpFramesAndCommands(ScopedHome& home)
     EXPECT_EQ(effects->enabled, effectsOn);
 
     game->postinit();
-    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
+    RunUntilPlaying(game);
     ASSERT_TRUE(game->DemoRunning);
 
     // The composite frames in turn, the first frame writing frame 1.

@@ -33,3 +33,11 @@ inline OstrelGame* StartGameInHome(ScopedHome& home, const std::string& settings
         game->postinit();
     return game;
 }
+
+// Runs the started game's loop until the quick start has put it in play
+// (at most 600 passes, or until the window asks to close).
+inline void RunUntilPlaying(OstrelGame* game)
+{
+    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
+        game->RunLoopPass();
+}

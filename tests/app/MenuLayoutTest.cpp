@@ -153,8 +153,7 @@ void CheckPages(ScopedHome& home)
 {
     OstrelGame* game = StartGameInHome(
         home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 800\r\nHeightWindowed: 600\r\n");
-    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
+    RunUntilPlaying(game);
     ASSERT_TRUE(game->DemoRunning);
     ASSERT_NE(game->GetPlayer(), nullptr) << "a game in progress: the title offers Continue";
     ZMenuMgr* menus = ZMenuMgr::GetInstance();

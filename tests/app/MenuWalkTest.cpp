@@ -142,8 +142,7 @@ TEST(MenuWalkTest, EveryControlOfEveryPageIsReachedWithTheArrowsAndTheStick)
         ScopedHome home;
         OstrelGame* game = StartGameInHome(
             home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 1024\r\nHeightWindowed: 768\r\n");
-        for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-            game->RunLoopPass();
+        RunUntilPlaying(game);
         ASSERT_TRUE(game->DemoRunning);
         // A pad plugged in: the game's pump finds it. A headless window never
         // has the focus, and SDL keeps a pad's input from a window without it

@@ -433,8 +433,7 @@ void CheckTelevision(ScopedHome& home)
     // nothing has needed the offscreen back buffer's storage yet.
     EXPECT_EQ(game->GlassTermsTarget, nullptr);
     EXPECT_EQ(ZGraphicsDevice::GetStoredLevels(ZRenderer::GetInstance()->GetBackBuffer()), 0u);
-    for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-        game->RunLoopPass();
+    RunUntilPlaying(game);
     ASSERT_TRUE(game->DemoRunning);
     for (int pass = 0; pass < 3 && game->PumpMessages(); ++pass)
         game->RunLoopPass();

@@ -136,8 +136,7 @@ TEST(TitlePictureTest, MainPageLeavesTheCopyrightLineAsShownAtThreeShapes)
         ScopedHome home;
         OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\n"
                                                  "WidthWindowed: 800\r\nHeightWindowed: 600\r\n");
-        for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-            game->RunLoopPass();
+        RunUntilPlaying(game);
         ASSERT_NE(game->GetPlayer(), nullptr) << "a game in progress: the title offers Continue";
         ASSERT_TRUE(game->CRTSim) << "the television is on by default";
         HoldTheFade(true);

@@ -58,8 +58,7 @@ TEST(TunerHUDTest, TheHUDGivesWayWhileATunerPageIsOnTop)
         ScopedHome home;
         OstrelGame* game = StartGameInHome(home, "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\n"
                                                  "WidthWindowed: 800\r\nHeightWindowed: 600\r\n");
-        for (int pass = 0; pass < 600 && !game->DemoRunning && game->PumpMessages(); ++pass)
-            game->RunLoopPass();
+        RunUntilPlaying(game);
         ASSERT_TRUE(game->DemoRunning);
         ASSERT_NE(game->CleanFrame, nullptr);
         ZMenuMgr* menus = ZMenuMgr::GetInstance();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../input/InputTestUtil.h"
 #include "GameObjectTestUtil.h"
 #include "core/ZStreamMgr.h"
 #include "game/GameTestUtil.h"
@@ -236,14 +237,6 @@ TEST_F(ConsoleInputTest, AKeyFloodReachesTheLineWholeAndInOrder)
     ZInputDevices::ClearKeyboardAndMouse();
     input->InitInputDevices(nullptr, nullptr);
     input->BuildKeyCharTable();
-    const auto push = [](SDL_Scancode key, bool down) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = key;
-        SDL_PushEvent(&e);
-    };
     const auto type = [&](const char* text) {
         for (const char* p = text; *p; ++p)
         {
@@ -254,16 +247,16 @@ TEST_F(ConsoleInputTest, AKeyFloodReachesTheLineWholeAndInOrder)
                                      : lower == '\n' ? SDL_SCANCODE_RETURN
                                                      : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
             if (capital)
-                push(SDL_SCANCODE_LSHIFT, true);
-            push(key, true);
-            push(key, false);
+                InjectKey(SDL_SCANCODE_LSHIFT, true);
+            InjectKey(key, true);
+            InjectKey(key, false);
             if (capital)
-                push(SDL_SCANCODE_LSHIFT, false);
+                InjectKey(SDL_SCANCODE_LSHIFT, false);
             // Between letters the player taps a key that types nothing.
             for (int tap = 0; tap < 40; ++tap)
             {
-                push(SDL_SCANCODE_F5, true);
-                push(SDL_SCANCODE_F5, false);
+                InjectKey(SDL_SCANCODE_F5, true);
+                InjectKey(SDL_SCANCODE_F5, false);
             }
         }
     };

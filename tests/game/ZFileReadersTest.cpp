@@ -108,26 +108,6 @@ protected:
         GameTest::TearDown();
     }
 
-    // How often the log holds the text.
-    size_t LogCount(const std::string& text)
-    {
-        const std::string log = LogText();
-        size_t count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++count;
-        return count;
-    }
-
-    std::string LogText()
-    {
-        char path[ZFileUtil::kMaxPath];
-        char resolved[ZFileUtil::kMaxPath];
-        if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
-            !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
-            return "";
-        return ReadFileBytes(resolved);
-    }
-
     static void ReadContent(const char* name)
     {
         char* buffer = reinterpret_cast<char*>(1);
@@ -175,12 +155,12 @@ TEST_F(FileReadersTest, OversizedFilesAreRefusedWithoutBeingRead)
         ASSERT_TRUE(package ? MakeSparsePackage(c.path) : MakeSparseFile(c.path, "[x]\r\n", kHugeBytes));
         const off_t size = FileSize(c.path);
 
-        const size_t refusals = LogCount("it is not read.");
+        const size_t refusals = CountInLog("it is not read.");
         const long before = MaxResidentKilobytes();
         c.read(c.path);
         EXPECT_LT(MaxResidentKilobytes() - before, 64L * 1024L); // kilobytes: far below the file's size
 
-        EXPECT_EQ(LogCount("it is not read."), refusals + 1);
+        EXPECT_EQ(CountInLog("it is not read."), refusals + 1);
         EXPECT_EQ(FileSize(c.path), size); // and not written over either
         std::remove(c.path.c_str());
     }
@@ -231,7 +211,7 @@ TEST_F(FileReadersTest, PlayerFilesThatFailedToLoadAreKeptBesideBeforeTheFirstWr
         EXPECT_EQ(ReadFileBytes(kept), "an older damaged file");
         ASSERT_TRUE(c.save());
         EXPECT_TRUE(c.sameBytes(kept));
-        EXPECT_EQ(LogCount("is kept beside as " + kept), 1u);
+        EXPECT_EQ(CountInLog("is kept beside as " + kept), 1u);
 
         // The file written in its place loads, and its next write keeps
         // nothing beside.
@@ -248,7 +228,7 @@ TEST_F(FileReadersTest, AConfigurationThatCannotBeWrittenIsLogged)
     const std::string folder = UserConfigFile("Blocked");
     ASSERT_TRUE(WriteFileBytes(folder, "a file where a folder should be"));
     EXPECT_FALSE(ZConfigVars::Save((folder + "/Config.ini").c_str()));
-    EXPECT_NE(LogText().find("Could not write the configuration file " + folder + "/Config.ini."), std::string::npos);
+    EXPECT_NE(LogFileText().find("Could not write the configuration file " + folder + "/Config.ini."), std::string::npos);
 }
 
 namespace
@@ -318,8 +298,8 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         const std::string line = std::string(c.isConfig ? "The configuration file " : "The bindings file ") + path +
                                  (c.isConfig ? " is damaged (" : " is damaged");
-        const size_t before = LogCount(line);
-        const size_t reasons = LogCount(c.reason);
+        const size_t before = CountInLog(line);
+        const size_t reasons = CountInLog(c.reason);
         const auto load = [&] {
             if (c.isConfig)
                 ZConfigVars::Load(path.c_str());
@@ -328,10 +308,10 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         };
         const auto save = [&] { return c.isConfig ? ZConfigVars::Save(path.c_str()) : map->SaveBindings(path.c_str()); };
         load();
-        EXPECT_EQ(LogCount(line), before + 1);
+        EXPECT_EQ(CountInLog(line), before + 1);
         if (*c.reason)
         {
-            EXPECT_EQ(LogCount(c.reason), reasons + 1);
+            EXPECT_EQ(CountInLog(c.reason), reasons + 1);
         }
         EXPECT_EQ(ReadFileBytes(path), c.bytes);
         ASSERT_TRUE(save());
@@ -342,7 +322,7 @@ TEST_F(FileReadersTest, DamagedSettingsFilesAreLoggedAndKeptBeside)
         load();
         ASSERT_TRUE(save());
         EXPECT_FALSE(ZFileUtil::FileExists(kept.c_str()));
-        EXPECT_EQ(LogCount(line), before + 1);
+        EXPECT_EQ(CountInLog(line), before + 1);
     }
     // The setting the file with control bytes could give applied (and was
     // written back).
@@ -361,11 +341,11 @@ TEST_F(FileReadersTest, TheLineAboutADamagedConfigurationWaitsForTheLog)
     EXPECT_TRUE(ZConfigVars::IsLoadedFileDamaged());
     EXPECT_FALSE(ZConfigVars::WasSetByLoad(ZHashedString(), ZHashedString("DoLogging")));
     game->DoLogging = true;
-    EXPECT_EQ(LogCount(line), 0u);
+    EXPECT_EQ(CountInLog(line), 0u);
     ZConfigVars::LogLoadReport();
-    EXPECT_EQ(LogCount(line), 1u);
+    EXPECT_EQ(CountInLog(line), 1u);
     ZConfigVars::LogLoadReport();
-    EXPECT_EQ(LogCount(line), 1u);
+    EXPECT_EQ(CountInLog(line), 1u);
 
     // A file the writer made is not damaged, and what it set is known.
     ASSERT_TRUE(ZConfigVars::Save(config.c_str()));
@@ -414,7 +394,7 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
         c.load();
         for (const std::string& f : stale)
             EXPECT_FALSE(ZFileUtil::FileExists(f.c_str())) << f;
-        EXPECT_EQ(LogCount("the temporary file of a write of " + c.path + " that never finished"), 2u);
+        EXPECT_EQ(CountInLog("the temporary file of a write of " + c.path + " that never finished"), 2u);
         for (const std::string& f : others)
         {
             EXPECT_TRUE(ZFileUtil::FileExists(f.c_str())) << f;
@@ -425,8 +405,8 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
         std::remove(c.path.c_str());
         ASSERT_TRUE(std::filesystem::create_directories(c.path));
         c.load();
-        EXPECT_EQ(LogCount(c.path + " is a folder, not a file; it is not read."), 1u);
-        EXPECT_EQ(LogCount(std::to_string(std::numeric_limits<long>::max())), 0u);
+        EXPECT_EQ(CountInLog(c.path + " is a folder, not a file; it is not read."), 1u);
+        EXPECT_EQ(CountInLog(std::to_string(std::numeric_limits<long>::max())), 0u);
         std::filesystem::remove_all(c.path);
         std::filesystem::remove_all(c.path + ".damaged");
     }
@@ -435,14 +415,14 @@ TEST_F(FileReadersTest, UnreadableFilesFoldersAndStaleTemporaries)
     // permission where the test is not run by root) is refused with a line.
     ASSERT_EQ(symlink(save.c_str(), save.c_str()), 0);
     EXPECT_FALSE(ZSaveData::GetInstance()->Load(save.c_str()));
-    EXPECT_EQ(LogCount("Save file " + save + " cannot be opened ("), 1u);
+    EXPECT_EQ(CountInLog("Save file " + save + " cannot be opened ("), 1u);
     std::remove(save.c_str());
     if (geteuid() != 0)
     {
         ASSERT_TRUE(WriteFileBytes(save, "a save"));
         ASSERT_EQ(chmod(save.c_str(), 0), 0);
         EXPECT_FALSE(ZSaveData::GetInstance()->Load(save.c_str()));
-        EXPECT_EQ(LogCount("Save file " + save + " cannot be opened ("), 2u);
+        EXPECT_EQ(CountInLog("Save file " + save + " cannot be opened ("), 2u);
         std::remove(save.c_str());
     }
 }
@@ -605,15 +585,15 @@ TEST_F(FileReadersTest, TheRemovalOfAStaleConfigurationTemporaryWaitsForTheLog)
             ASSERT_TRUE(ZConfigVars::Save(config.c_str()));
         }
         ASSERT_TRUE(WriteFileBytes(stale, "[Video]\r\nVSync: fal"));
-        const size_t before = LogCount(line);
+        const size_t before = CountInLog(line);
         game->DoLogging = false;
         ZConfigVars::Load(config.c_str());
         EXPECT_FALSE(std::filesystem::exists(stale));
         EXPECT_FALSE(ZConfigVars::IsLoadedFileDamaged());
-        EXPECT_EQ(LogCount(line), before + (c.loggedByLoad ? 1 : 0));
+        EXPECT_EQ(CountInLog(line), before + (c.loggedByLoad ? 1 : 0));
         game->DoLogging = true;
         ZConfigVars::LogLoadReport();
-        EXPECT_EQ(LogCount(line), before + 1);
+        EXPECT_EQ(CountInLog(line), before + 1);
     }
 }
 
@@ -715,17 +695,17 @@ TEST_F(FileReadersTest, UnreadablePlayerFilesAreKeptBesideAndReplacedByReadableO
         if (!ran)
             GTEST_SKIP() << "running as root without a user \"nobody\" to read as";
         EXPECT_TRUE(*ran);
-        EXPECT_EQ(LogCount(c.loadLine), 1u);
-        EXPECT_EQ(LogCount(c.path + " is kept beside as " + kept), 1u);
+        EXPECT_EQ(CountInLog(c.loadLine), 1u);
+        EXPECT_EQ(CountInLog(c.path + " is kept beside as " + kept), 1u);
         EXPECT_EQ(ReadFileBytes(kept), bytes);
         EXPECT_EQ(ModeOf(kept), 0u); // as the player left it
         EXPECT_EQ(ModeOf(c.path) & 0600, 0600u);
 
         // The next run reads the new file: nothing more is logged or kept.
         std::remove(kept.c_str());
-        const std::string log = LogText();
+        const std::string log = LogFileText();
         EXPECT_EQ(RunAsPlayer(home.Path(), run), std::optional<bool>(true));
-        EXPECT_EQ(LogText().substr(std::min(log.size(), LogText().size())).find(c.path), std::string::npos);
+        EXPECT_EQ(LogFileText().substr(std::min(log.size(), LogFileText().size())).find(c.path), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(kept));
     }
 }
@@ -780,14 +760,14 @@ TEST_F(FileReadersTest, ConsoleHistoriesByHandAndDamagedOnes)
         {
             ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         }
-        const size_t lines = LogCount(path);
-        const size_t named = c.line ? LogCount(path + c.line) : 0;
+        const size_t lines = CountInLog(path);
+        const size_t named = c.line ? CountInLog(path + c.line) : 0;
         game->Console.LoadHistory(path.c_str());
         EXPECT_STREQ(game->Console.GetHistoryEntry(0), c.first);
-        EXPECT_EQ(LogCount(path), lines + (c.line ? 1u : 0u));
+        EXPECT_EQ(CountInLog(path), lines + (c.line ? 1u : 0u));
         if (c.line)
         {
-            EXPECT_EQ(LogCount(path + c.line), named + 1);
+            EXPECT_EQ(CountInLog(path + c.line), named + 1);
         }
 
         game->Console.AddToHistory("quit");
@@ -801,10 +781,10 @@ TEST_F(FileReadersTest, ConsoleHistoriesByHandAndDamagedOnes)
         // The written history reads back quietly, and its next save keeps
         // nothing beside.
         std::filesystem::remove_all(kept);
-        const size_t after = LogCount(path);
+        const size_t after = CountInLog(path);
         game->Console.LoadHistory(path.c_str());
         ASSERT_TRUE(game->Console.SaveHistory(path.c_str()));
-        EXPECT_EQ(LogCount(path), after);
+        EXPECT_EQ(CountInLog(path), after);
         EXPECT_FALSE(std::filesystem::exists(kept));
     }
 }

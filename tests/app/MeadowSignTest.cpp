@@ -2,13 +2,11 @@
 // key that strikes (the one bound to "Interact"), and after the player
 // binds another key to it on the controls' capture page, the sign names
 // that key.
-#include <SDL.h>
-
 #include <string>
 
 #include "GameRun.h"
+#include "../input/InputTestUtil.h"
 #include "components/ZDialogProviderComponent.h"
-#include "input/ZControlMap.h"
 #include "ui/ZMenuMgr.h"
 
 namespace
@@ -30,16 +28,6 @@ std::string ReadSignsLastPage(GameRun& run, ZEntity* sign)
     return page;
 }
 
-void PushKey(SDL_Scancode key, bool down)
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = key;
-    SDL_PushEvent(&e);
-}
-
 void SignNamesTheStrikeKey()
 {
     ScopedHome home;
@@ -56,9 +44,9 @@ void SignNamesTheStrikeKey()
     // it for the row.
     ZMenuMgr::GetInstance()->OpenMenu(run.game->CreateBindingsMenu(ZHashedString("Gameplay"), ZHashedString("Interact")));
     ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() != nullptr && GameRun::MenusSettled(); }, 120));
-    PushKey(SDL_SCANCODE_F, true);
+    InjectKey(SDL_SCANCODE_F, true);
     run.StepFor(0.1f);
-    PushKey(SDL_SCANCODE_F, false);
+    InjectKey(SDL_SCANCODE_F, false);
     ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() == nullptr && GameRun::MenusSettled(); }, 120))
         << "the capture page closes on the key";
 

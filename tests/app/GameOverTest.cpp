@@ -12,7 +12,10 @@
 #include "components/ZHealthComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "entity/ZEntityHost.h"
+#include "entity/ZScriptLogic.h"
+#include "game/world/CombatComponent.h"
 #include "physics/ZPhysicsComponent.h"
+#include "physics/ZSpatialComponent.h"
 #include "render/ZShader.h"
 #include "ui/ZEngineMenus.h"
 
@@ -53,8 +56,10 @@ bool DieOnTheSpikes(GameRun& run)
     return run.StepUntil([&] { return GameOverShown(run); }, 300);
 }
 
-// In room (1, 0): walks into the walker, again after each knock back, until
-// the hearts are gone and the game-over text shows.
+// On the floor of room (1, 0), two dozen pixels right of the walker (as if
+// come from the hole's side): walks into it, again after each knock back,
+// until the hearts are gone and the game-over text shows; the walker is
+// what hurt the figure last.
 bool DieByTheWalker(GameRun& run)
 {
     if (!run.StartAt("Ostrel_Start", 1, 0))
@@ -63,6 +68,10 @@ bool DieByTheWalker(GameRun& run)
     EXPECT_NE(walker, nullptr);
     if (!walker)
         return false;
+    ZSpatialComponent* spatial = run.Player()->GetComponent<ZSpatialComponent>();
+    spatial->Current.Position = ZVector3(GameRun::PositionOf(walker).x + 24.0f, 176.0f, 0.0f);
+    spatial->ResetTransformHistory();
+    const ZHandle walkerHandle = ZHandle::FromObject(walker);
     const char* held = nullptr;
     const bool shown = run.StepUntil(
         [&] {
@@ -81,6 +90,10 @@ bool DieByTheWalker(GameRun& run)
         60 * 30);
     if (held)
         run.Set(held, 0.0f);
+    CombatComponent* combat = run.Player()->GetComponent<CombatComponent>();
+    EXPECT_TRUE(combat && ResolveHandle(combat->GetTarget()) == ResolveHandle(walkerHandle))
+        << "the walker did not deal the last hit";
+    EXPECT_LT(run.PlayerAt().y, 180.0f) << "on the floor, not down a hole";
     return shown;
 }
 

@@ -162,7 +162,7 @@ void CheckDeathAndConfirm(const DeathCase& c)
         run.StepFor(0.25f);
         EXPECT_TRUE(FigureDrawn(run)) << "the figure vanished while the game-over text shows, " << i;
     }
-    ASSERT_TRUE(GameOverShown(run)) << "Cancel is not needed to keep it: it stays until confirmed";
+    ASSERT_TRUE(GameOverShown(run)) << "the game-over text stays until it is confirmed";
 
     if (c.enterKey)
         ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Makes docs/combat-room.png: the game under a virtual display, started by
-# the command line's quick start in the Meadow's second room
-# ("QuickStart Ostrel.odd Ostrel_Start 1 0"), where the two walkers pace
-# the floor; the stick figure, at the room's start point near the walker
-# pacing on its left, steps up to it (Left) and swings its sword
-# ("Interact", the E key, still held when the picture is taken, as the
+# the quick start at the campaign's entry (every start of the Meadow's
+# first area begins there); the stick figure runs right, jumps the pit and
+# the pool into the Meadow's second room, where a walker paces the floor,
+# runs on at it swinging its sword ("Interact", the E key) and swings
+# again as it stops (the key still held when the picture is taken, as the
 # swing lasts a fifth of a second and each line of input is followed by a
-# short wait): the blade out, the
-# walker struck and knocked back, its name and health bar shown at the
-# top, a 4:3 picture inside coloured bars.
+# short wait): the blade out, the walker struck and knocked back, its name
+# and health bar shown at the top, a 4:3 picture inside coloured bars.
+# The keys go in as time passes, not as the game steps, so a slow machine
+# may want the run before the first swing changed (COMBAT_RUN, seconds).
 # Needs xdotool (Debian package "xdotool") to press the keys.
 #   tools/combat-screenshot.sh [build folder]
 set -euo pipefail
@@ -17,8 +18,11 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 needs_xdotool
 printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgroundColor: 0.100000,0.150000,0.400000,1.000000\r\n' \
   > "$CONFIG/Config.ini"
-SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${COMBAT_SETTLE:-0}" \
-  SCREENSHOT_ARGS="QuickStart Ostrel.odd Ostrel_Start 1 0" SCREENSHOT_INPUT="mousemove 5 5
-keydown Left sleep ${COMBAT_WALK:-0.9} keyup Left
-keydown e" \
-  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/combat-room.png" 6
+SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${COMBAT_SETTLE:-0}" SCREENSHOT_INPUT="mousemove 5 5
+keydown Right sleep 0.1 keydown space
+sleep 0.5 keyup space
+sleep 0.1 keydown space
+sleep 0.5 keyup space
+sleep ${COMBAT_RUN:-0.4} keydown e sleep 0.1 keyup e
+keyup Right keydown e" \
+  "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/combat-room.png" 8

@@ -545,6 +545,7 @@ void OstrelGame::ResetWorld(bool arg)
     DestroyAllEntities(false);
     ZUIHooks::Get()->ClearCinematics();
     SetEntitiesVisible(false);
+    HideDialogBackdrop();
     SetupScreenGroups();
     Map.Clear();
     // The map's background colour goes with the map: the frame behind the

@@ -445,6 +445,9 @@ public:
     void ShareTelevisionSettings(bool share);
     // The "Dialog Backdrop" entity, its box in "HUD Backdrop Group".
     void CreateDialogBackdrop();
+    // Takes the dialog box off the screen: a dialog open when the world is
+    // reset goes with the world, and nothing lays its box out again.
+    void HideDialogBackdrop();
     // Undoes the above at shut-down.
     void DestroyTelevision();
 

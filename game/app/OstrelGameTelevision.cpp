@@ -2,6 +2,7 @@
 // low-resolution passes' targets, the NTSC and composite quads, the
 // composite frames' swap each frame, and the dialog's box.
 #include "components/ZDialogBackdrop.h"
+#include "components/ZRenderableComponent.h"
 #include "core/ZTempString.h"
 #include "entity/ZActorEntity.h"
 #include "entity/ZEntityCreation.h"
@@ -137,6 +138,14 @@ void OstrelGame::CreateDialogBackdrop()
     node = EntityMap.FindNode(DialogBackdropName());
     if (ZDialogBackdrop* filed = node ? DynamicCast<ZDialogBackdrop>(node->value) : nullptr)
         ZDialogBackdrop::CreateDrawable(filed, ZHashedString("HUD Backdrop Group"));
+}
+
+void OstrelGame::HideDialogBackdrop()
+{
+    const auto* node = EntityMap.FindNode(DialogBackdropName());
+    if (ZEntity* backdrop = node ? node->value : nullptr)
+        if (ZRenderableComponent* renderable = backdrop->GetComponent<ZRenderableComponent>())
+            renderable->SetVisible(false);
 }
 
 void OstrelGame::DestroyTelevision()

@@ -157,6 +157,17 @@ bool DialogShowing(ZDialogConsumerComponent* consumer)
 
 void NothingOnClose(ZEntity*) {}
 
+// The blink after a hit goes with the world's time, which a dialog's page
+// stops: while the page shows, the figure is drawn rather than held in a
+// dark phase of the blink (the blink goes on when the page closes).
+void ShowThroughStoppedBlink(ZEntity* player, const ZDialogConsumerComponent& consumer)
+{
+    ZHealthComponent* health = player->GetComponent<ZHealthComponent>();
+    ZRenderableComponent* renderable = player->GetComponent<ZRenderableComponent>();
+    if (!consumer.page.IsEmpty() && health && renderable && health->remainingInvulnerability > 0.0f)
+        renderable->SetVisible(true);
+}
+
 // The kinds of missing component already logged this run (one line each).
 ZArray<ZString>& LoggedMissingKinds()
 {
@@ -258,6 +269,7 @@ void PlayerBase::PostTick(f32 dt, u8 phase)
                 placement = 1;
             consumer->UpdateTyping();
             consumer->Draw(placement);
+            ShowThroughStoppedBlink(this, *consumer);
         }
         const bool prompts = !GameHooks().showInteractPrompts || GameHooks().showInteractPrompts();
         if (prompts && !DialogShowing(consumer))

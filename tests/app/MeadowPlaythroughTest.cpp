@@ -146,4 +146,32 @@ TEST(MeadowPlaythroughTest, FromNewGamesStartThroughTheShelfDoor)
 {
     RunGameInChild(&CheckMeadow);
 }
+
+// A quick start into room (1, 0) puts the figure at the best start point
+// of the room's area, the entry room's (it outranks room (1, 0)'s own),
+// where it stands in room (0, 0), not on the walkers' floor: it stands
+// there unhurt while they pace a whole round of walking, looking and
+// turning, and longer.
+TEST(MeadowPlaythroughTest, AQuickStartIntoTheWalkersRoomBeginsUnhurt)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 0));
+        for (const char* walker : kWalkers)
+            ASSERT_NE(GameRun::FindEntity(walker), nullptr) << walker;
+        ZEntity* start = GameRun::FindByGuid(0x10);
+        ASSERT_NE(start, nullptr) << "the entry room's start point";
+        EXPECT_NEAR(run.PlayerAt().x, GameRun::PositionOf(start).x, 0.5f);
+        EXPECT_LT(run.PlayerAt().x, 0.0f) << "in room (0, 0), left of the loaded room";
+        ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+        ASSERT_NE(health, nullptr);
+        for (int second = 0; second < 8; ++second)
+        {
+            run.StepFor(1.0f);
+            ASSERT_EQ(health->health, health->maxHealth) << "hit within " << second + 1 << " s of the start";
+        }
+    });
+}
 } // namespace

@@ -62,6 +62,6 @@ public:
 
 private:
     void Stamp() { lastEditTime = Now(); }
-    // The text, for the shared line editing (the text present).
+    // The text, for the shared line editing (only while it is allocated).
     ZLineEdit Line();
 };

@@ -24,8 +24,10 @@
 // (`chain_ms`, `copy_ms`, means), "chain/copy", the median of the pairs'
 // ratios (the row's time is the mean chain frame), and `load`, the
 // machine's load average over the last minute as the row ended. The
-// context lists llvmpipe's thread count (LP_NUM_THREADS, or the default:
-// one a core) and the load as the run started. With PASS_TIMES set in
+// context names the processor (its model and clock: the ratios grow on
+// slower cores, the chain being bound by arithmetic and the copy by
+// memory) and lists llvmpipe's thread count (LP_NUM_THREADS, or the
+// default: one a core) and the load as the run started. With PASS_TIMES set in
 // the environment each pass of the chain is first timed alone (with the
 // target setters), fifteen frames each taken in turn with copy frames, and
 // reported in milliseconds and copies; a pass that is switched off or
@@ -47,6 +49,7 @@
 
 #include "DemoGameBench.h"
 #include "PassTiming.h"
+#include "ProcessorInfo.h"
 #include "platform/ZGraphicsDevice.h"
 #include "render/ZEffect.h"
 #include "render/ZRenderPass.h"
@@ -325,6 +328,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    benchmark::AddCustomContext("processor", ThisProcessor());
     const char* threads = std::getenv("LP_NUM_THREADS");
     benchmark::AddCustomContext("LP_NUM_THREADS",
                                 threads && *threads ? threads

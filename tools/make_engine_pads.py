@@ -92,12 +92,12 @@ def draw_stroke(img, x, y, w, h, distance, fill, ink):
 
 
 def make(path, family):
-    spec = FAMILIES[family]
+    pad = FAMILIES[family]
     img = [[(0, 0, 0, 0) for _ in range(4 * CELL)] for _ in range(8 * CELL)]
-    for col, row, span, role, picture in spec["cells"]:
-        fill, ink = spec["colours"][role]
+    for col, row, span, role, picture in pad["cells"]:
+        fill, ink = pad["colours"][role]
         x, y, w = col * CELL, row * CELL, CELL * span
-        draw_button(img, x, y, w, CELL, fill, spec["rim"], spec["round"])
+        draw_button(img, x, y, w, CELL, fill, pad["rim"], pad["round"])
         if picture[0][0] == "icon" and picture[0][1] in STROKES:
             draw_stroke(img, x, y, w, CELL, STROKES[picture[0][1]], fill, ink)
         else:

@@ -44,15 +44,15 @@ def draw_picture(img, x0, y0, width, rows, ink, unlit):
 
 
 def make(path, family):
-    spec = FAMILIES[family]
+    pad = FAMILIES[family]
     img = [[(0, 0, 0, 0) for _ in range(4 * CELL)] for _ in range(8 * CELL)]
-    for col, row, span, role, picture in spec["cells"]:
-        fill, ink = spec["pixel_colours"][role]
-        picture = spec.get("pixel_labels", {}).get((col, row), picture)
+    for col, row, span, role, picture in pad["cells"]:
+        fill, ink = pad["pixel_colours"][role]
+        picture = pad.get("pixel_labels", {}).get((col, row), picture)
         rows = picture_rows(picture)
         assert len(rows[0]) <= CELL * span and len(rows) <= CELL, (family, col, row)
         x, y = col * CELL, row * CELL
-        draw_button(img, x, y, CELL * span, fill, spec["round"])
+        draw_button(img, x, y, CELL * span, fill, pad["round"])
         draw_picture(img, x, y, CELL * span, rows, ink, dimmed(fill))
     write_dds(path, 4 * CELL, 8 * CELL, img)
 

@@ -5,9 +5,10 @@
 # machine's load moves both alike, and prints for each row and thread count
 # the median of the three runs' "chain/copy" (each run's figure is itself
 # the median of its frame pairs), the three runs' figures and the load
-# averages the rows ended at. Take the figures on a quiet machine (a load
-# below 1): the bench's copy is a short frame, and the waits of a loaded
-# machine weigh on it unlike on the chain.
+# averages the rows ended at, under the processor the bench names (the
+# figures move with it: see docs/effects.md). Take the figures on a quiet
+# machine (a load below 1): the bench's copy is a short frame, and the
+# waits of a loaded machine weigh on it unlike on the chain.
 #   tools/television-figures.sh [build folder] [runs]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,6 +39,8 @@ import statistics
 import sys
 
 folder, runs = sys.argv[1], int(sys.argv[2])
+with open(os.path.join(folder, "4-1.json")) as f:
+    print("processor: %s" % json.load(f)["context"].get("processor", "not named"))
 rows = {}
 for threads in ("4", "default"):
     for run in range(1, runs + 1):

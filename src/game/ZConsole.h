@@ -18,6 +18,7 @@
 
 class ZBackdropQuad;
 class ZInputHandler;
+struct ZLineEdit;
 struct ZPlatformKeyPress;
 
 // Where the console's text goes when it is drawn: the console font behind a
@@ -172,6 +173,8 @@ public:
 
 private:
     void ScrollIn(const char* piece, i32 length);
+    // The edit line, for the shared line editing.
+    ZLineEdit Line();
     void InsertChar(char c, f32 now);
     void SetPreview(const ZHashedStringPair& completion, i32 stemLength, bool preview);
     void BrowseHistory(i32 step, f32 now);

@@ -14,6 +14,7 @@
 #include "game/ZConsoleBackdrop.h"
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
+#include "input/ZLineEdit.h"
 #include "platform/ZDesktop.h"
 
 namespace
@@ -43,29 +44,6 @@ void CopyBytes(char* out, const char* text, i32 bytes, i32 maxBytes)
         bytes = 0;
     memcpy(out, text, static_cast<size_t>(bytes));
     out[bytes] = 0;
-}
-
-bool IsTypingExcluded(u32 key)
-{
-    switch (key)
-    {
-    case ZKeyCodes::kGrave:
-    case ZKeyCodes::kBackspace:
-    case ZKeyCodes::kDelete:
-    case ZKeyCodes::kEnter:
-    case ZKeyCodes::kKeypadEnter:
-    case ZKeyCodes::kUp:
-    case ZKeyCodes::kDown:
-    case ZKeyCodes::kLeft:
-    case ZKeyCodes::kRight:
-    case ZKeyCodes::kHome:
-    case ZKeyCodes::kEnd:
-    case ZKeyCodes::kEscape:
-    case ZKeyCodes::kTab:
-        return true;
-    default:
-        return false;
-    }
 }
 }  // namespace
 
@@ -128,15 +106,15 @@ void ZConsole::SetEditLine(const char* text)
     cursor = length;
 }
 
+ZLineEdit ZConsole::Line()
+{
+    return ZLineEdit{editLine, kMaxLineChars, cursor, length};
+}
+
 void ZConsole::InsertChar(char c, f32 now)
 {
-    if (length >= kMaxLineChars)
-        return;
-    memmove(editLine + cursor + 1, editLine + cursor, static_cast<size_t>(length - cursor + 1));
-    editLine[cursor] = c;
-    ++cursor;
-    ++length;
-    lastEditTime = now;
+    if (Line().Insert(c))
+        lastEditTime = now;
 }
 
 void ZConsole::AddToHistory(const char* line)
@@ -194,51 +172,17 @@ void ZConsole::RunEditLine(f32 now)
 
 bool ZConsole::ApplyPress(const ZPlatformKeyPress& press, ZInputHandler* input, bool caps, f32 now)
 {
-    switch (press.key)
+    if (press.key == ZKeyCodes::kEnter || press.key == ZKeyCodes::kKeypadEnter)
     {
-    case ZKeyCodes::kBackspace:
-        if (cursor == 0)
-            return false;
-        memmove(editLine + cursor - 1, editLine + cursor, static_cast<size_t>(length - cursor + 1));
-        --cursor;
-        --length;
-        lastEditTime = now;
-        return true;
-    case ZKeyCodes::kDelete:
-        if (cursor >= length)
-            return false;
-        memmove(editLine + cursor, editLine + cursor + 1, static_cast<size_t>(length - cursor));
-        --length;
-        lastEditTime = now;
-        return true;
-    case ZKeyCodes::kEnter:
-    case ZKeyCodes::kKeypadEnter:
         if (length == 0)
             return false;
         RunEditLine(now);
         return true;
-    case ZKeyCodes::kLeft:
-    case ZKeyCodes::kRight:
-    case ZKeyCodes::kHome:
-    case ZKeyCodes::kEnd:
-        cursor = press.key == ZKeyCodes::kLeft    ? (cursor > 0 ? cursor - 1 : 0)
-                 : press.key == ZKeyCodes::kRight ? (cursor < length ? cursor + 1 : length)
-                 : press.key == ZKeyCodes::kHome  ? 0
-                                                  : length;
-        lastEditTime = now;
-        return false;
-    default:
-        break;
     }
-    if (IsTypingExcluded(press.key) || (press.modifiers & (ZPlatformKeyPress::kCtrl | ZPlatformKeyPress::kAlt)) ||
-        length >= kMaxLineChars)
-        return false;
-    const u32 column = ((press.modifiers & ZPlatformKeyPress::kShift) ? 1u : 0u) + (caps ? 2u : 0u);
-    const u8 c = input->keyChars[press.key][column];
-    if (!c)
-        return false;
-    InsertChar(static_cast<char>(c), now);
-    return true;
+    const ZLineEdit::Result result = Line().ApplyPress(press, input->keyChars[press.key], caps);
+    if (result != ZLineEdit::kNothing)
+        lastEditTime = now;
+    return result == ZLineEdit::kChanged;
 }
 
 void ZConsole::HandleKey(ZInputHandler* input, f32 now)
@@ -282,7 +226,7 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
         for (u32 i = 0; i < 256 && length < kMaxLineChars; ++i)
         {
             const u8 key = order[i];
-            if (IsTypingExcluded(key) || !KeyRepeatTriggered(key, input) || listed[key])
+            if (ZLineEdit::IsTypingExcluded(key) || !KeyRepeatTriggered(key, input) || listed[key])
                 continue;
             const u8 c = input->keyChars[key][column];
             if (c)
@@ -294,18 +238,13 @@ void ZConsole::HandleKey(ZInputHandler* input, f32 now)
     }
 
     // 2, 3. Backspace and Delete.
-    if (KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && !listed[ZKeyCodes::kBackspace] && cursor > 0)
+    if (KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && !listed[ZKeyCodes::kBackspace] && Line().Backspace())
     {
-        memmove(editLine + cursor - 1, editLine + cursor, static_cast<size_t>(length - cursor + 1));
-        --cursor;
-        --length;
         lastEditTime = now;
         changed = true;
     }
-    if (KeyRepeatTriggered(ZKeyCodes::kDelete, input) && !listed[ZKeyCodes::kDelete] && cursor < length)
+    if (KeyRepeatTriggered(ZKeyCodes::kDelete, input) && !listed[ZKeyCodes::kDelete] && Line().Delete())
     {
-        memmove(editLine + cursor, editLine + cursor + 1, static_cast<size_t>(length - cursor));
-        --length;
         lastEditTime = now;
         changed = true;
     }
@@ -413,13 +352,10 @@ void ZConsole::PasteText(const ZString& text)
         i32 n = piece.Length();
         if (n > 0 && p[n - 1] == '\r')
             --n;
-        for (i32 i = 0; i < n && length < kMaxLineChars; ++i)
-        {
-            memmove(editLine + cursor + 1, editLine + cursor, static_cast<size_t>(length - cursor + 1));
-            editLine[cursor] = p[i];
-            ++cursor;
-            ++length;
-        }
+        ZLineEdit line = Line();
+        for (i32 i = 0; i < n; ++i)
+            if (!line.Insert(p[i]))
+                break;
         break;
     }
 }

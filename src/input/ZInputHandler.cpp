@@ -411,14 +411,6 @@ void ZInputHandler::GetTypingOrder(u8 (&order)[256]) const
             order[n++] = static_cast<u8>(key);
 }
 
-bool ZInputHandler::WasPressed(u8 key) const
-{
-    for (const ZPlatformKeyPress& press : presses)
-        if (press.key == key)
-            return true;
-    return false;
-}
-
 void ZInputHandler::BuildKeyCharTable()
 {
     ZInputDevices::GetKeyCharacters(keyChars);

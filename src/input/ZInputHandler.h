@@ -109,8 +109,6 @@ public:
     // at the last poll in the order they were first pressed (at a low frame
     // rate several can come between two polls), then the others by code.
     void GetTypingOrder(u8 (&order)[256]) const;
-    // Whether the key is among the presses of the last poll.
-    bool WasPressed(u8 key) const;
     // Closes the controller and forgets the controller list.
     void ReleaseJoysticks();
     // The framework's pause: stops the vibration clock; pausing silences the

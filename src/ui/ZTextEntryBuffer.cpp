@@ -8,6 +8,7 @@
 #include "game/ZConsole.h"
 #include "input/ZInputHandler.h"
 #include "input/ZKeyCodes.h"
+#include "input/ZLineEdit.h"
 #include "platform/ZDesktop.h"
 
 namespace
@@ -32,28 +33,6 @@ void* GameWindow()
 {
     ZBaseGame* game = ZBaseGame::GetExistingGame();
     return game ? game->GetWindowHandle() : nullptr;
-}
-
-// Keys that edit or move rather than type.
-bool IsTypingExcluded(u32 key)
-{
-    switch (key)
-    {
-    case ZKeyCodes::kGrave:
-    case ZKeyCodes::kBackspace:
-    case ZKeyCodes::kDelete:
-    case ZKeyCodes::kEnter:
-    case ZKeyCodes::kKeypadEnter:
-    case ZKeyCodes::kUp:
-    case ZKeyCodes::kDown:
-    case ZKeyCodes::kLeft:
-    case ZKeyCodes::kRight:
-    case ZKeyCodes::kHome:
-    case ZKeyCodes::kEnd:
-    case ZKeyCodes::kEscape:
-    case ZKeyCodes::kTab: return true;
-    default: return false;
-    }
 }
 }  // namespace
 
@@ -107,52 +86,17 @@ ZString ZTextEntryBuffer::GetText() const
     return text ? ZString(text, length) : ZString();
 }
 
-bool ZTextEntryBuffer::InsertChar(u8 c)
+ZLineEdit ZTextEntryBuffer::Line()
 {
-    if (!text || length >= capacity)
-        return false;
-    std::memmove(text + cursor + 1, text + cursor, static_cast<size_t>(length - cursor));
-    text[cursor] = static_cast<char>(c);
-    ++length;
-    ++cursor;
-    text[length] = 0;
-    Stamp();
-    return true;
+    return ZLineEdit{text, capacity, cursor, length};
 }
 
-bool ZTextEntryBuffer::ApplyPress(u8 key, u8 modifiers, const u8 (&characters)[4], bool caps)
+bool ZTextEntryBuffer::InsertChar(u8 c)
 {
-    switch (key)
-    {
-    case ZKeyCodes::kBackspace:
-        if (cursor == 0)
-            return false;
-        std::memmove(text + cursor - 1, text + cursor, static_cast<size_t>(length - cursor + 1));
-        --length;
-        --cursor;
-        Stamp();
-        return true;
-    case ZKeyCodes::kDelete:
-        if (cursor >= length)
-            return false;
-        std::memmove(text + cursor, text + cursor + 1, static_cast<size_t>(length - cursor));
-        --length;
-        Stamp();
-        return true;
-    case ZKeyCodes::kLeft: cursor = cursor > 0 ? cursor - 1 : 0; break;
-    case ZKeyCodes::kRight: cursor = cursor < length ? cursor + 1 : length; break;
-    case ZKeyCodes::kHome: cursor = 0; break;
-    case ZKeyCodes::kEnd: cursor = length; break;
-    default:
-    {
-        if (IsTypingExcluded(key) || (modifiers & (ZPlatformKeyPress::kCtrl | ZPlatformKeyPress::kAlt)))
-            return false;
-        const u8 c = characters[((modifiers & ZPlatformKeyPress::kShift) ? 1u : 0u) + (caps ? 2u : 0u)];
-        return c && InsertChar(c);
-    }
-    }
+    if (!text || !Line().Insert(static_cast<char>(c)))
+        return false;
     Stamp();
-    return false;
+    return true;
 }
 
 bool ZTextEntryBuffer::HandleKeys()
@@ -170,7 +114,10 @@ bool ZTextEntryBuffer::HandleKeys()
     for (const ZPlatformKeyPress& press : input->presses)
     {
         listed[press.key] = true;
-        result = ApplyPress(press.key, press.modifiers, input->keyChars[press.key], caps) || result;
+        const ZLineEdit::Result pressed = Line().ApplyPress(press, input->keyChars[press.key], caps);
+        if (pressed != ZLineEdit::kNothing)
+            Stamp();
+        result = pressed == ZLineEdit::kChanged || result;
     }
 
     // Typing: every key is tested (which keeps its auto-repeat current), the
@@ -185,7 +132,7 @@ bool ZTextEntryBuffer::HandleKeys()
         input->GetTypingOrder(order);
         for (u8 key : order)
         {
-            if (IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(key, input) || listed[key])
+            if (ZLineEdit::IsTypingExcluded(key) || !ZConsole::KeyRepeatTriggered(key, input) || listed[key])
                 continue;
             const u8 c = input->keyChars[key][column];
             if (!c || inserted)
@@ -195,40 +142,24 @@ bool ZTextEntryBuffer::HandleKeys()
         }
     }
 
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && !listed[ZKeyCodes::kBackspace] && cursor > 0)
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kBackspace, input) && !listed[ZKeyCodes::kBackspace] &&
+        Line().Backspace())
     {
-        std::memmove(text + cursor - 1, text + cursor, static_cast<size_t>(length - cursor + 1));
-        --length;
-        --cursor;
         Stamp();
         result = true;
     }
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kDelete, input) && !listed[ZKeyCodes::kDelete] && cursor < length)
+    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kDelete, input) && !listed[ZKeyCodes::kDelete] && Line().Delete())
     {
-        std::memmove(text + cursor, text + cursor + 1, static_cast<size_t>(length - cursor));
-        --length;
         Stamp();
         result = true;
     }
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kLeft, input) && !listed[ZKeyCodes::kLeft])
+    // Left and Right with their repeat, Home and End on the press.
+    for (const u8 key : {ZKeyCodes::kLeft, ZKeyCodes::kRight, ZKeyCodes::kHome, ZKeyCodes::kEnd})
     {
-        cursor = cursor > 0 ? cursor - 1 : 0;
-        Stamp();
-    }
-    if (ZConsole::KeyRepeatTriggered(ZKeyCodes::kRight, input) && !listed[ZKeyCodes::kRight])
-    {
-        cursor = cursor < length ? cursor + 1 : length;
-        Stamp();
-    }
-    if (Pressed(input, ZKeyCodes::kHome) && !listed[ZKeyCodes::kHome])
-    {
-        cursor = 0;
-        Stamp();
-    }
-    if (Pressed(input, ZKeyCodes::kEnd) && !listed[ZKeyCodes::kEnd])
-    {
-        cursor = length;
-        Stamp();
+        const bool repeats = key == ZKeyCodes::kLeft || key == ZKeyCodes::kRight;
+        if ((repeats ? ZConsole::KeyRepeatTriggered(key, input) : Pressed(input, key)) && !listed[key] &&
+            Line().Move(key))
+            Stamp();
     }
     if (ctrl && Pressed(input, ZKeyCodes::kC))
     {

@@ -10,6 +10,8 @@
 #include "core/ZString.h"
 #include "core/ZTypes.h"
 
+struct ZLineEdit;
+
 class ZTextEntryBuffer
 {
 public:
@@ -60,6 +62,6 @@ public:
 
 private:
     void Stamp() { lastEditTime = Now(); }
-    // One press of the list (see HandleKeys); true when the text changed.
-    bool ApplyPress(u8 key, u8 modifiers, const u8 (&characters)[4], bool caps);
+    // The text, for the shared line editing (only while it is allocated).
+    ZLineEdit Line();
 };

@@ -74,6 +74,31 @@ bool Differs(u32 p, u32 q)
     return false;
 }
 
+// Where two pictures of one size differ: the pixels and their rows and
+// columns.
+struct Band
+{
+    std::vector<size_t> pixels;
+    int top = 0, bottom = -1, left = 0, right = -1;
+    int Rows() const { return bottom - top + 1; }
+};
+
+Band Difference(const std::vector<u32>& a, const std::vector<u32>& b, int width)
+{
+    Band band;
+    band.top = band.left = 1 << 30;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (Differs(a[i], b[i]))
+        {
+            band.pixels.push_back(i);
+            band.top = std::min(band.top, static_cast<int>(i / width));
+            band.bottom = std::max(band.bottom, static_cast<int>(i / width));
+            band.left = std::min(band.left, static_cast<int>(i % width));
+            band.right = std::max(band.right, static_cast<int>(i % width));
+        }
+    return band;
+}
+
 void CheckCopyrightLine(OstrelGame* game, int width, int height)
 {
     const std::string where = std::to_string(width) + "x" + std::to_string(height);
@@ -98,18 +123,27 @@ void CheckCopyrightLine(OstrelGame* game, int width, int height)
     title->copyrightText = copyright;
     ASSERT_EQ(withLine.size(), static_cast<size_t>(width) * height) << where;
     ASSERT_EQ(withoutLine.size(), withLine.size()) << where;
-    std::vector<size_t> line;
-    int top = height, bottom = 0;
-    for (size_t i = 0; i < withLine.size(); ++i)
-        if (Differs(withLine[i], withoutLine[i]))
-        {
-            line.push_back(i);
-            top = std::min(top, static_cast<int>(i / width));
-            bottom = std::max(bottom, static_cast<int>(i / width));
-        }
-    ASSERT_GT(line.size(), 200u) << where << ": the copyright line is not shown";
-    EXPECT_GT(top, height / 2) << where << ": the line is shown in the lower half";
-    EXPECT_LT(bottom, height) << where;
+    const Band line = Difference(withLine, withoutLine, width);
+    ASSERT_GT(line.pixels.size(), 200u) << where << ": the copyright line is not shown";
+    EXPECT_GT(line.top, height / 2) << where << ": the line is shown in the lower half";
+    // And whole: as tall as its text shown at the press-start line's place,
+    // well inside the picture (the glass bends a line lower down, which
+    // only makes it taller), and clear of the picture's edges.
+    const ZString pressStart = title->pressStartText;
+    title->pressStartText = copyright;
+    title->copyrightText = ZString();
+    const std::vector<u32> higher = Picture(game);
+    title->pressStartText = ZString();
+    const Band whole = Difference(higher, Picture(game), width);
+    title->pressStartText = pressStart;
+    title->copyrightText = copyright;
+    ASSERT_GT(whole.pixels.size(), 200u) << where << ": the line's text is not shown higher up";
+    EXPECT_LT(whole.bottom, line.top) << where;
+    EXPECT_GE(line.Rows(), whole.Rows() - 1) << where << ": the line is cut (" << line.Rows() << " rows of "
+                                             << whole.Rows() << ")";
+    EXPECT_GT(line.left, 0) << where;
+    EXPECT_LT(line.right, width - 1) << where;
+    EXPECT_LT(line.bottom, height - 1) << where;
 
     // The main page with Continue chosen: its entries' panel and the
     // thumbnail's frame are up.
@@ -120,11 +154,11 @@ void CheckCopyrightLine(OstrelGame* game, int width, int height)
     const std::vector<u32> mainPage = Picture(game);
     ASSERT_EQ(mainPage.size(), withLine.size()) << where;
     int covered = 0;
-    for (size_t i : line)
+    for (size_t i : line.pixels)
         if (Differs(mainPage[i], withLine[i]))
             ++covered;
-    EXPECT_EQ(covered, 0) << where << ": of the copyright line's " << line.size()
-                          << " pixels, the main page changes some (rows " << top << " to " << bottom << ")";
+    EXPECT_EQ(covered, 0) << where << ": of the copyright line's " << line.pixels.size()
+                          << " pixels, the main page changes some (rows " << line.top << " to " << line.bottom << ")";
 
     menus->CloseAll(0);
     RunMenusUntil(game, [&] { return menus->GetTopMenu() == nullptr; });

@@ -237,21 +237,10 @@ TEST_F(ConsoleInputTest, AKeyFloodReachesTheLineWholeAndInOrder)
     ZInputDevices::ClearKeyboardAndMouse();
     input->InitInputDevices(nullptr, nullptr);
     input->BuildKeyCharTable();
-    const auto type = [&](const char* text) {
+    const auto type = [](const char* text) {
         for (const char* p = text; *p; ++p)
         {
-            const bool capital = *p >= 'A' && *p <= 'Z';
-            const char lower = capital ? static_cast<char>(*p - 'A' + 'a') : *p;
-            const SDL_Scancode key = lower == ' '    ? SDL_SCANCODE_SPACE
-                                     : lower == '\b' ? SDL_SCANCODE_BACKSPACE
-                                     : lower == '\n' ? SDL_SCANCODE_RETURN
-                                                     : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
-            if (capital)
-                InjectKey(SDL_SCANCODE_LSHIFT, true);
-            InjectKey(key, true);
-            InjectKey(key, false);
-            if (capital)
-                InjectKey(SDL_SCANCODE_LSHIFT, false);
+            InjectTypedChar(*p);
             // Between letters the player taps a key that types nothing.
             for (int tap = 0; tap < 40; ++tap)
             {

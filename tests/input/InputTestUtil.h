@@ -95,6 +95,27 @@ inline void InjectKey(SDL_Scancode scancode, bool down)
     SDL_PushEvent(&e);
 }
 
+// Pushes the key events of typing one character: a letter (a capital with
+// the left Shift held around its key), a space, a full stop, '\b'
+// (Backspace) or '\n' (Enter). Returns how many events it pushed.
+inline int InjectTypedChar(char c)
+{
+    const bool capital = c >= 'A' && c <= 'Z';
+    const char lower = capital ? static_cast<char>(c - 'A' + 'a') : c;
+    const SDL_Scancode key = lower == ' '    ? SDL_SCANCODE_SPACE
+                             : lower == '.'  ? SDL_SCANCODE_PERIOD
+                             : lower == '\b' ? SDL_SCANCODE_BACKSPACE
+                             : lower == '\n' ? SDL_SCANCODE_RETURN
+                                             : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+    if (capital)
+        InjectKey(SDL_SCANCODE_LSHIFT, true);
+    InjectKey(key, true);
+    InjectKey(key, false);
+    if (capital)
+        InjectKey(SDL_SCANCODE_LSHIFT, false);
+    return capital ? 4 : 2;
+}
+
 // Drains the event queue through the engine's pump; true when a device
 // change was among the events.
 inline bool PumpEvents()

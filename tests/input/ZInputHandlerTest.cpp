@@ -365,18 +365,7 @@ TEST_F(InputHandlerTest, AKeyFloodIsTakenAtOnceAndLosesNoPress)
     {
         for (char c : sentence)
         {
-            const bool capital = c >= 'A' && c <= 'Z';
-            const char lower = capital ? static_cast<char>(c - 'A' + 'a') : c;
-            const SDL_Scancode key = lower == ' '   ? SDL_SCANCODE_SPACE
-                                     : lower == '.' ? SDL_SCANCODE_PERIOD
-                                                    : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
-            if (capital)
-                InjectKey(SDL_SCANCODE_LSHIFT, true);
-            InjectKey(key, true);
-            InjectKey(key, false);
-            if (capital)
-                InjectKey(SDL_SCANCODE_LSHIFT, false);
-            changes += capital ? 4 : 2;
+            changes += InjectTypedChar(c);
         }
         typed += sentence;
     }

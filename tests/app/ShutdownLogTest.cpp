@@ -66,7 +66,8 @@ void DrawnFrames(GameRun& run, int count)
         run.Step(true);
 }
 
-// What a player does in a session, every frame drawn: New Game, a save
+// What a player does in a session, every frame drawn: on the title to
+// Options and back, New Game, a save
 // among the walkers of the meadow's second room, the campaign started
 // again with the save present (its states loaded), the sword swung (its
 // blade comes and goes), the pause menu opened, on through Options and the
@@ -74,6 +75,15 @@ void DrawnFrames(GameRun& run, int count)
 // closed.
 void PlayASession(GameRun& run)
 {
+    OstrelTitleMenu* title = GameRun::TopMenuAs<OstrelTitleMenu>();
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->pressStartShown);
+    ASSERT_TRUE(run.PressMenu("Accept"));
+    ASSERT_TRUE(run.AcceptMenuEntry("Options"));
+    DrawnFrames(run, 30);
+    ASSERT_TRUE(run.PressMenu("Cancel"));
+    ASSERT_EQ(GameRun::TopMenu(), title);
+    DrawnFrames(run, 30);
     ASSERT_TRUE(run.NewGameFromTitle());
     ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 0));
     ASSERT_NE(GameRun::FindByGuid(0x22), nullptr) << "a walker";

@@ -4,8 +4,9 @@
 // as a player ends it: by SIGTERM, by SIGINT or by closing the window. The
 // loop then runs on as the program's does until the pump answers that the
 // game ends, and the game shuts down. A played session logs none either:
-// started with a save in the home, the sword swung, the pause menu, a
-// television tuner page and the console opened, ended by SIGTERM.
+// from the title with the intro drawn, a save made and the campaign started
+// again with it, the sword swung, the pause menu, a television tuner page
+// and the console opened, ended by SIGTERM.
 #include <csignal>
 #include <functional>
 #include <string>
@@ -128,8 +129,7 @@ std::string WarningsAfterTheEnd(GameRun::Begin begin, End end, bool drawn = fals
     {
         GameRun run(home, begin, GameRun::kVideo, drawn);
         EXPECT_TRUE(begin == GameRun::kFromTitle ? run.AtTitle() : run.Started());
-        for (int frame = 0; frame < 30; ++frame)
-            run.Step(true);
+        DrawnFrames(run, 30);
         EXPECT_GT(ZShaderMgr::GetInstance()->GetRefCount(ZHashedString("Sprites Shader")), 0)
             << "no sprite is drawn";
         if (play)

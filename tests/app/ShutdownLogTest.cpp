@@ -68,12 +68,11 @@ void DrawnFrames(GameRun& run, int count)
 }
 
 // What a player does in a session, every frame drawn: on the title to
-// Options and back, New Game, a save
-// among the walkers of the meadow's second room, the campaign started
-// again with the save present (its states loaded), the sword swung (its
-// blade comes and goes), the pause menu opened, on through Options and the
-// television menu to its shape page and back out, the console opened and
-// closed.
+// Options and back, New Game, a save among the walkers of the meadow's
+// second room, the campaign started again with the save present (its
+// states loaded), the sword swung (its blade comes and goes), the pause
+// menu opened, on through Options and the television menu to its shape
+// page and back out, the console opened and closed.
 void PlayASession(GameRun& run)
 {
     OstrelTitleMenu* title = GameRun::TopMenuAs<OstrelTitleMenu>();
@@ -187,5 +186,6 @@ TEST(ShutdownLogTest, ACleanRunShutsDownWithoutWarnings)
 
 TEST(ShutdownLogTest, APlayedSessionLogsNoWarning)
 {
-    RunGameInChild([] { EXPECT_EQ(WarningsAfterTheEnd(GameRun::kFromTitle, End::kTerminate, true, &PlayASession), ""); });
+    RunGameInChild(
+        [] { EXPECT_EQ(WarningsAfterTheEnd(GameRun::kFromTitle, End::kTerminate, true, &PlayASession), ""); });
 }

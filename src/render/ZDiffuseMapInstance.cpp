@@ -8,8 +8,7 @@ ZDiffuseMapInstance::~ZDiffuseMapInstance()
     shader = nullptr;
     if (texture)
     {
-        if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
-            textures->ReleaseTexture(textureName);
+        ZReleaseDrawnTexture(textureName);
         texture = nullptr;
     }
 }
@@ -41,5 +40,5 @@ void ZDiffuseMapInstance::SetTexture(ZHashedString name, const char* fileName)
     textureName = name;
     texture = ZTextureMgr::GetInstance()->AcquireTexture(fileName, name);
     if (old)
-        ZTextureMgr::GetInstance()->ReleaseTexture(oldName);
+        ZReleaseDrawnTexture(oldName);
 }

@@ -473,6 +473,13 @@ void ZEffectParam::SetTexture(ZHashedString textureId)
         ZShaderMgr::lastResult = current->SetTexture(handle, texture->texture);
 }
 
+void ZEffectParam::ResetOnItsEffect()
+{
+    ZShaderMgr::SetCurrentEffect(effect ? effect->effectInterface : nullptr);
+    ZShaderMgr::openPassCount = 0;
+    Reset();
+}
+
 void ZEffectParam::Reset()
 {
     if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
@@ -654,11 +661,21 @@ void OnParamTextureDeleted(ZEffectParam* param, const ZTexture* texture)
             texture ? texture->id.GetString() : "", param->name.GetString(),
             effectInterface && effectInterface == ZShaderMgr::GetCurrentEffect() ? "active" : "inactive",
             effect ? effect->id.GetString() : ""));
-    ZShaderMgr::SetCurrentEffect(effectInterface);
-    ZShaderMgr::openPassCount = 0;
-    param->Reset();
+    param->ResetOnItsEffect();
 }
 }  // namespace
+
+void ZReleaseDrawnTexture(ZHashedString textureId)
+{
+    ZTextureMgr* textures = ZTextureMgr::GetExisting();
+    if (!textures)
+        return;
+    if (textures->GetRefCount(textureId) == 1)
+        if (const ZTexture* texture = textures->FindTexture(textureId))
+            for (ZEffectParam* param : textures->GetParamsShowing(texture))
+                param->ResetOnItsEffect();
+    textures->ReleaseTexture(textureId);
+}
 
 ZFxEffect* ZShaderMgr::currentEffect = nullptr;
 u32 ZShaderMgr::openPassCount = 0;

@@ -153,6 +153,9 @@ public:
     virtual void SetMatrixArray(const f32* values, u32 count);
     virtual void SetTexture(ZHashedString textureId);
     virtual void Reset();
+    // Makes the parameter's effect the current one (no pass open) and
+    // resets the parameter there.
+    void ResetOnItsEffect();
     virtual ZEffectParam* Clone() const;
 
     ZFxHandle handle;
@@ -227,6 +230,13 @@ public:
 private:
     void ReadParam(const ZFxParam& param);
 };
+
+// Releases one reference of a texture that its holder, a drawable, gives to
+// a shared effect's texture parameter whenever it is drawn. The parameter
+// keeps the texture of the drawable drawn last, after that drawable has gone;
+// so at the last reference the parameters still showing the texture let go
+// of it first, and it is not deleted under them.
+void ZReleaseDrawnTexture(ZHashedString textureId);
 
 class ZShaderMgr
 {

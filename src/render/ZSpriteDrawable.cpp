@@ -10,8 +10,7 @@ ZSpriteDrawable::ZSpriteDrawable(ZDrawable* mesh, ZShaderBase* spriteShader) : Z
 ZSpriteDrawable::~ZSpriteDrawable()
 {
     if (texture)
-        if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
-            textures->ReleaseTexture(textureName);
+        ZReleaseDrawnTexture(textureName);
     texture = nullptr;
     shader = nullptr;
 }
@@ -25,7 +24,7 @@ void ZSpriteDrawable::SetTexture(const char* fileName, ZHashedString name, ZBitm
     textureName = name;
     texture = ZTextureMgr::StaticAcquireTexture(fileName, name, callback);
     if (old)
-        ZTextureMgr::GetInstance()->ReleaseTexture(oldName);
+        ZReleaseDrawnTexture(oldName);
 }
 
 bool ZSpriteDrawable::SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* owner)

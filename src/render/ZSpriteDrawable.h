@@ -7,7 +7,8 @@
 // as a render instance of the shared mesh, so the parameters it answers
 // are those an effect declares with the scope "RendInst".
 //
-// Deleting it releases its texture and its reference on the mesh.
+// Deleting it releases its texture (taken off the effect's parameters first
+// when that is its last reference) and its reference on the mesh.
 #pragma once
 
 #include "core/ZHashedString.h"

@@ -330,13 +330,18 @@ ZTexture* ZTextureMgr::GetParamTexture(ZEffectParam* param) const
     return node ? node->value : nullptr;
 }
 
-void ZTextureMgr::ClearParamReferences(ZTexture* texture)
+ZArray<ZEffectParam*> ZTextureMgr::GetParamsShowing(const ZTexture* texture) const
 {
     ZArray<ZEffectParam*> params;
     for (auto it = paramRefs.Begin(); it.IsValid(); it.Next())
         if (it.Value() == texture)
             params.Add(it.Key());
-    for (ZEffectParam* param : params)
+    return params;
+}
+
+void ZTextureMgr::ClearParamReferences(ZTexture* texture)
+{
+    for (ZEffectParam* param : GetParamsShowing(texture))
     {
         if (gParamResetHook)
             gParamResetHook(param, texture);

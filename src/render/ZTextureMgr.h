@@ -6,6 +6,7 @@
 // instead of leaving it pointing at a deleted texture.
 #pragma once
 
+#include "core/ZArray.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
 #include "core/ZTypes.h"
@@ -98,6 +99,8 @@ public:
 
     void SetParamTexture(ZEffectParam* param, ZHashedString id);
     ZTexture* GetParamTexture(ZEffectParam* param) const;
+    // The parameters that show the texture.
+    ZArray<ZEffectParam*> GetParamsShowing(const ZTexture* texture) const;
     static void SetParamResetHook(ParamResetHook hook);
 
 private:

@@ -116,6 +116,9 @@ ZVTLMeshPass::ZVTLMeshPass()
 
 ZVTLMeshPass::~ZVTLMeshPass()
 {
+    // The effect's parameters let go of the mask before it goes (the
+    // effect and the grid go afterwards, with the resources).
+    ResetParams();
     if (ZTextureMgr* textures = ZTextureMgr::GetExisting())
         textures->ReleaseTexture(maskTexture);
 }

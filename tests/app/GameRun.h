@@ -184,9 +184,10 @@ public:
     // the loop until the player stands in the demo campaign.
     explicit GameRun(ScopedHome& home, const std::string& video = kVideo) : GameRun(home, kQuickStart, video) {}
 
-    // As above; from the title, the loop runs (one fixed step a frame) until
-    // the title's press-start page has faded in and takes input.
-    GameRun(ScopedHome& home, Begin begin, const std::string& video = kVideo)
+    // As above; from the title, the loop runs (one fixed step a frame, each
+    // drawn when asked: the intro is then on screen as it plays) until the
+    // title's press-start page has faded in and takes input.
+    GameRun(ScopedHome& home, Begin begin, const std::string& video = kVideo, bool drawn = false)
     {
         const std::string quick = begin == kQuickStart ? "QuickStart: true\r\n" : "";
         game = StartGameInHome(home, quick + "DoLogging: true\r\n\r\n[Video]\r\nFullscreen: false\r\n" + video);
@@ -209,7 +210,7 @@ public:
         CheckLog();
         if (begin == kFromTitle)
             for (int frame = 0; frame < 60 * 30 && !AtTitle(); ++frame)
-                Step();
+                Step(drawn);
     }
 
     bool Started() const { return InCampaign() && replay->mode == ZInputReplay::kModePlaying; }

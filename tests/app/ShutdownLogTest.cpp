@@ -3,11 +3,18 @@
 // frames drawn (the player's and the title's sprites on screen), then ended
 // as a player ends it: by SIGTERM, by SIGINT or by closing the window. The
 // loop then runs on as the program's does until the pump answers that the
-// game ends, and the game shuts down.
+// game ends, and the game shuts down. A played session logs none either:
+// from the title with the intro drawn, a save made and the campaign started
+// again with it, the sword swung, the pause menu, a television tuner page
+// and the console opened, ended by SIGTERM.
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "GameRun.h"
+#include "entity/ZSaveData.h"
+#include "game/app/menus/CRTTunerPages.h"
+#include "input/InputTestUtil.h"
 #include "render/ZEffect.h"
 
 namespace
@@ -46,20 +53,86 @@ void EndTheRun(OstrelGame* game, End end)
     SDL_PushEvent(&e);
 }
 
-// The log's lines that warn, after a run of the kind given has been ended
-// the way given.
-std::string WarningsAfterTheEnd(GameRun::Begin begin, End end)
+// Taps a key between two frames, then runs the frame.
+void Tap(GameRun& run, SDL_Scancode key)
+{
+    InjectKey(key, true);
+    InjectKey(key, false);
+    run.Step(true);
+}
+
+void DrawnFrames(GameRun& run, int count)
+{
+    for (int frame = 0; frame < count; ++frame)
+        run.Step(true);
+}
+
+// What a player does in a session, every frame drawn: on the title to
+// Options and back, New Game, a save among the walkers of the meadow's
+// second room, the campaign started again with the save present (its
+// states loaded), the sword swung (its blade comes and goes), the pause
+// menu opened, on through Options and the television menu to its shape
+// page and back out, the console opened and closed.
+void PlayASession(GameRun& run)
+{
+    OstrelTitleMenu* title = GameRun::TopMenuAs<OstrelTitleMenu>();
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(title->pressStartShown);
+    ASSERT_TRUE(run.PressMenu("Accept"));
+    ASSERT_TRUE(run.AcceptMenuEntry("Options"));
+    DrawnFrames(run, 30);
+    ASSERT_TRUE(run.PressMenu("Cancel"));
+    ASSERT_EQ(GameRun::TopMenu(), title);
+    DrawnFrames(run, 30);
+    ASSERT_TRUE(run.NewGameFromTitle());
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 0));
+    ASSERT_NE(GameRun::FindByGuid(0x22), nullptr) << "a walker";
+    DrawnFrames(run, 30);
+    run.game->PrepareForceSave();
+    ASSERT_TRUE(ZSaveData::GetInstance()->SaveSlot(0));
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 0, 0));
+    DrawnFrames(run, 30);
+
+    ASSERT_TRUE(run.Play("group Gameplay\npress Interact 0.2\n"));
+    run.StepToEnd();
+    DrawnFrames(run, 90);
+    EXPECT_EQ(GameRun::FindEntity("Ostrel_Sword.zdd"), nullptr) << "the blade is put away";
+
+    ASSERT_TRUE(run.PressMenu("Pause", "General"));
+    ASSERT_TRUE(run.AcceptMenuEntry("Options"));
+    ASSERT_TRUE(run.AcceptMenuEntry("CRT"));
+    ASSERT_TRUE(run.AcceptMenuEntry("TunerButton_Shape"));
+    ASSERT_NE(GameRun::TopMenuAs<CRTShapeMenu>(), nullptr);
+    DrawnFrames(run, 30);
+    for (int page = 0; page < 4 && GameRun::TopMenu(); ++page)
+        ASSERT_TRUE(run.PressMenu("Cancel"));
+    ASSERT_EQ(GameRun::TopMenu(), nullptr);
+    EXPECT_FALSE(run.game->IsPaused());
+
+    Tap(run, SDL_SCANCODE_GRAVE);
+    ASSERT_TRUE(run.game->Console.IsOpen());
+    DrawnFrames(run, 30);
+    Tap(run, SDL_SCANCODE_GRAVE);
+    EXPECT_FALSE(run.game->Console.IsOpen());
+    DrawnFrames(run, 30);
+}
+
+// The log's lines that warn, after a run of the kind given (its start
+// drawn or not), played as given, has been ended the way given.
+std::string WarningsAfterTheEnd(GameRun::Begin begin, End end, bool drawn = false,
+                                const std::function<void(GameRun&)>& play = {})
 {
     ScopedHome home;
     OstrelGame* game = nullptr;
     bool ended = false;
     {
-        GameRun run(home, begin);
+        GameRun run(home, begin, GameRun::kVideo, drawn);
         EXPECT_TRUE(begin == GameRun::kFromTitle ? run.AtTitle() : run.Started());
-        for (int frame = 0; frame < 30; ++frame)
-            run.Step(true);
+        DrawnFrames(run, 30);
         EXPECT_GT(ZShaderMgr::GetInstance()->GetRefCount(ZHashedString("Sprites Shader")), 0)
             << "no sprite is drawn";
+        if (play)
+            play(run);
         game = run.game;
         EndTheRun(game, end);
         // The program's loop (ZBaseGame::run) until the pump answers that
@@ -109,4 +182,10 @@ TEST(ShutdownLogTest, ACleanRunShutsDownWithoutWarnings)
         SCOPED_TRACE(std::string(c.begin == GameRun::kFromTitle ? "to the title, " : "quick start, ") + Name(c.end));
         RunGameInChild([c] { EXPECT_EQ(WarningsAfterTheEnd(c.begin, c.end), ""); });
     }
+}
+
+TEST(ShutdownLogTest, APlayedSessionLogsNoWarning)
+{
+    RunGameInChild(
+        [] { EXPECT_EQ(WarningsAfterTheEnd(GameRun::kFromTitle, End::kTerminate, true, &PlayASession), ""); });
 }

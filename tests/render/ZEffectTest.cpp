@@ -206,3 +206,54 @@ TEST(EffectFileTest, BadFilesAreRefusedWithTheirLine)
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
     }
 }
+
+// A texture that a shared effect's parameter still shows (its drawable was
+// drawn last) goes at its last release. Released by its holder as a texture
+// it drew, the parameter lets go of it first and no warning is logged; a
+// plain release finds the parameter still showing it, warns and resets it.
+// Either way the parameter and the effect show nothing afterwards, and an
+// earlier release leaves the parameter as it was.
+TEST_F(EffectTest, ADrawnTextureLeavesTheParametersShowingItBeforeItsLastRelease)
+{
+    InitEffects(4, 4);
+    Write("reflect.fxo", std::string(kReflected) + kTrivialCode);
+    ZEffect* effect = ZShaderMgr::StaticAcquireEffect("reflect.fxo", ZHashedString("reflect"));
+    ZEffectParam* t = effect->GetScopeList(1).params[1];
+    ASSERT_EQ(t->name, ZHashedString("t"));
+    ZTextureMgr* textures = ZTextureMgr::GetInstance();
+    ZLog::SetEnabledQuery([] { return true; });
+    const struct
+    {
+        const char* id;
+        bool drawn;
+    } cases[] = {{"drawn", true}, {"plain", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const ZHashedString id(c.id);
+        const auto release = [&] { c.drawn ? ZReleaseDrawnTexture(id) : textures->ReleaseTexture(id); };
+        ZTextureMgr::StaticAcquireBlankTexture(id, 2, 2);
+        ZTexture* texture = ZTextureMgr::StaticAcquireBlankTexture(id, 2, 2);
+        effect->ResetParams();
+        t->SetTexture(id);
+        // Another effect is drawing now.
+        ZShaderMgr::SetCurrentEffect(nullptr);
+
+        release();
+        EXPECT_EQ(textures->GetParamTexture(t), texture);
+
+        testing::internal::CaptureStdout();
+        release();
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(textures->FindTexture(id), nullptr);
+        EXPECT_EQ(textures->GetParamTexture(t), nullptr);
+        EXPECT_EQ(effect->effectInterface->GetTexture(ZHashedString("t")), nullptr);
+        EXPECT_EQ(logged.find("WARNING: Texture '" + std::string(c.id) +
+                              "' pending deletion is referenced by param 't' in inactive shader 'reflect'") !=
+                      std::string::npos,
+                  !c.drawn)
+            << logged;
+    }
+    ZLog::SetEnabledQuery(nullptr);
+    ZLog::DestroyInstance();
+}

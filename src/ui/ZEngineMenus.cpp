@@ -1,6 +1,7 @@
 #include "ui/ZEngineMenus.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/ZBaseGame.h"
 #include "render/ZFont.h"
@@ -176,6 +177,25 @@ ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
             current = joined;
             i = end;
             continue;
+        }
+        // A path with a space in a folder's name ("My Games") breaks after
+        // the slash before that folder, not at the space.
+        const std::string bytes(current.GetText(), static_cast<size_t>(current.Length()));
+        const size_t slash = bytes.rfind('/');
+        const size_t space = bytes.rfind(' ');
+        if (slash != std::string::npos && slash + 1 < bytes.size() && (space == std::string::npos || slash > space))
+        {
+            emit(current.Left(static_cast<i32>(slash + 1)));
+            current = current.Mid(static_cast<i32>(slash + 1), current.Length() - static_cast<i32>(slash + 1));
+            joined = current;
+            joined += " ";
+            joined += piece(i, end);
+            if (LineWidth(font, joined, scale) <= maxWidth)
+            {
+                current = joined;
+                i = end;
+                continue;
+            }
         }
         if (!current.IsEmpty())
             emit(current);

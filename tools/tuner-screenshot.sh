@@ -35,8 +35,8 @@ sleep 6
 $(click 512 384)
 $(click 512 244)
 $(click 512 256)
-mousemove $(screen 96 92)
+mousemove $(screen 300 92)
 sleep 0.5
-mousemove $(screen 100 92)"
+mousemove $(screen 304 92)"
 SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE=2 SCREENSHOT_INPUT="$INPUT" \
   "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/tuner-page.png" 12

@@ -1,6 +1,7 @@
 #include "ui/ZEngineMenus.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/ZBaseGame.h"
 #include "render/ZFont.h"
@@ -131,6 +132,124 @@ void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
     }
     element->text = shortened;
     element->RefreshLayout();
+}
+
+namespace
+{
+f32 LineWidth(ZFont* font, const ZString& line, f32 scale)
+{
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText(line.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    return width;
+}
+
+// One line of text (no breaks in it) wrapped to the width. Characters are
+// stepped whole: an inline picture is one and is never split.
+ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
+{
+    const i32 chars = line.CountChars();
+    const auto at = [&](i32 character) { return line.CharToByteOffset(character); };
+    const auto piece = [&](i32 from, i32 to) { return line.Mid(at(from), at(to) - at(from)); };
+    const auto isSpace = [&](i32 character) { return character < chars && line.GetText()[at(character)] == ' '; };
+    ZString wrapped;
+    ZString current;
+    const auto emit = [&](const ZString& text) {
+        if (!wrapped.IsEmpty())
+            wrapped += "\n";
+        wrapped += text;
+    };
+    for (i32 i = 0; i < chars;)
+    {
+        if (isSpace(i))
+        {
+            ++i;
+            continue;
+        }
+        i32 end = i;
+        while (end < chars && !isSpace(end))
+            ++end;
+        ZString joined = current;
+        if (!joined.IsEmpty())
+            joined += " ";
+        joined += piece(i, end);
+        if (LineWidth(font, joined, scale) <= maxWidth)
+        {
+            current = joined;
+            i = end;
+            continue;
+        }
+        // A path with a space in a folder's name ("My Games") breaks after
+        // the slash before that folder, not at the space.
+        const std::string bytes(current.GetText(), static_cast<size_t>(current.Length()));
+        const size_t slash = bytes.rfind('/');
+        const size_t space = bytes.rfind(' ');
+        if (slash != std::string::npos && slash + 1 < bytes.size() && (space == std::string::npos || slash > space))
+        {
+            emit(current.Left(static_cast<i32>(slash + 1)));
+            current = current.Mid(static_cast<i32>(slash + 1), current.Length() - static_cast<i32>(slash + 1));
+            joined = current;
+            joined += " ";
+            joined += piece(i, end);
+            if (LineWidth(font, joined, scale) <= maxWidth)
+            {
+                current = joined;
+                i = end;
+                continue;
+            }
+        }
+        if (!current.IsEmpty())
+            emit(current);
+        current = ZString();
+        // A word wider than a line: the most of it that fits, up to and
+        // including its last slash there when it has one.
+        while (i < end && LineWidth(font, piece(i, end), scale) > maxWidth)
+        {
+            i32 fits = i + 1;
+            while (fits < end && LineWidth(font, piece(i, fits + 1), scale) <= maxWidth)
+                ++fits;
+            i32 cut = fits;
+            for (i32 k = fits; k > i + 1; --k)
+                if (line.GetText()[at(k - 1)] == '/')
+                {
+                    cut = k;
+                    break;
+                }
+            emit(piece(i, cut));
+            i = cut;
+        }
+        current = piece(i, end);
+        i = end;
+    }
+    if (!current.IsEmpty() || wrapped.IsEmpty())
+        emit(current);
+    return wrapped;
+}
+}  // namespace
+
+ZString ZWrapMenuText(ZFont* font, const ZString& text, f32 scale, f32 maxWidth)
+{
+    if (!font || !(maxWidth > 0.0f))
+        return text;
+    ZString wrapped;
+    i32 start = 0;
+    for (i32 i = 0; i <= text.Length();)
+    {
+        if (i < text.Length() && static_cast<u8>(text.GetText()[i]) == ZString::kInlineCodeByte)
+        {
+            i = std::min(i + ZString::kInlineCodeSize, text.Length());
+            continue;
+        }
+        if (i < text.Length() && text.GetText()[i] != '\n')
+        {
+            ++i;
+            continue;
+        }
+        wrapped += WrapLine(font, text.Mid(start, i - start), scale, maxWidth);
+        if (i < text.Length())
+            wrapped += "\n";
+        start = ++i;
+    }
+    return wrapped;
 }
 
 void ZCentreUnderlay(ZMenuUnderlay* underlay)

@@ -34,6 +34,10 @@ f32 ZMenuFontScale();
 // The widest a line of menu text may be: the 4:3 canvas less a margin of
 // 32 units on either side, so that it stays inside every window.
 constexpr f32 kMenuTextWidth = 960.0f;
+// The widest a selectable line on a panel may be: its glow spreads to
+// 150 % of it, so a line this wide keeps its glow within a panel of
+// kMenuTextWidth centred on it (ZCentreUnderlay).
+constexpr f32 kMenuRowWidth = kMenuTextWidth / 1.5f;
 // The least a text is shrunk to fit a width: this share of its own scale,
 // below which it would no longer be read with ease.
 constexpr f32 kMenuTextLeastShrink = 0.6f;
@@ -46,6 +50,11 @@ void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth = kMenuTe
 // The line as it fits the width at the scale: itself when it fits, else
 // its words that fit with "..." after them (ZFitMenuText).
 ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth);
+// The text with line breaks put in so that no line is wider than the width
+// at the scale: between words, and inside a word too long for a line after
+// a slash (a folder's path) or, with none, after the last character that
+// fits. Breaks already in the text stay.
+ZString ZWrapMenuText(ZFont* font, const ZString& text, f32 scale, f32 maxWidth);
 // Moves the underlay's centre to x = 512 and widens it to at least 960
 // units, keeping what it covered.
 void ZCentreUnderlay(ZMenuUnderlay* underlay);

@@ -155,6 +155,7 @@ void ZMenuElement::SetText(const ZString& value)
 {
     text = value;
     RefreshLayout();
+    SetQuadVisible(quadShown);
 }
 
 void ZMenuElement::GetBounds(ZVector2* min, ZVector2* max)
@@ -269,8 +270,20 @@ bool ZMenuElement::Contains(f32 x, f32 y) const
 
 void ZMenuElement::SetQuadVisible(bool visible)
 {
+    quadShown = visible;
     if (renderInstance)
-        renderInstance->enabled = visible;
+        renderInstance->enabled = visible && DrawsQuad();
+}
+
+// --- ZMenuLabel ------------------------------------------------------------------
+
+bool ZMenuLabel::DrawsQuad() const
+{
+    const char* bytes = text.GetText();
+    for (i32 i = 0; i < text.Length(); ++i)
+        if (bytes[i] != ' ' && bytes[i] != '\n')
+            return true;
+    return false;
 }
 
 // --- ZMenuImage ------------------------------------------------------------------

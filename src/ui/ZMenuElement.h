@@ -112,8 +112,11 @@ public:
     // Inclusive on all four edges.
     bool Contains(f32 x, f32 y) const;
     ZHashedString GetName() const { return name; }
-    // Shows or hides the element's quad.
+    // Shows or hides the element's quad (an element that draws none keeps
+    // it hidden until it does).
     void SetQuadVisible(bool visible);
+    // Whether the element draws its quad behind its text: true.
+    virtual bool DrawsQuad() const { return true; }
 
     // The shared quad and the number of live elements.
     static ZDrawable* GetSharedQuad();
@@ -132,6 +135,8 @@ public:
     ZHashedString name;
     bool pressed = false;
     ZRenderObjectRef* renderInstance = nullptr;
+    // The quad's visibility as last set (SetQuadVisible).
+    bool quadShown = false;
 };
 
 // Text that is never selected, never hit by the pointer and drawn in the
@@ -141,6 +146,9 @@ class ZMenuLabel : public ZMenuElement
 public:
     bool IsDisabled() override { return false; }
     bool IsSelectable() override { return false; }
+    // A label with nothing to read (blank, a placeholder's spaces) draws no
+    // quad: the glow would stand alone as a bar.
+    bool DrawsQuad() const override;
 };
 
 // A picture over the whole canvas: anchored at the canvas centre and

@@ -216,16 +216,21 @@ ZString ZLanguageHelpMenu::GetHelpText()
     const ZBaseGame* game = ZBaseGame::GetExistingGame();
     const ZHashedString address = game ? ZHashedString::FromValue(game->ContactEmail) : ZHashedString();
     const char* text = address.IsNull() ? nullptr : address.GetString();
-    const char* contact = text && *text ? text : "<no address set>";
-    return ZString(ZTempString::Format(
+    ZString help(
         "Would you like to help translate this game?\n\n"
         "The Export button below writes all of the game's string tables into a folder named English in "
         "your localization folder. Put translated copies of them in a new folder beside it, named after your "
         "language: the game finds them the next time it is played.\n\n"
         "Each line of a table holds a key, then a colon or an equals sign, then the value. Change only the "
-        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.\n\n"
-        "If you would like your translation to be part of the official game, write to us at %s. Thank you!",
-        contact));
+        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.\n\n");
+    // Without an address the last paragraph names none.
+    if (text && *text)
+        help += ZTempString::Format(
+            "If you would like your translation to be part of the official game, write to us at %s. Thank you!",
+            text);
+    else
+        help += "If you would like your translation to be part of the official game, let us know. Thank you!";
+    return help;
 }
 
 ZString ZLanguageHelpMenu::BuildExportedText(const ZString& format, const ZString& folder)
@@ -292,9 +297,11 @@ ZNoticeMenu::ZNoticeMenu()
 
 void ZNoticeMenu::SetMessage(ZString text)
 {
-    message->SetText(text);
+    // Long lines (a folder's whole path) wrap, so that the panel, and the
+    // message's glow within it, stay on every screen.
+    message->SetText(ZWrapMenuText(message->font, text, message->textScale, kMenuRowWidth));
     ClearUnderlays();
-    AddUnderlay(80.0f, 64.0f);
+    ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
 }
 
 void ZNoticeMenu::Dismiss()

@@ -70,25 +70,24 @@ ZVideoMenu::ZVideoMenu()
     resolution->name = Name(kResolution);
     resolution->kind = ZMenuElement::kHorizontalChoice;
     resolution->text = FormatResolution();
-    ZFitMenuText(resolution, 1.0f);
+    ZFitMenuText(resolution, 1.0f, kMenuRowWidth);
     ZMenuElement* windowing = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 300.0f);
     windowing->name = Name(kWindowing);
     windowing->kind = ZMenuElement::kHorizontalChoice;
     windowing->text = WindowingText();
-    ZFitMenuText(windowing, 1.0f);
+    ZFitMenuText(windowing, 1.0f, kMenuRowWidth);
     ZMenuElement* sync = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 356.0f);
     sync->name = Name(kVSync);
     sync->kind = ZMenuElement::kHorizontalChoice;
     sync->text = VSyncText();
-    ZFitMenuText(sync, 1.0f);
+    ZFitMenuText(sync, 1.0f, kMenuRowWidth);
     ZAddMenuText(this, new ZMenuElement(), "VideoMenu", "Brightness", 512.0f, 412.0f);
     ZMenuElement* colorBlind = ZAddMenuText(this, new ZMenuElement(), "OptionsMenu", "Accessibility", 512.0f, 468.0f);
     colorBlind->name = Name(kColorBlind);
 
-    ZMenuUnderlay* underlay = AddUnderlay(80.0f, 64.0f);
-    if (underlay->size.x < 960.0f)
-        underlay->size.x = 960.0f;
-    underlay->RefreshLayout();
+    // The choices are fitted to a row's width: the panel and their glows
+    // stay on screen.
+    ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
 }
 
 void ZVideoMenu::SelectCurrentResolution()
@@ -181,19 +180,19 @@ void ZVideoMenu::RefreshSpinners(i32 direction)
                 resolutionIndex = 0;
         }
         element->text = FormatResolution();
-        ZFitMenuText(element, 1.0f);
+        ZFitMenuText(element, 1.0f, kMenuRowWidth);
     }
     else if (name == Name(kWindowing))
     {
         windowingMode = ((windowingMode + direction) % 4 + 4) % 4;
         element->text = WindowingText();
-        ZFitMenuText(element, 1.0f);
+        ZFitMenuText(element, 1.0f, kMenuRowWidth);
     }
     else if (name == Name(kVSync))
     {
         vsync = !vsync;
         element->text = VSyncText();
-        ZFitMenuText(element, 1.0f);
+        ZFitMenuText(element, 1.0f, kMenuRowWidth);
     }
 }
 

@@ -570,7 +570,8 @@ TEST_F(GameOptionMenusTest, GameOptionsAudioAndCredits)
     for (u32 i = 0; i < 6; ++i)
     {
         EXPECT_EQ(credits->elements[i]->text.GetText(), Game("CreditsMenu", lines[i].key));
-        EXPECT_FLOAT_EQ(credits->elements[i]->anchor.x, lines[i].x);
+        // The block moves sideways as one, its indents kept.
+        EXPECT_FLOAT_EQ(credits->elements[i]->anchor.x - credits->elements[0]->anchor.x, lines[i].x - 256.0f);
         EXPECT_NEAR(credits->elements[i]->anchor.y, lines[i].y, 1e-3f);
         EXPECT_EQ(credits->elements[i]->IsSelectable(), i == 0);
     }

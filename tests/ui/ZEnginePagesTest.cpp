@@ -3,7 +3,10 @@
 // long question), the title page (demo mode, the exit question, a refused
 // new game, the picture's fade), the options hub, game options, the mouse
 // page and the about page.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "UIPagesTestUtil.h"
 #include "ui/ZMenuSlider.h"
@@ -201,6 +204,52 @@ TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
     EXPECT_EQ(shown.compare(lineBreak + 1, 6 + code.size(), "Jump: " + code), 0) << testing::PrintToString(shown.substr(lineBreak + 1));
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
     EXPECT_LE(element.size.x, 300.0f + 0.01f);
+}
+
+// Wrapping a notice's text: no line wider than the width, nothing lost;
+// a path breaks after a slash (also before a folder whose name holds a
+// space), a word with no slash between characters; breaks given stay.
+TEST_F(PagesTest, WrappedTextBreaksBetweenWordsAndAPathAfterASlash)
+{
+    const f32 scale = 0.5f * ZMenuFontScale();
+    f32 width = 0.0f, height = 0.0f;
+    font->MeasureText("/home/a.player/Documents/", 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+    const f32 line = width;
+    const struct
+    {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Short", {"Short"}},
+        {"", {""}},
+        {"First\n\nThird", {"First", "", "Third"}},
+        {"/home/a.player/Documents/My Games/Palovex/English/",
+         {"/home/a.player/Documents/", "My Games/Palovex/English/"}},
+        {"Written to /home/a.player/Documents/Palovex/", {"Written to", "/home/a.player/Documents/", "Palovex/"}},
+        {std::string(60, 'W'), {}},
+    };
+    for (const auto& c : cases)
+    {
+        const ZString wrapped = ZWrapMenuText(font.get(), ZString(c.text.c_str()), scale, line);
+        ZArray<ZString> parts;
+        ZString::Split(wrapped, ZString("\n"), parts);
+        std::vector<std::string> lines;
+        std::string joined;
+        for (const ZString& part : parts)
+        {
+            lines.push_back(part.GetText() ? part.GetText() : "");
+            joined += lines.back();
+            font->MeasureText(part.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+            EXPECT_LE(width, line + 0.01f) << c.text << ": " << lines.back();
+        }
+        if (!c.lines.empty())
+            EXPECT_EQ(lines, c.lines) << c.text;
+        std::string bare = c.text;
+        bare.erase(std::remove_if(bare.begin(), bare.end(), [](char ch) { return ch == ' ' || ch == '\n'; }),
+                   bare.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+        EXPECT_EQ(joined, bare) << "the text loses characters";
+    }
 }
 
 TEST_F(PagesTest, TheTitlePageListsItsEntriesAndAsksBeforeItExits)

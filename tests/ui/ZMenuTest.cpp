@@ -224,12 +224,18 @@ TEST_F(MenuTest, BackClosesUnlessTheMenuHandlesItAndBecomingTopSelectsTheFirst)
 {
     RecordingMenu* menu = OpenOnTop();
     Place(menu, new ZMenuLabel(), 512, 100);
+    menu->elements[0]->text = ZString("Label");
     Send(menu, kMenuEventBecameTop);
     EXPECT_EQ(menu->selected, 0);  // even a label
     EXPECT_TRUE(menu->elements[0]->renderInstance->enabled);
     Send(menu, kMenuEventCovered);
     EXPECT_FALSE(menu->elements[0]->renderInstance->enabled);
     Send(menu, kMenuEventRevealed);
+    EXPECT_TRUE(menu->elements[0]->renderInstance->enabled);
+    // A label with nothing to read shows no quad until it has a text.
+    menu->elements[0]->SetText(ZString(" \n "));
+    EXPECT_FALSE(menu->elements[0]->renderInstance->enabled);
+    menu->elements[0]->SetText(ZString("Label"));
     EXPECT_TRUE(menu->elements[0]->renderInstance->enabled);
 
     ZMenuMgr* menus = ZMenuMgr::GetInstance();

@@ -3,6 +3,7 @@
 // audio and accessibility pages (values, steps, the underlay, the mode, the
 // calibration picture and its frame), the notice box and the translators'
 // help with the string export into the player's folder.
+#include <algorithm>
 #include <filesystem>
 
 #include "UIPagesTestUtil.h"
@@ -357,8 +358,12 @@ TEST_F(SettingsPagesTest, TheNoticeRunsItsCallbackOnlyWithAnArgument)
 
 TEST_F(SettingsPagesTest, ExportWritesTheTablesIntoThePlayersEnglishFolder)
 {
+    // Without an address the help names none, and shows no placeholder.
     game->ContactEmail = ZHashedString("").GetValue();
-    EXPECT_NE(ZLanguageHelpMenu::GetHelpText().Find("<no address set>"), -1);
+    const std::string noAddress = ZLanguageHelpMenu::GetHelpText().GetText();
+    EXPECT_EQ(noAddress.find('<'), std::string::npos);
+    EXPECT_EQ(noAddress.find(" at "), std::string::npos);
+    EXPECT_NE(noAddress.find("let us know. Thank you!"), std::string::npos);
     game->ContactEmail = ZHashedString("translate@example.org").GetValue();
     EXPECT_NE(ZLanguageHelpMenu::GetHelpText().Find("translate@example.org"), -1);
 
@@ -384,7 +389,14 @@ TEST_F(SettingsPagesTest, ExportWritesTheTablesIntoThePlayersEnglishFolder)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
     ZNoticeMenu* notice = dynamic_cast<ZNoticeMenu*>(Top());
     ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(Text(notice->message), "The string tables were written to\n" + folder);
+    // The path wraps after a slash: its lines joined are the folder.
+    std::string shown = Text(notice->message);
+    const std::string first = "The string tables were written to\n";
+    ASSERT_EQ(shown.compare(0, first.size(), first), 0) << shown;
+    shown.erase(0, first.size());
+    EXPECT_NE(shown.find("/\n"), std::string::npos) << shown;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_EQ(shown, folder);
     // OK closes the notice and the help with it.
     Send(kMenuEventAccept);
     EXPECT_EQ(Top(), language);

@@ -1,8 +1,12 @@
 #include "game/app/menus/CRTTunerPages.h"
 
+#include <algorithm>
+
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelMenuText.h"
+#include "render/ZFont.h"
+#include "ui/ZEngineMenus.h"
 #include "ui/ZMenuMgr.h"
 #include "ui/ZMenuSlider.h"
 
@@ -84,10 +88,24 @@ void CRTTunerPage::AddDetent(ZMenuSpinner* slider, f32 value)
 void CRTTunerPage::BuildRows(const Row* rows, u32 count)
 {
     using namespace OstrelMenus;
-    ZMenuElement* back = Add(this, new ZMenuElement(), Engine("AudioMenu", "Back"), 64.0f, 656.0f, 1.0f,
+    // Back and the help stand high enough that their panel's border keeps
+    // clear of the canvas's bottom edge.
+    ZMenuElement* back = Add(this, new ZMenuElement(), Engine("AudioMenu", "Back"), 64.0f, 640.0f, 1.0f,
                              kMenuAlignTopLeft);
     // Three blank lines: the help panel's height before a row is chosen.
-    ZMenuElement* help = Add(this, new ZMenuLabel(), ZString(" \n \n "), 960.0f, 656.0f, 0.375f, kMenuAlignTopRight);
+    ZMenuElement* help = Add(this, new ZMenuLabel(), ZString(" \n \n "), 960.0f, 640.0f, 0.375f, kMenuAlignTopRight);
+    // The rows stand right of their labels, which keep Back's margin: the
+    // column moves right when the widest label would reach past it.
+    const f32 labelScale = 0.375f * ZMenuFontScale();
+    f32 column = 160.0f;
+    for (u32 r = 0; r < count && help->font; ++r)
+    {
+        const ZString label = Game("CRTTunerMenu", rows[r].variable);
+        f32 width = 0.0f, height = 0.0f;
+        help->font->MeasureText(label.GetText(), 0x7FFFFFFF, &width, &height, labelScale, labelScale, 0.0f, 0.0f,
+                                false);
+        column = std::max(column, back->anchor.x + width + 16.0f);
+    }
     for (u32 r = 0; r < count; ++r)
     {
         const Row& row = rows[r];
@@ -95,7 +113,7 @@ void CRTTunerPage::BuildRows(const Row* rows, u32 count)
         descKey += "Desc";
         const ZString helpText = Game("CRTTunerMenu", descKey.GetText());
         const ZString label = Game("CRTTunerMenu", row.variable);
-        AddSpinner(this, 160.0f, 64.0f + 28.0f * static_cast<f32>(r), 0.375f, 0.5f,
+        AddSpinner(this, column, 64.0f + 28.0f * static_cast<f32>(r), 0.375f, 0.5f,
                    row.section ? ZHashedString(row.section) : ZHashedString(), ZHashedString(row.variable), label,
                    helpText, help, row.format);
     }

@@ -7,6 +7,7 @@
 #include "render/ZRenderPass.h"
 #include "render/ZRenderer.h"
 #include "render/ZShader.h"
+#include "ui/ZEngineMenus.h"
 #include "ui/ZMenuMgr.h"
 
 using namespace OstrelMenus;
@@ -41,7 +42,10 @@ OstrelCRTMenu::OstrelCRTMenu()
                            1.0f, kMenuAlignCentre, ZHashedString("TunerButton_Camera"));
     resetButton = Add(this, new ZMenuElement(), Game("GameOptions", "Reset"), 512.0f, 448.0f, 1.0f,
                       kMenuAlignCentre, ZHashedString("ResetButton"));
-    AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
+    // Lines narrow enough that the panel and their glows stay on screen.
+    for (ZMenuElement* line : AllButFirst(this))
+        ZFitMenuText(line, 1.0f, kMenuRowWidth);
+    ZCentreUnderlay(AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f));
     AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
     UpdateEnabled();
 }
@@ -135,7 +139,8 @@ void OstrelCRTMenu::ToggleCRTSim()
     if (!element || element->GetName() != SwitchName())
         return;
     crtSim = !crtSim;
-    element->SetText(SwitchText());
+    element->text = SwitchText();
+    ZFitMenuText(element, 1.0f, kMenuRowWidth);
     if (OstrelGame* game = OstrelGame::GetExisting())
     {
         game->CRTSim = crtSim;

@@ -5,6 +5,7 @@
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/OstrelCRTMenu.h"
 #include "game/app/menus/OstrelMenuText.h"
+#include "ui/ZEngineMenus.h"
 #include "ui/ZMenuMgr.h"
 
 using namespace OstrelMenus;
@@ -64,14 +65,12 @@ OstrelGameOptionsMenu::OstrelGameOptionsMenu()
     handlesBack = true;
     const OstrelGame* game = OstrelGame::GetExisting();
     opaqueDialogBoxes = game && game->OpaqueDialogBoxes;
-    Add(this, new ZMenuElement(), SwitchText(), 512.0f, 384.0f, 1.0f, kMenuAlignCentre, DialogSwitchName())->kind =
-        ZMenuElement::kHorizontalChoice;
-    ZMenuUnderlay* panel = AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
-    if (panel->size.x < 960.0f)
-    {
-        panel->size.x = 960.0f;
-        panel->RefreshLayout();
-    }
+    ZMenuElement* spinner = Add(this, new ZMenuElement(), SwitchText(), 512.0f, 384.0f, 1.0f, kMenuAlignCentre,
+                                DialogSwitchName());
+    spinner->kind = ZMenuElement::kHorizontalChoice;
+    // Narrow enough that the panel and the line's glow stay on screen.
+    ZFitMenuText(spinner, 1.0f, kMenuRowWidth);
+    ZCentreUnderlay(AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f));
     AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
 }
 
@@ -99,7 +98,8 @@ void OstrelGameOptionsMenu::ToggleDialogBoxes()
     if (!element || element->GetName() != DialogSwitchName())
         return;
     opaqueDialogBoxes = !opaqueDialogBoxes;
-    element->SetText(SwitchText());
+    element->text = SwitchText();
+    ZFitMenuText(element, 1.0f, kMenuRowWidth);
     if (OstrelGame* game = OstrelGame::GetExisting())
         game->OpaqueDialogBoxes = opaqueDialogBoxes;
 }
@@ -159,12 +159,22 @@ CreditsMenu::CreditsMenu()
     AddLine("Line2A", 0.0f);
     AddLine("Line2B", 32.0f);
     AddLine("Line2C", 32.0f);
+    // The lines start at x 256 and reach as far right as their texts do:
+    // the block, with Back under its left edge, moves sideways so that it
+    // stands in the middle of the canvas.
+    ZVector2 min(10000.0f, 10000.0f), max(-10000.0f, -10000.0f);
+    for (ZMenuElement* line : AllButFirst(this))
+        line->GetBounds(&min, &max);
+    const f32 shift = 512.0f - 0.5f * (min.x + max.x);
+    for (ZMenuElement* element : elements)
+    {
+        element->anchor.x += shift;
+        element->RefreshLayout();
+    }
     ZMenuUnderlay* lines = AddUnderlayTo(AllButFirst(this), 80.0f, 64.0f);
     ZMenuUnderlay* back = AddUnderlayTo(Only(elements[0]), 80.0f, 64.0f);
-    // The texts start at x 256, left of the canvas's centre, and the lines
-    // reach further right than they start left of it: both panels are
-    // centred on the canvas, one as wide as the other, still covering all
-    // they held but not past the canvas's sides.
+    // Both panels are centred on the canvas, one as wide as the other,
+    // still covering all they held but not past the canvas's sides.
     f32 half = 0.0f;
     for (const ZMenuUnderlay* panel : {lines, back})
         half = std::max(half, std::max(512.0f - panel->topLeft.x, panel->topLeft.x + panel->size.x - 512.0f));

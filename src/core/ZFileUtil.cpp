@@ -576,27 +576,37 @@ u32 ZFileUtil::ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* n
     return ReadWholeFile(file, out);
 }
 
-bool ZFileUtil::KeepDamagedBeside(const char* path)
+void ZFileToKeep::Note(const char* path, const char* whatFile, const char* keptSuffix)
 {
-    char target[kMaxPath];
-    if (!path || !*path || !ResolvePath(path, target, sizeof(target)))
+    noted = path ? ZString(path) : ZString();
+    what = whatFile;
+    suffix = keptSuffix;
+}
+
+bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
+{
+    if (!Names(path))
+        return true;
+    char target[ZFileUtil::kMaxPath];
+    if (!ZFileUtil::ResolvePath(path, target, sizeof(target)))
         return false;
-    char kept[kMaxPath];
-    const i32 n = std::snprintf(kept, sizeof(kept), "%s.damaged", target);
+    char kept[ZFileUtil::kMaxPath];
+    const i32 n = std::snprintf(kept, sizeof(kept), "%s%s", target, suffix);
     errno = ENAMETOOLONG;
     if (n < 0 || static_cast<u32>(n) >= sizeof(kept) || std::rename(target, kept) != 0)
     {
         struct stat st;
         if (errno == ENOENT && lstat(target, &st) != 0)
-            return true; // gone meanwhile: nothing to keep, nothing written over
-
-        ZLog::LogLine(ZTempString::Format("The damaged file %s could not be kept beside as %s.damaged (%s); "
-                                          "it is not written over.",
-                                          path, path, std::strerror(errno)));
+        {
+            Forget(); // gone meanwhile: nothing to keep, nothing written over
+            return true;
+        }
+        ZLog::LogLine(ZTempString::Format("The %s %s could not be kept beside as %s%s (%s); it is not written over.",
+                                          what, path, path, suffix, std::strerror(errno)));
         return false;
     }
-    ZLog::LogLine(ZTempString::Format("The damaged file %s is kept beside as %s before it is written over.", path,
-                                      kept));
+    ZLog::LogLine(ZTempString::Format("The %s %s is kept beside as %s before it is written over.", what, path, kept));
+    Forget();
     return true;
 }
 

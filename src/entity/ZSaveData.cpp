@@ -132,7 +132,7 @@ bool ZSaveData::SaveSlot(i32 slot)
 void ZSaveData::Delete(i32 slot)
 {
     Clear();
-    refusedFile = ZString();
+    refusedFile.Forget();
     char path[ZFileUtil::kMaxPath];
     if (GetPath(path, sizeof(path), slot) && ZFileUtil::FileExists(path))
     {
@@ -203,7 +203,7 @@ void ZSaveData::Refuse(const char* name, const char* reason)
 bool ZSaveData::Load(const char* path)
 {
     Clear();
-    refusedFile = ZString();
+    refusedFile.Forget();
     ZFileUtil::RemoveStaleTemporaries(path);
     // The game loads the save at start and at every reset: what is wrong
     // with a file is logged when it is first read, not again while the
@@ -212,6 +212,7 @@ bool ZSaveData::Load(const char* path)
     const bool stamped = stamp.Take(path);
     quiet = stamped && !reportedFile.IsEmpty() && path && reportedFile.EqualsText(path) && reportedStamp == stamp;
     reported = false;
+    readNewerVersion = false;
     const bool ok = LoadFile(path);
     if (!quiet)
     {
@@ -219,8 +220,10 @@ bool ZSaveData::Load(const char* path)
         reportedStamp = stamp;
     }
     quiet = false;
-    if (!ok && path)
-        refusedFile = ZString(path);
+    if (!ok)
+        refusedFile.Note(path);
+    else if (readNewerVersion)
+        refusedFile.Note(path, "save of a newer version", ".newer");
     return ok;
 }
 
@@ -368,9 +371,12 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     // nearest one it knows; a file that reads so loads, with a line.
     if (major > static_cast<i16>(kVersionUpper) ||
         (major == static_cast<i16>(kVersionUpper) && minor > static_cast<i16>(kVersionLower)))
+    {
+        readNewerVersion = true;
         Report(ZTempString::Format("Save file %s claims version %d.%d, newer than the %d.%d this program writes; it "
                                    "is read as %d.%d.",
                                    name, major, minor, kVersionUpper, kVersionLower, kVersionUpper, kVersionLower));
+    }
     else if (major < 1)
         Report(ZTempString::Format("Save file %s claims version %d.%d, older than any this program reads; its "
                                    "entries are not kept.",
@@ -413,14 +419,10 @@ bool ZSaveData::WriteToMemory(char** bytes, size_t* size) const
 
 bool ZSaveData::Save(const char* path)
 {
-    // A file Load refused is the player's, unreadable or not: it is kept
-    // beside before a new save takes its place.
-    if (path && !refusedFile.IsEmpty() && refusedFile.EqualsText(path))
-    {
-        if (!ZFileUtil::KeepDamagedBeside(path))
-            return false;
-        refusedFile = ZString();
-    }
+    // A file Load refused is the player's, unreadable or not, and so is a
+    // newer version's: it is kept beside before a new save takes its place.
+    if (!refusedFile.KeepBesideBeforeWriting(path))
+        return false;
     char* bytes = nullptr;
     size_t size = 0;
     bool ok = WriteToMemory(&bytes, &size) && size <= 0xFFFFFFFFu;

@@ -21,7 +21,7 @@
 static ZArray<ZConfigSection> s_sections;
 // The configuration file Load could not read or found damaged, until Save
 // keeps it beside.
-static ZString s_damagedFile;
+static ZFileToKeep s_damagedFile;
 // Load's lines (about a damaged file, about values not of their type or
 // moved into their range) held while it applies the file, which may switch
 // logging on, or while logging is still off; LogLoadReport writes them.
@@ -886,7 +886,7 @@ const ZArray<ZString>& ZConfigVars::GetLoadReport()
 
 bool ZConfigVars::IsLoadedFileDamaged()
 {
-    return !s_damagedFile.IsEmpty();
+    return s_damagedFile.IsNoted();
 }
 
 bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
@@ -899,7 +899,7 @@ bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
 
 void ZConfigVars::Load(const char* path)
 {
-    s_damagedFile = ZString();
+    s_damagedFile.Forget();
     s_heldLines.Clear();
     s_loadedVars.Clear();
     ZArray<ZString> removals;
@@ -927,7 +927,7 @@ void ZConfigVars::Load(const char* path)
         ReportLoad(ZTempString::Format("Could not read the configuration file %s; none of its settings apply, and it "
                                        "is moved to %s.damaged when the settings are next written.",
                                        path, path));
-        s_damagedFile = ZString(path);
+        s_damagedFile.Note(path);
         return;
     }
     if (const char* damage = ConfigDamage(text, size))
@@ -936,7 +936,7 @@ void ZConfigVars::Load(const char* path)
                                        "from it apply, and it is moved to %s.damaged when the settings are next "
                                        "written.",
                                        path, damage, path));
-        s_damagedFile = ZString(path);
+        s_damagedFile.Note(path);
     }
     ZINIFileParser parser;
     s_loading = true;
@@ -949,12 +949,8 @@ void ZConfigVars::Load(const char* path)
 
 bool ZConfigVars::Save(const char* path)
 {
-    if (path && !s_damagedFile.IsEmpty() && s_damagedFile.EqualsText(path))
-    {
-        if (!ZFileUtil::KeepDamagedBeside(path))
-            return false;
-        s_damagedFile = ZString();
-    }
+    if (!s_damagedFile.KeepBesideBeforeWriting(path))
+        return false;
     const ZString text = BuildFileText();
     if (!ZFileUtil::WriteAtomically(path, text.GetText(), static_cast<u32>(text.Length())))
     {
@@ -979,7 +975,7 @@ void ZConfigVars::Clear()
     for (ZConfigSection& s : s_sections)
         s.vars.Clear();
     s_sections.Clear();
-    s_damagedFile = ZString();
+    s_damagedFile.Forget();
     s_heldLines.Clear();
     s_loadedVars.Clear();
 }

@@ -628,6 +628,11 @@ public:
     // Configuration variables (hashed-string variables hold ids).
     u32 Language = ZHashedString::kNullValue;
     bool QuickStart = false;
+    // A quick start asked for on the command line, for this run only (the
+    // QuickStart setting is the player's and is written as it is).
+    bool QuickStartRequested = false;
+    // Whether the start-up skips the intro splash and the title menu.
+    bool IsQuickStart() const { return QuickStart || QuickStartRequested; }
     bool StartInConsole = false;
     bool ShowInitWarnings = false;
     f32 FixedEngineFPS = 0.0f;

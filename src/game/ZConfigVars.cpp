@@ -463,10 +463,11 @@ static bool StoreText(const ZConfigVar& var, const char* text)
     {
         if (!ParseDecimal(text, number))
             return false;
-        const f32 value = static_cast<f32>(number);
-        if (!std::isfinite(value))
-            return false;
-        *static_cast<f32*>(var.member) = value;
+        // A number written as one but beyond a float (1e40, 1e400) is the
+        // largest float of its sign: beyond any range, so a range takes it
+        // to its nearer end.
+        *static_cast<f32*>(var.member) =
+            number > FLT_MAX ? FLT_MAX : (number < -FLT_MAX ? -FLT_MAX : static_cast<f32>(number));
         return true;
     }
     case kConfigVarBool:
@@ -537,10 +538,11 @@ static ZString QualifiedName(ZHashedString section, u32 nameId)
     return name;
 }
 
-// The record got its default because the text is no value of its type.
+// The record got its default (or kept its value, when it is marked so)
+// because the text is no value of its type.
 static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const char* text)
 {
-    const ZConfigValue& d = var.defaultValue;
+    const ZConfigValue d = var.notAValueKeepsValue ? var.GetCurrent() : var.defaultValue;
     const char* what = "";
     ZString value;
     switch (var.type)
@@ -570,7 +572,8 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
         return;
     }
     ZString line;
-    AppendFormat(line, "The setting %s \"%s\" is not %s; its default %s is used.",
+    AppendFormat(line, var.notAValueKeepsValue ? "The setting %s \"%s\" is not %s; it stays %s."
+                                               : "The setting %s \"%s\" is not %s; its default %s is used.",
                  QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), what, value.GetText());
     LogSettingLine(line);
 }
@@ -648,7 +651,8 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
         }
         else
         {
-            var.StoreDefault();
+            if (!var.notAValueKeepsValue)
+                var.StoreDefault();
             LogNotAValue(var, section, text);
         }
         if (var.onChanged)

@@ -576,11 +576,25 @@ u32 ZFileUtil::ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* n
     return ReadWholeFile(file, out);
 }
 
+bool ZFileToKeep::Stamp::Take(const char* resolvedPath)
+{
+    struct stat st;
+    if (stat(resolvedPath, &st) != 0 && lstat(resolvedPath, &st) != 0)
+        return false;
+    device = static_cast<u64>(st.st_dev);
+    inode = static_cast<u64>(st.st_ino);
+    size = static_cast<u64>(st.st_size);
+    modified = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
 void ZFileToKeep::Note(const char* path, const char* whatFile, const char* keptSuffix)
 {
     noted = path ? ZString(path) : ZString();
     what = whatFile;
     suffix = keptSuffix;
+    char target[ZFileUtil::kMaxPath];
+    stamped = IsNoted() && ZFileUtil::ResolvePath(path, target, sizeof(target)) && stamp.Take(target);
 }
 
 bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
@@ -590,6 +604,14 @@ bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
     char target[ZFileUtil::kMaxPath];
     if (!ZFileUtil::ResolvePath(path, target, sizeof(target)))
         return false;
+    Stamp now;
+    if (stamped && now.Take(target) && !(now == stamp))
+    {
+        // Another writer replaced it meanwhile (and kept it, when it was
+        // one too): what is there now is no file of ours to keep.
+        Forget();
+        return true;
+    }
     char kept[ZFileUtil::kMaxPath];
     const i32 n = std::snprintf(kept, sizeof(kept), "%s%s", target, suffix);
     errno = ENAMETOOLONG;

@@ -147,7 +147,8 @@ bool IsContainedContentName(const char* name, const char* use);
 // reader notes its path; the first write of that path afterwards moves the
 // file out of the way first, to path + suffix (an older file of that name
 // is replaced), with a log line saying where it went or that it could not
-// be moved.
+// be moved. A file another writer (a second copy of the game) has put at
+// the path meanwhile is not the one noted: it is written over as any other.
 class ZFileToKeep
 {
 public:
@@ -166,7 +167,23 @@ public:
     bool KeepBesideBeforeWriting(const char* path);
 
 private:
+    // What tells the noted file from another put at its path since.
+    struct Stamp
+    {
+        u64 device = 0;
+        u64 inode = 0;
+        u64 size = 0;
+        i64 modified = 0;
+        bool Take(const char* resolvedPath);
+        bool operator==(const Stamp& other) const
+        {
+            return device == other.device && inode == other.inode && size == other.size && modified == other.modified;
+        }
+    };
+
     ZString noted;
+    Stamp stamp;
+    bool stamped = false;
     const char* what = "damaged file";
     const char* suffix = ".damaged";
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/LogCapture.h"
+#include "core/ZFileUtil.h"
 #include "entity/EntityWorld.h"
 
 namespace
@@ -239,7 +240,8 @@ TEST_F(SaveDataTest, EachFileIsReportedOnceWhateverTheLoads)
 // A save that loading refused, or one it read as a newer version's (an
 // older program must not write over the newer progress for good), is kept
 // beside before a forced save writes a new one in its place; a good one is
-// simply replaced.
+// simply replaced, and so is one a second copy of the game wrote there
+// meanwhile.
 TEST_F(SaveDataTest, ASaveWrittenOverARefusedOrNewerOneKeepsItBeside)
 {
     const struct
@@ -274,6 +276,22 @@ TEST_F(SaveDataTest, ASaveWrittenOverARefusedOrNewerOneKeepsItBeside)
         EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "new");
         ASSERT_TRUE(Save()->SaveSlot(0));
         EXPECT_FALSE(std::filesystem::exists(kept));
+
+        // A second copy of the game saved in its place meanwhile, keeping it
+        // beside itself: this save writes over the other's and leaves the
+        // kept file alone.
+        ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+        EXPECT_EQ(Save()->LoadSlot(0), c.loads);
+        ASSERT_TRUE(WriteBytes((std::string("autosave.zsd") + c.suffix).c_str(), c.bytes));
+        const std::string others = Header(1, 3) + U32(0) + U32(0) + U32(0xC0000001u) + U32(0);
+        ASSERT_TRUE(ZFileUtil::WriteAtomically(path.c_str(), others.data(), static_cast<u32>(others.size())));
+        Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "new");
+        ASSERT_TRUE(Save()->SaveSlot(0));
+        EXPECT_EQ(ReadBytes((std::string("autosave.zsd") + c.suffix).c_str()), c.bytes);
+        EXPECT_EQ(log.Count(std::string(c.line) + path + " is kept beside as " + kept), 1);
+        ASSERT_TRUE(Save()->LoadSlot(0));
+        EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "new");
+        std::remove(kept.c_str());
 
         // A kept file that is gone by the time of the save is no hindrance.
         ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));

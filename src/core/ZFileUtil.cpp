@@ -576,15 +576,19 @@ u32 ZFileUtil::ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* n
     return ReadWholeFile(file, out);
 }
 
-bool ZFileToKeep::Stamp::Take(const char* resolvedPath)
+bool ZFileStamp::Take(const char* path)
 {
+    char resolved[ZFileUtil::kMaxPath];
     struct stat st;
-    if (stat(resolvedPath, &st) != 0 && lstat(resolvedPath, &st) != 0)
+    if (!path || !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)) ||
+        (stat(resolved, &st) != 0 && lstat(resolved, &st) != 0))
         return false;
     device = static_cast<u64>(st.st_dev);
     inode = static_cast<u64>(st.st_ino);
     size = static_cast<u64>(st.st_size);
+    mode = static_cast<u32>(st.st_mode);
     modified = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    changed = static_cast<i64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return true;
 }
 
@@ -593,8 +597,7 @@ void ZFileToKeep::Note(const char* path, const char* whatFile, const char* keptS
     noted = path ? ZString(path) : ZString();
     what = whatFile;
     suffix = keptSuffix;
-    char target[ZFileUtil::kMaxPath];
-    stamped = IsNoted() && ZFileUtil::ResolvePath(path, target, sizeof(target)) && stamp.Take(target);
+    stamped = IsNoted() && stamp.Take(path);
 }
 
 bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
@@ -604,8 +607,8 @@ bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
     char target[ZFileUtil::kMaxPath];
     if (!ZFileUtil::ResolvePath(path, target, sizeof(target)))
         return false;
-    Stamp now;
-    if (stamped && now.Take(target) && !(now == stamp))
+    ZFileStamp now;
+    if (stamped && now.Take(path) && !now.SameFile(stamp))
     {
         // Another writer replaced it meanwhile (and kept it, when it was
         // one too): what is there now is no file of ours to keep.

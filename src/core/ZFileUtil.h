@@ -142,6 +142,31 @@ public:
 // paths still open.
 bool IsContainedContentName(const char* name, const char* use);
 
+// What identifies a file on disk and its content, to tell whether the file
+// at a path is still the one seen before.
+struct ZFileStamp
+{
+    u64 device = 0;
+    u64 inode = 0;
+    u64 size = 0;
+    u32 mode = 0;
+    i64 modified = 0;
+    i64 changed = 0;
+
+    // False when the path names nothing.
+    bool Take(const char* path);
+    // The same file with the same content (its mode and status change time
+    // aside).
+    bool SameFile(const ZFileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modified == other.modified;
+    }
+    bool operator==(const ZFileStamp& other) const
+    {
+        return SameFile(other) && mode == other.mode && changed == other.changed;
+    }
+};
+
 // A file of the player's that the engine read but must not simply write
 // over: one it could not load (damaged) or a save of a newer version. The
 // reader notes its path; the first write of that path afterwards moves the
@@ -167,22 +192,9 @@ public:
     bool KeepBesideBeforeWriting(const char* path);
 
 private:
-    // What tells the noted file from another put at its path since.
-    struct Stamp
-    {
-        u64 device = 0;
-        u64 inode = 0;
-        u64 size = 0;
-        i64 modified = 0;
-        bool Take(const char* resolvedPath);
-        bool operator==(const Stamp& other) const
-        {
-            return device == other.device && inode == other.inode && size == other.size && modified == other.modified;
-        }
-    };
-
     ZString noted;
-    Stamp stamp;
+    // What tells the noted file from another put at its path since.
+    ZFileStamp stamp;
     bool stamped = false;
     const char* what = "damaged file";
     const char* suffix = ".damaged";

@@ -166,28 +166,6 @@ void ZSaveData::Clear()
     states.Clear();
 }
 
-bool ZSaveData::FileStamp::Take(const char* path)
-{
-    char resolved[ZFileUtil::kMaxPath];
-    struct stat st;
-    if (!path || !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)) ||
-        (stat(resolved, &st) != 0 && lstat(resolved, &st) != 0))
-        return false;
-    device = static_cast<u64>(st.st_dev);
-    inode = static_cast<u64>(st.st_ino);
-    size = static_cast<u64>(st.st_size);
-    mode = static_cast<u32>(st.st_mode);
-    modified = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    changed = static_cast<i64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
-}
-
-bool ZSaveData::FileStamp::operator==(const FileStamp& other) const
-{
-    return device == other.device && inode == other.inode && size == other.size && mode == other.mode &&
-           modified == other.modified && changed == other.changed;
-}
-
 void ZSaveData::Report(const char* line)
 {
     reported = true;
@@ -208,7 +186,7 @@ bool ZSaveData::Load(const char* path)
     // The game loads the save at start and at every reset: what is wrong
     // with a file is logged when it is first read, not again while the
     // same file is there unchanged.
-    FileStamp stamp;
+    ZFileStamp stamp;
     const bool stamped = stamp.Take(path);
     quiet = stamped && !reportedFile.IsEmpty() && path && reportedFile.EqualsText(path) && reportedStamp == stamp;
     reported = false;

@@ -109,22 +109,6 @@ private:
     ZSaveData(const ZSaveData&) = delete;
     ZSaveData& operator=(const ZSaveData&) = delete;
 
-    // What identifies a file's content on disk, to tell whether a later
-    // load reads the same, unchanged file.
-    struct FileStamp
-    {
-        u64 device = 0;
-        u64 inode = 0;
-        u64 size = 0;
-        u32 mode = 0;
-        i64 modified = 0;
-        i64 changed = 0;
-
-        // False when the path names nothing.
-        bool Take(const char* path);
-        bool operator==(const FileStamp& other) const;
-    };
-
     // Load's work after the stamp is taken.
     bool LoadFile(const char* path);
     // A line about the file being read: logged unless an earlier load of
@@ -144,7 +128,7 @@ private:
     bool readNewerVersion = false;
     // The file whose lines were last logged, and its stamp then.
     ZString reportedFile;
-    FileStamp reportedStamp;
+    ZFileStamp reportedStamp;
     bool quiet = false;
     bool reported = false;
 };

@@ -78,7 +78,6 @@ public:
     // line when nameForLog is null.
     static u32 ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* nameForLog);
 
-
     // Removes the temporary files that WriteAtomically leaves beside the
     // path when a write of it was killed before its rename (".<name>.XXXXXX",
     // regular files only), each with a log line; the game's own files call

@@ -461,7 +461,6 @@ void OstrelGame::Shutdown()
     ReleaseTelevision();
     ReleaseCampaignAtlas();
     ReleaseGameResources();
-    ForgetCommandLineQuickStart();
     ZBaseGame::Shutdown();
 }
 

@@ -250,11 +250,6 @@ public:
     // skips the title sequence, on the second it starts the campaign, map
     // and room of the four words after it (see QuickStartArgs).
     void RunCommandLineModes(ZWordList& words, i32 pass) override;
-    // The quick start of the command line lasts for the run: the setting
-    // gets its configured value back before the settings file is written.
-    void ForgetCommandLineQuickStart();
-    bool QuickStartFromCommandLine = false;
-    bool ConfiguredQuickStart = false;
     // The hashed id of the campaign prefix followed by "Strings".
     void GetStringsFileName(ZHashedString& out) override;
 

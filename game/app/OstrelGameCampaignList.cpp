@@ -151,27 +151,17 @@ void OstrelGame::RunCommandLineModes(ZWordList& words, i32 pass)
         if (pass == 0)
         {
             // The start-up skips the intro splash and the title; the
-            // picture shows as the intro leaves it.
-            if (!QuickStartFromCommandLine)
-                ConfiguredQuickStart = QuickStart;
-            QuickStartFromCommandLine = true;
-            QuickStart = true;
+            // picture shows as the intro leaves it. The flag lasts for the
+            // run: the QuickStart setting stays as the player has it.
+            QuickStartRequested = true;
             ScreenFadeOut = 1.0f;
             continue;
         }
         SetupScreenGroups();
         ScreenFadeOut = 1.0f;
-        QuickStart = true;
+        QuickStartRequested = true;
         gRunner(this, args);
     }
-}
-
-void OstrelGame::ForgetCommandLineQuickStart()
-{
-    if (!QuickStartFromCommandLine)
-        return;
-    QuickStart = ConfiguredQuickStart;
-    QuickStartFromCommandLine = false;
 }
 
 void OstrelGame::GetStringsFileName(ZHashedString& out)

@@ -576,27 +576,62 @@ u32 ZFileUtil::ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* n
     return ReadWholeFile(file, out);
 }
 
-bool ZFileUtil::KeepDamagedBeside(const char* path)
+bool ZFileStamp::Take(const char* path)
 {
-    char target[kMaxPath];
-    if (!path || !*path || !ResolvePath(path, target, sizeof(target)))
+    char resolved[ZFileUtil::kMaxPath];
+    struct stat st;
+    if (!path || !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)) ||
+        (stat(resolved, &st) != 0 && lstat(resolved, &st) != 0))
         return false;
-    char kept[kMaxPath];
-    const i32 n = std::snprintf(kept, sizeof(kept), "%s.damaged", target);
+    device = static_cast<u64>(st.st_dev);
+    inode = static_cast<u64>(st.st_ino);
+    size = static_cast<u64>(st.st_size);
+    mode = static_cast<u32>(st.st_mode);
+    modified = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    changed = static_cast<i64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+void ZFileToKeep::Note(const char* path, const char* whatFile, const char* keptSuffix)
+{
+    noted = path ? ZString(path) : ZString();
+    what = whatFile;
+    suffix = keptSuffix;
+    stamped = IsNoted() && stamp.Take(path);
+}
+
+bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
+{
+    if (!Names(path))
+        return true;
+    char target[ZFileUtil::kMaxPath];
+    if (!ZFileUtil::ResolvePath(path, target, sizeof(target)))
+        return false;
+    ZFileStamp now;
+    if (stamped && now.Take(path) && !now.SameFile(stamp))
+    {
+        // Another writer replaced it meanwhile (and kept it, when it was
+        // one too): what is there now is no file of ours to keep.
+        Forget();
+        return true;
+    }
+    char kept[ZFileUtil::kMaxPath];
+    const i32 n = std::snprintf(kept, sizeof(kept), "%s%s", target, suffix);
     errno = ENAMETOOLONG;
     if (n < 0 || static_cast<u32>(n) >= sizeof(kept) || std::rename(target, kept) != 0)
     {
         struct stat st;
         if (errno == ENOENT && lstat(target, &st) != 0)
-            return true; // gone meanwhile: nothing to keep, nothing written over
-
-        ZLog::LogLine(ZTempString::Format("The damaged file %s could not be kept beside as %s.damaged (%s); "
-                                          "it is not written over.",
-                                          path, path, std::strerror(errno)));
+        {
+            Forget(); // gone meanwhile: nothing to keep, nothing written over
+            return true;
+        }
+        ZLog::LogLine(ZTempString::Format("The %s %s could not be kept beside as %s%s (%s); it is not written over.",
+                                          what, path, path, suffix, std::strerror(errno)));
         return false;
     }
-    ZLog::LogLine(ZTempString::Format("The damaged file %s is kept beside as %s before it is written over.", path,
-                                      kept));
+    ZLog::LogLine(ZTempString::Format("The %s %s is kept beside as %s before it is written over.", what, path, kept));
+    Forget();
     return true;
 }
 

@@ -78,14 +78,6 @@ public:
     // line when nameForLog is null.
     static u32 ReadWholeFile(FILE* file, char** out, u64 maxBytes, const char* nameForLog);
 
-    // Moves a file the engine could not load out of the way of the write
-    // that is about to replace it: it is renamed to path + ".damaged" (an
-    // older file of that name is replaced), with a log line saying where it
-    // went or that it could not be moved. False when it could not be moved:
-    // then the caller does not write over it. True without a line when
-    // nothing is at the path any more.
-    static bool KeepDamagedBeside(const char* path);
-
     // Removes the temporary files that WriteAtomically leaves beside the
     // path when a write of it was killed before its rename (".<name>.XXXXXX",
     // regular files only), each with a log line; the game's own files call
@@ -148,3 +140,61 @@ public:
 // the stream manager itself takes any path, so the program's own absolute
 // paths still open.
 bool IsContainedContentName(const char* name, const char* use);
+
+// What identifies a file on disk and its content, to tell whether the file
+// at a path is still the one seen before.
+struct ZFileStamp
+{
+    u64 device = 0;
+    u64 inode = 0;
+    u64 size = 0;
+    u32 mode = 0;
+    i64 modified = 0;
+    i64 changed = 0;
+
+    // False when the path names nothing.
+    bool Take(const char* path);
+    // The same file with the same content (its mode and status change time
+    // aside).
+    bool SameFile(const ZFileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size && modified == other.modified;
+    }
+    bool operator==(const ZFileStamp& other) const
+    {
+        return SameFile(other) && mode == other.mode && changed == other.changed;
+    }
+};
+
+// A file of the player's that the engine read but must not simply write
+// over: one it could not load (damaged) or a save of a newer version. The
+// reader notes its path; the first write of that path afterwards moves the
+// file out of the way first, to path + suffix (an older file of that name
+// is replaced), with a log line saying where it went or that it could not
+// be moved. A file another writer (a second copy of the game) has put at
+// the path meanwhile is not the one noted: it is written over as any other.
+class ZFileToKeep
+{
+public:
+    // Notes the file (a null or empty path forgets); what names it in the
+    // log line ("damaged file", ...), suffix is appended to its path. Both
+    // are literals.
+    void Note(const char* path, const char* what = "damaged file", const char* suffix = ".damaged");
+    void Forget() { noted = ZString(); }
+    bool IsNoted() const { return !noted.IsEmpty(); }
+    bool Names(const char* path) const { return path && IsNoted() && noted.EqualsText(path); }
+
+    // Call before writing path: when the noted file is that path, it is
+    // moved beside and forgotten. False when it could not be moved: then
+    // the caller does not write over it. True without a line when nothing
+    // is noted for the path or nothing is there any more.
+    bool KeepBesideBeforeWriting(const char* path);
+
+private:
+    ZString noted;
+    // What tells the noted file from another put at its path since.
+    ZFileStamp stamp;
+    bool stamped = false;
+    const char* what = "damaged file";
+    const char* suffix = ".damaged";
+};

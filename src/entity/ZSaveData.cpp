@@ -132,7 +132,7 @@ bool ZSaveData::SaveSlot(i32 slot)
 void ZSaveData::Delete(i32 slot)
 {
     Clear();
-    refusedFile = ZString();
+    refusedFile.Forget();
     char path[ZFileUtil::kMaxPath];
     if (GetPath(path, sizeof(path), slot) && ZFileUtil::FileExists(path))
     {
@@ -166,28 +166,6 @@ void ZSaveData::Clear()
     states.Clear();
 }
 
-bool ZSaveData::FileStamp::Take(const char* path)
-{
-    char resolved[ZFileUtil::kMaxPath];
-    struct stat st;
-    if (!path || !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)) ||
-        (stat(resolved, &st) != 0 && lstat(resolved, &st) != 0))
-        return false;
-    device = static_cast<u64>(st.st_dev);
-    inode = static_cast<u64>(st.st_ino);
-    size = static_cast<u64>(st.st_size);
-    mode = static_cast<u32>(st.st_mode);
-    modified = static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    changed = static_cast<i64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return true;
-}
-
-bool ZSaveData::FileStamp::operator==(const FileStamp& other) const
-{
-    return device == other.device && inode == other.inode && size == other.size && mode == other.mode &&
-           modified == other.modified && changed == other.changed;
-}
-
 void ZSaveData::Report(const char* line)
 {
     reported = true;
@@ -203,15 +181,16 @@ void ZSaveData::Refuse(const char* name, const char* reason)
 bool ZSaveData::Load(const char* path)
 {
     Clear();
-    refusedFile = ZString();
+    refusedFile.Forget();
     ZFileUtil::RemoveStaleTemporaries(path);
     // The game loads the save at start and at every reset: what is wrong
     // with a file is logged when it is first read, not again while the
     // same file is there unchanged.
-    FileStamp stamp;
+    ZFileStamp stamp;
     const bool stamped = stamp.Take(path);
     quiet = stamped && !reportedFile.IsEmpty() && path && reportedFile.EqualsText(path) && reportedStamp == stamp;
     reported = false;
+    readNewerVersion = false;
     const bool ok = LoadFile(path);
     if (!quiet)
     {
@@ -219,8 +198,10 @@ bool ZSaveData::Load(const char* path)
         reportedStamp = stamp;
     }
     quiet = false;
-    if (!ok && path)
-        refusedFile = ZString(path);
+    if (!ok)
+        refusedFile.Note(path);
+    else if (readNewerVersion)
+        refusedFile.Note(path, "save of a newer version", ".newer");
     return ok;
 }
 
@@ -368,9 +349,12 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     // nearest one it knows; a file that reads so loads, with a line.
     if (major > static_cast<i16>(kVersionUpper) ||
         (major == static_cast<i16>(kVersionUpper) && minor > static_cast<i16>(kVersionLower)))
+    {
+        readNewerVersion = true;
         Report(ZTempString::Format("Save file %s claims version %d.%d, newer than the %d.%d this program writes; it "
                                    "is read as %d.%d.",
                                    name, major, minor, kVersionUpper, kVersionLower, kVersionUpper, kVersionLower));
+    }
     else if (major < 1)
         Report(ZTempString::Format("Save file %s claims version %d.%d, older than any this program reads; its "
                                    "entries are not kept.",
@@ -413,14 +397,10 @@ bool ZSaveData::WriteToMemory(char** bytes, size_t* size) const
 
 bool ZSaveData::Save(const char* path)
 {
-    // A file Load refused is the player's, unreadable or not: it is kept
-    // beside before a new save takes its place.
-    if (path && !refusedFile.IsEmpty() && refusedFile.EqualsText(path))
-    {
-        if (!ZFileUtil::KeepDamagedBeside(path))
-            return false;
-        refusedFile = ZString();
-    }
+    // A file Load refused is the player's, unreadable or not, and so is a
+    // newer version's: it is kept beside before a new save takes its place.
+    if (!refusedFile.KeepBesideBeforeWriting(path))
+        return false;
     char* bytes = nullptr;
     size_t size = 0;
     bool ok = WriteToMemory(&bytes, &size) && size <= 0xFFFFFFFFu;

@@ -24,12 +24,14 @@
 // line. Saving writes the whole file to a temporary file and renames it
 // over the old one, so an interrupted save keeps the previous file; the
 // first save over a file that loading refused keeps that file beside as
-// "<path>.damaged".
+// "<path>.damaged", and over one read as a newer version's (which an older
+// program would otherwise write over for good) as "<path>.newer".
 //
 // Main thread only.
 #pragma once
 
 #include "core/EZNode.h"
+#include "core/ZFileUtil.h"
 #include "core/ZMap.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
@@ -69,8 +71,9 @@ public:
     virtual bool Load(const char* path);
     // Writes every non-empty state. False (logged, the old file kept) when
     // the file cannot be written. A file at the path that the last Load
-    // refused is first kept beside as "<path>.damaged" (false, and nothing
-    // written, when it cannot be moved).
+    // refused is first kept beside as "<path>.damaged", one it read as a
+    // newer version's as "<path>.newer" (false, and nothing written, when
+    // it cannot be moved).
     virtual bool Save(const char* path);
     // Empties the store; the GUID counter keeps its value.
     virtual void Clear();
@@ -106,22 +109,6 @@ private:
     ZSaveData(const ZSaveData&) = delete;
     ZSaveData& operator=(const ZSaveData&) = delete;
 
-    // What identifies a file's content on disk, to tell whether a later
-    // load reads the same, unchanged file.
-    struct FileStamp
-    {
-        u64 device = 0;
-        u64 inode = 0;
-        u64 size = 0;
-        u32 mode = 0;
-        i64 modified = 0;
-        i64 changed = 0;
-
-        // False when the path names nothing.
-        bool Take(const char* path);
-        bool operator==(const FileStamp& other) const;
-    };
-
     // Load's work after the stamp is taken.
     bool LoadFile(const char* path);
     // A line about the file being read: logged unless an earlier load of
@@ -133,12 +120,15 @@ private:
 
     StateMap states;
     u32 nextGUID = kFirstAssignedGUID;
-    // The file the last Load refused, until a Save keeps it beside or
-    // Delete removes it.
-    ZString refusedFile;
+    // The file the last Load refused or read as a newer version's, until a
+    // Save keeps it beside or Delete removes it.
+    ZFileToKeep refusedFile;
+    // Whether the last file read claimed a version newer than this program
+    // writes.
+    bool readNewerVersion = false;
     // The file whose lines were last logged, and its stamp then.
     ZString reportedFile;
-    FileStamp reportedStamp;
+    ZFileStamp reportedStamp;
     bool quiet = false;
     bool reported = false;
 };

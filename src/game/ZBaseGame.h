@@ -82,8 +82,12 @@ public:
     // ---- ZCore -----------------------------------------------------------
     const char* GetProductName() override { return "ZOLT Base Game"; }
     bool IsBareCore() override { return false; }
-    bool IsLoggingEnabled() override { return DoLogging; }
-    void SetLoggingEnabled(bool enabled) override { DoLogging = enabled; }
+    bool IsLoggingEnabled() override { return DoLogging || LogForDamagedConfig; }
+    void SetLoggingEnabled(bool enabled) override
+    {
+        DoLogging = enabled;
+        LogForDamagedConfig = false;
+    }
     void StopAllSounds() override;
 
     // ---- Loop ------------------------------------------------------------
@@ -198,6 +202,12 @@ public:
     // Resets the renderer for the current mode (nothing before it is
     // initialised); exclusive full screen that is refused becomes windowed.
     void ApplyFullscreenFallback();
+    // The stored full-screen size as a pair: one larger than the desktop and
+    // than every mode of the display, in either side, is replaced by the
+    // desktop's size (its largest mode when the desktop is not known), with
+    // one log line; one that fits is kept as stored. Start-up calls it once
+    // Config.ini is read.
+    void KeepFullscreenSizeShowable();
     // Starts the renderer on the game window, registers the reset and
     // lost-device callbacks and presents a blank scene.
     void InitRenderer();
@@ -628,6 +638,11 @@ public:
     // Configuration variables (hashed-string variables hold ids).
     u32 Language = ZHashedString::kNullValue;
     bool QuickStart = false;
+    // A quick start asked for on the command line, for this run only (the
+    // QuickStart setting is the player's and is written as it is).
+    bool QuickStartRequested = false;
+    // Whether the start-up skips the intro splash and the title menu.
+    bool IsQuickStart() const { return QuickStart || QuickStartRequested; }
     bool StartInConsole = false;
     bool ShowInitWarnings = false;
     f32 FixedEngineFPS = 0.0f;
@@ -645,6 +660,9 @@ public:
     // Logging is on from construction, so start-up's first lines are
     // logged; the configuration file decides from preinit on.
     bool DoLogging = true;
+    // Logging on for this run alone: Config.ini is damaged and does not say
+    // DoLogging (its line must be seen). Any change of DoLogging ends it.
+    bool LogForDamagedConfig = false;
     bool OpaqueDialogBoxes = false;
     i32 WidthWindowed = 0;
     i32 HeightWindowed = 0;

@@ -121,14 +121,16 @@ void ZBaseGame::preinit()
     if (GetConfigFilePath(GetConfigFileName(), configPath, sizeof(configPath)))
     {
         ZConfigVars::Load(configPath);
-        // A file that could not be read or is damaged decides nothing it
-        // does not say: logging keeps its registered default (on), so the
-        // line about the file is seen.
+        // A file that could not be read or is damaged and does not say
+        // DoLogging turns logging on for this run, so the line about the
+        // file is seen; the setting stays as the load found it (off), and
+        // is written so.
         const ZHashedString doLogging("DoLogging");
         if (ZConfigVars::IsLoadedFileDamaged() && !ZConfigVars::WasSetByLoad(ZHashedString(), doLogging))
-            ZConfigVars::ResetVar(ZHashedString(), doLogging);
+            LogForDamagedConfig = true;
         ZConfigVars::LogLoadReport();
     }
+    KeepFullscreenSizeShowable();
 
     LogStep("Initializing localization... (CRITICAL)");
     LogStep("Load table of contents...");

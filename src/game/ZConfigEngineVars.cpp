@@ -9,6 +9,7 @@
 #include "core/ZLog.h"
 #include "core/ZMath.h"
 #include "core/ZString.h"
+#include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
 #include "game/ZConfigVars.h"
 #include "game/ZLanguageSetting.h"
@@ -48,29 +49,6 @@ void DefaultWindowedSize(i32 desktopWidth, i32 desktopHeight, i32& width, i32& h
 // device can make.
 constexpr i32 kSmallestPicture = 64;
 constexpr i32 kLargestPicture = 8192;
-
-// The largest size the primary display shows: its desktop or the largest of
-// its modes, whichever is larger, each way; kLargestPicture when neither is
-// known.
-void LargestDisplaySize(i32 desktopWidth, i32 desktopHeight, i32& width, i32& height)
-{
-    width = desktopWidth > 0 ? desktopWidth : 0;
-    height = desktopHeight > 0 ? desktopHeight : 0;
-    ZArray<ZDisplayMode> modes;
-    ZDisplayModes::Enumerate(modes);
-    for (const ZDisplayMode& mode : modes)
-    {
-        // The system's sizes are ints.
-        if (static_cast<i32>(mode.width) > width)
-            width = static_cast<i32>(mode.width);
-        if (static_cast<i32>(mode.height) > height)
-            height = static_cast<i32>(mode.height);
-    }
-    if (width <= 0)
-        width = kLargestPicture;
-    if (height <= 0)
-        height = kLargestPicture;
-}
 
 void SetSizeRange(ZHashedString section, const char* name, i32 maximum)
 {
@@ -129,6 +107,9 @@ void ZBaseGame::registerConfigVars()
     ZConfigVars::RegisterFloat(top, ZHashedString("DeadlockCheckTime"), &DeadlockCheckTime, 10.0f);
     ZConfigVars::RegisterBool(top, ZHashedString("DevMode"), &DevMode, false);
     ZConfigVars::RegisterBool(top, ZHashedString("DoLogging"), &DoLogging, true, OnDoLoggingChanged);
+    // Logging is off unless the file turns it on: text that is no yes or no
+    // leaves it as the load found it.
+    ZConfigVars::FindOrAddVar(top, ZHashedString("DoLogging"))->notAValueKeepsValue = true;
     ZConfigVars::RegisterBool(top, ZHashedString("OpaqueDialogBoxes"), &OpaqueDialogBoxes, false);
 
     ZConfigVars::RegisterInt(video, ZHashedString("WidthWindowed"), &WidthWindowed, windowedWidth);
@@ -195,17 +176,54 @@ void ZBaseGame::registerConfigVars()
     SetRange(access, "ColorBlindCorrection", 0.05f, 0.0f, 1.0f);
     SetRange(access, "ColorBlindSimulation", 0.05f, 0.0f, 1.0f);
 
-    // No stored size leaves the game without a picture: a window may be as
-    // large as a picture can be (it is centred on the desktop), a full
-    // screen as large as the display; a size outside takes the default (the
-    // desktop's size for the full screen).
-    i32 displayWidth = 0;
-    i32 displayHeight = 0;
-    LargestDisplaySize(PrimaryMonitorWidth, PrimaryMonitorHeight, displayWidth, displayHeight);
+    // No stored size leaves the game without a picture: a window or a full
+    // screen may be as large as a picture can be (a window is centred on
+    // the desktop); a size outside takes the default (the desktop's size
+    // for the full screen).
     SetSizeRange(video, "WidthWindowed", kLargestPicture);
     SetSizeRange(video, "HeightWindowed", kLargestPicture);
-    SetSizeRange(video, "WidthFullscreen", displayWidth);
-    SetSizeRange(video, "HeightFullscreen", displayHeight);
+    // The full screen's two sides are checked against the display as a
+    // pair once the file is read (KeepFullscreenSizeShowable).
+    SetSizeRange(video, "WidthFullscreen", kLargestPicture);
+    SetSizeRange(video, "HeightFullscreen", kLargestPicture);
+}
+
+void ZBaseGame::KeepFullscreenSizeShowable()
+{
+    ZArray<ZDisplayMode> modes;
+    ZDisplayModes::Enumerate(modes);
+    const bool desktopKnown = PrimaryMonitorWidth > 0 && PrimaryMonitorHeight > 0;
+    const auto fits = [this](i32 width, i32 height) { return WidthFullscreen <= width && HeightFullscreen <= height; };
+    if (!desktopKnown && modes.Count() == 0)
+        return; // nothing known of the display: the size stays as stored
+    if (desktopKnown && fits(PrimaryMonitorWidth, PrimaryMonitorHeight))
+        return;
+    i32 largestWidth = 0;
+    i32 largestHeight = 0;
+    for (const ZDisplayMode& mode : modes)
+    {
+        // The system's sizes are ints.
+        const i32 width = static_cast<i32>(mode.width);
+        const i32 height = static_cast<i32>(mode.height);
+        if (fits(width, height))
+            return;
+        if (width <= kLargestPicture && height <= kLargestPicture &&
+            static_cast<i64>(width) * height > static_cast<i64>(largestWidth) * largestHeight)
+        {
+            largestWidth = width;
+            largestHeight = height;
+        }
+    }
+    const i32 width = desktopKnown ? PrimaryMonitorWidth : largestWidth;
+    const i32 height = desktopKnown ? PrimaryMonitorHeight : largestHeight;
+    if (width < kSmallestPicture || height < kSmallestPicture)
+        return;
+    ZLog::LogLine(ZTempString::Format("The full-screen size %d x %d is larger than the display shows; %s %d x %d is "
+                                      "used.",
+                                      WidthFullscreen, HeightFullscreen,
+                                      desktopKnown ? "the desktop's size" : "its largest mode", width, height));
+    WidthFullscreen = width;
+    HeightFullscreen = height;
 }
 
 // ---- Change callbacks -----------------------------------------------------
@@ -395,4 +413,7 @@ void ZBaseGame::OnColorBlindTypeChanged()
 
 void ZBaseGame::OnDoLoggingChanged()
 {
+    // The setting decides from now on, for a damaged file too.
+    if (ZBaseGame* game = GetExistingGame())
+        game->LogForDamagedConfig = false;
 }

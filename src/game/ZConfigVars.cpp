@@ -21,7 +21,7 @@
 static ZArray<ZConfigSection> s_sections;
 // The configuration file Load could not read or found damaged, until Save
 // keeps it beside.
-static ZString s_damagedFile;
+static ZFileToKeep s_damagedFile;
 // Load's lines (about a damaged file, about values not of their type or
 // moved into their range) held while it applies the file, which may switch
 // logging on, or while logging is still off; LogLoadReport writes them.
@@ -463,10 +463,11 @@ static bool StoreText(const ZConfigVar& var, const char* text)
     {
         if (!ParseDecimal(text, number))
             return false;
-        const f32 value = static_cast<f32>(number);
-        if (!std::isfinite(value))
-            return false;
-        *static_cast<f32*>(var.member) = value;
+        // A number written as one but beyond a float (1e40, 1e400) is the
+        // largest float of its sign: beyond any range, so a range takes it
+        // to its nearer end.
+        *static_cast<f32*>(var.member) =
+            number > FLT_MAX ? FLT_MAX : (number < -FLT_MAX ? -FLT_MAX : static_cast<f32>(number));
         return true;
     }
     case kConfigVarBool:
@@ -537,10 +538,11 @@ static ZString QualifiedName(ZHashedString section, u32 nameId)
     return name;
 }
 
-// The record got its default because the text is no value of its type.
+// The record got its default (or kept its value, when it is marked so)
+// because the text is no value of its type.
 static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const char* text)
 {
-    const ZConfigValue& d = var.defaultValue;
+    const ZConfigValue d = var.notAValueKeepsValue ? var.GetCurrent() : var.defaultValue;
     const char* what = "";
     ZString value;
     switch (var.type)
@@ -570,7 +572,8 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
         return;
     }
     ZString line;
-    AppendFormat(line, "The setting %s \"%s\" is not %s; its default %s is used.",
+    AppendFormat(line, var.notAValueKeepsValue ? "The setting %s \"%s\" is not %s; it stays %s."
+                                               : "The setting %s \"%s\" is not %s; its default %s is used.",
                  QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), what, value.GetText());
     LogSettingLine(line);
 }
@@ -648,7 +651,8 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
         }
         else
         {
-            var.StoreDefault();
+            if (!var.notAValueKeepsValue)
+                var.StoreDefault();
             LogNotAValue(var, section, text);
         }
         if (var.onChanged)
@@ -886,7 +890,7 @@ const ZArray<ZString>& ZConfigVars::GetLoadReport()
 
 bool ZConfigVars::IsLoadedFileDamaged()
 {
-    return !s_damagedFile.IsEmpty();
+    return s_damagedFile.IsNoted();
 }
 
 bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
@@ -899,7 +903,7 @@ bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
 
 void ZConfigVars::Load(const char* path)
 {
-    s_damagedFile = ZString();
+    s_damagedFile.Forget();
     s_heldLines.Clear();
     s_loadedVars.Clear();
     ZArray<ZString> removals;
@@ -927,7 +931,7 @@ void ZConfigVars::Load(const char* path)
         ReportLoad(ZTempString::Format("Could not read the configuration file %s; none of its settings apply, and it "
                                        "is moved to %s.damaged when the settings are next written.",
                                        path, path));
-        s_damagedFile = ZString(path);
+        s_damagedFile.Note(path);
         return;
     }
     if (const char* damage = ConfigDamage(text, size))
@@ -936,7 +940,7 @@ void ZConfigVars::Load(const char* path)
                                        "from it apply, and it is moved to %s.damaged when the settings are next "
                                        "written.",
                                        path, damage, path));
-        s_damagedFile = ZString(path);
+        s_damagedFile.Note(path);
     }
     ZINIFileParser parser;
     s_loading = true;
@@ -949,12 +953,8 @@ void ZConfigVars::Load(const char* path)
 
 bool ZConfigVars::Save(const char* path)
 {
-    if (path && !s_damagedFile.IsEmpty() && s_damagedFile.EqualsText(path))
-    {
-        if (!ZFileUtil::KeepDamagedBeside(path))
-            return false;
-        s_damagedFile = ZString();
-    }
+    if (!s_damagedFile.KeepBesideBeforeWriting(path))
+        return false;
     const ZString text = BuildFileText();
     if (!ZFileUtil::WriteAtomically(path, text.GetText(), static_cast<u32>(text.Length())))
     {
@@ -979,7 +979,7 @@ void ZConfigVars::Clear()
     for (ZConfigSection& s : s_sections)
         s.vars.Clear();
     s_sections.Clear();
-    s_damagedFile = ZString();
+    s_damagedFile.Forget();
     s_heldLines.Clear();
     s_loadedVars.Clear();
 }

@@ -15,8 +15,10 @@
 // whole: a number written as a decimal number ("1,5", "abc", an empty text
 // or one that does not fit the type are none), a bool as a true or false
 // word or a number, a colour from its first number on, a hashed string as
-// text without control bytes. Text that is no value of the variable's type
-// gives the variable its default, with one log line naming it. A number
+// text without control bytes. A number beyond a float's range is the
+// largest float of its sign. Text that is no value of the variable's type
+// gives the variable its default (or leaves it as it is, for a variable
+// marked so), with one log line naming it. A number
 // outside the variable's range, when it has one (a minimum below its
 // maximum), is moved to the nearer end (or takes the default, for a
 // variable marked so), with one log line; a float that misses an end only
@@ -88,6 +90,10 @@ struct ZConfigVar
     // nearer end (for values beyond the range that are no near miss, such
     // as a window size of 0).
     bool outsideTakesDefault = false;
+    // Text that is no value of the type leaves the member as it is instead
+    // of giving the default (for a default that text the player did not
+    // mean must not switch on, such as logging's).
+    bool notAValueKeepsValue = false;
 
     // Whether the member's value differs from the default: exact for int,
     // bool and hashed string; relative for float; by squared distance above

@@ -115,7 +115,7 @@ static const char* HistoryKey(i32 index)
 
 void ZConsole::LoadHistory(const char* path)
 {
-    damagedHistory = ZString();
+    damagedHistory.Forget();
     if (!path || !*path)
         return;
     ZFileUtil::RemoveStaleTemporaries(path);
@@ -127,7 +127,7 @@ void ZConsole::LoadHistory(const char* path)
             return; // no history yet
         ZLog::LogLine(ZTempString::Format("The console history %s cannot be opened (%s); it is not read.", path,
                                           std::strerror(errno)));
-        damagedHistory = ZString(path);
+        damagedHistory.Note(path);
         return;
     }
     char* text = nullptr;
@@ -136,7 +136,7 @@ void ZConsole::LoadHistory(const char* path)
     std::fclose(in);
     if (!text)
     {
-        damagedHistory = ZString(path);
+        damagedHistory.Note(path);
         return;
     }
     // The INI reading stops at a zero byte (a zero-filled file, or one saved
@@ -147,7 +147,7 @@ void ZConsole::LoadHistory(const char* path)
         ZLog::LogLine(ZTempString::Format("The console history %s is damaged (it holds zero bytes); the entries "
                                           "before the first zero byte are read.",
                                           path));
-        damagedHistory = ZString(path);
+        damagedHistory.Note(path);
     }
     ZINIFile file;
     file.LoadINIText(text, size);
@@ -162,12 +162,8 @@ void ZConsole::LoadHistory(const char* path)
 
 bool ZConsole::SaveHistory(const char* path)
 {
-    if (path && !damagedHistory.IsEmpty() && damagedHistory.EqualsText(path))
-    {
-        if (!ZFileUtil::KeepDamagedBeside(path))
-            return false;
-        damagedHistory = ZString();
-    }
+    if (!damagedHistory.KeepBesideBeforeWriting(path))
+        return false;
     ZINIFile file;
     i32 number = 0;
     for (i32 i = 0; i < kHistoryCount; ++i)

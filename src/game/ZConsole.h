@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "core/ZArray.h"
+#include "core/ZFileUtil.h"
 #include "core/ZHashedString.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
@@ -193,7 +194,7 @@ private:
     char history[kHistoryCount][kMaxLineChars + 1];
     // The history file the last load could not read whole, until a save
     // keeps it beside.
-    ZString damagedHistory;
+    ZFileToKeep damagedHistory;
     char editLine[kEditBytes + 1] = {};
     i32 cursor = 0;
     i32 length = 0;

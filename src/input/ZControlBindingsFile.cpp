@@ -158,12 +158,8 @@ void ZControlMap::WriteBindings(ZArray<u8>& out) const
 
 bool ZControlMap::SaveBindings(const char* path)
 {
-    if (path && !damagedFile.IsEmpty() && damagedFile.EqualsText(path))
-    {
-        if (!ZFileUtil::KeepDamagedBeside(path))
-            return false;
-        damagedFile = ZString();
-    }
+    if (!damagedFile.KeepBesideBeforeWriting(path))
+        return false;
     ZArray<u8> bytes;
     WriteBindings(bytes);
     if (!ZFileUtil::WriteAtomically(path, bytes.Data(), bytes.Count()))
@@ -267,7 +263,7 @@ void ZControlMap::LoadBindings(const char* path)
 {
     ZFileUtil::RemoveStaleTemporaries(path);
     ClearAllBindings(false);
-    damagedFile = ZString();
+    damagedFile.Forget();
     errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     const bool missing = !file && (errno == 0 || errno == ENOENT);
@@ -291,7 +287,7 @@ void ZControlMap::LoadBindings(const char* path)
         ZLog::LogLine(ZTempString::Format("The bindings file %s is damaged or not this engine's; "
                                           "keeping the default bindings.",
                                           path));
-        damagedFile = ZString(path);
+        damagedFile.Note(path);
     }
     else if (!whole)
     {
@@ -304,7 +300,7 @@ void ZControlMap::LoadBindings(const char* path)
                                                               std::memcmp(bytes, ".bnd", 4) == 0)
                                                     ? "bytes after its last group"
                                                     : "it does not start with \"obnd\""));
-        damagedFile = ZString(path);
+        damagedFile.Note(path);
     }
     std::free(bytes);
 }

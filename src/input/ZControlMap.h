@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/ZArray.h"
+#include "core/ZFileUtil.h"
 #include "core/ZHashedString.h"
 #include "core/ZString.h"
 #include "core/ZTypes.h"
@@ -207,7 +208,7 @@ private:
     void UpdateDirectional(ZDirectionalControl& d, f32 dt, f32 t);
 
     // The bindings file that failed to load and is not yet kept beside.
-    ZString damagedFile;
+    ZFileToKeep damagedFile;
 
     static ZControlMap* instance;
 };

@@ -91,7 +91,7 @@ void IntroSplashState::End()
     // Ended by the game's exit: nothing follows.
     if (!game || ZCore::EngineExiting)
         return;
-    if (game->QuickStart)
+    if (game->IsQuickStart())
     {
         game->ShowWorld();
         return;
@@ -165,7 +165,7 @@ ZIntroCinematic::ZIntroCinematic()
     blocksInput = true;
     fixedStep = true;
     const ZBaseGame* game = ZBaseGame::GetExistingGame();
-    duration = game && game->QuickStart ? 0.0f : kDuration;
+    duration = game && game->IsQuickStart() ? 0.0f : kDuration;
 }
 
 ZIntroCinematic::~ZIntroCinematic()

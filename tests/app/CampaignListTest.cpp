@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "GameStartTestUtil.h"
 #include "core/ZDataFileCache.h"
 #include "entity/EntityWorld.h"
 #include "game/ZConfigVars.h"
+#include "game/ZConsole.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/OstrelGameCampaign.h"
 #include "ui/ZLocMgr.h"
@@ -108,26 +110,34 @@ void RecordRun(OstrelGame* game, const QuickStartArgs& args)
 {
     gRuns.push_back(std::string(args.campaign.GetText()) + "/" + args.map.GetText() + "/" +
                     std::to_string(args.roomX) + "," + std::to_string(args.roomY) +
-                    (game->QuickStart && game->ScreenFadeOut == 1.0f ? " quick" : " slow"));
+                    (game->IsQuickStart() && game->ScreenFadeOut == 1.0f ? " quick" : " slow"));
 }
 
+// The command line's quick start sets the game's flag for the run; the
+// QuickStart setting stays as the player has it, so no write of the
+// settings stores it.
 TEST_F(CampaignListTest, QuickStartSkipsTheTitleThenStartsEachInOrder)
 {
     SetQuickStartRunner(&RecordRun);
-    gRuns.clear();
-    game->ScreenFadeOut = 0.0f;
-    game->RunCommandLine("-x QuickStart Ostrel Ostrel_Start 2 3 QuickStart Trial", 0);
-    EXPECT_TRUE(game->QuickStart);
-    EXPECT_EQ(game->ScreenFadeOut, 1.0f);
-    EXPECT_TRUE(gRuns.empty());
-    game->QuickStart = false;
-    game->ScreenFadeOut = 0.0f;
-    game->RunCommandLine("-x QuickStart Ostrel Ostrel_Start 2 3 QuickStart Trial", 1);
-    EXPECT_EQ(gRuns, (std::vector<std::string>{"Ostrel/Ostrel_Start/2,3 quick", "Trial//0,0 quick"}));
-
-    // The setting gets its configured value back before it is written.
-    game->ForgetCommandLineQuickStart();
-    EXPECT_FALSE(game->QuickStart);
+    for (const bool setting : {false, true})
+    {
+        SCOPED_TRACE(setting ? "the setting on" : "the setting off");
+        ZCore::DestroyInstance();
+        game = OstrelGame::GetInstance();
+        gRuns.clear();
+        game->QuickStart = setting;
+        game->ScreenFadeOut = 0.0f;
+        game->RunCommandLine("-x QuickStart Ostrel Ostrel_Start 2 3 QuickStart Trial", 0);
+        EXPECT_TRUE(game->IsQuickStart());
+        EXPECT_EQ(game->QuickStart, setting);
+        EXPECT_EQ(game->ScreenFadeOut, 1.0f);
+        EXPECT_TRUE(gRuns.empty());
+        game->QuickStartRequested = false;
+        game->ScreenFadeOut = 0.0f;
+        game->RunCommandLine("-x QuickStart Ostrel Ostrel_Start 2 3 QuickStart Trial", 1);
+        EXPECT_EQ(gRuns, (std::vector<std::string>{"Ostrel/Ostrel_Start/2,3 quick", "Trial//0,0 quick"}));
+        EXPECT_EQ(game->QuickStart, setting);
+    }
 
     // Without the word nothing changes.
     ZCore::DestroyInstance();
@@ -135,13 +145,49 @@ TEST_F(CampaignListTest, QuickStartSkipsTheTitleThenStartsEachInOrder)
     gRuns.clear();
     for (i32 pass : {0, 1})
         game->RunCommandLine("-w Quick Start", pass);
-    EXPECT_FALSE(game->QuickStart);
+    EXPECT_FALSE(game->IsQuickStart());
     EXPECT_TRUE(gRuns.empty());
-    // A configured quick start stays.
-    game->QuickStart = true;
-    game->RunCommandLine("QuickStart", 0);
-    game->ForgetCommandLineQuickStart();
-    EXPECT_TRUE(game->QuickStart);
+}
+
+// The real game started with a quick start on its command line plays at
+// once; a write of the settings during the run (a "set" typed at the
+// console writes them) stores the QuickStart setting as the player's
+// hand-written file has it.
+TEST(QuickStartCommandLineTest, AWriteDuringTheRunKeepsThePlayersSetting)
+{
+    const struct
+    {
+        const char* what;
+        const char* settings;
+        const char* written;
+    } cases[] = {
+        {"not named, no line break at the end", "; the laptop\r\nDoLogging: true\r\n[Video]\r\nFullscreen: false",
+         "\r\nQuickStart: false\r\n"},
+        {"off, beside a typo", "QuickStart: no\r\nDoLogging: true\r\n[Video]\r\nFullscreen: false\r\nVSync: flase\r\n",
+         "\r\nQuickStart: false\r\n"},
+        {"on", "QuickStart: on\r\nDoLogging: true\r\n[Video]\r\nFullscreen: false\r\n", "\r\nQuickStart: true\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] {
+            ScopedHome home;
+            OstrelGame::GetInstance()->CommandLine = "QuickStart Ostrel.odd Ostrel_Start 1 0";
+            OstrelGame* game = StartGameInHome(home, c.settings);
+            for (int pass = 0; pass < 600 && !game->GetPlayer() && game->PumpMessages(); ++pass)
+                game->RunLoopPass();
+            ASSERT_NE(game->GetPlayer(), nullptr) << "the quick start plays at once";
+            EXPECT_TRUE(game->IsQuickStart());
+            const std::string config = home.ProductFolder("Palovex") + "/Config/Config.ini";
+            ZWordList words;
+            ZConsole::Tokenize("set Audio MasterVolume 0.5", words);
+            game->ExecuteCommand(words);
+            ZConsole::Tokenize("", words);
+            const std::string written = ReadFileBytes(config);
+            EXPECT_NE(written.find("\r\n[Audio]\r\nMasterVolume: 0.500000\r\n"), std::string::npos) << "written";
+            EXPECT_NE(written.find(c.written), std::string::npos) << written.substr(0, 200);
+        });
+    }
 }
 
 TEST(StartPointTest, HighestPriorityThenNearestRoom)

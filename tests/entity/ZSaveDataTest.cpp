@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/LogCapture.h"
+#include "core/ZFileUtil.h"
 #include "entity/EntityWorld.h"
 
 namespace
@@ -236,35 +237,70 @@ TEST_F(SaveDataTest, EachFileIsReportedOnceWhateverTheLoads)
     std::filesystem::remove_all(path);
 }
 
-// A save that loading refused is kept beside before a forced save writes a
-// new one in its place; a good one is simply replaced.
-TEST_F(SaveDataTest, ASaveWrittenOverARefusedOneKeepsItBeside)
+// A save that loading refused, or one it read as a newer version's (an
+// older program must not write over the newer progress for good), is kept
+// beside before a forced save writes a new one in its place; a good one is
+// simply replaced, and so is one a second copy of the game wrote there
+// meanwhile.
+TEST_F(SaveDataTest, ASaveWrittenOverARefusedOrNewerOneKeepsItBeside)
 {
-    LogCapture log;
-    const std::string path = Path();
-    const std::string kept = path + ".damaged";
-    const std::string damaged = Header(1, 3) + U32(0) + U32(0) + "cut";
-    ASSERT_TRUE(WriteBytes("autosave.zsd", damaged));
-    EXPECT_FALSE(Save()->LoadSlot(0));
-    EXPECT_EQ(ReadBytes("autosave.zsd"), damaged);
-    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "new");
-    ASSERT_TRUE(Save()->SaveSlot(0));
-    EXPECT_EQ(ReadBytes("autosave.zsd.damaged"), damaged);
-    EXPECT_EQ(log.Count("is kept beside as " + kept), 1);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool loads;
+        const char* suffix;
+        const char* line; // before the path
+    } cases[] = {
+        {"damaged", Header(1, 3) + U32(0) + U32(0) + "cut", false, ".damaged", "The damaged file "},
+        {"a newer version", Header(1, 4) + U32(0) + U32(0) + U32(0xC0000001u) + U32(1) + U32(1) +
+         NodeRecord("A", "K", "1"), true, ".newer", "The save of a newer version "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const std::string path = Path();
+        const std::string kept = path + c.suffix;
+        ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+        EXPECT_EQ(Save()->LoadSlot(0), c.loads);
+        EXPECT_EQ(ReadBytes("autosave.zsd"), c.bytes);
+        Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "new");
+        ASSERT_TRUE(Save()->SaveSlot(0));
+        EXPECT_EQ(ReadBytes((std::string("autosave.zsd") + c.suffix).c_str()), c.bytes);
+        EXPECT_EQ(log.Count(std::string(c.line) + path + " is kept beside as " + kept), 1);
 
-    // The new save loads, and the next save keeps nothing beside.
-    std::remove(kept.c_str());
-    ASSERT_TRUE(Save()->LoadSlot(0));
-    EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "new");
-    ASSERT_TRUE(Save()->SaveSlot(0));
-    EXPECT_FALSE(std::filesystem::exists(kept));
+        // The new save loads, and the next save keeps nothing beside.
+        std::remove(kept.c_str());
+        ASSERT_TRUE(Save()->LoadSlot(0));
+        EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "new");
+        ASSERT_TRUE(Save()->SaveSlot(0));
+        EXPECT_FALSE(std::filesystem::exists(kept));
 
-    // A refused save that is gone by the time of the save is no hindrance.
-    ASSERT_TRUE(WriteBytes("autosave.zsd", damaged));
-    EXPECT_FALSE(Save()->LoadSlot(0));
-    std::remove(path.c_str());
-    ASSERT_TRUE(Save()->SaveSlot(0));
-    EXPECT_FALSE(std::filesystem::exists(kept));
+        // A second copy of the game saved in its place meanwhile, keeping it
+        // beside itself: this save writes over the other's and leaves the
+        // kept file alone.
+        ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+        EXPECT_EQ(Save()->LoadSlot(0), c.loads);
+        ASSERT_TRUE(WriteBytes((std::string("autosave.zsd") + c.suffix).c_str(), c.bytes));
+        const std::string others = Header(1, 3) + U32(0) + U32(0) + U32(0xC0000001u) + U32(0);
+        ASSERT_TRUE(ZFileUtil::WriteAtomically(path.c_str(), others.data(), static_cast<u32>(others.size())));
+        Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "new");
+        ASSERT_TRUE(Save()->SaveSlot(0));
+        EXPECT_EQ(ReadBytes((std::string("autosave.zsd") + c.suffix).c_str()), c.bytes);
+        EXPECT_EQ(log.Count(std::string(c.line) + path + " is kept beside as " + kept), 1);
+        ASSERT_TRUE(Save()->LoadSlot(0));
+        EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), "new");
+        std::remove(kept.c_str());
+
+        // A kept file that is gone by the time of the save is no hindrance.
+        ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+        EXPECT_EQ(Save()->LoadSlot(0), c.loads);
+        std::remove(path.c_str());
+        ASSERT_TRUE(Save()->SaveSlot(0));
+        EXPECT_FALSE(std::filesystem::exists(kept));
+        Save()->Delete(0);
+    }
 }
 
 TEST_F(SaveDataTest, MissingFileLoadsEmptyAndDeleteRemovesTheFile)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -112,7 +113,8 @@ TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
         {"Real", "nan", 0.5},
         {"Real", "inf", 0.5},
         {"Real", "0x1p3", 0.5},
-        {"Real", "1e40", 0.5},
+        {"Real", "1e40", FLT_MAX}, // beyond a float: the largest of its sign
+        {"Real", "-1e400", -FLT_MAX},
         {"Flag", "yes", 1},
         {"Flag", "OFF", 0},
         {"Flag", "2", 1},
@@ -420,6 +422,7 @@ TEST_F(ConfigVarsTest, ValuesOutsideTheRecordedRangeAreMovedToItsNearerEnd)
         {"Angle", "0", 0.05f},     {"Angle", "180", 60.0f},  {"Angle", "-30", 0.05f},  {"Angle", "inf", 15.0f},
         {"Angle", "-inf", 15.0f},  {"Angle", "nan", 15.0f},  {"Angle", "0.05", 0.05f}, {"Angle", "60", 60.0f},
         {"Angle", "30", 30.0f},    {"Angle", "1e30", 60.0f}, {"Angle", "-1e30", 0.05f}, {"Angle", "abc", 15.0f},
+        {"Angle", "1e40", 60.0f},  {"Angle", "-1e40", 0.05f}, {"Angle", "1e400", 60.0f},
         {"Number", "7", 3.0f},     {"Number", "-9", -3.0f},  {"Number", "2", 2.0f},    {"Number", "2147483647", 3.0f},
         {"Open", "180", 180.0f}, {"Open", "-30", -30.0f}, {"Marked", "180", 180.0f},
     };

@@ -117,6 +117,19 @@ TEST_F(EngineCommandsTest, TypedTextThatIsNoValueGivesTheDefaultAndOneLogLine)
     Run("set Audio MasterVolume loud");
     EXPECT_FLOAT_EQ(ZAudioMgr::GetInstance()->masterVolume, 0.7f);
     EXPECT_FLOAT_EQ(ZAudioMgr::GetInstance()->musicVolume, 0.25f);
+
+    // Logging keeps its value: its default (on) is not what a mistyped word
+    // means.
+    for (const char* word : {"maybe", "flase"})
+    {
+        SCOPED_TRACE(word);
+        const std::string line =
+            std::string("The setting DoLogging \"") + word + "\" is not true or false; it stays true.";
+        const size_t before = CountInLog(line);
+        EXPECT_EQ(Run((std::string("set DoLogging ") + word).c_str()), Lines{});
+        EXPECT_TRUE(game->DoLogging);
+        EXPECT_EQ(CountInLog(line), before + 1);
+    }
     game->DoLogging = false;
 }
 

@@ -397,29 +397,14 @@ TEST_F(EngineConfigTest, UnreadableFileIsNeitherAppliedNorReplaced)
     EXPECT_TRUE(game->VSync);
 }
 
-namespace
+// No stored window or full-screen size leaves the game without a picture:
+// each side is 64 to 8192 pixels (the largest picture a device makes); a
+// size outside, or one that is no whole number, takes the default (the
+// desktop's size for the full screen) with one log line. Whether the
+// display shows a full-screen size is a question of the pair (below).
+TEST_F(EngineConfigTest, WindowAndFullScreenSizesKeepToWhatADeviceDraws)
 {
-// A display whose largest mode is 2560 x 1440, beside its 1920 x 1080
-// desktop.
-bool TwoModes(u32 index, ZDisplayMode& out)
-{
-    static const ZDisplayMode modes[] = {{1920, 1080, 32, 60}, {2560, 1440, 32, 60}};
-    if (index >= 2)
-        return false;
-    out = modes[index];
-    return true;
-}
-} // namespace
-
-// No stored window or full-screen size leaves the game without a picture: a
-// window is 64 to 8192 pixels each way, a full screen 64 up to the largest
-// size the display shows; a size outside, or one that is no whole number,
-// takes the default with one log line.
-TEST_F(EngineConfigTest, WindowAndFullScreenSizesKeepToWhatADisplayShows)
-{
-    ZDisplayModes::SetModeSource(&TwoModes);
     RegisterEngineVars(1920, 1080);
-    ZDisplayModes::SetModeSource(nullptr);
     game->DoLogging = true;
     const struct
     {
@@ -428,16 +413,16 @@ TEST_F(EngineConfigTest, WindowAndFullScreenSizesKeepToWhatADisplayShows)
         i32 used;
         const char* line; // the end of the line logged, or null for none
     } cases[] = {
-        {"WidthFullscreen", "0", 1920, "\"0\" lies outside its range 64 to 2560: 1920 is used."},
-        {"WidthFullscreen", "-1", 1920, "\"-1\" lies outside its range 64 to 2560: 1920 is used."},
-        {"WidthFullscreen", "2147483647", 1920, "\"2147483647\" lies outside its range 64 to 2560: 1920 is used."},
+        {"WidthFullscreen", "0", 1920, "\"0\" lies outside its range 64 to 8192: 1920 is used."},
+        {"WidthFullscreen", "-1", 1920, "\"-1\" lies outside its range 64 to 8192: 1920 is used."},
+        {"WidthFullscreen", "2147483647", 1920, "\"2147483647\" lies outside its range 64 to 8192: 1920 is used."},
         {"WidthFullscreen", "1e40", 1920, "\"1e40\" is not a whole number; its default 1920 is used."},
         {"WidthFullscreen", "2560", 2560, nullptr},
         {"WidthFullscreen", "64", 64, nullptr},
-        {"HeightFullscreen", "0", 1080, "\"0\" lies outside its range 64 to 1440: 1080 is used."},
-        {"HeightFullscreen", "1441", 1080, "\"1441\" lies outside its range 64 to 1440: 1080 is used."},
+        {"HeightFullscreen", "0", 1080, "\"0\" lies outside its range 64 to 8192: 1080 is used."},
+        {"HeightFullscreen", "8193", 1080, "\"8193\" lies outside its range 64 to 8192: 1080 is used."},
         {"HeightFullscreen", "1e40", 1080, "\"1e40\" is not a whole number; its default 1080 is used."},
-        {"HeightFullscreen", "1440", 1440, nullptr},
+        {"HeightFullscreen", "1441", 1441, nullptr},
         {"WidthWindowed", "-1", 1024, "\"-1\" lies outside its range 64 to 8192: 1024 is used."},
         {"WidthWindowed", "2147483647", 1024, "\"2147483647\" lies outside its range 64 to 8192: 1024 is used."},
         {"WidthWindowed", "8192", 8192, nullptr},
@@ -460,6 +445,84 @@ TEST_F(EngineConfigTest, WindowAndFullScreenSizesKeepToWhatADisplayShows)
         {
             EXPECT_EQ(CountInLog(line), before + 1);
         }
+    }
+    game->DoLogging = false;
+}
+
+namespace
+{
+// A 1280 x 720 display whose modes are that, 1024 x 576 and 800 x 600.
+bool SmallDisplay(u32 index, ZDisplayMode& out)
+{
+    static const ZDisplayMode modes[] = {{1280, 720, 32, 60}, {1024, 576, 32, 60}, {800, 600, 32, 60}};
+    if (index >= 3)
+        return false;
+    out = modes[index];
+    return true;
+}
+
+bool NoModes(u32, ZDisplayMode&)
+{
+    return false;
+}
+} // namespace
+
+// Start-up reads the full-screen size from a hand-written file and checks
+// it as a pair: one the display shows (inside its desktop or one of its
+// modes) is kept as stored; one it cannot show is replaced as a pair, by
+// the desktop's size (its largest mode when the desktop is not known), with
+// one line, never one side at a time into a size no display offers.
+TEST_F(EngineConfigTest, AFullScreenSizeIsKeptOrReplacedAsAPair)
+{
+    const struct
+    {
+        const char* what;
+        i32 desktopWidth, desktopHeight;
+        ZDisplayModes::ModeSource modes;
+        i32 width, height; // stored
+        i32 usedWidth, usedHeight;
+    } cases[] = {
+        {"from a larger display", 1280, 720, &SmallDisplay, 1024, 768, 1280, 720},
+        {"wider than the display", 1280, 720, &SmallDisplay, 1366, 720, 1280, 720},
+        {"the desktop's", 1280, 720, &SmallDisplay, 1280, 720, 1280, 720},
+        {"a mode of the display", 1280, 720, &SmallDisplay, 800, 600, 800, 600},
+        {"no mode, inside the desktop", 1280, 720, &SmallDisplay, 1000, 700, 1000, 700},
+        {"desktop not known", 0, 0, &SmallDisplay, 1024, 768, 1280, 720},
+        {"desktop not known, inside a mode", 0, 0, &SmallDisplay, 1024, 576, 1024, 576},
+        {"nothing known", 0, 0, &NoModes, 1024, 768, 1024, 768},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZConfigVars::Clear();
+        ZDisplayModes::SetModeSource(c.modes);
+        RegisterEngineVars(c.desktopWidth, c.desktopHeight);
+        game->DoLogging = true;
+        const std::string path = UserConfigFile("Config.ini");
+        ASSERT_TRUE(WriteFileBytes(path, "; my own\r\nDoLogging: true\r\n[Video]\r\nWidthFullscreen: " +
+                                             std::to_string(c.width) + "\r\nHeightFullscreen: " +
+                                             std::to_string(c.height)));
+        const bool replaced = c.usedWidth != c.width || c.usedHeight != c.height;
+        const std::string line = "The full-screen size " + std::to_string(c.width) + " x " +
+                                 std::to_string(c.height) + " is larger than the display shows; " +
+                                 (c.desktopWidth > 0 ? "the desktop's size " : "its largest mode ") +
+                                 std::to_string(c.usedWidth) + " x " + std::to_string(c.usedHeight) + " is used.";
+        const size_t before = CountInLog(line);
+        const size_t all = CountInLog("The full-screen size ");
+        const size_t settings = CountInLog("The setting Video.");
+        ZConfigVars::Load(path.c_str());
+        EXPECT_EQ(CountInLog("The setting Video."), settings) << "each side alone is a size";
+        game->KeepFullscreenSizeShowable();
+        ZDisplayModes::SetModeSource(nullptr);
+        EXPECT_EQ(game->WidthFullscreen, c.usedWidth);
+        EXPECT_EQ(game->HeightFullscreen, c.usedHeight);
+        EXPECT_EQ(CountInLog("The full-screen size "), all + (replaced ? 1 : 0));
+        EXPECT_EQ(CountInLog(line), before + (replaced ? 1 : 0));
+        // Written as a pair.
+        ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+        EXPECT_NE(ReadFileBytes(path).find("WidthFullscreen: " + std::to_string(c.usedWidth) +
+                                           "\r\nHeightFullscreen: " + std::to_string(c.usedHeight) + "\r\n"),
+                  std::string::npos);
     }
     game->DoLogging = false;
 }

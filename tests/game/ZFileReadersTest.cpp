@@ -476,10 +476,11 @@ protected:
 
 // A file a person edited is read as the INI rules read it, however it is
 // laid out; only bytes that are no text make it damaged. Text that is no
-// value of its setting's type gives the default and one line. A file that
-// was read leaves logging as it says (off when it does not name it); a
-// damaged one that does not name it leaves logging on. What start-up then
-// writes back shows it.
+// value of its setting's type gives the default and one line; for
+// DoLogging it gives off, the value the load starts from. A file that was
+// read leaves logging as it says (off when it does not name it); a damaged
+// one that does not name it turns logging on for the run, so its line is
+// seen. What start-up then writes back is what the file said, or off.
 TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDamaged)
 {
     struct Case
@@ -487,45 +488,63 @@ TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDama
         const char* what;
         std::string bytes;
         bool damaged;
-        bool logging;
+        bool logging; // this run
+        bool written; // DoLogging as written back
         const char* section;
         const char* name;
         f64 value;
         const char* line; // logged once, or null
     };
     const Case cases[] = {
-        {"no line break after the last line", "DoLogging: true\r\n[Audio]\r\nMasterVolume: 0.5", false, true,
+        {"no line break after the last line", "DoLogging: true\r\n[Audio]\r\nMasterVolume: 0.5", false, true, true,
          "Audio", "MasterVolume", 0.5, nullptr},
-        {"no line break, logging not named", "[Audio]\r\nMasterVolume: 0.5", false, false, "Audio",
+        {"no line break, logging not named", "[Audio]\r\nMasterVolume: 0.5", false, false, false, "Audio",
          "MasterVolume", 0.5, nullptr},
-        {"a line of free text", "Settings for the laptop\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false,
+        {"a line of free text", "Settings for the laptop\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false, false,
          "Audio", "MasterVolume", 0.5, nullptr},
-        {"a comment", "; quieter\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false, "Audio", "MasterVolume",
-         0.5, nullptr},
-        {"line feeds, blanks and an equals sign", "  [Audio]\n\tMasterVolume = 0.5  \n", false, false, "Audio",
+        {"a comment", "; quieter\r\n[Audio]\r\nMasterVolume: 0.5\r\n", false, false, false, "Audio",
          "MasterVolume", 0.5, nullptr},
+        {"line feeds, blanks and an equals sign", "  [Audio]\n\tMasterVolume = 0.5  \n", false, false, false,
+         "Audio", "MasterVolume", 0.5, nullptr},
         {"high bytes in a line of text", "VSync false\r\n\x8F\xA0\x93 q\r\n[Audio]\r\nMasterVolume: 0.5\r\n",
-         false, false, "Audio", "MasterVolume", 0.5, nullptr},
-        {"a misspelt name", "DoLogging: true\r\n[Audio]\r\nMasterVolme: 0.5\r\n", false, true, "Audio",
+         false, false, false, "Audio", "MasterVolume", 0.5, nullptr},
+        {"a misspelt name", "DoLogging: true\r\n[Audio]\r\nMasterVolme: 0.5\r\n", false, true, true, "Audio",
          "MasterVolume", 0.7, nullptr},
-        {"a misspelt value", "DoLogging: true\r\n[Video]\r\nVSync: flase\r\n", false, true, "Video", "VSync", 1,
-         "The setting Video.VSync \"flase\" is not true or false; its default true is used."},
-        {"an empty value", "DoLogging: true\r\n[Audio]\r\nMasterVolume:\r\n", false, true, "Audio",
+        {"a misspelt value", "DoLogging: true\r\n[Video]\r\nVSync: flase\r\n", false, true, true, "Video", "VSync",
+         1, "The setting Video.VSync \"flase\" is not true or false; its default true is used."},
+        {"an empty value", "DoLogging: true\r\n[Audio]\r\nMasterVolume:\r\n", false, true, true, "Audio",
          "MasterVolume", 0.7, "The setting Audio.MasterVolume \"\" is not a number; its default 0.7 is used."},
-        {"a word for a number", "DoLogging: true\r\n[Audio]\r\nMusicVolume: loud\r\n", false, true, "Audio",
+        {"a word for a number", "DoLogging: true\r\n[Audio]\r\nMusicVolume: loud\r\n", false, true, true, "Audio",
          "MusicVolume", 0.3, "The setting Audio.MusicVolume \"loud\" is not a number; its default 0.3 is used."},
-        {"a decimal comma", "DoLogging: true\r\n[Video]\r\nPixelSize: 1,5\r\n", false, true, "Video", "PixelSize",
-         1, "The setting Video.PixelSize \"1,5\" is not a number; its default 1 is used."},
-        {"letters for a number", "DoLogging: true\r\nFOV: abc\r\n", false, true, nullptr, "FOV", 75,
+        {"a decimal comma", "DoLogging: true\r\n[Video]\r\nPixelSize: 1,5\r\n", false, true, true, "Video",
+         "PixelSize", 1, "The setting Video.PixelSize \"1,5\" is not a number; its default 1 is used."},
+        {"letters for a number", "DoLogging: true\r\nFOV: abc\r\n", false, true, true, nullptr, "FOV", 75,
          "The setting FOV \"abc\" is not a number; its default 75 is used."},
-        {"letters, logging not named", "FOV: abc\r\n", false, false, nullptr, "FOV", 75, nullptr},
-        {"an empty file", "", false, false, "Audio", "MasterVolume", 0.7, nullptr},
-        {"UTF-16", Utf16("DoLogging: false\r\n[Audio]\r\nMasterVolume: 0.5\r\n"), true, true, "Audio",
+        {"letters, logging not named", "FOV: abc\r\n", false, false, false, nullptr, "FOV", 75, nullptr},
+        {"a number beyond any float", "DoLogging: true\r\n[Audio]\r\nMasterVolume: 1e40", false, true, true,
+         "Audio", "MasterVolume", 1,
+         "The setting Audio.MasterVolume \"1e40\" lies outside its range 0 to 1: 1 is used."},
+        {"a number beyond any double", "DoLogging: true\r\n[Audio]\r\nMasterVolume: -1e400\r\n", false, true,
+         true, "Audio", "MasterVolume", 0,
+         "The setting Audio.MasterVolume \"-1e400\" lies outside its range 0 to 1: 0 is used."},
+        {"logging: a word that is no yes or no", "DoLogging: maybe\r\n[Audio]\r\nMasterVolume: 0.5", false, false,
+         false, "Audio", "MasterVolume", 0.5, nullptr},
+        {"logging: a misspelling", "; mine\r\nDoLogging: ture\r\n", false, false, false, nullptr, "DoLogging", 0,
+         nullptr},
+        {"logging: an empty value", "DoLogging:", false, false, false, nullptr, "DoLogging", 0, nullptr},
+        {"an empty file", "", false, false, false, "Audio", "MasterVolume", 0.7, nullptr},
+        {"UTF-16", Utf16("DoLogging: false\r\n[Audio]\r\nMasterVolume: 0.5\r\n"), true, true, false, "Audio",
          "MasterVolume", 0.7, "is damaged (it is UTF-16 text)"},
-        {"zero bytes", std::string(64, '\0'), true, true, "Audio", "MasterVolume", 0.7,
+        {"zero bytes", std::string(64, '\0'), true, true, false, "Audio", "MasterVolume", 0.7,
          "is damaged (it holds zero bytes)"},
-        {"control bytes", "[Audio]\r\nMasterVolume: 0.5\r\n\x01\x02\x1B\r\n", true, true, "Audio",
+        {"control bytes", "[Audio]\r\nMasterVolume: 0.5\r\n\x01\x02\x1B\r\n", true, true, false, "Audio",
          "MasterVolume", 0.5, "is damaged (it holds bytes that are no text)"},
+        {"a control byte in a line of text", "Notes for the \x01laptop\r\n[Audio]\r\nMasterVolume: 0.5", true, true,
+         false, "Audio", "MasterVolume", 0.5, "is damaged (it holds bytes that are no text)"},
+        {"a control byte, logging on", "DoLogging: yes\r\nNotes \x1B\r\n[Audio]\r\nMasterVolume: 0.5\r\n", true,
+         true, true, "Audio", "MasterVolume", 0.5, "is damaged (it holds bytes that are no text)"},
+        {"a control byte, logging off", "DoLogging: off\r\nNotes \x1B\r\n", true, false, false, "Audio",
+         "MasterVolume", 0.7, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -536,7 +555,7 @@ TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDama
         ZBaseGame* game = ZBaseGame::GetExistingGame();
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(ZConfigVars::IsLoadedFileDamaged(), c.damaged);
-        EXPECT_EQ(game->DoLogging, c.logging);
+        EXPECT_EQ(game->IsLoggingEnabled(), c.logging);
         EXPECT_FLOAT_EQ(static_cast<f32>(Value(c.section, c.name)), static_cast<f32>(c.value)) << c.name;
         EXPECT_EQ(ReadFileBytes(config), c.bytes) << "start-up only reads the file";
         if (c.logging)
@@ -548,12 +567,14 @@ TEST_F(StartupConfigTest, HandEditedFilesAreReadAndOnlyBytesThatAreNoTextAreDama
             }
         }
 
-        // Written back: the damaged file kept beside, DoLogging as it is.
+        // Written back: the damaged file kept beside, DoLogging as the file
+        // said it, or off.
         ASSERT_TRUE(game->SaveConfig());
         EXPECT_EQ(ZFileUtil::FileExists((config + ".damaged").c_str()), c.damaged);
         const std::string written = ReadFileBytes(config);
-        EXPECT_NE(written.find(c.logging ? "\r\nDoLogging: true\r\n" : "\r\nDoLogging: false\r\n"),
+        EXPECT_NE(written.find(c.written ? "\r\nDoLogging: true\r\n" : "\r\nDoLogging: false\r\n"),
                   std::string::npos);
+        EXPECT_EQ(game->IsLoggingEnabled(), c.logging) << "writing the file changes nothing";
     }
 }
 

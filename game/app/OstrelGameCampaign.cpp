@@ -440,6 +440,36 @@ void OstrelGame::OnEntitySpawned(ZEntity* entity)
     MoveByRooms(spatial, static_cast<f64>(room.X) - current.X, static_cast<f64>(room.Y) - current.Y);
 }
 
+// A live entity stands relative to the current room, and its saved state
+// holds it relative to its own room, as its removal leaves it: an entity of
+// a neighbouring room is moved to its room's place while its state is
+// stored, and back, so that a save made in one room does not move the next
+// room's entities by a room when it is loaded.
+void OstrelGame::PrepareForceSave()
+{
+    const RoomCoord current{Map.CurrentRoomX, Map.CurrentRoomY};
+    ZArray<ZEntity*> entities;
+    for (const auto& entry : ZEntity::LiveEntities)
+        entities.Add(entry.key);
+    for (ZEntity* entity : entities)
+    {
+        ZSpatialComponent* spatial = entity->GetComponent<ZSpatialComponent>();
+        ZGUIDComponent* guid = entity->GetComponent<ZGUIDComponent>();
+        const auto* home = spatial && guid ? EntityHomeRooms.FindNode(guid->GetGUID()) : nullptr;
+        if (!home || (home->value.X == current.X && home->value.Y == current.Y))
+        {
+            ZEntity::StoreSavedState(entity);
+            continue;
+        }
+        const ZVector3 at = spatial->Current.Position;
+        MoveByRooms(spatial, -(static_cast<f64>(home->value.X) - current.X),
+                    -(static_cast<f64>(home->value.Y) - current.Y));
+        ZEntity::StoreSavedState(entity);
+        spatial->Current.Position = at;
+        spatial->ResetTransformHistory();
+    }
+}
+
 void OstrelGame::OnEntityRemoved(ZEntity* entity)
 {
     ZGUIDComponent* guidComponent = entity ? entity->GetComponent<ZGUIDComponent>() : nullptr;

@@ -36,9 +36,42 @@ i32 WordToInt(const char* word)
     return static_cast<i32>(value);
 }
 
+// The best of the game's start points, ranked by the room that holds each
+// point (an empty handle when there is none); room is that room.
+ZHandle BestStartPoint(OstrelGame* game, RoomCoord& room)
+{
+    ZArray<StartPointRank> ranks;
+    ZArray<ZHandle> points;
+    ZArray<RoomCoord> rooms;
+    for (const ZHandle& handle : game->StartPoints)
+    {
+        DebugStartComponent* start = DynamicCast<DebugStartComponent>(ZHandleTable::GetInstance()->Resolve(handle));
+        if (!start)
+            continue;
+        RoomCoord home{game->Map.CurrentRoomX, game->Map.CurrentRoomY};
+        if (ZGUIDComponent* guid = start->GetOwner() ? start->GetOwner()->GetComponent<ZGUIDComponent>() : nullptr)
+            if (const auto* found = game->EntityHomeRooms.FindNode(guid->GetGUID()))
+                home = found->value;
+        StartPointRank rank;
+        rank.priority = start->Priority;
+        rank.roomX = home.X;
+        rank.roomY = home.Y;
+        ranks.Add(rank);
+        points.Add(handle);
+        rooms.Add(home);
+    }
+    const i32 best = ChooseStartPoint(ranks);
+    if (best < 0)
+        return ZHandle();
+    room = rooms[static_cast<u32>(best)];
+    return points[static_cast<u32>(best)];
+}
+
 // Starts the campaign without its entry, loads the map and the room (again
 // when it is current) with its entities, and puts the player at the best
-// start point, ranked by the room that holds each point.
+// start point, ranked by the room that holds each point. When that point
+// belongs to another room of the area, that room is entered, so that the
+// player stands in the room the game holds as current, not beside it.
 void RunQuickStart(OstrelGame* game, const QuickStartArgs& args)
 {
     ZLog::LogLine(ZTempString::Format("Quick start: campaign \"%s\", map \"%s\", room (%d, %d)",
@@ -49,28 +82,18 @@ void RunQuickStart(OstrelGame* game, const QuickStartArgs& args)
     PlayerBase* player = game->GetPlayer();
     if (!player)
         return;
-    ZArray<StartPointRank> ranks;
-    ZArray<ZHandle> points;
-    for (const ZHandle& handle : game->StartPoints)
+    RoomCoord room{args.roomX, args.roomY};
+    ZHandle best = BestStartPoint(game, room);
+    if (best.GetId() != 0 && (room.X != game->Map.CurrentRoomX || room.Y != game->Map.CurrentRoomY))
     {
-        DebugStartComponent* start = DynamicCast<DebugStartComponent>(ZHandleTable::GetInstance()->Resolve(handle));
-        if (!start)
-            continue;
-        RoomCoord room{game->Map.CurrentRoomX, game->Map.CurrentRoomY};
-        if (ZGUIDComponent* guid = start->GetOwner() ? start->GetOwner()->GetComponent<ZGUIDComponent>() : nullptr)
-            if (const auto* home = game->EntityHomeRooms.FindNode(guid->GetGUID()))
-                room = home->value;
-        StartPointRank rank;
-        rank.priority = start->Priority;
-        rank.roomX = room.X;
-        rank.roomY = room.Y;
-        ranks.Add(rank);
-        points.Add(handle);
+        ZLog::LogLine(ZTempString::Format("Quick start: the best start point lies in room (%d, %d), which is entered.",
+                                          room.X, room.Y));
+        game->LoadRoomEntities(room.X, room.Y, true, false);
+        best = BestStartPoint(game, room);
     }
     ZArray<ZHandle> chosen;
-    const i32 best = ChooseStartPoint(ranks);
-    if (best >= 0)
-        chosen.Add(points[static_cast<u32>(best)]);
+    if (best.GetId() != 0)
+        chosen.Add(best);
     PlacePlayerAtStartPoint(chosen, player, true, ZHashedString());
 }
 

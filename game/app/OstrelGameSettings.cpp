@@ -490,11 +490,6 @@ void OstrelGame::ExecuteCommand(ZWordList& words)
     ZBaseGame::ExecuteCommand(words);
 }
 
-void OstrelGame::PrepareForceSave()
-{
-    StoreAllLiveEntityStates();
-}
-
 // ---- Settings callbacks ---------------------------------------------------------------------
 
 void OstrelGame::OnShowBorderChanged()

@@ -323,12 +323,3 @@ void ZEntity::Destroy(ZEntity* entity)
     StoreSavedState(entity);
     delete entity;
 }
-
-void StoreAllLiveEntityStates()
-{
-    ZArray<ZEntity*> entities;
-    for (const auto& entry : ZEntity::LiveEntities)
-        entities.Add(entry.key);
-    for (ZEntity* entity : entities)
-        ZEntity::StoreSavedState(entity);
-}

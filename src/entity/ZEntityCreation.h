@@ -63,6 +63,3 @@ T* CreateEntity(u32 nameId, ZHandle context, u32 guid)
 // Whether the root of the definition has a child of the name.
 bool DataFileHasEntry(u32 nameId, u32 childNameId);
 
-// Stores the state of every live entity into the save data (before a
-// forced save).
-void StoreAllLiveEntityStates();

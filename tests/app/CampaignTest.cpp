@@ -366,14 +366,20 @@ TEST_F(CampaignTest, QuickStartPlacesThePlayerAtTheBestStartPointByItsRoom)
     game->Map.Placements.Add(area);
 
     // The map of the name is loaded already and stays; the room loads anew.
+    // Equal priorities: room (1, 3) is nearer to (0, 0) than (2, 3), though
+    // (2, 3) is the room named. That room is entered, and the player stands
+    // at x 40 of it, inside the room the game holds as current.
     game->RunCommandLine("QuickStart Q.odd M 2 3", 1);
-    EXPECT_EQ(game->Map.CurrentRoomX, 2);
+    EXPECT_EQ(game->Map.CurrentRoomX, 1);
     EXPECT_EQ(game->Map.CurrentRoomY, 3);
     EXPECT_EQ(game->StartPoints.Count(), 3u);
-    // Equal priorities: room (1, 3) is nearer to (0, 0) than (2, 3), though
-    // (2, 3) is the current room. It lies one room to the left.
     ZSpatialComponent* spatial = game->GetPlayer()->GetComponent<ZSpatialComponent>();
-    EXPECT_EQ(spatial->Current.Position.x, 40.0f - 256.0f);
+    EXPECT_EQ(spatial->Current.Position.x, 40.0f);
+
+    // A quick start into the room of the best point stays there.
+    game->RunCommandLine("QuickStart Q.odd M 1 3", 1);
+    EXPECT_EQ(game->Map.CurrentRoomX, 1);
+    EXPECT_EQ(spatial->Current.Position.x, 40.0f);
 }
 
 TEST_F(CampaignTest, TheDoorMovesAndShowsTheGamesWipe)

@@ -62,15 +62,13 @@ bool DieOnTheSpikes(GameRun& run)
 // what hurt the figure last.
 bool DieByTheWalker(GameRun& run)
 {
-    if (!run.StartAt("Ostrel_Start", 1, 0))
+    if (!run.StartAt("Ostrel_Start", 0, 0) || !run.EnterRoom(1, 0))
         return false;
     ZEntity* walker = GameRun::FindByGuid(kWalker);
     EXPECT_NE(walker, nullptr);
     if (!walker)
         return false;
-    ZSpatialComponent* spatial = run.Player()->GetComponent<ZSpatialComponent>();
-    spatial->Current.Position = ZVector3(GameRun::PositionOf(walker).x + 24.0f, 176.0f, 0.0f);
-    spatial->ResetTransformHistory();
+    run.PutPlayer(ZVector3(GameRun::PositionOf(walker).x + 24.0f, 176.0f, 0.0f));
     const ZHandle walkerHandle = ZHandle::FromObject(walker);
     const char* held = nullptr;
     const bool shown = run.StepUntil(

@@ -56,6 +56,7 @@
 #include "game/app/menus/CampaignMenu.h"
 #include "game/app/menus/OstrelTitleMenu.h"
 #include "game/world/GameEntities.h"
+#include "game/world/PlayerComponents.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/display/LowResTargets.h"
 #include "game/display/ZNESPalette.h"
@@ -228,14 +229,45 @@ public:
     // the command line's quick start does ("QuickStart Ostrel.odd <map> <x>
     // <y>"): the campaign without its entry, the map, the room, the player
     // at the room's best start point. Lets a test begin in a later area.
+    // The quick start goes to the room of the best start point of the
+    // room's area, which may be another room than the one named.
     bool StartAt(const char* map, i32 roomX, i32 roomY)
+    {
+        QuickStart(map, roomX, roomY);
+        return MapName() == map && InRoom(roomX, roomY) && Player() != nullptr;
+    }
+    void QuickStart(const char* map, i32 roomX, i32 roomY)
     {
         ZWordList words;
         ZConsole::Tokenize(ZTempString::Format("QuickStart Ostrel.odd %s %d %d", map, roomX, roomY), words);
         game->RunCommandLineModes(words, 1);
         ZConsole::Tokenize("", words);
         StepFor(0.1f);
-        return MapName() == map && InRoom(roomX, roomY) && Player() != nullptr;
+    }
+
+    // Loads another room of the current map with its entities, as a
+    // transition into it does, and leaves the player where it stands in
+    // the room's own positions: a test then puts it where it needs it.
+    bool EnterRoom(i32 roomX, i32 roomY)
+    {
+        game->LoadRoomEntities(roomX, roomY, true, false);
+        if (!InRoom(roomX, roomY) || !Player())
+            return false;
+        PutPlayer(PlayerAt());
+        StepFor(0.1f);
+        return true;
+    }
+
+    // Moves the player to a place of the current room at once, the camera
+    // with it, as a placement at a start point does.
+    void PutPlayer(const ZVector3& at)
+    {
+        ZSpatialComponent* spatial = Player()->GetComponent<ZSpatialComponent>();
+        spatial->Current.Position = at;
+        spatial->Current.Velocity = ZVector3();
+        spatial->ResetTransformHistory();
+        if (Cam2DComponent* cam2d = Player()->GetComponent<Cam2DComponent>())
+            cam2d->SnapToTarget();
     }
 
     // ---- Menus ---------------------------------------------------------------

@@ -148,23 +148,24 @@ TEST(MeadowPlaythroughTest, FromNewGamesStartThroughTheShelfDoor)
 }
 
 // A quick start into room (1, 0) puts the figure at the best start point
-// of the room's area, the entry room's (it outranks room (1, 0)'s own),
-// where it stands in room (0, 0), not on the walkers' floor: it stands
-// there unhurt while they pace a whole round of walking, looking and
-// turning, and longer.
+// of the room's area, the entry room's (it outranks room (1, 0)'s own), and
+// so enters room (0, 0), where the figure stands in the room the game shows,
+// not on the walkers' floor: it stands there unhurt while they pace a whole
+// round of walking, looking and turning, and longer.
 TEST(MeadowPlaythroughTest, AQuickStartIntoTheWalkersRoomBeginsUnhurt)
 {
     RunGameInChild([] {
         ScopedHome home;
         GameRun run(home);
         ASSERT_TRUE(run.Started());
-        ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 0));
+        run.QuickStart("Ostrel_Start", 1, 0);
+        ASSERT_TRUE(run.InRoom(0, 0)) << "the start point's room is entered";
         for (const char* walker : kWalkers)
             ASSERT_NE(GameRun::FindEntity(walker), nullptr) << walker;
         ZEntity* start = GameRun::FindByGuid(0x10);
         ASSERT_NE(start, nullptr) << "the entry room's start point";
         EXPECT_NEAR(run.PlayerAt().x, GameRun::PositionOf(start).x, 0.5f);
-        EXPECT_LT(run.PlayerAt().x, 0.0f) << "in room (0, 0), left of the loaded room";
+        EXPECT_GE(run.PlayerAt().x, 0.0f) << "inside the room the game holds as current";
         ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
         ASSERT_NE(health, nullptr);
         for (int second = 0; second < 8; ++second)
@@ -172,6 +173,32 @@ TEST(MeadowPlaythroughTest, AQuickStartIntoTheWalkersRoomBeginsUnhurt)
             run.StepFor(1.0f);
             ASSERT_EQ(health->health, health->maxHealth) << "hit within " << second + 1 << " s of the start";
         }
+    });
+}
+// A save made in the entry room stores the walkers of room (1, 0), live
+// beside it, at their own room's places: the campaign started again with
+// the save finds them where they were, not a room further on.
+TEST(MeadowPlaythroughTest, ASaveKeepsTheNextRoomsWalkersInTheirPlaces)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.StartAt("Ostrel_Start", 0, 0));
+        run.StepFor(1.0f);
+        ZEntity* walker = GameRun::FindByGuid(0x22);
+        ASSERT_NE(walker, nullptr);
+        const ZVector3 before = GameRun::PositionOf(walker);
+        ASSERT_GT(before.x, 256.0f) << "the walker lives in room (1, 0)";
+        ZWordList words;
+        ZConsole::Tokenize("forcesave", words);
+        run.game->ExecuteCommand(words);
+        ZConsole::Tokenize("", words);
+        ASSERT_TRUE(run.StartAt("Ostrel_Start", 0, 0));
+        walker = GameRun::FindByGuid(0x22);
+        ASSERT_NE(walker, nullptr);
+        EXPECT_NEAR(GameRun::PositionOf(walker).x, before.x, 8.0f);
+        EXPECT_NEAR(GameRun::PositionOf(walker).y, before.y, 8.0f);
     });
 }
 } // namespace

@@ -85,7 +85,8 @@ void PlayASession(GameRun& run)
     ASSERT_EQ(GameRun::TopMenu(), title);
     DrawnFrames(run, 30);
     ASSERT_TRUE(run.NewGameFromTitle());
-    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 0));
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 0, 0));
+    ASSERT_TRUE(run.EnterRoom(1, 0));
     ASSERT_NE(GameRun::FindByGuid(0x22), nullptr) << "a walker";
     DrawnFrames(run, 30);
     run.game->PrepareForceSave();

@@ -310,7 +310,7 @@ TEST_F(EntityCreationTest, RespawnRebuildsTheSameEntity)
     EXPECT_EQ(ZEntity::LiveEntities.Count(), 1u);
 }
 
-TEST_F(EntityCreationTest, ForcedSaveStoresEveryLiveEntityAndEntriesAreFound)
+TEST_F(EntityCreationTest, AStoredStateIsInTheSaveDataAndEntriesAreFound)
 {
     Define("Chest.zdd", R"(<E><GUID GUID="31"/><Data><Datum Name="Coins" Type="Int" Value="4"/></Data></E>)");
     EXPECT_TRUE(DataFileHasEntry(Id("Chest.zdd"), Id("data")));
@@ -320,7 +320,7 @@ TEST_F(EntityCreationTest, ForcedSaveStoresEveryLiveEntityAndEntriesAreFound)
     ZEntity* chest = Make<ZEntity>("Chest.zdd");
     ASSERT_NE(chest, nullptr);
     EXPECT_FALSE(ZSaveData::GetInstance()->HasEntityState(0x31));
-    StoreAllLiveEntityStates();
+    ZEntity::StoreSavedState(chest);
     const EZNode& state = ZSaveData::GetInstance()->GetEntityState(0x31);
     EXPECT_FALSE(state.FindChild(0, ZHashedString("Data")).IsNull());
     EXPECT_EQ(ZEntity::LiveEntities.Count(), 1u);

@@ -230,10 +230,13 @@ public:
     // <y>"): the campaign without its entry, the map, the room, the player
     // at the room's best start point. Lets a test begin in a later area.
     // The quick start goes to the room of the best start point of the
-    // room's area, which may be another room than the one named.
+    // room's area, which may be another room than the one named: then the
+    // named room is entered, with the player where it stood.
     bool StartAt(const char* map, i32 roomX, i32 roomY)
     {
         QuickStart(map, roomX, roomY);
+        if (MapName() == map && !InRoom(roomX, roomY) && Player() != nullptr)
+            EnterRoom(roomX, roomY);
         return MapName() == map && InRoom(roomX, roomY) && Player() != nullptr;
     }
     void QuickStart(const char* map, i32 roomX, i32 roomY)

@@ -158,6 +158,17 @@ ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
             wrapped += "\n";
         wrapped += text;
     };
+    // The word [from, to) goes on the current line when the line still fits.
+    const auto joinFits = [&](i32 from, i32 to) {
+        ZString joined = current;
+        if (!joined.IsEmpty())
+            joined += " ";
+        joined += piece(from, to);
+        if (LineWidth(font, joined, scale) > maxWidth)
+            return false;
+        current = joined;
+        return true;
+    };
     for (i32 i = 0; i < chars;)
     {
         if (isSpace(i))
@@ -168,13 +179,8 @@ ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
         i32 end = i;
         while (end < chars && !isSpace(end))
             ++end;
-        ZString joined = current;
-        if (!joined.IsEmpty())
-            joined += " ";
-        joined += piece(i, end);
-        if (LineWidth(font, joined, scale) <= maxWidth)
+        if (joinFits(i, end))
         {
-            current = joined;
             i = end;
             continue;
         }
@@ -187,12 +193,8 @@ ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
         {
             emit(current.Left(static_cast<i32>(slash + 1)));
             current = current.Mid(static_cast<i32>(slash + 1), current.Length() - static_cast<i32>(slash + 1));
-            joined = current;
-            joined += " ";
-            joined += piece(i, end);
-            if (LineWidth(font, joined, scale) <= maxWidth)
+            if (joinFits(i, end))
             {
-                current = joined;
                 i = end;
                 continue;
             }

@@ -34,6 +34,15 @@ inline std::vector<u32> DrawFinalPicture(OstrelGame* game)
     return argb;
 }
 
+// Two pixels differ by more than a small step in some channel.
+inline bool Differs(u32 p, u32 q)
+{
+    for (int channel : {0, 8, 16})
+        if (std::abs(static_cast<int>((p >> channel) & 0xFF) - static_cast<int>((q >> channel) & 0xFF)) > 4)
+            return true;
+    return false;
+}
+
 // How many pixels of the band of rows [top, bottom) differ by more than a
 // small step in some channel.
 inline int ChangedPixels(const std::vector<u32>& a, const std::vector<u32>& b, int width, int top, int bottom)
@@ -41,15 +50,7 @@ inline int ChangedPixels(const std::vector<u32>& a, const std::vector<u32>& b, i
     int changed = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < width; ++x)
-        {
-            const u32 p = a[static_cast<size_t>(y) * width + x];
-            const u32 q = b[static_cast<size_t>(y) * width + x];
-            for (int channel : {0, 8, 16})
-                if (std::abs(static_cast<int>((p >> channel) & 0xFF) - static_cast<int>((q >> channel) & 0xFF)) > 4)
-                {
-                    ++changed;
-                    break;
-                }
-        }
+            if (Differs(a[static_cast<size_t>(y) * width + x], b[static_cast<size_t>(y) * width + x]))
+                ++changed;
     return changed;
 }

@@ -29,15 +29,6 @@ struct Size
     int height;
 };
 
-// Two pixels differ by more than a small step in some channel.
-bool Differs(u32 p, u32 q)
-{
-    for (int channel : {0, 8, 16})
-        if (std::abs(static_cast<int>((p >> channel) & 0xFF) - static_cast<int>((q >> channel) & 0xFF)) > 4)
-            return true;
-    return false;
-}
-
 // The pixels a part of the page draws: where two pictures differ.
 struct Footprint
 {

@@ -66,14 +66,6 @@ std::vector<u32> Picture(OstrelGame* game)
     return picture;
 }
 
-bool Differs(u32 p, u32 q)
-{
-    for (int channel : {0, 8, 16})
-        if (std::abs(static_cast<int>((p >> channel) & 0xFF) - static_cast<int>((q >> channel) & 0xFF)) > 4)
-            return true;
-    return false;
-}
-
 // Where two pictures of one size differ: the pixels and their rows and
 // columns.
 struct Band

@@ -472,6 +472,10 @@ void OstrelGame::PrepareForceSave()
 
 void OstrelGame::OnEntityRemoved(ZEntity* entity)
 {
+    // The world entity going: nothing removed after it is recorded into it,
+    // whichever order the entities go in.
+    if (entity && entity == static_cast<ZEntity*>(World))
+        World = nullptr;
     ZGUIDComponent* guidComponent = entity ? entity->GetComponent<ZGUIDComponent>() : nullptr;
     if (!guidComponent)
         return;

@@ -41,14 +41,50 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
     return element;
 }
 
-ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
+namespace
 {
-    if (!font)
-        return line;
+f32 LineWidth(ZFont* font, const ZString& line, f32 scale)
+{
     f32 width = 0.0f, height = 0.0f;
     font->MeasureText(line.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
-    if (width <= maxWidth)
+    return width;
+}
+
+// The text with each of its lines given to perLine and the answers joined
+// by line feeds. The lines are found by length, stepping over inline codes
+// (button pictures), whose bytes may be zeros or line feeds.
+template <class PerLine>
+ZString EachLine(const ZString& text, PerLine perLine)
+{
+    const char* bytes = text.GetText();
+    ZString joined;
+    i32 start = 0;
+    for (i32 i = 0; i <= text.Length();)
+    {
+        if (i < text.Length() && static_cast<u8>(bytes[i]) == ZString::kInlineCodeByte)
+        {
+            i = std::min(i + ZString::kInlineCodeSize, text.Length());
+            continue;
+        }
+        if (i < text.Length() && bytes[i] != '\n')
+        {
+            ++i;
+            continue;
+        }
+        joined += perLine(text.Mid(start, i - start));
+        if (i < text.Length())
+            joined += "\n";
+        start = ++i;
+    }
+    return joined;
+}
+}  // namespace
+
+ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
+{
+    if (!font || LineWidth(font, line, scale) <= maxWidth)
         return line;
+    f32 width = 0.0f, height = 0.0f;
     static const char kMore[] = "...";
     f32 more = 0.0f;
     font->MeasureText(kMore, 0x7FFFFFFF, &more, &height, scale, scale, 0.0f, 0.0f, false);
@@ -105,44 +141,15 @@ void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
     if (element->size.x <= maxWidth || !element->font)
         return;
     // Still too wide at the least it may shrink: each line too wide is cut.
-    // The lines are found by length, stepping over inline codes (button
-    // pictures), whose bytes may be zeros or line feeds.
-    const ZString text = element->text;
-    const char* bytes = text.GetText();
-    ZString shortened;
-    i32 start = 0;
-    for (i32 i = 0; i <= text.Length();)
-    {
-        if (i < text.Length() && static_cast<u8>(bytes[i]) == ZString::kInlineCodeByte)
-        {
-            i = std::min(i + ZString::kInlineCodeSize, text.Length());
-            continue;
-        }
-        if (i < text.Length() && bytes[i] != '\n')
-        {
-            ++i;
-            continue;
-        }
-        const i32 end = std::min(i, text.Length());
-        shortened += ZShortenMenuLine(element->font, text.Mid(start, end - start), element->textScale, maxWidth);
-        if (i < text.Length())
-            shortened += "\n";
-        start = i + 1;
-        ++i;
-    }
+    const ZString shortened = EachLine(element->text, [&](const ZString& line) {
+        return ZShortenMenuLine(element->font, line, element->textScale, maxWidth);
+    });
     element->text = shortened;
     element->RefreshLayout();
 }
 
 namespace
 {
-f32 LineWidth(ZFont* font, const ZString& line, f32 scale)
-{
-    f32 width = 0.0f, height = 0.0f;
-    font->MeasureText(line.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
-    return width;
-}
-
 // One line of text (no breaks in it) wrapped to the width. Characters are
 // stepped whole: an inline picture is one and is never split.
 ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
@@ -232,26 +239,7 @@ ZString ZWrapMenuText(ZFont* font, const ZString& text, f32 scale, f32 maxWidth)
 {
     if (!font || !(maxWidth > 0.0f))
         return text;
-    ZString wrapped;
-    i32 start = 0;
-    for (i32 i = 0; i <= text.Length();)
-    {
-        if (i < text.Length() && static_cast<u8>(text.GetText()[i]) == ZString::kInlineCodeByte)
-        {
-            i = std::min(i + ZString::kInlineCodeSize, text.Length());
-            continue;
-        }
-        if (i < text.Length() && text.GetText()[i] != '\n')
-        {
-            ++i;
-            continue;
-        }
-        wrapped += WrapLine(font, text.Mid(start, i - start), scale, maxWidth);
-        if (i < text.Length())
-            wrapped += "\n";
-        start = ++i;
-    }
-    return wrapped;
+    return EachLine(text, [&](const ZString& line) { return WrapLine(font, line, scale, maxWidth); });
 }
 
 void ZCentreUnderlay(ZMenuUnderlay* underlay)

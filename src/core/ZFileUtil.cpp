@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -604,9 +605,6 @@ bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
 {
     if (!Names(path))
         return true;
-    char target[ZFileUtil::kMaxPath];
-    if (!ZFileUtil::ResolvePath(path, target, sizeof(target)))
-        return false;
     ZFileStamp now;
     if (stamped && now.Take(path) && !now.SameFile(stamp))
     {
@@ -615,24 +613,76 @@ bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
         Forget();
         return true;
     }
-    char kept[ZFileUtil::kMaxPath];
-    const i32 n = std::snprintf(kept, sizeof(kept), "%s%s", target, suffix);
-    errno = ENAMETOOLONG;
-    if (n < 0 || static_cast<u32>(n) >= sizeof(kept) || std::rename(target, kept) != 0)
-    {
-        struct stat st;
-        if (errno == ENOENT && lstat(target, &st) != 0)
-        {
-            Forget(); // gone meanwhile: nothing to keep, nothing written over
-            return true;
-        }
-        ZLog::LogLine(ZTempString::Format("The %s %s could not be kept beside as %s%s (%s); it is not written over.",
-                                          what, path, path, suffix, std::strerror(errno)));
+    if (!ZFileUtil::KeepBeside(path, what, suffix, "written over"))
         return false;
-    }
-    ZLog::LogLine(ZTempString::Format("The %s %s is kept beside as %s before it is written over.", what, path, kept));
     Forget();
     return true;
+}
+
+namespace
+{
+// rename() that fails with EEXIST rather than replace what is at to.
+bool RenameWithoutReplacing(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // A file system without the flag: look first.
+    struct stat st;
+    if (lstat(to, &st) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && rename(from, to) == 0;
+}
+} // namespace
+
+bool ZFileUtil::KeepBeside(const char* path, const char* what, const char* suffix, const char* action)
+{
+    char target[kMaxPath];
+    if (!path || !*path || !ResolvePath(path, target, sizeof(target)))
+    {
+        ZLog::LogLine(ZTempString::Format("The %s %s could not be kept beside (its path is too long); it is not %s.",
+                                          what, path ? path : "(null)", action));
+        return false;
+    }
+    size_t length = std::strlen(target);
+    while (length > 1 && target[length - 1] == '/')
+        target[--length] = 0;
+    struct stat st;
+    if (lstat(target, &st) != 0)
+        return true; // nothing there to keep
+    char kept[kMaxPath];
+    char first[kMaxPath];
+    std::snprintf(first, sizeof(first), "%s%s", target, suffix);
+    int error = EEXIST;
+    for (u32 copy = 1; copy <= kMaxKeptCopies && error == EEXIST; ++copy)
+    {
+        const i32 n = copy == 1 ? std::snprintf(kept, sizeof(kept), "%s%s", target, suffix)
+                                : std::snprintf(kept, sizeof(kept), "%s%s.%u", target, suffix, copy);
+        if (n < 0 || static_cast<u32>(n) >= sizeof(kept))
+            error = ENAMETOOLONG;
+        else
+            error = RenameWithoutReplacing(target, kept) ? 0 : errno;
+    }
+    if (error == 0)
+    {
+        ZLog::LogLine(ZTempString::Format("The %s %s is kept beside as %s before it is %s.", what, target, kept,
+                                          action));
+        return true;
+    }
+    if (error == ENOENT && lstat(target, &st) != 0)
+        return true; // gone meanwhile: nothing to keep, nothing lost
+    if (error == EEXIST)
+        ZLog::LogLine(ZTempString::Format("The %s %s could not be kept beside: %s and the next %u names are taken; it "
+                                          "is not %s.",
+                                          what, target, first, kMaxKeptCopies - 1, action));
+    else
+        ZLog::LogLine(ZTempString::Format("The %s %s could not be kept beside as %s (%s); it is not %s.", what, target,
+                                          first, std::strerror(error), action));
+    return false;
 }
 
 i32 ZFileUtil::RemoveStaleTemporaries(const char* path, ZArray<ZString>* lines)

@@ -130,6 +130,16 @@ public:
 
     // Writes all bytes to a file descriptor, retrying interrupted writes.
     static bool WriteAll(int fd, const void* data, size_t size);
+
+    // Moves the file (or folder) at path out of the way before it is
+    // removed or written over: to path + suffix or, when that name is
+    // taken, to the first free one of path + suffix + ".2", ".3" ... up to
+    // kMaxKeptCopies; nothing already there is replaced. One log line says
+    // where "the <what> <path>" went "before it is <action>", or why it
+    // could not be moved and that it is not <action>. True when it was
+    // moved or nothing is at path; false when it could not be moved.
+    static bool KeepBeside(const char* path, const char* what, const char* suffix, const char* action);
+    static constexpr u32 kMaxKeptCopies = 999;
 };
 
 // False (with one log line naming the use) for a name read from content
@@ -167,12 +177,13 @@ struct ZFileStamp
 };
 
 // A file of the player's that the engine read but must not simply write
-// over: one it could not load (damaged) or a save of a newer version. The
-// reader notes its path; the first write of that path afterwards moves the
-// file out of the way first, to path + suffix (an older file of that name
-// is replaced), with a log line saying where it went or that it could not
-// be moved. A file another writer (a second copy of the game) has put at
-// the path meanwhile is not the one noted: it is written over as any other.
+// over: one it could not load (damaged). The reader notes its path; the
+// first write of that path afterwards moves the file out of the way first
+// (ZFileUtil::KeepBeside: to path + suffix, or the next free name when
+// that one is taken), with a log line saying where it went or that it
+// could not be moved. A file another writer (a second copy of the game)
+// has put at the path meanwhile is not the one noted: it is written over
+// as any other.
 class ZFileToKeep
 {
 public:

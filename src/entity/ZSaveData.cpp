@@ -132,14 +132,38 @@ bool ZSaveData::SaveSlot(i32 slot)
 void ZSaveData::Delete(i32 slot)
 {
     Clear();
-    refusedFile.Forget();
     char path[ZFileUtil::kMaxPath];
-    if (GetPath(path, sizeof(path), slot) && ZFileUtil::FileExists(path))
-    {
-        char resolved[ZFileUtil::kMaxPath];
-        if (ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
-            std::remove(resolved);
-    }
+    if (!GetPath(path, sizeof(path), slot) || !ZFileUtil::FileExists(path))
+        return;
+    // A file this program cannot read whole is moved out of the way rather
+    // than removed.
+    FileState state = FileState::Missing;
+    if (!KeepUnreadFileBeside(path, "removed", &state) || state != FileState::Read)
+        return;
+    char resolved[ZFileUtil::kMaxPath];
+    if (ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+        std::remove(resolved);
+}
+
+bool ZSaveData::KeepUnreadFileBeside(const char* path, const char* action, FileState* state)
+{
+    // Read again quietly: what is wrong with the file was logged when it
+    // was loaded, or the line of the keeping tells it.
+    StateMap scratch;
+    u32 counter = nextGUID;
+    const bool wasQuiet = quiet;
+    const bool wasReported = reported;
+    quiet = true;
+    const FileState found = ReadFile(path, scratch, counter);
+    quiet = wasQuiet;
+    reported = wasReported;
+    if (state)
+        *state = found;
+    if (found == FileState::ReadNewer)
+        return ZFileUtil::KeepBeside(path, "save of a newer version", ".newer", action);
+    if (found == FileState::Refused)
+        return ZFileUtil::KeepBeside(path, "unreadable save", ".damaged", action);
+    return true;
 }
 
 bool ZSaveData::GetPath(char* out, u32 outSize, i32 slot)
@@ -181,7 +205,6 @@ void ZSaveData::Refuse(const char* name, const char* reason)
 bool ZSaveData::Load(const char* path)
 {
     Clear();
-    refusedFile.Forget();
     ZFileUtil::RemoveStaleTemporaries(path);
     // The game loads the save at start and at every reset: what is wrong
     // with a file is logged when it is first read, not again while the
@@ -190,32 +213,28 @@ bool ZSaveData::Load(const char* path)
     const bool stamped = stamp.Take(path);
     quiet = stamped && !reportedFile.IsEmpty() && path && reportedFile.EqualsText(path) && reportedStamp == stamp;
     reported = false;
-    readNewerVersion = false;
-    const bool ok = LoadFile(path);
+    const bool ok = ReadFile(path, states, nextGUID) != FileState::Refused;
     if (!quiet)
     {
         reportedFile = reported && stamped ? ZString(path) : ZString();
         reportedStamp = stamp;
     }
     quiet = false;
-    if (!ok)
-        refusedFile.Note(path);
-    else if (readNewerVersion)
-        refusedFile.Note(path, "save of a newer version", ".newer");
     return ok;
 }
 
-bool ZSaveData::LoadFile(const char* path)
+ZSaveData::FileState ZSaveData::ReadFile(const char* path, StateMap& into, u32& counter)
 {
+    into.Clear();
     errno = 0;
     FILE* file = ZFileUtil::OpenFile(path, "rb");
     if (!file)
     {
         if (errno == 0 || errno == ENOENT)
-            return true; // no save yet
+            return FileState::Missing; // no save yet
         Report(ZTempString::Format("Save file %s cannot be opened (%s); starting without it.", path,
                                    std::strerror(errno)));
-        return false;
+        return FileState::Refused;
     }
     struct stat st;
     if (fstat(fileno(file), &st) == 0)
@@ -232,7 +251,7 @@ bool ZSaveData::LoadFile(const char* path)
         {
             std::fclose(file);
             Report(refusal);
-            return false;
+            return FileState::Refused;
         }
     }
     char* bytes = nullptr;
@@ -241,17 +260,22 @@ bool ZSaveData::LoadFile(const char* path)
     if (!bytes)
     {
         Refuse(path, "unreadable");
-        return false;
+        return FileState::Refused;
     }
-    const bool ok = LoadFromMemory(bytes, size, path);
+    const FileState state = ReadBytes(bytes, size, path, into, counter);
     std::free(bytes);
-    return ok;
+    return state;
 }
 
 bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLog)
 {
-    Clear();
-    const char* name = nameForLog ? nameForLog : "(memory)";
+    return ReadBytes(data, size, nameForLog ? nameForLog : "(memory)", states, nextGUID) != FileState::Refused;
+}
+
+ZSaveData::FileState ZSaveData::ReadBytes(const void* data, u64 size, const char* name, StateMap& into,
+                                          u32& counterOut)
+{
+    into.Clear();
     SaveReader in(static_cast<const u8*>(data), data ? size : 0);
 
     u16 upper = 0;
@@ -259,7 +283,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     if (!in.Skip(sizeof(kMagic)) || !in.ReadU16(upper) || !in.ReadU16(lower))
     {
         Refuse(name, "truncated header");
-        return false;
+        return FileState::Refused;
     }
     const i16 major = static_cast<i16>(upper);
     const i16 minor = static_cast<i16>(lower);
@@ -271,7 +295,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
         if (!in.ReadU32(engine) || !in.ReadU32(project))
         {
             Refuse(name, "truncated header");
-            return false;
+            return FileState::Refused;
         }
         ZEntityHost* host = ZEntityHost::Get();
         const u32 runningEngine = host->GetEngineChangeList();
@@ -282,13 +306,13 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
                                        static_cast<i32>(project), static_cast<i32>(runningProject)));
     }
 
-    u32 counter = nextGUID;
+    u32 counter = counterOut;
     if (major > 1 || (major == 1 && minor >= 2))
     {
         if (!in.ReadU32(counter))
         {
             Refuse(name, "truncated header");
-            return false;
+            return FileState::Refused;
         }
     }
 
@@ -296,7 +320,7 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
     if (!in.ReadU32(count))
     {
         Refuse(name, "truncated header");
-        return false;
+        return FileState::Refused;
     }
 
     const bool nodes = major > 1 || (major == 1 && minor >= 1);
@@ -306,19 +330,19 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
         u32 guid = 0;
         if (!in.ReadU32(guid))
         {
-            Clear();
+            into.Clear();
             Refuse(name, "fewer entries than counted");
-            return false;
+            return FileState::Refused;
         }
         if (nodes)
         {
-            EZNode& node = states.FindOrInsert(guid);
+            EZNode& node = into.FindOrInsert(guid);
             node.Clear();
             if (!in.ReadNode(node))
             {
-                Clear();
+                into.Clear();
                 Refuse(name, "damaged entry");
-                return false;
+                return FileState::Refused;
             }
         }
         else if (pairs)
@@ -332,34 +356,34 @@ bool ZSaveData::LoadFromMemory(const void* data, u64 size, const char* nameForLo
             }
             if (!ok)
             {
-                Clear();
+                into.Clear();
                 Refuse(name, "damaged entry");
-                return false;
+                return FileState::Refused;
             }
         }
     }
     if (in.Left() != 0)
     {
-        Clear();
+        into.Clear();
         Refuse(name, "bytes after the last entry");
-        return false;
+        return FileState::Refused;
     }
-    nextGUID = counter;
+    counterOut = counter;
     // A version this program does not know is read by the rules of the
     // nearest one it knows; a file that reads so loads, with a line.
     if (major > static_cast<i16>(kVersionUpper) ||
         (major == static_cast<i16>(kVersionUpper) && minor > static_cast<i16>(kVersionLower)))
     {
-        readNewerVersion = true;
         Report(ZTempString::Format("Save file %s claims version %d.%d, newer than the %d.%d this program writes; it "
                                    "is read as %d.%d.",
                                    name, major, minor, kVersionUpper, kVersionLower, kVersionUpper, kVersionLower));
+        return FileState::ReadNewer;
     }
     else if (major < 1)
         Report(ZTempString::Format("Save file %s claims version %d.%d, older than any this program reads; its "
                                    "entries are not kept.",
                                    name, major, minor));
-    return true;
+    return FileState::Read;
 }
 
 bool ZSaveData::WriteToMemory(char** bytes, size_t* size) const
@@ -397,9 +421,8 @@ bool ZSaveData::WriteToMemory(char** bytes, size_t* size) const
 
 bool ZSaveData::Save(const char* path)
 {
-    // A file Load refused is the player's, unreadable or not, and so is a
-    // newer version's: it is kept beside before a new save takes its place.
-    if (!refusedFile.KeepBesideBeforeWriting(path))
+    // Decided from the file there now, not from what the last Load found.
+    if (!KeepUnreadFileBeside(path, "written over"))
         return false;
     char* bytes = nullptr;
     size_t size = 0;

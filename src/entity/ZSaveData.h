@@ -22,10 +22,15 @@
 // line and leaves the store empty. What a file gives to the log is logged
 // when it is first read: loading the same unchanged file again adds no
 // line. Saving writes the whole file to a temporary file and renames it
-// over the old one, so an interrupted save keeps the previous file; the
-// first save over a file that loading refused keeps that file beside as
-// "<path>.damaged", and over one read as a newer version's (which an older
-// program would otherwise write over for good) as "<path>.newer".
+// over the old one, so an interrupted save keeps the previous file.
+//
+// A save this program cannot read whole is the player's all the same: one
+// it refuses, and one of a newer version (whose progress an older program
+// would otherwise lose for good). Saving over such a file, or deleting it,
+// first keeps it beside as "<path>.damaged" or "<path>.newer" (the next
+// free name when that one is taken). What counts is the file at the path
+// at that moment, read again then: a second copy of the game may have put
+// another one there since this one loaded.
 //
 // Main thread only.
 #pragma once
@@ -58,7 +63,8 @@ public:
     // Load / Save of GetPath of the slot.
     virtual bool LoadSlot(i32 slot);
     virtual bool SaveSlot(i32 slot);
-    // Clears the store and deletes the slot's file when there is one.
+    // Clears the store and deletes the slot's file when there is one (one
+    // this program cannot read whole is kept beside instead, see above).
     virtual void Delete(i32 slot);
     // The save file's path: the saves folder followed by "autosave.zsd";
     // the slot takes no part. False (out empty) when there is no folder.
@@ -70,10 +76,9 @@ public:
     // unchanged) and answers false.
     virtual bool Load(const char* path);
     // Writes every non-empty state. False (logged, the old file kept) when
-    // the file cannot be written. A file at the path that the last Load
-    // refused is first kept beside as "<path>.damaged", one it read as a
-    // newer version's as "<path>.newer" (false, and nothing written, when
-    // it cannot be moved).
+    // the file cannot be written. A file at the path that this program
+    // cannot read whole is first kept beside (false, and nothing written,
+    // when it cannot be moved).
     virtual bool Save(const char* path);
     // Empties the store; the GUID counter keeps its value.
     virtual void Clear();
@@ -109,8 +114,24 @@ private:
     ZSaveData(const ZSaveData&) = delete;
     ZSaveData& operator=(const ZSaveData&) = delete;
 
-    // Load's work after the stamp is taken.
-    bool LoadFile(const char* path);
+    // What a file holds for this program.
+    enum class FileState
+    {
+        Missing,
+        Read,      // read whole
+        ReadNewer, // read, but of a newer version
+        Refused,   // damaged, unreadable, a folder ...
+    };
+    // Reads the file at path into the given store and counter (the counter
+    // is left alone when the file holds none); on refusal the store is
+    // left empty and the counter as it was.
+    FileState ReadFile(const char* path, StateMap& into, u32& counter);
+    FileState ReadBytes(const void* data, u64 size, const char* name, StateMap& into, u32& counter);
+    // Keeps the file at path beside when this program cannot read it whole,
+    // as it is now, before it is <action> ("written over", "removed").
+    // False when it is there and could not be moved.
+    // Answers in state (when given) what the file was.
+    bool KeepUnreadFileBeside(const char* path, const char* action, FileState* state = nullptr);
     // A line about the file being read: logged unless an earlier load of
     // the same unchanged file logged it.
     void Report(const char* line);
@@ -120,12 +141,6 @@ private:
 
     StateMap states;
     u32 nextGUID = kFirstAssignedGUID;
-    // The file the last Load refused or read as a newer version's, until a
-    // Save keeps it beside or Delete removes it.
-    ZFileToKeep refusedFile;
-    // Whether the last file read claimed a version newer than this program
-    // writes.
-    bool readNewerVersion = false;
     // The file whose lines were last logged, and its stamp then.
     ZString reportedFile;
     ZFileStamp reportedStamp;

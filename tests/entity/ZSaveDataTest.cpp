@@ -252,7 +252,7 @@ TEST_F(SaveDataTest, ASaveWrittenOverARefusedOrNewerOneKeepsItBeside)
         const char* suffix;
         const char* line; // before the path
     } cases[] = {
-        {"damaged", Header(1, 3) + U32(0) + U32(0) + "cut", false, ".damaged", "The damaged file "},
+        {"damaged", Header(1, 3) + U32(0) + U32(0) + "cut", false, ".damaged", "The unreadable save "},
         {"a newer version", Header(1, 4) + U32(0) + U32(0) + U32(0xC0000001u) + U32(1) + U32(1) +
          NodeRecord("A", "K", "1"), true, ".newer", "The save of a newer version "},
     };
@@ -301,6 +301,198 @@ TEST_F(SaveDataTest, ASaveWrittenOverARefusedOrNewerOneKeepsItBeside)
         EXPECT_FALSE(std::filesystem::exists(kept));
         Save()->Delete(0);
     }
+}
+
+namespace
+{
+// Save files as another program would leave them.
+std::string GoodSave(const std::string& value)
+{
+    return Header(1, 3) + U32(0) + U32(0) + U32(0xC0000001u) + U32(1) + U32(1) + NodeRecord("A", "K", value);
+}
+std::string NewerSave()
+{
+    return Header(1, 4) + U32(0) + U32(0) + U32(0xC0000001u) + U32(1) + U32(1) + NodeRecord("A", "K", "newer");
+}
+std::string DamagedSave()
+{
+    return Header(1, 3) + U32(0) + U32(0) + "cut";
+}
+} // namespace
+
+// Deleting (New Game, "nukesave") removes a save this program reads whole
+// and keeps any other beside, as a save over it would: nothing the player
+// could still use is thrown away unread.
+TEST_F(SaveDataTest, DeleteKeepsASaveItCannotReadWholeBeside)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* suffix; // null: removed, nothing kept
+        const char* line;   // before the path
+    } cases[] = {
+        {"this version's", GoodSave("mine"), nullptr, nullptr},
+        {"an older version's", Header(1, 2) + U32(0xC0000001u) + U32(0), nullptr, nullptr},
+        {"a newer version's", NewerSave(), ".newer", "The save of a newer version "},
+        {"a damaged one", DamagedSave(), ".damaged", "The unreadable save "},
+        {"an empty file", "", ".damaged", "The unreadable save "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path();
+        // Loaded at start, as the game does, or not: the file there decides.
+        for (const bool loaded : {true, false})
+        {
+            SCOPED_TRACE(loaded ? "loaded first" : "not loaded");
+            LogCapture log;
+            ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+            if (loaded)
+                Save()->LoadSlot(0);
+            Save()->FindOrAddEntityState(3).SetValue(ZHashedString("K"), "v");
+            Save()->Delete(0);
+            EXPECT_EQ(Save()->GetStateCount(), 0u);
+            EXPECT_FALSE(std::filesystem::exists(path));
+            if (c.suffix)
+            {
+                EXPECT_EQ(ReadBytes((std::string("autosave.zsd") + c.suffix).c_str()), c.bytes);
+                EXPECT_EQ(log.Count(std::string(c.line) + path + " is kept beside as " + path + c.suffix +
+                                    " before it is removed."),
+                          1);
+                std::remove((path + c.suffix).c_str());
+            }
+            EXPECT_EQ(log.Count("kept beside"), c.suffix ? 1 : 0);
+        }
+    }
+}
+
+// Whether a save is kept beside is decided from the file at the path when
+// it is written over or removed, not from what this copy loaded: a second
+// copy of the game may have put a newer version's save (or a damaged one)
+// there since.
+TEST_F(SaveDataTest, ASaveAnotherCopyPutInPlaceMeanwhileIsJudgedAsItIsThen)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* suffix;
+    } cases[] = {
+        {"a newer version's", NewerSave(), ".newer"},
+        {"a damaged one", DamagedSave(), ".damaged"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path();
+        const std::string kept = path + c.suffix;
+        for (const bool deleting : {false, true})
+        {
+            SCOPED_TRACE(deleting ? "deleted" : "saved over");
+            LogCapture log;
+            // This copy loads a good save of its own version ...
+            ASSERT_TRUE(WriteBytes("autosave.zsd", GoodSave("mine")));
+            ASSERT_TRUE(Save()->LoadSlot(0));
+            // ... the other copy replaces it as it writes ...
+            ASSERT_TRUE(ZFileUtil::WriteAtomically(path.c_str(), c.bytes.data(), static_cast<u32>(c.bytes.size())));
+            // ... and this one saves (or starts a new game) afterwards.
+            if (deleting)
+                Save()->Delete(0);
+            else
+                ASSERT_TRUE(Save()->SaveSlot(0));
+            EXPECT_EQ(ReadBytes((std::string("autosave.zsd") + c.suffix).c_str()), c.bytes);
+            EXPECT_EQ(log.Count(path + " is kept beside as " + kept), 1);
+            EXPECT_EQ(std::filesystem::exists(path), !deleting);
+            std::remove(kept.c_str());
+        }
+
+        // The other way round: what this copy loaded was newer or damaged,
+        // but the other copy has written a good save there since. That is
+        // written over (or removed) without a copy.
+        for (const bool deleting : {false, true})
+        {
+            SCOPED_TRACE(deleting ? "good one deleted" : "good one saved over");
+            LogCapture log;
+            ASSERT_TRUE(WriteBytes("autosave.zsd", c.bytes));
+            Save()->LoadSlot(0);
+            const std::string good = GoodSave("theirs");
+            ASSERT_TRUE(ZFileUtil::WriteAtomically(path.c_str(), good.data(), static_cast<u32>(good.size())));
+            Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "mine");
+            if (deleting)
+                Save()->Delete(0);
+            else
+                ASSERT_TRUE(Save()->SaveSlot(0));
+            EXPECT_EQ(log.Count("kept beside"), 0);
+            EXPECT_FALSE(std::filesystem::exists(kept));
+            EXPECT_EQ(std::filesystem::exists(path), !deleting);
+        }
+    }
+}
+
+// A kept-beside name that is taken (by an older kept file, or a folder)
+// gets the next free one; nothing already kept is replaced.
+TEST_F(SaveDataTest, ATakenKeptBesideNameGetsTheNextFreeOne)
+{
+    LogCapture log;
+    const std::string path = Path();
+    ASSERT_TRUE(WriteBytes("autosave.zsd.newer", "the first kept"));
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".newer.2"));
+    ASSERT_TRUE(WriteBytes("autosave.zsd", NewerSave()));
+    Save()->Delete(0);
+    EXPECT_EQ(ReadBytes("autosave.zsd.newer"), "the first kept");
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".newer.2"));
+    EXPECT_EQ(ReadBytes("autosave.zsd.newer.3"), NewerSave());
+    EXPECT_EQ(log.Count(path + " is kept beside as " + path + ".newer.3 before it is removed."), 1);
+
+    // Saving over the next one takes the name after.
+    const std::string other = Header(1, 5) + U32(0) + U32(0) + U32(0xC0000001u) + U32(0);
+    ASSERT_TRUE(WriteBytes("autosave.zsd", other));
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_EQ(ReadBytes("autosave.zsd.newer.3"), NewerSave());
+    EXPECT_EQ(ReadBytes("autosave.zsd.newer.4"), other);
+    EXPECT_TRUE(Save()->LoadSlot(0));
+
+    // Every name taken: the save is not written over, and says so.
+    ASSERT_TRUE(WriteBytes("autosave.zsd", NewerSave()));
+    for (u32 n = 5; n <= ZFileUtil::kMaxKeptCopies; ++n)
+        ASSERT_TRUE(WriteBytes(("autosave.zsd.newer." + std::to_string(n)).c_str(), "x"));
+    EXPECT_FALSE(Save()->SaveSlot(0));
+    EXPECT_EQ(ReadBytes("autosave.zsd"), NewerSave());
+    EXPECT_EQ(log.Count(path + " could not be kept beside: " + path + ".newer and the next"), 1);
+    Save()->Delete(0);
+    EXPECT_EQ(ReadBytes("autosave.zsd"), NewerSave()) << "not removed either";
+}
+
+// A folder where the save belongs, with an older ".damaged" file beside it,
+// is moved to the next free name at the first save; it does not refuse
+// every save from then on.
+TEST_F(SaveDataTest, AFolderAtTheSavePathIsMovedAsideOnceAndSavesGoOn)
+{
+    LogCapture log;
+    const std::string path = Path();
+    ASSERT_TRUE(WriteBytes("autosave.zsd.damaged", "an older damaged save"));
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    ASSERT_TRUE(WriteBytes("autosave.zsd/note.txt", "the player's"));
+    EXPECT_FALSE(Save()->LoadSlot(0));
+
+    // New Game removes no folder.
+    Save()->Delete(0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "first");
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_EQ(ReadBytes("autosave.zsd.damaged"), "an older damaged save");
+    EXPECT_EQ(ReadBytes("autosave.zsd.damaged.2/note.txt"), "the player's");
+    EXPECT_EQ(log.Count(path + " is kept beside as " + path + ".damaged.2 before it is written over."), 1);
+    for (const char* value : {"second", "third"})
+    {
+        Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), value);
+        ASSERT_TRUE(Save()->SaveSlot(0));
+        ASSERT_TRUE(Save()->LoadSlot(0));
+        EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), value);
+    }
+    EXPECT_EQ(log.Count("kept beside"), 1);
 }
 
 TEST_F(SaveDataTest, MissingFileLoadsEmptyAndDeleteRemovesTheFile)

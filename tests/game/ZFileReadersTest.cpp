@@ -200,25 +200,30 @@ TEST_F(FileReadersTest, PlayerFilesThatFailedToLoadAreKeptBesideBeforeTheFirstWr
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::string kept = c.path + ".damaged";
-        ASSERT_TRUE(WriteFileBytes(kept, "an older damaged file"));
+        const std::string older = c.path + ".damaged";
+        const std::string kept = c.path + ".damaged.2";
+        ASSERT_TRUE(WriteFileBytes(older, "an older damaged file"));
         ASSERT_TRUE(c.damage());
 
         // Loading leaves the file alone; the first write keeps it beside,
-        // replacing the older one, and writes a good file in its place.
+        // under the next free name as the older one keeps its own, and
+        // writes a good file in its place.
         c.load();
         EXPECT_TRUE(c.sameBytes(c.path));
-        EXPECT_EQ(ReadFileBytes(kept), "an older damaged file");
+        EXPECT_EQ(ReadFileBytes(older), "an older damaged file");
         ASSERT_TRUE(c.save());
         EXPECT_TRUE(c.sameBytes(kept));
-        EXPECT_EQ(CountInLog("is kept beside as " + kept), 1u);
+        EXPECT_EQ(ReadFileBytes(older), "an older damaged file");
+        EXPECT_EQ(CountInLog("is kept beside as " + kept + " "), 1u);
 
         // The file written in its place loads, and its next write keeps
         // nothing beside.
         std::remove(kept.c_str());
+        std::remove(older.c_str());
         c.load();
         ASSERT_TRUE(c.save());
         EXPECT_FALSE(ZFileUtil::FileExists(kept.c_str()));
+        EXPECT_FALSE(ZFileUtil::FileExists(older.c_str()));
     }
     EXPECT_TRUE(game->VSync);
 }

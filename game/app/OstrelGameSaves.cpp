@@ -52,7 +52,7 @@ void OstrelGame::LoadSaveThumbnail(OstrelGame* game)
     char folder[ZFileUtil::kMaxPath];
     char path[ZFileUtil::kMaxPath];
     bool found = false;
-    if (game && game->GetUserFolderPath("Saves\\", folder, sizeof(folder), game->GetProductName(), true))
+    if (game && game->GetUserFolderPath("Saves/", folder, sizeof(folder), game->GetProductName(), true))
     {
         // A path cut short could name another file: such a save has no
         // picture.

@@ -268,7 +268,7 @@ void OstrelGame::addStreamSources()
     ZBaseGame::addStreamSources();
     ZStreamMgr* streams = ZStreamMgr::GetInstance();
     char saves[ZFileUtil::kMaxPath];
-    if (GetUserFolderPath("Saves\\", saves, sizeof(saves), GetProductName(), true))
+    if (GetUserFolderPath("Saves/", saves, sizeof(saves), GetProductName(), true))
         streams->AddFolderSource(saves);
     // AddPackageSource skips a package that is not there.
     for (const char* package : {"Ostrel.zpk", "OstrelHeavy.zpk", "OstrelVersion.zpk"})

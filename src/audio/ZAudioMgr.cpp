@@ -30,7 +30,7 @@ void ShowDeviceError(i32 result, i32 line)
     const char* text = ZTempString::Format("%s: %s\r\n\r\n%s\r\n\r\n%s\r\n\r\nFile: %s\r\nLine: %d", title,
                                            ZSoundDevice::GetErrorName(result),
                                            ZSoundDevice::GetErrorDescription(result), "Unable to proceed.",
-                                           ".\\src\\ZAudioMgr", line);
+                                           "./src/ZAudioMgr", line);
     ZPlatform::ShowMessageBox(title, text, ZMessageBoxIcon::Error);
 }
 } // namespace

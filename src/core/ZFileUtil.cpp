@@ -526,7 +526,7 @@ bool ZFileUtil::GetUserFolderPath(const char* subFolder, char* out, u32 outSize,
     {
         if (!part || !*part)
             continue;
-        result.Append("\\", 1);
+        result.Append("/", 1);
         const u32 partStart = result.length;
         result.Append(part);
         if (result.overflow)

@@ -2,12 +2,15 @@
 // folders, the user's own folders, whole-file reads, checksums, listings and
 // the safe replacement of files the player owns.
 //
-// Engine paths are 8-bit texts that use the backslash as separator (the
-// slash is accepted too); folder names end with a backslash, so a file name
-// is appended directly. Every function here that takes a path resolves it
-// first (ResolvePath): separators become slashes and a component that does
-// not exist as written is looked up in its folder without regard to the case
-// of A-Z, so content named "Data\Levels\One.zdd" finds "data/levels/one.zdd".
+// Engine paths are 8-bit texts that use the slash as separator; the
+// backslash is accepted too, as content names may be written with it.
+// Folder names end with a slash, so a file name is appended directly; every
+// path the engine builds for the player's own files, and so every one it
+// shows, uses slashes only. Every function here that takes a path resolves
+// it first (ResolvePath): separators become slashes and a component that
+// does not exist as written is looked up in its folder without regard to
+// the case of A-Z, so content named "Data\Levels\One.zdd" finds
+// "data/levels/one.zdd".
 #pragma once
 
 #include <cstdio>
@@ -45,10 +48,10 @@ public:
     static bool GetDocumentsFolder(char* out, u32 outSize);
 
     // The user's folder of a product: the documents folder, then
-    // "\<myGamesFolder>", "\<productName>" and "\<subFolder>", each added only
+    // "/<myGamesFolder>", "/<productName>" and "/<subFolder>", each added only
     // when not null and not empty and, with create set, created when
-    // missing. With the usual sub-folder names ("Logs\", "Saves\" ...) the
-    // result ends in a backslash; without a sub-folder it names the product
+    // missing. With the usual sub-folder names ("Logs/", "Saves/" ...) the
+    // result ends in a slash; without a sub-folder it names the product
     // folder itself. False (out empty) when the documents folder is not
     // found or the path does not fit; a folder that cannot be created is
     // simply not there.

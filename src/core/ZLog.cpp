@@ -22,7 +22,7 @@ const char kLogFileName[] = "Log.txt";
 
 bool DefaultLogsFolder(char* out, u32 outSize)
 {
-    return ZFileUtil::GetUserFolderPath("Logs\\", out, outSize, "ZOLT Core", true);
+    return ZFileUtil::GetUserFolderPath("Logs/", out, outSize, "ZOLT Core", true);
 }
 
 // stamp + text + CR LF in one buffer, so that a line reaches the file in

@@ -297,7 +297,9 @@ bool ZPackage::MakeDumpPath(const char* folder, const char* entryName, char* out
             return false;
         p = *end ? end + 1 : end;
     }
-    const i32 n = std::snprintf(out, outSize, "%s\\%s", folder, entryName);
+    const size_t folderLength = std::strlen(folder);
+    const bool separated = folderLength == 0 || IsSeparator(folder[folderLength - 1]);
+    const i32 n = std::snprintf(out, outSize, "%s%s%s", folder, separated ? "" : "/", entryName);
     if (n < 0 || static_cast<u32>(n) >= outSize)
     {
         out[0] = 0;

@@ -124,7 +124,8 @@ public:
     // is skipped. Returns the number of files written.
     i32 DumpContents(const char* folder);
 
-    // The dump path of an entry name: folder + "\" + name. False (out
+    // The dump path of an entry name: folder + name, with a slash between
+    // when the folder does not end in a separator. False (out
     // empty) when the name is empty, absolute ("\", "/" or a drive letter
     // first), holds a ".." component or does not fit.
     static bool MakeDumpPath(const char* folder, const char* entryName, char* out, u32 outSize);

@@ -100,7 +100,7 @@ void ZStreamMgr::AddFolderSource(const char* path)
     {
         source.folder = new char[n + 2];
         std::memcpy(source.folder, path, n);
-        source.folder[n] = '\\';
+        source.folder[n] = '/';
         source.folder[n + 1] = 0;
     }
     else

@@ -45,7 +45,7 @@ public:
     // the file cannot be opened (no permission, a link that loops).
     void AddPackageSource(const char* path);
 
-    // Appends a folder source (a backslash is added to a path that does not
+    // Appends a folder source (a slash is added to a path that does not
     // end in a separator; an empty path stands for the working directory).
     // A null path adds nothing.
     void AddFolderSource(const char* path);

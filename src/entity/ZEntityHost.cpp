@@ -21,7 +21,7 @@ void ZEntityHost::Set(ZEntityHost* host)
 
 bool ZEntityHost::GetSavesFolder(char* out, u32 outSize)
 {
-    return ZFileUtil::GetUserFolderPath("Saves\\", out, outSize, "ZOLT Core", true);
+    return ZFileUtil::GetUserFolderPath("Saves/", out, outSize, "ZOLT Core", true);
 }
 
 ZDrawable* ZEntityHost::CreateDepthBackdropDrawable()

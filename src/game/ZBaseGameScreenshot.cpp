@@ -174,7 +174,7 @@ bool ZBaseGame::GetStringTableFolder(char* out, u32 outSize, bool create)
     char folder[ZFileUtil::kMaxPath];
     if (!GetUserFolderPath(GetLocalizationFolder(), folder, sizeof(folder), GetProductName(), create))
         return false;
-    const i32 n = std::snprintf(out, outSize, "%sEnglish\\", folder);
+    const i32 n = std::snprintf(out, outSize, "%sEnglish/", folder);
     if (n <= 0 || static_cast<u32>(n) >= outSize)
     {
         out[0] = 0;

@@ -499,7 +499,7 @@ void OpenFolderCommand(ZWordList& words)
     ZString target(folder);
     if (sub && *sub)
     {
-        target += "\\";
+        target += "/";
         target += sub;
     }
     game->OpenURL(target);
@@ -513,7 +513,9 @@ void ConfigFileCommand(ZWordList&)
     char folder[ZFileUtil::kMaxPath];
     if (!game->GetUserFolderPath(game->GetConfigFolder(), folder, sizeof(folder), game->GetProductName(), false))
         return;
-    game->OpenURL(ZString(ZTempString::Format("%s\\%s", folder, game->GetConfigFileName())));
+    const size_t n = std::strlen(folder);
+    const bool separated = n > 0 && folder[n - 1] == '/';
+    game->OpenURL(ZString(ZTempString::Format("%s%s%s", folder, separated ? "" : "/", game->GetConfigFileName())));
 }
 
 void UnlockAchievementCommand(ZWordList& words)

@@ -23,13 +23,13 @@ public:
     ZCore(const ZCore&) = delete;
     ZCore& operator=(const ZCore&) = delete;
 
-    // Folder names are relative texts ending in a backslash.
-    virtual const char* GetConfigFolder() { return "Config\\"; }
-    virtual const char* GetLocalizationFolder() { return "Localization\\"; }
-    virtual const char* GetContentDumpFolder() { return "Content Dump\\"; }
-    virtual const char* GetLogsFolder() { return "Logs\\"; }
-    virtual const char* GetModsFolder() { return "Mods\\"; }
-    virtual const char* GetScreenshotsFolder() { return "Screenshots\\"; }
+    // Folder names are relative texts ending in a slash.
+    virtual const char* GetConfigFolder() { return "Config/"; }
+    virtual const char* GetLocalizationFolder() { return "Localization/"; }
+    virtual const char* GetContentDumpFolder() { return "Content Dump/"; }
+    virtual const char* GetLogsFolder() { return "Logs/"; }
+    virtual const char* GetModsFolder() { return "Mods/"; }
+    virtual const char* GetScreenshotsFolder() { return "Screenshots/"; }
     // Names the product's own folder under "My Games".
     virtual const char* GetProductName() { return "ZOLT Core"; }
     virtual const char* GetMakerName() { return "Palovex Developers"; }

@@ -71,7 +71,7 @@ bool ZGameEntityHost::GetSavesFolder(char* out, u32 outSize)
     ZBaseGame* game = ZBaseGame::GetExistingGame();
     if (!game)
         return ZEntityHost::GetSavesFolder(out, outSize);
-    return game->GetUserFolderPath("Saves\\", out, outSize, game->GetProductName(), true);
+    return game->GetUserFolderPath("Saves/", out, outSize, game->GetProductName(), true);
 }
 
 f32 ZGameEntityHost::GetGameTime()

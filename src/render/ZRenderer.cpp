@@ -103,7 +103,7 @@ void ZRenderer::ShowInitError(const char* errorName, const char* description, i3
     const char* title = "Direct3D Initialization Error";
     ZPlatform::ShowMessageBox(title,
                               ZTempString::Format("%s: %s\r\n\r\n%s\r\n\r\n%s\r\n\r\nFile: %s\r\nLine: %d", title,
-                                                  errorName, description, "Unable to proceed.", ".\\src\\ZRenderer",
+                                                  errorName, description, "Unable to proceed.", "./src/ZRenderer",
                                                   line),
                               ZMessageBoxIcon::Error);
 }

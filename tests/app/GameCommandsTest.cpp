@@ -96,10 +96,8 @@ protected:
     std::string SavesFolder()
     {
         char path[ZFileUtil::kMaxPath];
-        EXPECT_TRUE(game->GetUserFolderPath("Saves\\", path, sizeof(path), game->GetProductName(), true));
-        std::string folder = path;
-        std::replace(folder.begin(), folder.end(), '\\', '/');
-        return folder;
+        EXPECT_TRUE(game->GetUserFolderPath("Saves/", path, sizeof(path), game->GetProductName(), true));
+        return path;
     }
 
     ZTempHome home;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameMenusTestUtil.h"
+#include "common/LogCapture.h"
 #include "zpack/ZDataText.h"
 #include "core/ZMath.h"
 #include "entity/ZSaveData.h"
@@ -118,10 +119,7 @@ protected:
         char path[1024];
         if (!ZSaveData::GetInstance()->GetPath(path, sizeof path, 0))
             return std::string();
-        std::string real(path);
-        for (char& ch : real)
-            if (ch == '\\')
-                ch = '/';
+        const std::string real(path);
         std::filesystem::create_directories(std::filesystem::path(real).parent_path());
         std::ofstream(real, std::ios::binary) << "saved";
         return real;
@@ -359,6 +357,61 @@ TEST_F(TitleMenusTest, NewGameWithoutCampaignsDeletesNothing)
     EXPECT_TRUE(std::filesystem::exists(path)) << "the save stays";
     EXPECT_EQ(Top(), title);
     EXPECT_EQ(menus->stack.Count(), 1u);
+    ZSaveData::DestroyInstance();
+}
+
+// New Game removes a save this program reads whole; a newer version's or a
+// damaged one is kept beside first, with one line. Every line names the
+// files by the paths they have on disk, with slashes only.
+TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
+{
+    WriteCampaigns(1);
+    ZSaveData* save = ZSaveData::GetInstance();
+    char buffer[ZFileUtil::kMaxPath];
+    ASSERT_TRUE(save->GetPath(buffer, sizeof buffer, 0));
+    const std::string path = buffer;
+    ASSERT_TRUE(save->Save(path.c_str()));
+    const std::string good = ZTempHome::ReadFile(path);
+    ASSERT_GE(good.size(), 8u);
+    std::string newer = good;
+    newer[4] = 9; // version 9.9
+    newer[6] = 9;
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* suffix; // null: removed
+        const char* loadLine;
+    } cases[] = {
+        {"this version's", good, nullptr, nullptr},
+        {"a newer version's", newer, ".newer", " claims version 9.9, newer than the 1.3 this program writes"},
+        {"a damaged one", "saved", ".damaged", " is damaged (truncated header)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        {
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        }
+        save->LoadSlot(0); // as the game does at start
+        if (c.loadLine)
+            EXPECT_EQ(log.Count("Save file " + path + c.loadLine), 1);
+        OstrelTitleMenu* title = new OstrelTitleMenu(true);
+        Open(title);
+        Accept("NewGame");
+        EXPECT_EQ(menus->stack.Count(), 0u) << "the campaign starts";
+        EXPECT_FALSE(std::filesystem::exists(path));
+        if (c.suffix)
+        {
+            EXPECT_EQ(ZTempHome::ReadFile(path + c.suffix), c.bytes);
+            EXPECT_EQ(log.Count(path + " is kept beside as " + path + c.suffix + " before it is removed."), 1);
+            std::filesystem::remove(path + c.suffix);
+        }
+        EXPECT_EQ(log.Count("kept beside"), c.suffix ? 1 : 0);
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+    }
     ZSaveData::DestroyInstance();
 }
 

@@ -45,12 +45,12 @@ TEST(ZFileUtil, UserFolderLevelsAreCreatedUnderTheDocumentsFolder)
 {
     ZTempHome home;
     char path[ZFileUtil::kMaxPath];
-    ASSERT_TRUE(ZFileUtil::GetUserFolderPath("Logs\\", path, sizeof(path), "Test Game", true));
-    EXPECT_EQ(std::string(path), home.Path() + "/Documents\\My Games\\Test Game\\Logs\\");
+    ASSERT_TRUE(ZFileUtil::GetUserFolderPath("Logs/", path, sizeof(path), "Test Game", true));
+    EXPECT_EQ(std::string(path), home.Path() + "/Documents/My Games/Test Game/Logs/");
     EXPECT_TRUE(IsFolder(home.Path() + "/Documents/My Games/Test Game/Logs"));
 
     // A sub-folder of two levels makes both.
-    ASSERT_TRUE(ZFileUtil::GetUserFolderPath("Localization\\English\\", path, sizeof(path), "Test Game", true));
+    ASSERT_TRUE(ZFileUtil::GetUserFolderPath("Localization/English/", path, sizeof(path), "Test Game", true));
     EXPECT_TRUE(IsFolder(home.Path() + "/Documents/My Games/Test Game/Localization/English"));
 }
 
@@ -61,7 +61,7 @@ TEST(ZFileUtil, UserFolderWithoutSubFolderIsTheProductFolder)
     for (const char* sub : {static_cast<const char*>(nullptr), ""})
     {
         ASSERT_TRUE(ZFileUtil::GetUserFolderPath(sub, path, sizeof(path), "Prod", false));
-        EXPECT_EQ(std::string(path), home.Path() + "/Documents\\My Games\\Prod");
+        EXPECT_EQ(std::string(path), home.Path() + "/Documents/My Games/Prod");
     }
     // Without the create flag only the documents folder itself is made.
     EXPECT_TRUE(IsFolder(home.Path() + "/Documents"));
@@ -158,7 +158,7 @@ TEST(ZFileUtil, PathsLongerThan260BytesWork)
 
     // A path that does not fit the caller's buffer is refused, not cut.
     char small[64];
-    EXPECT_FALSE(ZFileUtil::GetUserFolderPath("Saves\\", small, sizeof(small), product.c_str(), false));
+    EXPECT_FALSE(ZFileUtil::GetUserFolderPath("Saves/", small, sizeof(small), product.c_str(), false));
     EXPECT_STREQ(small, "");
 }
 

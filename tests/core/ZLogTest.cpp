@@ -125,7 +125,7 @@ TEST_F(ZLogTest, LogToFileWritesOnlyTheFile)
 TEST_F(ZLogTest, FolderComesFromTheGameObjectsHook)
 {
     ZLog::SetFolderQuery([](char* out, u32 size) {
-        return ZFileUtil::GetUserFolderPath("Logs\\", out, size, "Other Product", true);
+        return ZFileUtil::GetUserFolderPath("Logs/", out, size, "Other Product", true);
     });
     ZLog::LogLine("here");
     EXPECT_EQ(ZTempHome::ReadFile(home.Path() + "/Documents/My Games/Other Product/Logs/Log.txt").substr(12),

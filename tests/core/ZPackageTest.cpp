@@ -197,9 +197,9 @@ TEST_F(ZPackageTest, DumpPathsStayInsideTheFolder)
         const char* name;
         const char* expected; // null: refused
     } cases[] = {
-        {"a.txt", "dump/\\a.txt"},
-        {"sub\\b.txt", "dump/\\sub\\b.txt"},
-        {"x..y", "dump/\\x..y"},
+        {"a.txt", "dump/a.txt"},
+        {"sub\\b.txt", "dump/sub\\b.txt"},
+        {"x..y", "dump/x..y"},
         {"..", nullptr},
         {"..\\evil.txt", nullptr},
         {"sub\\..\\..\\evil.txt", nullptr},
@@ -217,6 +217,9 @@ TEST_F(ZPackageTest, DumpPathsStayInsideTheFolder)
         EXPECT_STREQ(out, c.expected ? c.expected : "");
     }
     EXPECT_FALSE(ZPackage::MakeDumpPath("dump/", "a-long-name", out, 8));
+    // A folder given without its separator gets a slash.
+    EXPECT_TRUE(ZPackage::MakeDumpPath("dump", "a.txt", out, sizeof(out)));
+    EXPECT_STREQ(out, "dump/a.txt");
 }
 
 TEST_F(ZPackageTest, DumpContentsWritesInsideTheFolderOnly)

@@ -134,16 +134,18 @@ TEST_F(ZStreamMgrTest, OpenSizeAndLocationInPackagesAndFolders)
     EXPECT_EQ(Read(where.GetText()), "deep file");
 }
 
-TEST_F(ZStreamMgrTest, FolderPathsGetOneBackslash)
+TEST_F(ZStreamMgrTest, FolderPathsEndInOneSeparator)
 {
     Streams()->AddFolderSource("Mods");
-    Streams()->AddFolderSource("Saves\\");
+    Streams()->AddFolderSource("Saves/");
+    Streams()->AddFolderSource("Old\\");
     Streams()->AddFolderSource("");
     Streams()->AddFolderSource(nullptr);
-    ASSERT_EQ(Streams()->GetSourceCount(), 3u);
-    EXPECT_STREQ(Streams()->GetFolderSource(0), "Mods\\");
-    EXPECT_STREQ(Streams()->GetFolderSource(1), "Saves\\");
-    EXPECT_STREQ(Streams()->GetFolderSource(2), "");
+    ASSERT_EQ(Streams()->GetSourceCount(), 4u);
+    EXPECT_STREQ(Streams()->GetFolderSource(0), "Mods/");
+    EXPECT_STREQ(Streams()->GetFolderSource(1), "Saves/");
+    EXPECT_STREQ(Streams()->GetFolderSource(2), "Old\\");
+    EXPECT_STREQ(Streams()->GetFolderSource(3), "");
 }
 
 // A damaged package is refused with a log line and never matches; the

@@ -16,7 +16,7 @@ void CheckConfined(const char* name)
     char out[512];
     if (!ZPackage::MakeDumpPath("dump", name, out, sizeof(out)))
         return;
-    if (std::strncmp(out, "dump\\", 5) != 0 || name[0] == '\\' || name[0] == '/')
+    if (std::strncmp(out, "dump/", 5) != 0 || name[0] == '\\' || name[0] == '/')
         __builtin_trap();
     for (const char* p = out + 5; *p;)
     {

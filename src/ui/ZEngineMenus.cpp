@@ -191,26 +191,14 @@ ZString WrapLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth)
             i = end;
             continue;
         }
-        // A path with a space in a folder's name ("My Games") breaks after
-        // the slash before that folder, not at the space.
-        const std::string bytes(current.GetText(), static_cast<size_t>(current.Length()));
-        const size_t slash = bytes.rfind('/');
-        const size_t space = bytes.rfind(' ');
-        if (slash != std::string::npos && slash + 1 < bytes.size() && (space == std::string::npos || slash > space))
-        {
-            emit(current.Left(static_cast<i32>(slash + 1)));
-            current = current.Mid(static_cast<i32>(slash + 1), current.Length() - static_cast<i32>(slash + 1));
-            if (joinFits(i, end))
-            {
-                i = end;
-                continue;
-            }
-        }
+        // A word that fits a line whole ("yes/no") goes to the next line
+        // whole: only a word longer than a line breaks, below.
         if (!current.IsEmpty())
             emit(current);
         current = ZString();
         // A word wider than a line: the most of it that fits, up to and
-        // including its last slash there when it has one.
+        // including its last slash there when it has one (a character's
+        // first byte is read, so a slash among a picture's bytes is none).
         while (i < end && LineWidth(font, piece(i, end), scale) > maxWidth)
         {
             i32 fits = i + 1;

@@ -222,14 +222,13 @@ ZString ZLanguageHelpMenu::GetHelpText()
         "your localization folder. Put translated copies of them in a new folder beside it, named after your "
         "language: the game finds them the next time it is played.\n\n"
         "Each line of a table holds a key, then a colon or an equals sign, then the value. Change only the "
-        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.\n\n");
-    // Without an address the last paragraph names none.
+        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.");
+    // The last paragraph tells whom to write to; without an address there
+    // is no one the player can reach, and it is left out.
     if (text && *text)
         help += ZTempString::Format(
-            "If you would like your translation to be part of the official game, write to us at %s. Thank you!",
+            "\n\nIf you would like your translation to be part of the official game, write to us at %s. Thank you!",
             text);
-    else
-        help += "If you would like your translation to be part of the official game, let us know. Thank you!";
     return help;
 }
 

@@ -333,6 +333,40 @@ TEST_F(CampaignTest, HooksMoveBetweenRoomsAndRecordWhatWasMadeInPlay)
     EXPECT_EQ(none.Count(), 0u);
 }
 
+// Entities go in any order when everything is torn down (a test's teardown
+// removes them in pointer order): one removed after the world entity is
+// recorded nowhere, for the world is gone. The world's removal is reported
+// through the entity host as its destruction reports it, with the world
+// itself kept a while, so that a record made into it would show.
+TEST_F(CampaignTest, AnEntityRemovedAfterTheWorldIsRecordedNowhere)
+{
+    Define("Coin.zdd", "<E><Spatial/></E>");
+    game->Map.CampaignId = ZHashedString("C.odd");
+    game->Map.MapId = ZHashedString("Cave");
+    game->Map.GetRoom(0, 0);
+    WorldEntity* world = game->World;
+    ASSERT_NE(world, nullptr);
+    DynEntRecComponent* records = world->GetComponent<DynEntRecComponent>();
+    ASSERT_NE(records, nullptr);
+
+    // Two coins made in play, so recorded when they go.
+    ZEntity* first = Make<ZEntity>("Coin.zdd", 0xC0000124u);
+    ZEntity* second = Make<ZEntity>("Coin.zdd", 0xC0000125u);
+    game->OnEntitySpawned(first);
+    game->OnEntitySpawned(second);
+    ZEntity::Destroy(first);
+    ZEntityHost::Get()->OnEntityRemoved(world);
+    ZEntity::Destroy(second);
+
+    ZArray<DynEntRecord> recorded;
+    ZMap<u32, RoomCoord> homes;
+    DynEntRecStore::FindRecords(records, game->Map.CampaignId.GetValue(), game->Map.MapId.GetValue(), homes,
+                                RoomCoord{0, 0}, recorded);
+    ASSERT_EQ(recorded.Count(), 1u) << "only the coin removed before the world is recorded";
+    EXPECT_EQ(recorded[0].GUID, 0xC0000124u);
+    ZEntity::Destroy(world);
+}
+
 TEST_F(CampaignTest, QuickStartPlacesThePlayerAtTheBestStartPointByItsRoom)
 {
     GameHooks().startPoints = [] { return &OstrelGame::GetExisting()->StartPoints; };

@@ -1,8 +1,13 @@
-// The first sign of the Meadow teaches the sword: its last page names the
-// key that strikes (the one bound to "Interact"), and after the player
-// binds another key to it on the controls' capture page, the sign names
-// that key.
+// The signs of the Meadow's entry room teach the controls by the keys
+// bound to them: the first names the key that climbs (the one bound to
+// "Enter") and the one that strikes ("Interact"); the one at the pool the
+// key that jumps, and swims up when tapped again and again ("Jump"), the
+// one that goes through a door ("Enter") and the pause key. After the
+// player binds other keys on the controls' capture page, the signs name
+// those.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "GameRun.h"
 #include "../input/InputTestUtil.h"
@@ -11,52 +16,93 @@
 
 namespace
 {
-constexpr const char* kSign = "Ostrel_EntInst_00000012.zdd";
-
-// Reads the sign from where the figure starts (turned to it, "Interact"
-// and two more pages) and returns its last page's text, then closes it.
-std::string ReadSignsLastPage(GameRun& run, ZEntity* sign)
+// Reads a sign of the entry room to its end from the floor beside it (on
+// its right, or on its left where the pool is), turned to it, a page an
+// "Interact" once the page is typed out, and returns its pages, the lines
+// of each joined by spaces.
+std::vector<std::string> ReadSign(GameRun& run, u32 guid, const char* dialog, i32 pages, bool fromLeft = false)
 {
-    EXPECT_TRUE(run.Play("group Gameplay\n0.1 press MoveLeft 0.02\n0.3 press Interact\n"
-                         "2.3 press Interact\n4.3 press Interact\n"));
+    std::vector<std::string> read;
+    ZEntity* sign = GameRun::FindByGuid(guid);
+    EXPECT_NE(sign, nullptr) << dialog;
+    if (!sign)
+        return read;
+    const f32 x = GameRun::PositionOf(sign).x;
+    run.PutPlayer(ZVector3(fromLeft ? x - 18.0f : x + 18.0f, run.PlayerAt().y, 0.0f));
+    EXPECT_TRUE(run.Play(std::string("group Gameplay\n0.1 press ") + (fromLeft ? "MoveRight" : "MoveLeft") +
+                         " 0.02\n0.3 press Interact\n"));
     run.StepToEnd();
-    run.StepFor(2.5f);  // typed out
-    EXPECT_EQ(run.OpenDialog(), "MeadowSign");
-    const std::string page = sign->GetComponent<ZDialogProviderComponent>()->text.GetText();
-    EXPECT_TRUE(run.Play("group Gameplay\npress Interact\n"));
+    for (i32 page = 0; page < pages; ++page)
+    {
+        run.StepFor(2.5f);  // typed out
+        EXPECT_EQ(run.OpenDialog(), dialog) << "page " << page;
+        std::string text = sign->GetComponent<ZDialogProviderComponent>()->text.GetText();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        read.push_back(text);
+        EXPECT_TRUE(run.Play("group Gameplay\npress Interact\n"));
+        run.StepToEnd();
+    }
     EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60)) << "the last page closes it";
-    return page;
+    return read;
 }
 
-void SignNamesTheStrikeKey()
+bool Holds(const std::vector<std::string>& pages, const std::string& words)
+{
+    for (const std::string& page : pages)
+        if (page.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Binds a key to a control of "Gameplay" on the capture page, as the
+// bindings page opens it for the control's row.
+void Bind(GameRun& run, const char* control, SDL_Scancode key)
+{
+    ZMenuMgr::GetInstance()->OpenMenu(run.game->CreateBindingsMenu(ZHashedString("Gameplay"), ZHashedString(control)));
+    ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() != nullptr && GameRun::MenusSettled(); }, 120));
+    InjectKey(key, true);
+    run.StepFor(0.1f);
+    InjectKey(key, false);
+    ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() == nullptr && GameRun::MenusSettled(); }, 120))
+        << "the capture page closes on the key";
+}
+
+void SignsNameTheKeys()
 {
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
-    ZEntity* sign = GameRun::FindEntity(kSign);
-    ASSERT_NE(sign, nullptr);
     run.StepFor(0.5f);
 
-    EXPECT_NE(ReadSignsLastPage(run, sign).find("\"E swings your sword.\""), std::string::npos)
-        << "the default key, E";
+    // The default keys.
+    std::vector<std::string> first = ReadSign(run, 0x12, "MeadowSign", 3);
+    EXPECT_TRUE(Holds(first, "\"Up climbs.\"")) << first[0];
+    EXPECT_TRUE(Holds(first, "\"E swings your sword.\""));
+    std::vector<std::string> pond = ReadSign(run, 0x16, "PondSign", 2, true);
+    ASSERT_EQ(pond.size(), 2u);
+    EXPECT_NE(pond[0].find("\"Up jumps. In the water, tap it again and again to swim up: holding it won't lift you.\""),
+              std::string::npos)
+        << pond[0];
+    EXPECT_NE(pond[1].find("\"Up goes through a door. Escape pauses the journey.\""), std::string::npos) << pond[1];
+    for (const std::string& page : pond)
+        EXPECT_EQ(page.find_first_of("{}["), std::string::npos) << page;
 
-    // F bound to "Interact" on the capture page, as the bindings page opens
-    // it for the row.
-    ZMenuMgr::GetInstance()->OpenMenu(run.game->CreateBindingsMenu(ZHashedString("Gameplay"), ZHashedString("Interact")));
-    ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() != nullptr && GameRun::MenusSettled(); }, 120));
-    InjectKey(SDL_SCANCODE_F, true);
-    run.StepFor(0.1f);
-    InjectKey(SDL_SCANCODE_F, false);
-    ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() == nullptr && GameRun::MenusSettled(); }, 120))
-        << "the capture page closes on the key";
-
-    const std::string page = ReadSignsLastPage(run, sign);
-    EXPECT_NE(page.find("\"F swings your sword.\""), std::string::npos) << page;
-    EXPECT_EQ(page.find("\"E swings"), std::string::npos) << page;
+    // Other keys bound.
+    Bind(run, "Interact", SDL_SCANCODE_F);
+    Bind(run, "Jump", SDL_SCANCODE_J);
+    Bind(run, "Enter", SDL_SCANCODE_K);
+    first = ReadSign(run, 0x12, "MeadowSign", 3);
+    EXPECT_TRUE(Holds(first, "\"K climbs.\"")) << first[0];
+    EXPECT_TRUE(Holds(first, "\"F swings your sword.\""));
+    EXPECT_FALSE(Holds(first, "\"E swings"));
+    pond = ReadSign(run, 0x16, "PondSign", 2, true);
+    ASSERT_EQ(pond.size(), 2u);
+    EXPECT_NE(pond[0].find("\"J jumps."), std::string::npos) << pond[0];
+    EXPECT_NE(pond[1].find("\"K goes through a door."), std::string::npos) << pond[1];
 }
 
-TEST(MeadowSignTest, TheFirstSignNamesTheKeyThatStrikesAndFollowsARebinding)
+TEST(MeadowSignTest, TheEntrySignsNameTheKeysOfTheControlsAndFollowARebinding)
 {
-    RunGameInChild(&SignNamesTheStrikeKey);
+    RunGameInChild(&SignsNameTheKeys);
 }
 } // namespace

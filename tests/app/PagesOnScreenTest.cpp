@@ -382,7 +382,8 @@ TEST(PagesOnScreenTest, TheCreditsStandInTheMiddleOfTheirPanel)
     });
 }
 
-// With no contact address set, the help's last paragraph names none.
+// With no contact address set, the help names none and ends with what the
+// player can do.
 TEST(PagesOnScreenTest, TheLanguageHelpShowsNoPlaceholderAddress)
 {
     RunGameInChild([] {
@@ -406,7 +407,8 @@ TEST(PagesOnScreenTest, TheLanguageHelpShowsNoPlaceholderAddress)
         EXPECT_EQ(last.find('<'), std::string::npos) << last;
         EXPECT_EQ(last.find("address"), std::string::npos) << last;
         EXPECT_EQ(last.find(" at "), std::string::npos) << last;
-        EXPECT_NE(last.find("official game"), std::string::npos) << last;
+        EXPECT_EQ(last.find("let us know"), std::string::npos) << last;
+        EXPECT_NE(last.find("save the tables as UTF-8"), std::string::npos) << last;
         pages.CloseAll();
     });
 }

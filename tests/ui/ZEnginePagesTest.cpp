@@ -207,14 +207,45 @@ TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
 }
 
 // Wrapping a notice's text: no line wider than the width, nothing lost;
-// a path breaks after a slash (also before a folder whose name holds a
-// space), a word with no slash between characters; breaks given stay.
+// a word that fits a line is never split, not even at a slash in it; a
+// word longer than a line (a path) breaks after a slash, a word with no
+// slash between characters; an inline picture stays whole, whatever its
+// bytes hold; breaks given stay.
 TEST_F(PagesTest, WrappedTextBreaksBetweenWordsAndAPathAfterASlash)
 {
     const f32 scale = 0.5f * ZMenuFontScale();
     f32 width = 0.0f, height = 0.0f;
     font->MeasureText("/home/a.player/Documents/", 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
     const f32 line = width;
+    // A button picture whose inline code holds a slash among its name's
+    // hash bytes (and no line break): "@" in a case stands for it. Its code
+    // holds zero bytes too, so texts are joined as ZStrings and read back
+    // by their length.
+    ZString pictureCode;
+    for (int n = 0; n < 100000 && pictureCode.IsEmpty(); ++n)
+    {
+        const ZString code = ZString::ParseMarkup(ZString(("<img>ui:b" + std::to_string(n) + "<img>").c_str()));
+        const std::string bytes(code.GetText(), static_cast<size_t>(code.Length()));
+        if (bytes.size() == ZString::kInlineCodeSize && bytes.find('/') != std::string::npos &&
+            bytes.find('\n') == std::string::npos)
+            pictureCode = code;
+    }
+    ASSERT_FALSE(pictureCode.IsEmpty());
+    const std::string picture(pictureCode.GetText(), static_cast<size_t>(pictureCode.Length()));
+    const auto bytesOf = [](const ZString& text) {
+        return std::string(text.GetText() ? text.GetText() : "", static_cast<size_t>(text.Length()));
+    };
+    const auto withPicture = [&](const std::string& text) {
+        ZString out;
+        size_t from = 0;
+        for (size_t at = text.find('@'); at != std::string::npos; from = at + 1, at = text.find('@', from))
+        {
+            out += text.substr(from, at - from).c_str();
+            out += pictureCode;
+        }
+        out += text.substr(from).c_str();
+        return out;
+    };
     const struct
     {
         std::string text;
@@ -227,24 +258,48 @@ TEST_F(PagesTest, WrappedTextBreaksBetweenWordsAndAPathAfterASlash)
          {"/home/a.player/Documents/", "My Games/Palovex/English/"}},
         {"Written to /home/a.player/Documents/Palovex/", {"Written to", "/home/a.player/Documents/", "Palovex/"}},
         {std::string(60, 'W'), {}},
+        // A word with a slash that fits a line is not cut at the slash
+        // when the next word goes to the next line.
+        {"Say yes/no WWWWWWWWWWWWWW", {"Say yes/no", "WWWWWWWWWWWWWW"}},
+        {"Say yes/no/maybe WWWWWWWWWWWWWW", {"Say yes/no/maybe", "WWWWWWWWWWWWWW"}},
+        // A picture before a word that does not fit is not cut at the slash
+        // among its bytes.
+        {"Jump @ WWWWWWWWWWWWWW", {"Jump @", "WWWWWWWWWWWWWW"}},
+        {"Jump: @ or @, then onwards", {}},
     };
     for (const auto& c : cases)
     {
-        const ZString wrapped = ZWrapMenuText(font.get(), ZString(c.text.c_str()), scale, line);
-        ZArray<ZString> parts;
-        ZString::Split(wrapped, ZString("\n"), parts);
+        const std::string text = bytesOf(withPicture(c.text));
+        const std::string wrapped = bytesOf(ZWrapMenuText(font.get(), withPicture(c.text), scale, line));
         std::vector<std::string> lines;
         std::string joined;
-        for (const ZString& part : parts)
+        for (size_t from = 0;;)
         {
-            lines.push_back(part.GetText() ? part.GetText() : "");
+            const size_t end = wrapped.find('\n', from);
+            lines.push_back(wrapped.substr(from, end == std::string::npos ? std::string::npos : end - from));
             joined += lines.back();
-            font->MeasureText(part.GetText(), 0x7FFFFFFF, &width, &height, scale, scale, 0.0f, 0.0f, false);
+            font->MeasureText(lines.back().c_str(), static_cast<i32>(lines.back().size()), &width, &height, scale,
+                              scale, 0.0f, 0.0f, false);
             EXPECT_LE(width, line + 0.01f) << c.text << ": " << lines.back();
+            if (end == std::string::npos)
+                break;
+            from = end + 1;
         }
         if (!c.lines.empty())
-            EXPECT_EQ(lines, c.lines) << c.text;
-        std::string bare = c.text;
+        {
+            std::vector<std::string> expected;
+            for (const std::string& l : c.lines)
+                expected.push_back(bytesOf(withPicture(l)));
+            EXPECT_EQ(lines, expected) << c.text;
+        }
+        const auto pictures = [&](const std::string& in) {
+            int count = 0;
+            for (size_t at = in.find(picture); at != std::string::npos; at = in.find(picture, at + 1))
+                ++count;
+            return count;
+        };
+        EXPECT_EQ(pictures(wrapped), pictures(text)) << c.text << ": a picture is cut";
+        std::string bare = text;
         bare.erase(std::remove_if(bare.begin(), bare.end(), [](char ch) { return ch == ' ' || ch == '\n'; }),
                    bare.end());
         joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());

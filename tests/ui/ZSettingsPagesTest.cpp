@@ -358,14 +358,23 @@ TEST_F(SettingsPagesTest, TheNoticeRunsItsCallbackOnlyWithAnArgument)
 
 TEST_F(SettingsPagesTest, ExportWritesTheTablesIntoThePlayersEnglishFolder)
 {
-    // Without an address the help names none, and shows no placeholder.
+    // Without an address the help names none, shows no placeholder and
+    // asks for nothing the player has no way to do: it ends with what the
+    // player does with the tables.
     game->ContactEmail = ZHashedString("").GetValue();
     const std::string noAddress = ZLanguageHelpMenu::GetHelpText().GetText();
     EXPECT_EQ(noAddress.find('<'), std::string::npos);
     EXPECT_EQ(noAddress.find(" at "), std::string::npos);
-    EXPECT_NE(noAddress.find("let us know. Thank you!"), std::string::npos);
+    EXPECT_EQ(noAddress.find("let us know"), std::string::npos) << noAddress;
+    EXPECT_EQ(noAddress.find("official game"), std::string::npos) << noAddress;
+    const std::string lastLine = "Most Latin and Cyrillic characters are supported.";
+    ASSERT_GE(noAddress.size(), lastLine.size());
+    EXPECT_EQ(noAddress.substr(noAddress.size() - lastLine.size()), lastLine);
+    // With one, the last paragraph names it.
     game->ContactEmail = ZHashedString("translate@example.org").GetValue();
-    EXPECT_NE(ZLanguageHelpMenu::GetHelpText().Find("translate@example.org"), -1);
+    const std::string withAddress = ZLanguageHelpMenu::GetHelpText().GetText();
+    EXPECT_NE(withAddress.find("supported.\n\nIf you would like"), std::string::npos) << withAddress;
+    EXPECT_NE(withAddress.find("write to us at translate@example.org."), std::string::npos) << withAddress;
 
     ZMenu* language = game->CreateLanguageMenu();
     Open(language);
@@ -389,14 +398,24 @@ TEST_F(SettingsPagesTest, ExportWritesTheTablesIntoThePlayersEnglishFolder)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 3);
     ZNoticeMenu* notice = dynamic_cast<ZNoticeMenu*>(Top());
     ASSERT_NE(notice, nullptr);
-    // The path wraps after a slash: its lines joined are the folder.
+    // The path wraps, at a space of a folder's name or after a slash: its
+    // lines joined again (with the space a break took) are the folder.
     std::string shown = Text(notice->message);
     const std::string first = "The string tables were written to\n";
     ASSERT_EQ(shown.compare(0, first.size(), first), 0) << shown;
     shown.erase(0, first.size());
-    EXPECT_NE(shown.find("/\n"), std::string::npos) << shown;
-    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
-    EXPECT_EQ(shown, folder);
+    EXPECT_NE(shown.find('\n'), std::string::npos) << shown;
+    std::string rejoined;
+    for (char ch : shown)
+    {
+        if (ch != '\n')
+            rejoined += ch;
+        else if (rejoined.size() < folder.size() && folder[rejoined.size()] == ' ')
+            rejoined += ' ';
+        else
+            EXPECT_EQ(rejoined.back(), '/') << shown;
+    }
+    EXPECT_EQ(rejoined, folder);
     // OK closes the notice and the help with it.
     Send(kMenuEventAccept);
     EXPECT_EQ(Top(), language);

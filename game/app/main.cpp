@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     // The world entities draw with the display's meshes and shaders.
     RegisterDisplayWithWorld();
     OstrelGame* game = OstrelGame::GetInstance();
-    ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
+    const bool shown = ZBaseGame::run(game, nullptr, nullptr, commandLine.GetText(), 1);
     ZCore::DestroyInstance();
-    return 0;
+    return shown ? 0 : 1;
 }

@@ -66,7 +66,8 @@ public:
     // ---- The run function --------------------------------------------------
     // Stores the entry arguments, runs preinit, init and postinit, the main
     // loop until the pump answers false, then Shutdown. Main thread only.
-    static void run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
+    // False when the game could not draw and so ended after its start-up.
+    static bool run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
                     i32 showCommand);
     // One pass of the main loop after its pump: frame timing, the steps, the
     // update, late update and render (unless minimised), then the yield.
@@ -679,6 +680,9 @@ public:
     // a screenshot; tests that drive the loop themselves and read the back
     // buffer after the present keep the copy.
     bool DrawsInWindow = false;
+    // The graphics device could not be made: there is nothing to show the
+    // game on, so the run ends after its start-up.
+    bool CannotDraw = false;
     f32 Brightness = 0.0f;
     i32 Tate = 0;
     f32 FixedAspectRatio = 0.0f;

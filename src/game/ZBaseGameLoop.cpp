@@ -21,11 +21,11 @@
 
 // ---- Run function and loop ------------------------------------------------
 
-void ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
+bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
                     i32 showCommand)
 {
     if (!game)
-        return;
+        return false;
     game->Instance = instance;
     game->PrevInstance = prevInstance;
     game->CommandLine = commandLine;
@@ -36,6 +36,11 @@ void ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
     game->preinit();
     game->init();
     game->postinit();
+    if (game->CannotDraw)
+    {
+        ZLog::LogLine("Nothing can be shown without a graphics device: the game ends.");
+        game->Exit();
+    }
 
     game->DrawsInWindow = true;
     bool running = game->PumpMessages();
@@ -46,6 +51,7 @@ void ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
     }
 
     game->Shutdown();
+    return !game->CannotDraw;
 }
 
 void ZBaseGame::RunLoopPass()

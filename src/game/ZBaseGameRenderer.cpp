@@ -101,7 +101,10 @@ void ZBaseGame::InitRenderer()
         ZPlatform::ShowMessageBox("Warning", text.GetText(), ZMessageBoxIcon::Warning);
     }
     if (!renderer->IsInitialised())
+    {
+        CannotDraw = true;
         return;
+    }
     ZLog::LogLine("Presenting a blank scene");
     // Straight into the window when it has the back buffer's size, as the
     // game's own loop draws: the offscreen back buffer is then made only

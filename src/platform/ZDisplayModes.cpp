@@ -28,7 +28,7 @@ bool ZDisplayModes::SDLModeSource(u32 index, ZDisplayMode& out)
     if (!SDL_WasInit(SDL_INIT_VIDEO))
     {
         // Headless there is no display to ask.
-        if (ZPlatform::IsHeadless() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (ZPlatform::IsHeadless() || !ZPlatform::StartVideo())
             return false;
     }
     const i32 count = SDL_GetNumDisplayModes(0);

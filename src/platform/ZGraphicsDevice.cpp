@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/ZPlatform.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -439,7 +441,7 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
             *error = ZString("Bad back-buffer size");
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!ZPlatform::StartVideo())
         return fail("SDL video could not start");
     videoStarted = true;
 

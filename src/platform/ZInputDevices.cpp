@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/ZPlatform.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -307,7 +309,7 @@ bool EnsureVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return ZPlatform::StartVideo();
 }
 }  // namespace
 

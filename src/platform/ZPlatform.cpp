@@ -9,9 +9,12 @@
 #include <cstring>
 #include <locale>
 #include <sched.h>
+#include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "core/ZLog.h"
+#include "core/ZTempString.h"
 #include "platform/ZInputDevices.h"
 
 namespace
@@ -93,15 +96,44 @@ bool ZPlatform::IsWindowMinimized(void* window)
     return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window)) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+bool ZPlatform::StartVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    if (!EnvSet("SDL_VIDEODRIVER"))
+    {
+        // SDL would fall back to its off-screen or dummy driver when no
+        // display answers; those are only for runs that ask for them.
+        std::string drivers;
+        for (i32 i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        {
+            const char* name = SDL_GetVideoDriver(i);
+            if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") ||
+                !std::strcmp(name, "evdev"))
+                continue;
+            if (!drivers.empty())
+                drivers += ',';
+            drivers += name;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        static bool told = false;
+        if (!std::exchange(told, true))
+            ZLog::LogLine(ZTempString::Format("No display to show the game on (%s): it needs an X display (DISPLAY "
+                                                  "set), or xvfb-run",
+                                                  SDL_GetError()));
+        return false;
+    }
+    return true;
+}
+
 bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)
 {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-    {
-        // The video subsystem starts here (the window needs it later
-        // anyway); with no display and no off-screen driver it cannot.
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return false;
-    }
+    // The video subsystem starts here (the window needs it later anyway).
+    if (!StartVideo())
+        return false;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return false;

@@ -48,6 +48,12 @@ struct ZPlatform
     // minimised).
     static bool IsWindowMinimized(void* window);
 
+    // Starts SDL's video subsystem if it is not running (false when it
+    // cannot). Unless SDL_VIDEODRIVER names a driver, only drivers that show
+    // a window may start: with no display the start fails rather than
+    // drawing into a window nobody can see.
+    static bool StartVideo();
+
     // Size of the primary display in pixels. On a desktop this starts SDL's
     // video subsystem if it is not running; headless (see IsHeadless) there
     // is no display and the answer is false.

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/ZPlatform.h"
+
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 
@@ -11,18 +13,6 @@ namespace
 SDL_Window* AsSDL(void* handle)
 {
     return static_cast<SDL_Window*>(handle);
-}
-
-bool StartVideo()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        ZLog::LogLine(ZTempString::Format("Window: the video subsystem did not start: %s", SDL_GetError()));
-        return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -97,7 +87,7 @@ void ZWindow::CreateWindowObject(const ZWindowDesc& desc)
 {
     ZLog::LogToFile("CreateWindowEx");
     Style = desc.Style;
-    if (!StartVideo())
+    if (!ZPlatform::StartVideo())
         return;
     u32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (Style & kWindowStylePopup)

@@ -95,6 +95,14 @@ TEST_F(GameLoopTest, QuitLeftByPostinitSkipsEveryPass)
     EXPECT_TRUE(ZCore::EngineExiting);
 }
 
+TEST_F(GameLoopTest, AGameThatCannotDrawEndsAfterItsStartUp)
+{
+    game->CannotDraw = true;
+    EXPECT_FALSE(ZBaseGame::run(game, nullptr, nullptr, "", 1));
+    EXPECT_EQ(game->calls, (std::vector<std::string>{"preinit", "init", "postinit", "Shutdown"}));
+    EXPECT_EQ(game->exits, 1);
+}
+
 TEST_F(GameLoopTest, ExitDuringUpdateFinishesThePassThenShutsDown)
 {
     game->exitInUpdate = true;

@@ -77,6 +77,23 @@ TEST(PlatformEventsDeathTest, TermAndInterruptSignalsBecomeQuitEvents)
     }
 }
 
+TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDrawUnseen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each case in a fresh process: SDL's video starts once a process.
+    const auto startsWith = [](const char* driver) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        if (driver)
+            setenv("SDL_VIDEODRIVER", driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        std::_Exit(ZPlatform::StartVideo() ? 0 : 1);
+    };
+    EXPECT_EXIT(startsWith(nullptr), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(startsWith("offscreen"), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(PlatformWindowTest, NoWindowIsNeverMinimised)
 {
     EXPECT_FALSE(ZPlatform::IsWindowMinimized(nullptr));

@@ -120,7 +120,16 @@ public:
     // nothing once the health is 0 or less.
     void Die(ZHandle killer);
     void ShowStatus();
+    // The game-over dialog; once it is confirmed and its actions have run
+    // (the heal and the trip to the entry), the figure begins again whole
+    // (BeginAgain).
     void ShowGameOver();
+    // The figure as a new start has it: no motion, knockback, inertia,
+    // buffered or pending jump, entry walk or wall stick; not hurt, stunned
+    // or invulnerable, its body touchable again; not climbing, crouching,
+    // attacking or throwing; standing idle facing right, with no last
+    // target for the HUD. Health and place are left to the caller.
+    void BeginAgain();
     // Opens the named dialog file's "DialogProvider" on the player itself.
     void ShowOwnDialog(const char* fileName, bool status);
 

@@ -157,6 +157,17 @@ bool DialogShowing(ZDialogConsumerComponent* consumer)
 
 void NothingOnClose(ZEntity*) {}
 
+// The close of the game-over dialog, after its actions (the heal and the
+// trip to the entry): the figure begins again whole. Dialogs opened later
+// close as before.
+void BeginAgainOnClose(ZEntity* owner)
+{
+    if (ZDialogConsumerComponent* consumer = owner ? owner->GetComponent<ZDialogConsumerComponent>() : nullptr)
+        consumer->closedHandler = &NothingOnClose;
+    if (Player* player = owner ? AsPlayer(owner) : nullptr)
+        player->BeginAgain();
+}
+
 // The blink after a hit goes with the world's time, which a dialog's page
 // stops: while the page shows, the figure is drawn rather than held in a
 // dark phase of the blink (the blink goes on when the page closes).
@@ -945,9 +956,73 @@ void Player::ShowOwnDialog(const char* fileName, bool status)
 void Player::ShowStatus()
 {
     ShowOwnDialog("Status.zdd", true);
+    if (ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>())
+        consumer->closedHandler = &NothingOnClose;
 }
 
 void Player::ShowGameOver()
 {
     ShowOwnDialog("GameOver.zdd", false);
+    // Only a dialog that opened closes into the new start.
+    ZDialogConsumerComponent* consumer = GetComponent<ZDialogConsumerComponent>();
+    if (consumer && consumer->GetProvider())
+        consumer->closedHandler = &BeginAgainOnClose;
+}
+
+void Player::BeginAgain()
+{
+    // Motion: what the knockback of the last hit left (a kill sets no decay,
+    // so it would push on for ever), the inertia, the jump under way or
+    // buffered, the walk-in and the wall stick.
+    if (ZPhysicsComponent* physics = GetComponent<ZPhysicsComponent>())
+    {
+        physics->ResetMotion();
+        physics->ClearInertia();
+        physics->Rejump = false;
+        physics->DropTimer = 0.0f;
+        physics->CoyoteTimer = -1.0f;
+        physics->JumpCooldown = -1.0f;
+        physics->JumpBuffer = -1.0f;
+        physics->JumpQueued = false;
+        physics->JumpStartTime = -1.0f;
+        physics->LeftGround = false;
+        physics->TouchingWall = false;
+        physics->WasTouchingWall = false;
+        physics->WallJumpWindow = -1.0f;
+        physics->WallJumpBlendTimer = 0.0f;
+        physics->WallStickTimer = 0.0f;
+    }
+    if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
+        entry->Timer = -1.0f;
+
+    // Health: no knockback, hurt state, stun or invulnerability; the body,
+    // switched off by the killing hit, touchable again.
+    if (ZHealthComponent* health = GetComponent<ZHealthComponent>())
+    {
+        ZHealthComponent* resolved = health->ResolveWeakPoint(nullptr);
+        resolved->knockbackSpeed = 0.0f;
+        resolved->knockbackDecay = 0.0f;
+        resolved->SetHurtState(ZHealthComponent::kNotHurt);
+        resolved->remainingStun = 0.0f;
+        resolved->remainingInvulnerability = 0.0f;
+    }
+    if (ZCollisionComponent* collision = GetComponent<ZCollisionComponent>())
+        collision->SetEnabled(true);
+
+    // Posture: off the ladder, up from a crouch, no attack or throw under
+    // way; idle, facing right.
+    ClimbComponent::StopClimb(this);
+    if (CrouchComponent* crouch = GetComponent<CrouchComponent>())
+        crouch->Crouching = false;
+    if (ZAnimComponent* anim = GetComponent<ZAnimComponent>())
+    {
+        anim->StopAllSequences(true);
+        anim->PlaySequence(N().idle, false, -1.0f);
+    }
+    if (ZFacingComponent* facing = GetComponent<ZFacingComponent>())
+        facing->facing = ZFacingComponent::kRight;
+
+    // The HUD's bar: whatever hurt or was struck before is not here.
+    if (CombatComponent* combat = GetComponent<CombatComponent>())
+        combat->SetTarget(ZHandle());
 }

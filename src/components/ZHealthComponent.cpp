@@ -366,6 +366,8 @@ void ZHealthComponent::Tick(f32 dt, u8 phase)
     diedCallback.Call(GetOwner(), &other);
     if (!Alive(self, this))
         return;
+    // For good: a dead entity is not made again from its saved state, which
+    // would hold it at 0 health, touching and not to be hurt.
     if (ZDeleteComponent* del = Of<ZDeleteComponent>(GetOwner()))
-        del->RequestDelete(false);
+        del->RequestDelete(true);
 }

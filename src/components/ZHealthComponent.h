@@ -17,7 +17,7 @@
 // the subpalettes "Blue", "Red", "Orange" and its own at 60 steps a
 // second; 2 dying (a depleted boss), for "DyingTime", cycling "Dying Boss
 // 1" to "Dying Boss 3" at 24. When the state runs out a depleted entity
-// fires "OnDied" and is deleted through its delete component. Outside the
+// fires "OnDied" and is deleted for good through its delete component. Outside the
 // hurt state the entity blinks while it is invulnerable.
 //
 // Data name "Health". Definition: Max= Default= HurtAnim= StunTime=

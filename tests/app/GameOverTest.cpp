@@ -4,16 +4,25 @@
 // stands still; the text confirmed with the Enter key or with Interact, as
 // a player confirms it, and the journey begun again at the campaign's entry
 // with full health, where the figure can be hurt again. A death left through
-// the pause menu's Title leaves no dialog box on the title page.
+// the pause menu's Title leaves no dialog box on the title page. After each
+// kind of death (walkers on either side, the spikes at a run, in the air, on
+// the ladder, in the pool, a key held through the text) the figure begins
+// again whole and stands still at the entry; an inhabitant killed before is
+// gone and one struck before can still be killed; the HUD's bar shows no
+// inhabitant that is not there.
 #include <cmath>
 #include <string>
 
 #include "GameRun.h"
+#include "components/ZFacingComponent.h"
 #include "components/ZHealthComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/CombatComponent.h"
+#include "game/world/WorldServices.h"
+#include "physics/ZCollisionComponent.h"
+#include "physics/ZCollisionInstance.h"
 #include "physics/ZPhysicsComponent.h"
 #include "physics/ZSpatialComponent.h"
 #include "render/ZShader.h"
@@ -22,8 +31,10 @@
 namespace
 {
 constexpr const char* kGameOver = "GameOver";
-// The walker pacing room (1, 0) on the way to the hole.
+// The walker pacing room (1, 0) on the way to the hole, and the one by the
+// room's right wall.
 constexpr u32 kWalker = 0x24;
+constexpr u32 kWallWalker = 0x22;
 // The entry room's start point.
 constexpr u32 kEntryStart = 0x10;
 
@@ -56,11 +67,13 @@ bool DieOnTheSpikes(GameRun& run)
     return run.StepUntil([&] { return GameOverShown(run); }, 300);
 }
 
-// On the floor of room (1, 0), two dozen pixels right of the walker (as if
-// come from the hole's side): walks into it, again after each knock back,
-// until the hearts are gone and the game-over text shows; the walker is
-// what hurt the figure last.
-bool DieByTheWalker(GameRun& run)
+// On the floor of room (1, 0), two dozen pixels from the walker on the
+// side given (+1: right of it, as if come from the hole's side; -1: left of
+// it): walks into it, again after each knock back, until the hearts are gone
+// and the game-over text shows; the walker is what hurt the figure last.
+// The key that walks it is let go once the text shows, or with keepHeld
+// left down (the caller lets it go).
+bool DieByTheWalkerOn(GameRun& run, f32 side, const char** keepHeld = nullptr)
 {
     if (!run.StartAt("Ostrel_Start", 0, 0) || !run.EnterRoom(1, 0))
         return false;
@@ -68,7 +81,7 @@ bool DieByTheWalker(GameRun& run)
     EXPECT_NE(walker, nullptr);
     if (!walker)
         return false;
-    run.PutPlayer(ZVector3(GameRun::PositionOf(walker).x + 24.0f, 176.0f, 0.0f));
+    run.PutPlayer(ZVector3(GameRun::PositionOf(walker).x + 24.0f * side, 176.0f, 0.0f));
     const ZHandle walkerHandle = ZHandle::FromObject(walker);
     const char* held = nullptr;
     const bool shown = run.StepUntil(
@@ -86,13 +99,20 @@ bool DieByTheWalker(GameRun& run)
             return false;
         },
         60 * 30);
-    if (held)
+    if (keepHeld)
+        *keepHeld = held;
+    else if (held)
         run.Set(held, 0.0f);
     CombatComponent* combat = run.Player()->GetComponent<CombatComponent>();
     EXPECT_TRUE(combat && ResolveHandle(combat->GetTarget()) == ResolveHandle(walkerHandle))
         << "the walker did not deal the last hit";
     EXPECT_LT(run.PlayerAt().y, 180.0f) << "on the floor, not down a hole";
     return shown;
+}
+
+bool DieByTheWalker(GameRun& run)
+{
+    return DieByTheWalkerOn(run, 1.0f);
 }
 
 // The pixels an entity's drawables cover in the picture: the frame drawn as
@@ -226,6 +246,283 @@ TEST(GameOverTest, TheTitleAfterADeathShowsNoDialogBox)
             run.StepUntil([] { return GameRun::TopMenuAs<OstrelTitleMenu>() && GameRun::MenusSettled(); }, 600));
         run.StepFor(0.5f);
         EXPECT_EQ(BoxPixels(run), 0) << "a dialog box stays on the title";
+    });
+}
+
+// ---- The journey begun again: the figure whole, the world as remembered ---
+
+Player* SideViewPlayer(GameRun& run)
+{
+    return DynamicCast<Player>(static_cast<ZRTTIBase*>(run.Player()));
+}
+
+// A kill where the figure is, as a killing tile's touch makes it; then on
+// until the game-over text shows.
+bool KillHere(GameRun& run)
+{
+    Player* player = SideViewPlayer(run);
+    if (!player)
+        return false;
+    player->Die(GameHooks().worldEntity ? GameHooks().worldEntity() : ZHandle());
+    return run.StepUntil([&] { return GameOverShown(run); }, 300);
+}
+
+// The deaths of the table. Each may leave a key held through the text (the
+// caller lets it go once the text is confirmed).
+bool WalkerOnTheLeft(GameRun& run, const char**)
+{
+    return DieByTheWalkerOn(run, 1.0f);
+}
+
+bool WalkerOnTheRight(GameRun& run, const char**)
+{
+    return DieByTheWalkerOn(run, -1.0f);
+}
+
+bool WalkerWithTheKeyHeld(GameRun& run, const char** held)
+{
+    return DieByTheWalkerOn(run, 1.0f, held);
+}
+
+// Right held from the entry's floor into the pit, and on until the text
+// shows.
+bool SpikesAtARun(GameRun& run, const char**)
+{
+    if (!run.StepUntil([&] { return OnGround(run); }, 120))
+        return false;
+    run.Set("MoveRight", 1.0f);
+    const bool shown = run.StepUntil([&] { return GameOverShown(run); }, 300);
+    run.Set("MoveRight", 0.0f);
+    return shown;
+}
+
+// Killed at the top of a jump from the entry's floor, Jump still held.
+bool InTheAir(GameRun& run, const char**)
+{
+    if (!run.StepUntil([&] { return OnGround(run); }, 120))
+        return false;
+    const f32 floorY = run.PlayerAt().y;
+    run.Set("Jump", 1.0f);
+    const bool up = run.StepUntil([&] { return run.PlayerAt().y < floorY - 24.0f; }, 120);
+    EXPECT_TRUE(up) << "the jump never rose";
+    const bool shown = up && KillHere(run);
+    run.Set("Jump", 0.0f);
+    return shown;
+}
+
+// Killed half way up the entry room's ladder (x 48 to 56).
+bool OnTheLadder(GameRun& run, const char**)
+{
+    run.PutPlayer(ZVector3(52.0f, 176.0f, 0.0f));
+    if (!run.StepUntil([&] { return OnGround(run); }, 120))
+        return false;
+    run.Set("Enter", 1.0f);
+    const bool climbing = run.StepUntil([&] { return ClimbComponent::IsClimbing(run.Player()); }, 30);
+    EXPECT_TRUE(climbing) << "the ladder was never grabbed";
+    run.StepFor(0.5f);
+    run.Set("Enter", 0.0f);
+    run.Step();
+    EXPECT_TRUE(ClimbComponent::IsClimbing(run.Player()));
+    return climbing && KillHere(run);
+}
+
+// Killed standing in the entry room's pool (x 160 to 200).
+bool InThePool(GameRun& run, const char**)
+{
+    run.PutPlayer(ZVector3(180.0f, 176.0f, 0.0f));
+    if (!run.StepUntil([&] { return OnGround(run); }, 120))
+        return false;
+    run.StepFor(0.3f);
+    EXPECT_GT(run.PlayerAt().y, 178.0f) << "down in the water";
+    return KillHere(run);
+}
+
+// Lets the text type in, confirms it with Interact and steps until the
+// figure stands at the entry's start point; false when it does not come
+// there.
+bool ConfirmAndComeBack(GameRun& run, const char* heldThrough, ZVector3& start)
+{
+    run.StepFor(1.0f);
+    if (!run.Play("press Interact 0.1\n"))
+        return false;
+    run.StepFor(0.15f);
+    if (heldThrough)
+        run.Set(heldThrough, 0.0f);
+    ZEntity* point = nullptr;
+    const bool back = run.StepUntil(
+        [&] {
+            point = GameRun::FindByGuid(kEntryStart);
+            return run.OpenDialog().empty() && run.MapName() == "Ostrel_Start" && run.InRoom(0, 0) && point &&
+                   OnGround(run) && std::fabs(run.PlayerAt().x - GameRun::PositionOf(point).x) < 1.0f;
+        },
+        60 * 3);
+    if (point)
+        start = GameRun::PositionOf(point);
+    return back;
+}
+
+struct RestartCase
+{
+    const char* what;
+    bool (*die)(GameRun&, const char** heldThrough);
+};
+
+void CheckBeginsAgainWhole(const RestartCase& c)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    const char* held = nullptr;
+    ASSERT_TRUE(c.die(run, &held)) << "the game-over text never shows";
+
+    ZVector3 start;
+    ASSERT_TRUE(ConfirmAndComeBack(run, held, start)) << "not back at the entry within three seconds";
+
+    // Four seconds at the entry with nothing pressed: the figure stays on
+    // its start point, alive.
+    f32 furthest = 0.0f;
+    bool diedAgain = false;
+    for (int step = 0; step < 60 * 4 && !diedAgain; ++step)
+    {
+        run.Step();
+        furthest = std::max(furthest, std::fabs(run.PlayerAt().x - start.x));
+        diedAgain = GameOverShown(run);
+    }
+    EXPECT_FALSE(diedAgain) << "died again at the entry with nothing pressed";
+    EXPECT_LT(furthest, 0.5f) << "moved by itself from the start point";
+
+    // Whole: full health, on its feet, off the ladder, at rest, neither hurt
+    // nor blinking, its body touchable, in the picture.
+    ZHealthComponent* health = Health(run);
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->health, health->maxHealth);
+    EXPECT_EQ(health->hurtState, ZHealthComponent::kNotHurt);
+    EXPECT_LE(std::fabs(health->knockbackSpeed), 10.0f) << "a knockback still pushes";
+    EXPECT_LE(health->remainingInvulnerability, 0.0f);
+    EXPECT_TRUE(OnGround(run));
+    EXPECT_FALSE(ClimbComponent::IsClimbing(run.Player()));
+    EXPECT_NEAR(run.Player()->GetComponent<ZSpatialComponent>()->Current.Velocity.x, 0.0f, 0.01f);
+    ZCollisionComponent* collision = run.Player()->GetComponent<ZCollisionComponent>();
+    ASSERT_NE(collision, nullptr);
+    EXPECT_TRUE(collision->GetCurrentPrimitive() && collision->GetCurrentPrimitive()->IsEnabled());
+    EXPECT_TRUE(FigureDrawn(run));
+
+    // And it walks where it is sent: into the pit, once more.
+    ASSERT_TRUE(DieOnTheSpikes(run)) << "the figure can no longer be hurt";
+}
+
+TEST(GameOverTest, AfterEveryKindOfDeathTheFigureBeginsAgainWholeAndStandsStill)
+{
+    const RestartCase cases[] = {
+        {"a walker on the figure's left", &WalkerOnTheLeft},
+        {"a walker on the figure's right", &WalkerOnTheRight},
+        {"the spikes, running", &SpikesAtARun},
+        {"in the air", &InTheAir},
+        {"on the ladder", &OnTheLadder},
+        {"in the pool", &InThePool},
+        {"a walker, the walking key held through the text", &WalkerWithTheKeyHeld},
+    };
+    for (const RestartCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] { CheckBeginsAgainWhole(c); });
+    }
+}
+
+// One stroke of the sword: the figure a dozen pixels left of the
+// inhabitant, facing it, Interact pressed, then the stroke's time. The
+// figure's hearts are filled first, so that the inhabitant's touches do
+// not end the run.
+void StrikeAt(GameRun& run, ZEntity* target)
+{
+    if (ZHealthComponent* health = Health(run))
+        health->health = health->maxHealth;
+    run.PutPlayer(ZVector3(GameRun::PositionOf(target).x - 12.0f, 176.0f, 0.0f));
+    run.Player()->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+    run.Play("press Interact 0.1\n");
+    run.StepFor(0.5f);
+}
+
+bool StrikeUntilGone(GameRun& run, u32 guid, int strikes)
+{
+    for (int i = 0; i < strikes && GameRun::FindByGuid(guid); ++i)
+        StrikeAt(run, GameRun::FindByGuid(guid));
+    run.StepFor(0.5f);
+    return GameRun::FindByGuid(guid) == nullptr;
+}
+
+// A walker killed, another struck once, then a death and the journey begun
+// again: the killed one stays gone, the struck one can be killed.
+TEST(GameOverTest, AfterARestartAKilledInhabitantStaysGoneAndAStruckOneCanBeKilled)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.StartAt("Ostrel_Start", 0, 0));
+        ASSERT_TRUE(run.EnterRoom(1, 0));
+        ASSERT_TRUE(StrikeUntilGone(run, kWalker, 12)) << "the walker on the way to the hole is not beaten";
+
+        ZEntity* struck = GameRun::FindByGuid(kWallWalker);
+        ASSERT_NE(struck, nullptr);
+        StrikeAt(run, struck);
+        struck = GameRun::FindByGuid(kWallWalker);
+        ASSERT_NE(struck, nullptr);
+        ZHealthComponent* struckHealth = struck->GetComponent<ZHealthComponent>();
+        EXPECT_LT(struckHealth->health, struckHealth->maxHealth) << "the stroke missed";
+        EXPECT_GT(struckHealth->health, 0);
+
+        ASSERT_TRUE(KillHere(run));
+        ZVector3 start;
+        ASSERT_TRUE(ConfirmAndComeBack(run, nullptr, start));
+        EXPECT_EQ(GameRun::FindByGuid(kWalker), nullptr) << "the walker killed before is back";
+
+        // Over in room (1, 0), where both walkers live.
+        ASSERT_TRUE(run.EnterRoom(1, 0));
+        ZEntity* killed = GameRun::FindByGuid(kWalker);
+        EXPECT_EQ(killed, nullptr) << "the walker killed before is back in its room with "
+                                   << (killed ? killed->GetComponent<ZHealthComponent>()->health : 0)
+                                   << " health";
+        struck = GameRun::FindByGuid(kWallWalker);
+        ASSERT_NE(struck, nullptr) << "the walker struck once is gone";
+        EXPECT_GT(struck->GetComponent<ZHealthComponent>()->health, 0);
+        EXPECT_TRUE(StrikeUntilGone(run, kWallWalker, 12)) << "the walker struck before cannot be killed";
+    });
+}
+
+// The HUD's corner for the last target (its title over its bar, right of
+// the counters): the pixels of two pictures that differ there.
+int TargetCornerDifference(const game_run::Picture& a, const game_run::Picture& b)
+{
+    int differing = 0;
+    for (int y = 8; y < GameRun::kPlayTop && y < a.height && y < b.height; ++y)
+        for (int x = 176; x < a.width && x < b.width; ++x)
+            differing += (a.At(x, y) & 0xFFFFFFu) != (b.At(x, y) & 0xFFFFFFu) ? 1 : 0;
+    return differing;
+}
+
+// Killed by a walker, then back at the entry, where no walker is: the HUD
+// shows no title and no bar, as at the first start.
+TEST(GameOverTest, AfterAWalkerDeathTheEntryShowsNoEnemyBar)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        run.StepFor(0.5f);
+        run.Draw();
+        const game_run::Picture first = run.ReadFrame();
+
+        ASSERT_TRUE(DieByTheWalker(run));
+        run.StepFor(0.5f);
+        run.Draw();
+        EXPECT_GT(TargetCornerDifference(first, run.ReadFrame()), 20) << "the walker's bar is not seen while it kills";
+
+        ZVector3 start;
+        ASSERT_TRUE(ConfirmAndComeBack(run, nullptr, start));
+        run.StepFor(1.5f);
+        run.Draw();
+        EXPECT_EQ(TargetCornerDifference(first, run.ReadFrame()), 0) << "a bar shows at the entry";
     });
 }
 } // namespace

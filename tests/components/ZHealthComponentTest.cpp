@@ -263,7 +263,8 @@ TEST_F(HealthTest, EventsInOrderAndDeletionAfterTheState)
         EXPECT_FALSE(victim->GetComponent<ZDeleteComponent>()->IsDead());
         Steps(victim, 1, 0.1f);
         EXPECT_EQ(calls.back(), "died 211");
-        EXPECT_TRUE(victim->GetComponent<ZDeleteComponent>()->IsDead());
+        // Dead for good: its saved state will not make it again.
+        EXPECT_TRUE(victim->GetComponent<ZDeleteComponent>()->IsPermanentlyDead());
         EXPECT_EQ(health->hurtState, 0);
         // Once only.
         Steps(victim, 3, 0.1f);

@@ -195,9 +195,11 @@ void ZBaseGame::registerConfigVars()
     // The wait for worker threads at the end: long enough for a save to
     // finish, short enough that quitting never strands the player.
     SetRangeOrOff(top, "DeadlockCheckTime", 1.0f, 1.0f, 60.0f);
-    // The game area keeps a picture at any window size.
-    SetRangeOrOff(video, "FixedAspectRatio", 0.05f, 0.25f, 4.0f);
-    SetRange(video, "PixelSize", 1.0f, 1.0f, 8.0f);
+    // The game area keeps a picture that can be read at any window size: a
+    // band no flatter than 5:2 or taller than 1:2, and no fewer pixels
+    // than half the back buffer's each way.
+    SetRangeOrOff(video, "FixedAspectRatio", 0.05f, 0.5f, 2.5f);
+    SetRange(video, "PixelSize", 0.25f, 1.0f, 2.0f);
     // Streaming buffers hold a tenth of a second to two seconds of sound.
     SetRange(audio, "StreamLength", 0.05f, 0.1f, 2.0f);
     SetRange(audio, "StreamUpdatePercent", 0.05f, 0.05f, 0.95f);

@@ -12,8 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,22 @@ void ExpectAPicture(OstrelGame* game)
     EXPECT_TRUE(colours);
 }
 
+// Two values of a setting are the same to the six decimals the file keeps
+// (ints exactly).
+bool SameToTheFile(const ZConfigValue& a, const ZConfigValue& b, i32 type)
+{
+    if (type == kConfigVarInt)
+        return a.GetInt() == b.GetInt();
+    for (u32 i = 0; i < (type == kConfigVarColor ? 4u : 1u); ++i)
+    {
+        const f32 x = type == kConfigVarColor ? a.GetColor(i) : a.GetFloat();
+        const f32 y = type == kConfigVarColor ? b.GetColor(i) : b.GetFloat();
+        if (!(std::fabs(x - y) <= 0.0000005f + std::fabs(x) * FLT_EPSILON))
+            return false;
+    }
+    return true;
+}
+
 // One case, in the child: start, play, look, quit, read back.
 void RunCase(const Setting& setting, const char* value)
 {
@@ -160,17 +177,22 @@ void RunCase(const Setting& setting, const char* value)
     EXPECT_FALSE(running) << "the game does not quit when asked";
 
     // What the game ran with is what it writes, and that text reads back
-    // to the same value.
+    // to the same value (to the six decimals the file keeps), which is
+    // written the same again.
     const ZHashedString section = setting.section.empty() ? ZHashedString() : ZHashedString(setting.section.c_str());
     const ZHashedString name(setting.name.c_str());
-    const ZConfigValue ran = ZConfigVars::FindOrAddVar(section, name)->GetCurrent();
+    const ZConfigVar* var = ZConfigVars::FindOrAddVar(section, name);
+    const i32 type = var->type;
+    const ZConfigValue ran = var->GetCurrent();
     ASSERT_TRUE(game->SaveConfig());
     const std::string path = home.ProductFolder("Palovex") + "/Config/Config.ini";
     const std::string written = WrittenValue(ReadFileBytes(path), setting);
     ASSERT_FALSE(written.empty());
     ASSERT_TRUE(ZConfigVars::SetFromText(written.c_str(), section, name));
     const ZConfigValue read = ZConfigVars::FindOrAddVar(section, name)->GetCurrent();
-    EXPECT_EQ(std::memcmp(ran.words, read.words, sizeof(ran.words)), 0) << "written as \"" << written << "\"";
+    EXPECT_TRUE(SameToTheFile(ran, read, type)) << "written as \"" << written << "\"";
+    ASSERT_TRUE(game->SaveConfig());
+    EXPECT_EQ(WrittenValue(ReadFileBytes(path), setting), written);
 
     game->Shutdown();
     EXPECT_EQ(WrittenValue(ReadFileBytes(path), setting), written);

@@ -582,6 +582,10 @@ public:
     static void OnMouseScalarChanged();
     static void OnLockCursorChanged();
     static void OnVideoVarChanged();
+    // Fullscreen set (typed, or read from the file): the player's choice,
+    // so a refused exclusive full screen is no longer what the file keeps;
+    // then the video options are applied as for every video setting.
+    static void OnFullscreenVarChanged();
     static void OnBrightnessChanged();
     static void OnTateChanged();
     static void OnPixelSizeChanged();

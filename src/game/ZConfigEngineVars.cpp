@@ -127,7 +127,7 @@ void ZBaseGame::registerConfigVars()
                              desktopKnown ? PrimaryMonitorWidth : windowedWidth);
     ZConfigVars::RegisterInt(video, ZHashedString("HeightFullscreen"), &HeightFullscreen,
                              desktopKnown ? PrimaryMonitorHeight : windowedHeight);
-    ZConfigVars::RegisterBool(video, ZHashedString("Fullscreen"), &Fullscreen, true, OnVideoVarChanged);
+    ZConfigVars::RegisterBool(video, ZHashedString("Fullscreen"), &Fullscreen, true, OnFullscreenVarChanged);
     ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowed"), &FullscreenWindowed, true,
                               OnVideoVarChanged);
     ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowedStretch"), &FullscreenWindowedStretch, true,
@@ -358,6 +358,13 @@ void ZBaseGame::OnVideoVarChanged()
     game->FXAA = game->FXAA < 0 ? 0 : (game->FXAA > 4 ? 4 : game->FXAA);
     if (game->Window)
         game->ApplyVideoOptions();
+}
+
+void ZBaseGame::OnFullscreenVarChanged()
+{
+    if (ZBaseGame* game = GetExistingGame())
+        game->ExclusiveFullscreenRefused = false;
+    OnVideoVarChanged();
 }
 
 void ZBaseGame::OnBrightnessChanged()

@@ -144,3 +144,33 @@ TEST(VideoSizeStartupTest, ARefusedExclusiveFullScreenIsWindowedForTheRunOnly)
         EXPECT_NE(written.find(SizeLines("WidthFullscreen", 640, "HeightFullscreen", 480)), std::string::npos);
     });
 }
+
+// After the refusal the player's own choice counts again: asked once more
+// (typed), the full screen is refused again and still kept in the file;
+// a window typed is written as a window.
+TEST(VideoSizeStartupTest, AChoiceTypedAfterARefusedFullScreenIsWhatTheFileKeeps)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        ZDisplayModes::SetModeSource(&SmallDisplay);
+        OstrelGame* game = StartGameInHome(home, "DoLogging: true\r\n[Video]\r\nFullscreen: true\r\n"
+                                                 "FullscreenWindowed: false\r\n"
+                                                 "WidthFullscreen: 640\r\nHeightFullscreen: 480\r\n");
+        const ZHashedString video("Video");
+        const ZHashedString fullscreen("Fullscreen");
+        const std::string kept = "\r\nFullscreen: true\r\nFullscreenWindowed: false\r\n";
+        const std::string window = "\r\nFullscreen: false\r\nFullscreenWindowed: false\r\n";
+        ASSERT_TRUE(ZConfigVars::SetFromText("true", video, fullscreen));
+        EXPECT_FALSE(game->Fullscreen);
+        EXPECT_EQ(CountInLog("Exclusive fullscreen was rejected."), 2u);
+        ASSERT_TRUE(game->SaveConfig());
+        EXPECT_NE(ReadFileBytes(ConfigFile(home)).find(kept), std::string::npos);
+        ASSERT_TRUE(ZConfigVars::SetFromText("false", video, fullscreen));
+        ASSERT_TRUE(game->SaveConfig());
+        EXPECT_NE(ReadFileBytes(ConfigFile(home)).find(window), std::string::npos);
+        game->Shutdown();
+        ResetGameSingletons();
+        ZDisplayModes::SetModeSource(nullptr);
+        EXPECT_NE(ReadFileBytes(ConfigFile(home)).find(window), std::string::npos);
+    });
+}

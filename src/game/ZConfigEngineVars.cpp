@@ -183,11 +183,12 @@ void ZBaseGame::registerConfigVars()
     SetRange(access, "ColorBlindCorrection", 0.05f, 0.0f, 1.0f);
     SetRange(access, "ColorBlindSimulation", 0.05f, 0.0f, 1.0f);
 
-    // Frame rates the game stays playable at. A game step is never shorter
-    // than a thousandth of a second (a frame takes a bounded number of
-    // them); a frame counted as a fixed time, or the longest frame the game
-    // time follows, is between a tenth of a second and the length that
-    // keeps the game at its speed on a common display.
+    // Frame rates the game stays playable at (0 is off). A game step, fixed
+    // or recorded, lasts a tenth to a thousandth of a second (a frame runs a
+    // bounded number of them); a frame counted as a fixed time lasts a
+    // tenth to a 240th; the longest frame the game time follows in full
+    // lasts a second to a 60th, so a common display keeps the game at its
+    // speed.
     SetRangeOrOff(top, "FixedEngineFPS", 1.0f, 10.0f, 240.0f);
     SetRangeOrOff(top, "FixedGameFPS", 1.0f, 10.0f, 1000.0f);
     SetRangeOrOff(top, "MinGameFPS", 1.0f, 1.0f, 60.0f);

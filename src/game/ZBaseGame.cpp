@@ -148,7 +148,14 @@ bool ZBaseGame::SaveConfig()
     char path[ZFileUtil::kMaxPath];
     if (!GetConfigFilePath(GetConfigFileName(), path, sizeof(path)))
         return false;
-    return ZConfigVars::Save(path);
+    // A run that is windowed because the display refused the exclusive
+    // full screen writes the full screen the player asked for.
+    const bool shown = Fullscreen;
+    if (ExclusiveFullscreenRefused)
+        Fullscreen = true;
+    const bool saved = ZConfigVars::Save(path);
+    Fullscreen = shown;
+    return saved;
 }
 
 // ---- Pause and quit -------------------------------------------------------

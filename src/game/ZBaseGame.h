@@ -201,8 +201,15 @@ public:
     static void StaticOnPostResetRenderer();
     static void StaticOnLostDevice();
     // Resets the renderer for the current mode (nothing before it is
-    // initialised); exclusive full screen that is refused becomes windowed.
+    // initialised); exclusive full screen that is refused becomes windowed
+    // for this run, while Config.ini keeps the full screen asked for.
     void ApplyFullscreenFallback();
+    // The window size and the full-screen size each as a pair: when
+    // Config.ini gave one side that is not used (no whole number, or out of
+    // its range), the other side does not stay alone with the replaced one:
+    // the pair takes its default (the desktop's size for the full screen),
+    // with one log line. Start-up calls it once Config.ini is read.
+    void KeepSizePairsWhole();
     // The stored full-screen size as a pair: one larger than the desktop and
     // than every mode of the display, in either side, is replaced by the
     // desktop's size (its largest mode when the desktop is not known), with
@@ -541,7 +548,10 @@ public:
     // FrameDelta, the game time, the steps and the interpolation fraction;
     // RunFrameServices then runs the per-frame services. UpdateFrameTiming
     // is the process timer's tick followed by both.
+    // A frame runs at most kMaxStepsPerFrame fixed steps whatever the
+    // settings; the time beyond them is dropped.
     void AdvanceFrameTiming(f32 timeSinceStart, f32 trueDelta);
+    static constexpr i32 kMaxStepsPerFrame = 100;
     void RunFrameServices();
     void RecordFrameRate();
     void RecordStepCount();
@@ -573,6 +583,10 @@ public:
     static void OnMouseScalarChanged();
     static void OnLockCursorChanged();
     static void OnVideoVarChanged();
+    // Fullscreen set (typed, or read from the file): the player's choice,
+    // so a refused exclusive full screen is no longer what the file keeps;
+    // then the video options are applied as for every video setting.
+    static void OnFullscreenVarChanged();
     static void OnBrightnessChanged();
     static void OnTateChanged();
     static void OnPixelSizeChanged();
@@ -670,6 +684,10 @@ public:
     i32 WidthFullscreen = 0;
     i32 HeightFullscreen = 0;
     bool Fullscreen = false;
+    // The display refused the exclusive full screen asked for: this run is
+    // windowed (Fullscreen is off), and Config.ini is written with the full
+    // screen on, as the player chose it. A new choice of mode clears it.
+    bool ExclusiveFullscreenRefused = false;
     bool FullscreenWindowed = false;
     bool FullscreenWindowedStretch = false;
     i32 FXAA = 0;

@@ -168,11 +168,16 @@ void ZBaseGame::AdvanceFrameTiming(f32 timeSinceStart, f32 trueDelta)
     StepLength = f;
     StepCount = 0;
     StepAccumulator += GameDelta;
-    while (StepAccumulator >= f)
+    while (StepAccumulator >= f && StepCount < kMaxStepsPerFrame)
     {
         StepAccumulator -= f;
         ++StepCount;
     }
+    // What the frame's steps could not take (a step too short for the
+    // accumulator's precision, or more steps than a frame runs) is dropped,
+    // so a frame always ends and the next one starts afresh.
+    if (!(StepAccumulator < f) || !(StepAccumulator >= 0.0f))
+        StepAccumulator = 0.0f;
     InterpolationFraction = StepAccumulator / f;
     if (StepCount == 0 && !(GameDelta > 0.0f))
     {

@@ -149,6 +149,8 @@ void ZBaseGame::ApplyFullscreenFallback()
     // SDL may refuse the display change even for a listed mode.
     if (exclusive && granted && Window && Window->GetHandle() && !Window->IsExclusiveFullscreen())
         granted = false;
+    if (exclusive)
+        ExclusiveFullscreenRefused = !granted;
     if (exclusive && !granted)
     {
         Fullscreen = false;

@@ -206,8 +206,7 @@ void ZBaseGame::Shutdown()
 
     // The player's files are written before anything can hold shut-down up.
     char path[ZFileUtil::kMaxPath];
-    if (GetConfigFilePath(GetConfigFileName(), path, sizeof(path)))
-        ZConfigVars::Save(path);
+    SaveConfig();
     if (GetConfigFilePath(GetControlBindingsFileName(), path, sizeof(path)))
         ZControlMap::GetInstance()->SaveBindings(path);
     if (GetConfigFilePath(GetConsoleMemoryFileName(), path, sizeof(path)))

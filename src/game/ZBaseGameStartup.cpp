@@ -130,6 +130,7 @@ void ZBaseGame::preinit()
             LogForDamagedConfig = true;
         ZConfigVars::LogLoadReport();
     }
+    KeepSizePairsWhole();
     KeepFullscreenSizeShowable();
 
     LogStep("Initializing localization... (CRITICAL)");

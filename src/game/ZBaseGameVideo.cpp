@@ -187,6 +187,10 @@ void ZBaseGame::SetAllVideoOptions(i32 width, i32 height, bool vsync, bool fulls
                                    bool stretch, i32 tate, i32 fxaa)
 {
     ZLog::LogToFile("SetAllVideoOptions() called");
+    // Another mode than the one shown is a new choice; the same one (a
+    // resize of the window shown after a refused full screen) is not.
+    if (fullscreen != Fullscreen || fullscreenWindowed != FullscreenWindowed)
+        ExclusiveFullscreenRefused = false;
     VSync = vsync;
     Fullscreen = fullscreen;
     FullscreenWindowed = fullscreenWindowed;
@@ -356,6 +360,7 @@ void ZBaseGame::ToggleFullscreen()
 {
     ZLog::LogToFile("ToggleFullscreen() called");
     Fullscreen = !Fullscreen;
+    ExclusiveFullscreenRefused = false;
     // Stored before it is applied: a refused exclusive mode stays asked for.
     SaveConfig();
     ApplyVideoOptions();

@@ -68,6 +68,13 @@ void SetRange(ZHashedString section, const char* name, f32 step, f32 minimum, f3
     var->minimum = ZConfigValue::FromFloat(minimum);
     var->maximum = ZConfigValue::FromFloat(maximum);
 }
+
+// A range for a setting whose 0 is "off": 0, or minimum to maximum.
+void SetRangeOrOff(ZHashedString section, const char* name, f32 step, f32 minimum, f32 maximum)
+{
+    SetRange(section, name, step, minimum, maximum);
+    ZConfigVars::FindOrAddVar(section, ZHashedString(name))->zeroIsOff = true;
+}
 } // namespace
 
 void ZBaseGame::registerConfigVars()
@@ -120,7 +127,7 @@ void ZBaseGame::registerConfigVars()
                              desktopKnown ? PrimaryMonitorWidth : windowedWidth);
     ZConfigVars::RegisterInt(video, ZHashedString("HeightFullscreen"), &HeightFullscreen,
                              desktopKnown ? PrimaryMonitorHeight : windowedHeight);
-    ZConfigVars::RegisterBool(video, ZHashedString("Fullscreen"), &Fullscreen, true, OnVideoVarChanged);
+    ZConfigVars::RegisterBool(video, ZHashedString("Fullscreen"), &Fullscreen, true, OnFullscreenVarChanged);
     ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowed"), &FullscreenWindowed, true,
                               OnVideoVarChanged);
     ZConfigVars::RegisterBool(video, ZHashedString("FullscreenWindowedStretch"), &FullscreenWindowedStretch, true,
@@ -176,6 +183,29 @@ void ZBaseGame::registerConfigVars()
     SetRange(access, "ColorBlindCorrection", 0.05f, 0.0f, 1.0f);
     SetRange(access, "ColorBlindSimulation", 0.05f, 0.0f, 1.0f);
 
+    // Frame rates the game stays playable at (0 is off). A game step, fixed
+    // or recorded, lasts a tenth to a thousandth of a second (a frame runs a
+    // bounded number of them); a frame counted as a fixed time lasts a
+    // tenth to a 240th; the longest frame the game time follows in full
+    // lasts a second to a 60th, so a common display keeps the game at its
+    // speed.
+    SetRangeOrOff(top, "FixedEngineFPS", 1.0f, 10.0f, 240.0f);
+    SetRangeOrOff(top, "FixedGameFPS", 1.0f, 10.0f, 1000.0f);
+    SetRangeOrOff(top, "MinGameFPS", 1.0f, 1.0f, 60.0f);
+    SetRangeOrOff(top, "RecGameFPS", 1.0f, 10.0f, 1000.0f);
+    // The wait for worker threads at the end: long enough for a save to
+    // finish, short enough that quitting never strands the player.
+    SetRangeOrOff(top, "DeadlockCheckTime", 1.0f, 1.0f, 60.0f);
+    // The game area keeps a picture that can be read at any window size: a
+    // band no flatter than 5:2 or taller than 1:2, and no fewer pixels
+    // than half the back buffer's each way.
+    SetRangeOrOff(video, "FixedAspectRatio", 0.05f, 0.5f, 2.5f);
+    SetRange(video, "PixelSize", 0.25f, 1.0f, 2.0f);
+    // Streaming buffers hold a tenth of a second to two seconds of sound.
+    SetRange(audio, "StreamLength", 0.05f, 0.1f, 2.0f);
+    SetRange(audio, "StreamUpdatePercent", 0.05f, 0.05f, 0.95f);
+    SetRange(audio, "StreamWriteDelay", 0.01f, 0.0f, 0.5f);
+
     // No stored size leaves the game without a picture: a window or a full
     // screen may be as large as a picture can be (a window is centred on
     // the desktop); a size outside takes the default (the desktop's size
@@ -186,6 +216,38 @@ void ZBaseGame::registerConfigVars()
     // pair once the file is read (KeepFullscreenSizeShowable).
     SetSizeRange(video, "WidthFullscreen", kLargestPicture);
     SetSizeRange(video, "HeightFullscreen", kLargestPicture);
+}
+
+void ZBaseGame::KeepSizePairsWhole()
+{
+    const ZHashedString video("Video");
+    const struct
+    {
+        const char* what;
+        const char* width;
+        const char* height;
+        i32* widthMember;
+        i32* heightMember;
+    } pairs[] = {
+        {"window", "WidthWindowed", "HeightWindowed", &WidthWindowed, &HeightWindowed},
+        {"full-screen", "WidthFullscreen", "HeightFullscreen", &WidthFullscreen, &HeightFullscreen},
+    };
+    for (const auto& pair : pairs)
+    {
+        const ZHashedString width(pair.width);
+        const ZHashedString height(pair.height);
+        if (!ZConfigVars::WasReplacedByLoad(video, width) && !ZConfigVars::WasReplacedByLoad(video, height))
+            continue;
+        const i32 defaultWidth = ZConfigVars::FindOrAddVar(video, width)->defaultValue.GetInt();
+        const i32 defaultHeight = ZConfigVars::FindOrAddVar(video, height)->defaultValue.GetInt();
+        if (*pair.widthMember == defaultWidth && *pair.heightMember == defaultHeight)
+            continue;
+        ZLog::LogLine(ZTempString::Format("One side of the %s size in the configuration file is not used, so the "
+                                          "pair is replaced: %d x %d is used.",
+                                          pair.what, defaultWidth, defaultHeight));
+        *pair.widthMember = defaultWidth;
+        *pair.heightMember = defaultHeight;
+    }
 }
 
 void ZBaseGame::KeepFullscreenSizeShowable()
@@ -297,6 +359,13 @@ void ZBaseGame::OnVideoVarChanged()
     game->FXAA = game->FXAA < 0 ? 0 : (game->FXAA > 4 ? 4 : game->FXAA);
     if (game->Window)
         game->ApplyVideoOptions();
+}
+
+void ZBaseGame::OnFullscreenVarChanged()
+{
+    if (ZBaseGame* game = GetExistingGame())
+        game->ExclusiveFullscreenRefused = false;
+    OnVideoVarChanged();
 }
 
 void ZBaseGame::OnBrightnessChanged()

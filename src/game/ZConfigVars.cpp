@@ -32,6 +32,7 @@ struct ZLoadedVar
 {
     u32 section;
     u32 name;
+    bool replaced; // the file's text was no value of the type or out of range
 };
 static ZArray<ZLoadedVar> s_loadedVars;
 
@@ -440,6 +441,10 @@ static bool ParseDecimal(const char* text, f64& out)
     return true;
 }
 
+// The file writes numbers with six decimals: one nearer 0 than this is
+// written as 0.
+static constexpr f64 kSmallestKept = 0.0000005;
+
 // Converts the text by the record's type into its member. False, with the
 // member untouched, when the text is no value of the type: a number that
 // is not written as one (or does not fit the type), a bool that is neither
@@ -465,7 +470,10 @@ static bool StoreText(const ZConfigVar& var, const char* text)
             return false;
         // A number written as one but beyond a float (1e40, 1e400) is the
         // largest float of its sign: beyond any range, so a range takes it
-        // to its nearer end.
+        // to its nearer end. One nearer 0 than the six decimals the file
+        // keeps is 0, as the file would give it back.
+        if (std::fabs(number) < kSmallestKept)
+            number = 0.0;
         *static_cast<f32*>(var.member) =
             number > FLT_MAX ? FLT_MAX : (number < -FLT_MAX ? -FLT_MAX : static_cast<f32>(number));
         return true;
@@ -507,9 +515,13 @@ static bool StoreText(const ZConfigVar& var, const char* text)
         }
         if (scanned < 1)
             return false;
-        for (f32 component : c)
+        for (f32& component : c)
+        {
             if (!std::isfinite(component))
                 return false;
+            if (std::fabs(component) < kSmallestKept)
+                component = 0.0f;
+        }
         memcpy(var.member, c, sizeof(c));
         return true;
     }
@@ -580,64 +592,80 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
 
 // Moves a number the text put outside the record's range to the nearer
 // end (or to the default, when the record is marked so and its default lies
-// inside), with one log line. A record without a range, or whose minimum is
-// not below its maximum (a menu control marks one it binds to), is left
-// alone.
-static void KeepInRange(const ZConfigVar& var, ZHashedString section, const char* text)
+// inside; to 0, "off", for a number below 0 when 0 is the record's off),
+// with one log line. A record without a range, or whose minimum is not
+// below its maximum (a menu control marks one it binds to), is left alone.
+// True when the value was moved (a near miss of an end is no move).
+static bool KeepInRange(const ZConfigVar& var, ZHashedString section, const char* text)
 {
     if (!var.hasRange || !var.member)
-        return;
+        return false;
     ZString range;
     if (var.type == kConfigVarFloat)
     {
         const f32 lo = var.minimum.GetFloat();
         const f32 hi = var.maximum.GetFloat();
         f32& value = *static_cast<f32*>(var.member);
-        if (!(lo < hi) || (value >= lo && value <= hi))
-            return;
+        if (!(lo < hi) || (value >= lo && value <= hi) || (var.zeroIsOff && value == 0.0f))
+            return false;
         // The file keeps six decimals: an end written there reads back a
         // little beyond itself. Such a value is that end, without a line.
-        for (const f32 end : {lo, hi})
-            if (std::fabs(value - end) <= 0.000001f + std::fabs(end) * FLT_EPSILON)
+        const f32 ends[3] = {lo, hi, 0.0f};
+        for (u32 i = 0; i < (var.zeroIsOff ? 3u : 2u); ++i)
+            if (std::fabs(value - ends[i]) <= 0.000001f + std::fabs(ends[i]) * FLT_EPSILON)
             {
-                value = end;
-                return;
+                value = ends[i];
+                return false;
             }
         const f32 fallback = var.defaultValue.GetFloat();
-        value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
-        AppendFormat(range, "%g to %g: %g", static_cast<f64>(lo), static_cast<f64>(hi), static_cast<f64>(value));
+        if (var.zeroIsOff && value < 0.0f)
+            value = 0.0f;
+        else
+            value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
+        AppendFormat(range, "%s%g to %g: %g", var.zeroIsOff ? "0 or " : "", static_cast<f64>(lo),
+                     static_cast<f64>(hi), static_cast<f64>(value));
     }
     else if (var.type == kConfigVarInt)
     {
         const i32 lo = var.minimum.GetInt();
         const i32 hi = var.maximum.GetInt();
         i32& value = *static_cast<i32*>(var.member);
-        if (!(lo < hi) || (value >= lo && value <= hi))
-            return;
+        if (!(lo < hi) || (value >= lo && value <= hi) || (var.zeroIsOff && value == 0))
+            return false;
         const i32 fallback = var.defaultValue.GetInt();
-        value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
-        AppendFormat(range, "%d to %d: %d", lo, hi, value);
+        if (var.zeroIsOff && value < 0)
+            value = 0;
+        else
+            value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
+        AppendFormat(range, "%s%d to %d: %d", var.zeroIsOff ? "0 or " : "", lo, hi, value);
     }
     else
     {
-        return;
+        return false;
     }
     ZString line;
     AppendFormat(line, "The setting %s \"%s\" lies outside its range %s is used.",
                  QualifiedName(section, var.nameId).GetText(), Quoted(text).GetText(), range.GetText());
     LogSettingLine(line);
+    return true;
 }
+
+// Whether the last SetFromText gave a record another value than its text
+// (no value of its type, or outside its range); Load notes it per variable.
+static bool s_lastSetReplaced = false;
 
 bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
 {
     if (!text)
         text = "";
+    s_lastSetReplaced = false;
     if (IsDefaultWord(text))
         return ResetVar(section, name);
 
     ZConfigSection* s = FindOrAddSection(section);
     const u32 id = name.GetValue();
     bool found = false;
+    bool replaced = false;
     // A callback may register or look up variables; index afresh each time.
     for (u32 i = 0; i < s->vars.Count(); ++i)
     {
@@ -647,18 +675,20 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
         found = true;
         if (StoreText(var, text))
         {
-            KeepInRange(var, section, text);
+            replaced = KeepInRange(var, section, text) || replaced;
         }
         else
         {
             if (!var.notAValueKeepsValue)
                 var.StoreDefault();
             LogNotAValue(var, section, text);
+            replaced = true;
         }
         if (var.onChanged)
             var.onChanged();
         s = FindOrAddSection(section);
     }
+    s_lastSetReplaced = replaced;
     return found;
 }
 
@@ -843,7 +873,7 @@ static void ApplyIniValue(const char* section, const char* key, const char* valu
 {
     if (ZConfigVars::OnIniValue(section, key, value, context))
         s_loadedVars.Add({section ? ZHashedString(section).GetValue() : ZHashedString().GetValue(),
-                          ZHashedString(key ? key : "").GetValue()});
+                          ZHashedString(key ? key : "").GetValue(), s_lastSetReplaced});
 }
 
 // Why the bytes are no text the INI reading can read, or null. A file
@@ -899,6 +929,16 @@ bool ZConfigVars::WasSetByLoad(ZHashedString section, ZHashedString name)
         if (var.section == section.GetValue() && var.name == name.GetValue())
             return true;
     return false;
+}
+
+bool ZConfigVars::WasReplacedByLoad(ZHashedString section, ZHashedString name)
+{
+    // A name the file gives twice holds its last text's value.
+    bool replaced = false;
+    for (const ZLoadedVar& var : s_loadedVars)
+        if (var.section == section.GetValue() && var.name == name.GetValue())
+            replaced = var.replaced;
+    return replaced;
 }
 
 void ZConfigVars::Load(const char* path)

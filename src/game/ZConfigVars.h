@@ -16,12 +16,14 @@
 // or one that does not fit the type are none), a bool as a true or false
 // word or a number, a colour from its first number on, a hashed string as
 // text without control bytes. A number beyond a float's range is the
-// largest float of its sign. Text that is no value of the variable's type
+// largest float of its sign; one nearer 0 than the file's six decimals
+// keep (a float's or a colour's) is 0. Text that is no value of the variable's type
 // gives the variable its default (or leaves it as it is, for a variable
 // marked so), with one log line naming it. A number
 // outside the variable's range, when it has one (a minimum below its
 // maximum), is moved to the nearer end (or takes the default, for a
-// variable marked so), with one log line; a float that misses an end only
+// variable marked so; a variable whose 0 means "off" keeps 0 and takes 0
+// for a number below it), with one log line; a float that misses an end only
 // by the six decimals the file keeps is that end, without a line. Either
 // happens before the callback runs. Nothing is rounded to the step, and
 // defaults are stored as they are. A callback runs at registration and
@@ -90,6 +92,10 @@ struct ZConfigVar
     // nearer end (for values beyond the range that are no near miss, such
     // as a window size of 0).
     bool outsideTakesDefault = false;
+    // With a range: 0 lies in it too, as the setting's "off" (a frame rate
+    // or a ratio that is not forced). A number below 0 is 0, one between 0
+    // and the minimum is the minimum.
+    bool zeroIsOff = false;
     // Text that is no value of the type leaves the member as it is instead
     // of giving the default (for a default that text the player did not
     // mean must not switch on, such as logging's).
@@ -193,6 +199,10 @@ public:
     static bool IsLoadedFileDamaged();
     // Whether the last Load set a variable of that section and name.
     static bool WasSetByLoad(ZHashedString section, ZHashedString name);
+    // Whether the last Load's last text for that variable was no value of
+    // its type or lay outside its range, so that the variable holds another
+    // value than the file's (its default or an end of its range).
+    static bool WasReplacedByLoad(ZHashedString section, ZHashedString name);
 
     // Writes every variable's current value (CR LF lines, no byte-order
     // mark). The file is replaced as a whole: the text goes to a temporary

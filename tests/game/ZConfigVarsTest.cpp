@@ -478,6 +478,56 @@ TEST_F(ConfigVarsTest, TheWrittenEndsOfARangeReadBackQuietly)
                  "The setting CfgTest.Tint \"5.6832\" lies outside its range 4.68319 to 5.68319: 5.68319 is used.");
 }
 
+// A setting whose 0 means "off" keeps 0 beside its range; a number below 0
+// is 0 and one between 0 and the range is its lower end. A number nearer 0
+// than the file's six decimals is 0. Load notes which of its texts were not
+// used as written (the last text of a name counts).
+TEST_F(ConfigVarsTest, ZeroAsOffBesideARangeAndTheTextsLoadReplaced)
+{
+    f32 rate = 0.0f, plain = 1.0f;
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Rate"), &rate, 0.0f);
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("Plain"), &plain, 1.0f);
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(kTest, ZHashedString("Rate"));
+    var->hasRange = true;
+    var->minimum = ZConfigValue::FromFloat(10.0f);
+    var->maximum = ZConfigValue::FromFloat(1000.0f);
+    var->zeroIsOff = true;
+    const struct
+    {
+        const char* text;
+        f32 kept;
+        bool replaced;
+    } cases[] = {
+        {"0", 0.0f, false},       {"-1", 0.0f, true},         {"-1e40", 0.0f, true},      {"5", 10.0f, true},
+        {"1e-40", 0.0f, false},   {"-0.0000001", 0.0f, false}, {"60", 60.0f, false},      {"1e9", 1000.0f, true},
+        {"9.9999999", 10.0f, false}, {"abc", 0.0f, true},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(WriteFileBytes(path, std::string("[CfgTest]\r\nRate: ") + c.text + "\r\nPlain: 1e-40"));
+        ZConfigVars::Load(path.c_str());
+        EXPECT_EQ(rate, c.kept);
+        EXPECT_EQ(plain, 0.0f);
+        EXPECT_EQ(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Rate")), c.replaced);
+        EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Plain")));
+        EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), c.replaced ? 1u : 0u);
+    }
+    // Given twice, the last text decides.
+    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nRate: 5\r\nRate: 50\r\nPlain: abc\r\nPlain: 2\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Rate")));
+    EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Plain")));
+    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nRate: 50\r\nRate: 5000\r\n"));
+    ZConfigVars::Load(path.c_str());
+    EXPECT_TRUE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Rate")));
+    EXPECT_EQ(rate, 1000.0f);
+    EXPECT_STREQ(ZConfigVars::GetLoadReport()[0].GetText(),
+                 "The setting CfgTest.Rate \"5000\" lies outside its range 0 or 10 to 1000: 1000 is used.");
+}
+
 // A damaged file's section or name holding control bytes names nothing and
 // adds no section, and a text setting given such bytes keeps its default:
 // the file written next is text again.

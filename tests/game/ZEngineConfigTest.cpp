@@ -115,7 +115,9 @@ TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithTheirRanges)
             ranged += var.hasRange ? 1 : 0;
         }
     EXPECT_EQ(count, 54u); // the 51 engine settings, the web service's host, the site URL and the contact address
-    EXPECT_EQ(ranged, 11u); // seven for the menus' sliders, four for the window and full-screen sizes
+    // Seven for the menus' sliders, four for the window and full-screen
+    // sizes, ten whose far values would leave the game unplayable.
+    EXPECT_EQ(ranged, 21u);
 
     const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));
     EXPECT_TRUE(mouse->hasRange);
@@ -167,6 +169,72 @@ TEST_F(EngineConfigTest, FrameRateVariablesSetTheFrameAndStepLengths)
     EXPECT_FLOAT_EQ(ZInputReplay::GetInstance()->stepLength, 1.0f / 60.0f);
 }
 
+// A number whose far values leave the game unplayable (a frame rate that
+// hangs or freezes the loop, a game area of no pixels, a wait at quitting
+// without end) is kept in a range, with the line of every ranged setting;
+// where 0 means "off", 0 stays and a number below it is 0.
+TEST_F(EngineConfigTest, FarValuesThatBreakTheGameAreKeptInARange)
+{
+    RegisterEngineVars(1920, 1080);
+    game->DoLogging = true;
+    const struct
+    {
+        const char* section;
+        const char* name;
+        const char* text;
+        f32 used;
+        const char* range; // the line's range and value, or null for no line
+    } cases[] = {
+        {nullptr, "FixedGameFPS", "1e9", 1000.0f, "0 or 10 to 1000: 1000"},
+        {nullptr, "FixedGameFPS", "1e40", 1000.0f, "0 or 10 to 1000: 1000"},
+        {nullptr, "FixedGameFPS", "5", 10.0f, "0 or 10 to 1000: 10"},
+        {nullptr, "FixedGameFPS", "-1", 0.0f, "0 or 10 to 1000: 0"},
+        {nullptr, "FixedGameFPS", "-1e40", 0.0f, "0 or 10 to 1000: 0"},
+        {nullptr, "FixedGameFPS", "1e-40", 0.0f, nullptr},
+        {nullptr, "FixedGameFPS", "0", 0.0f, nullptr},
+        {nullptr, "FixedGameFPS", "60", 60.0f, nullptr},
+        {nullptr, "FixedEngineFPS", "1e9", 240.0f, "0 or 10 to 240: 240"},
+        {nullptr, "FixedEngineFPS", "0.5", 10.0f, "0 or 10 to 240: 10"},
+        {nullptr, "MinGameFPS", "1e9", 60.0f, "0 or 1 to 60: 60"},
+        {nullptr, "MinGameFPS", "0", 0.0f, nullptr},
+        {nullptr, "RecGameFPS", "-1e9", 0.0f, "0 or 10 to 1000: 0"},
+        {nullptr, "RecGameFPS", "1e9", 1000.0f, "0 or 10 to 1000: 1000"},
+        {nullptr, "DeadlockCheckTime", "1e9", 60.0f, "0 or 1 to 60: 60"},
+        {nullptr, "DeadlockCheckTime", "-1", 0.0f, "0 or 1 to 60: 0"},
+        {nullptr, "DeadlockCheckTime", "0.001", 1.0f, "0 or 1 to 60: 1"},
+        {"Video", "FixedAspectRatio", "1e40", 2.5f, "0 or 0.5 to 2.5: 2.5"},
+        {"Video", "FixedAspectRatio", "0.01", 0.5f, "0 or 0.5 to 2.5: 0.5"},
+        {"Video", "FixedAspectRatio", "1.333333", 1.333333f, nullptr},
+        {"Video", "PixelSize", "1e40", 2.0f, "1 to 2: 2"},
+        {"Video", "PixelSize", "0", 1.0f, "1 to 2: 1"},
+        {"Audio", "StreamLength", "1e9", 2.0f, "0.1 to 2: 2"},
+        {"Audio", "StreamLength", "0", 0.1f, "0.1 to 2: 0.1"},
+        {"Audio", "StreamUpdatePercent", "-1", 0.05f, "0.05 to 0.95: 0.05"},
+        {"Audio", "StreamWriteDelay", "1e40", 0.5f, "0 to 0.5: 0.5"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        const std::string qualified = c.section ? std::string(c.section) + "." + c.name : std::string(c.name);
+        const std::string line = "The setting " + qualified + " \"" + c.text + "\" lies outside its range " +
+                                 (c.range ? c.range : "") + " is used.";
+        const size_t before = CountInLog(line);
+        const size_t all = CountInLog("The setting ");
+        Set(c.section, c.name, c.text);
+        const ZHashedString section = c.section ? ZHashedString(c.section) : ZHashedString();
+        EXPECT_FLOAT_EQ(ZConfigVars::FindOrAddVar(section, ZHashedString(c.name))->GetCurrent().GetFloat(), c.used);
+        EXPECT_EQ(CountInLog("The setting "), all + (c.range ? 1 : 0));
+        if (c.range)
+        {
+            EXPECT_EQ(CountInLog(line), before + 1);
+        }
+    }
+    // The step the loop takes follows the kept rate.
+    Set(nullptr, "FixedGameFPS", "1e9");
+    EXPECT_FLOAT_EQ(game->FixedStepLength, 0.001f);
+    game->DoLogging = false;
+}
+
 TEST_F(EngineConfigTest, CallbacksCorrectTheirOwnVariables)
 {
     RegisterEngineVars();
@@ -190,7 +258,7 @@ TEST_F(EngineConfigTest, CallbacksCorrectTheirOwnVariables)
         {"Video", "FXAA", "-2", &game->FXAA, nullptr, 0},
         {"Video", "FXAA", "3", &game->FXAA, nullptr, 3},
         {"Video", "PixelSize", "0.5", nullptr, &game->PixelSize, 1.0f},
-        {"Video", "PixelSize", "2.5", nullptr, &game->PixelSize, 2.5f},
+        {"Video", "PixelSize", "1.5", nullptr, &game->PixelSize, 1.5f},
         {"Video", "Brightness", "-1", nullptr, &game->BrightnessFactor, 2.0f},
         {"Video", "Brightness", "1", nullptr, &game->BrightnessFactor, 0.5f},
         {"Video", "Brightness", "0", nullptr, &game->BrightnessFactor, 1.0f},

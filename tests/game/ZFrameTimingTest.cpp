@@ -89,6 +89,40 @@ TEST_F(FrameTimingTest, ExactlyThreeStepLengthsGiveTwoStepsInSinglePrecision)
     EXPECT_GT(game->InterpolationFraction, 0.999f);
 }
 
+// Whatever step the settings give, a frame takes a bounded number of steps
+// and drops the time beyond them: a step far below the accumulator's
+// precision once never drained, and a thousandth of a step ran thousands.
+TEST_F(FrameTimingTest, AFrameRunsABoundedNumberOfStepsAndDropsTheRest)
+{
+    const struct
+    {
+        const char* what;
+        f32 step, carried, frame, maxFrameTime;
+        i32 steps;
+    } cases[] = {
+        {"a millionth of the frame's time", 1e-7f, 0.0f, 0.1f, 0.1f, ZBaseGame::kMaxStepsPerFrame},
+        {"below the accumulator's precision", 1e-9f, 0.5f, 0.1f, 0.1f, ZBaseGame::kMaxStepsPerFrame},
+        {"a long frame without a clamp", 1.0f / 60.0f, 0.0f, 30.0f, 0.0f, ZBaseGame::kMaxStepsPerFrame},
+        {"exactly as many steps as a frame runs", 0.001f, 0.0f, 0.1005f, 0.0f, 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        game->FixedStepLength = c.step;
+        game->MaxFrameTime = c.maxFrameTime;
+        game->StepAccumulator = c.carried;
+        Frame(c.frame);
+        EXPECT_EQ(game->StepCount, c.steps);
+        EXPECT_GE(game->StepAccumulator, 0.0f);
+        EXPECT_LT(game->StepAccumulator, c.step);
+        EXPECT_GE(game->InterpolationFraction, 0.0f);
+        EXPECT_LT(game->InterpolationFraction, 1.0f);
+        // The next frame starts afresh: a short one runs its own steps only.
+        Frame(c.step * 2.25f);
+        EXPECT_EQ(game->StepCount, 2);
+    }
+}
+
 TEST_F(FrameTimingTest, NoTimeInFixedModeRunsOneStepOfZeroEveryFrame)
 {
     game->FixedStepLength = 1.0f / 60.0f;

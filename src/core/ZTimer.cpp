@@ -6,6 +6,8 @@ namespace
 {
 // The monotonic clock counts nanoseconds.
 constexpr i64 kCountsPerSecond = 1000000000;
+
+std::atomic<ZTimer::Clock> currentClock{&ZTimer::ReadMonotonicClock};
 } // namespace
 
 ZTimer::ZTimer() : startCount(0), lastCount(0), secondsPerCount(1.0 / kCountsPerSecond), delta(0.0)
@@ -14,13 +16,23 @@ ZTimer::ZTimer() : startCount(0), lastCount(0), secondsPerCount(1.0 / kCountsPer
     Init();
 }
 
-bool ZTimer::ReadCounter(i64& count)
+bool ZTimer::ReadMonotonicClock(i64& count)
 {
     timespec now;
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
         return false;
     count = static_cast<i64>(now.tv_sec) * kCountsPerSecond + now.tv_nsec;
     return true;
+}
+
+void ZTimer::SetClock(Clock reader)
+{
+    currentClock.store(reader ? reader : &ReadMonotonicClock);
+}
+
+bool ZTimer::ReadCounter(i64& count)
+{
+    return currentClock.load()(count);
 }
 
 bool ZTimer::Init()

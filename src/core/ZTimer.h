@@ -5,6 +5,9 @@
 // is the global timer (GetGlobalTimer), which frame timing updates on the
 // main thread and every thread that logs updates as well; its counts are
 // therefore atomic, and an update never moves the timer backwards.
+//
+// Every timer reads one clock, the monotonic clock unless SetClock names
+// another: a test drives the timers with a clock it moves itself.
 #pragma once
 
 #include <atomic>
@@ -33,6 +36,16 @@ public:
 
     // The engine-wide timer behind frame timing and the log's stamps.
     static ZTimer& GetGlobalTimer();
+
+    // A clock: its current count in nanoseconds, or false when it cannot be
+    // read. Counts never go down.
+    using Clock = bool (*)(i64& nanoseconds);
+
+    // The clock every timer reads from now on; nullptr: the monotonic clock.
+    static void SetClock(Clock clock);
+
+    // The monotonic clock's count (what every timer reads by default).
+    static bool ReadMonotonicClock(i64& nanoseconds);
 
 private:
     // The clock's current count, or false when it cannot be read.

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "AudioTestUtil.h"
+#include "common/TestClock.h"
+#include "common/WaitUntil.h"
 #include "audio/ZOggSound.h"
 #include "audio/ZWaveSound.h"
 #include "core/ZLog.h"
@@ -86,13 +88,25 @@ TEST_F(AudioMgrTest, StartsOfAFullyLoadedWave50MillisecondsApart)
     ZStaticWaveVoice* voice =
         static_cast<ZStaticWaveVoice*>(audio->CreateSound("tone.wav", Id("Tone"), 0, false));
     ASSERT_NE(voice, nullptr);
-    WaitOnGlobalTimer(0.06);
+    // The rule reads the global timer: the test says how much time passes.
+    TestClock clock;
+    const auto pass = [&clock](f64 seconds) {
+        clock.Advance(seconds);
+        ZTimer::GetGlobalTimer().Update();
+    };
+    pass(0.06);
     ASSERT_NE(voice->Play(false), nullptr);
-    WaitOnGlobalTimer(0.03);
+    EXPECT_EQ(voice->Play(false), nullptr);  // at once: refused
+    pass(0.03);
     EXPECT_EQ(voice->Play(false), nullptr);  // 30 ms later: refused
+    pass(0.019);
+    EXPECT_EQ(voice->Play(false), nullptr);  // 49 ms later: refused
     EXPECT_EQ(voice->instances.Count(), 1u);
-    WaitOnGlobalTimer(0.03);
-    EXPECT_NE(voice->Play(false), nullptr);  // 60 ms after the first
+    pass(0.002);
+    EXPECT_NE(voice->Play(false), nullptr);  // 51 ms after the first
+    EXPECT_EQ(voice->instances.Count(), 2u);
+    pass(0.03);
+    EXPECT_EQ(voice->Play(false), nullptr);  // the 50 ms count from the latest start
     EXPECT_EQ(voice->instances.Count(), 2u);
 
     // Both play, overlapping; once they have played out, the frame update
@@ -359,8 +373,7 @@ TEST(MusicThreadTest, WaitsForTheSettingsServesVoicesAndStops)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(audio->GetActiveVoiceCount(), 0u);  // held until the settings are in
     audio->ReleaseMusicMutex();
-    for (int i = 0; i < 200 && audio->GetActiveVoiceCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(WaitUntil([&] { return audio->GetActiveVoiceCount() != 0; }));
     EXPECT_EQ(audio->GetActiveVoiceCount(), 1u);
 
     audio->ReleaseSound(ZHashedString("S").GetValue());

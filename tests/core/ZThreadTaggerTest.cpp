@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestClock.h"
+#include "common/WaitUntil.h"
 #include "core/ZTimer.h"
 
 namespace
@@ -125,9 +127,7 @@ TEST_F(ZThreadTaggerTest, WorkersAreListedUnderTheirNamesWhileTheyRun)
     // A handle deleted without waiting leaves the thread running to its end.
     delete b;
     unnamed.release = true;
-    for (int i = 0; i < 5000 && tagger->GetThreadCount() > 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(tagger->GetThreadCount(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return tagger->GetThreadCount() == 1; }));
 }
 
 TEST_F(ZThreadTaggerTest, ListTextForTheShutDownReport)
@@ -191,31 +191,47 @@ TEST_F(ZThreadTaggerTest, FailedCreationLeavesNoRecord)
 
 TEST(ZTimer, DeltaAndElapsedMoveOnlyAtUpdates)
 {
+    TestClock clock;
     ZTimer timer;
     ASSERT_TRUE(timer.Init());
     EXPECT_EQ(timer.GetElapsedTime(), 0.0);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    clock.Advance(0.002);
     EXPECT_EQ(timer.GetElapsedTime(), 0.0);
     timer.Update();
+    EXPECT_DOUBLE_EQ(timer.GetDelta(), 0.002);
     timer.Update();
-    const f64 delta = timer.GetDelta();
-    EXPECT_GE(delta, 0.0);
-    EXPECT_LT(delta, 0.5);
+    EXPECT_EQ(timer.GetDelta(), 0.0);
+    EXPECT_DOUBLE_EQ(timer.GetElapsedTime(), 0.002);
 
-    const f64 elapsed = timer.GetElapsedTime();
-    EXPECT_GE(elapsed, 0.002);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(timer.GetElapsedTime(), elapsed);
+    clock.Advance(0.25);
+    EXPECT_DOUBLE_EQ(timer.GetElapsedTime(), 0.002);
     timer.Update();
-    EXPECT_GE(timer.GetDelta(), 0.002);
-    EXPECT_GE(timer.GetElapsedTime(), elapsed + 0.002);
+    EXPECT_DOUBLE_EQ(timer.GetDelta(), 0.25);
+    EXPECT_DOUBLE_EQ(timer.GetElapsedTime(), 0.252);
 
     // Init restarts the count and keeps the delta.
-    const f64 lastDelta = timer.GetDelta();
+    clock.Advance(1.0);
     ASSERT_TRUE(timer.Init());
     EXPECT_EQ(timer.GetElapsedTime(), 0.0);
-    EXPECT_EQ(timer.GetDelta(), lastDelta);
+    EXPECT_DOUBLE_EQ(timer.GetDelta(), 0.25);
+}
+
+// Without a clock set, timers count the monotonic clock's time.
+TEST(ZTimer, TheMonotonicClockIsReadUnlessAnotherIsSet)
+{
+    {
+        TestClock clock;
+        ZTimer still;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        still.Update();
+        EXPECT_EQ(still.GetElapsedTime(), 0.0);
+    }
+    ZTimer timer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    timer.Update();
+    EXPECT_GE(timer.GetDelta(), 0.002);
+    EXPECT_GE(timer.GetElapsedTime(), 0.002);
 }
 
 TEST(ZTimer, ConcurrentUpdatesNeverMoveTheTimerBack)

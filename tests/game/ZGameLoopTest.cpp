@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameObjectTestUtil.h"
+#include "common/TestClock.h"
 #include "components/ZGameplayComponents.h"
 #include "entity/ZDeleteComponent.h"
 #include "entity/ZEntityHost.h"
@@ -139,10 +140,15 @@ TEST_F(GameLoopTest, MinimisedPassRunsTimingOnlyAndDropsItsSteps)
     ZControlMap::GetInstance()->AddGroup(ZHashedString("Frame"), false, false, true, false);
     ZControl* control = ZControlMap::GetInstance()->AddControl(ZHashedString("Frame"), ZHashedString("C"), false);
     control->repeatTimer = 1.0f;
+    // A quarter second passes before the pass, however long the set-up took.
+    TestClock clock;
+    ZTimer::GetGlobalTimer().Update();
+    clock.Advance(0.25);
     game->RunLoopPass();
     EXPECT_TRUE(game->calls.empty());
     EXPECT_EQ(game->SteppedTime, 0.0f);
-    EXPECT_EQ(control->repeatTimer, 1.0f - game->FrameDelta); // per-frame services ran
+    EXPECT_FLOAT_EQ(game->FrameDelta, 0.25f);
+    EXPECT_FLOAT_EQ(control->repeatTimer, 0.75f); // per-frame services ran
 }
 
 TEST_F(GameLoopTest, AccessorsFollowThePointerAndTheExitFlag)

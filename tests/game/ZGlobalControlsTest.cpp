@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameObjectTestUtil.h"
+#include "common/WaitUntil.h"
 #include "ui/ZEngineMenus.h"
 #include "platform/ZDesktop.h"
 #include "platform/ZGraphicsDevice.h"
@@ -257,16 +258,10 @@ protected:
     std::string Opened(size_t count)
     {
         std::string text;
-        for (int i = 0; i < 500; ++i)
-        {
+        WaitUntil([&] {
             text = ReadFileBytes(log);
-            size_t lines = 0;
-            for (char c : text)
-                lines += c == '\n';
-            if (lines >= count)
-                break;
-            usleep(10000);
-        }
+            return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= count;
+        });
         return text;
     }
     std::string script, log;

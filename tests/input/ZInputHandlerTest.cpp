@@ -1,13 +1,12 @@
 // Controller families, selection, new-binding detection, vibration, keys
 // and buttons between two polls, and the key repeat's clock.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "InputTestUtil.h"
+#include "common/TestClock.h"
 
 using InputHandlerTest = InputTest;
 
@@ -282,18 +281,18 @@ TEST_F(InputHandlerTest, ATapBetweenPollsIsSeenOnce)
 // polls: a frame given as long (or as 0) does not move it by its length.
 TEST_F(InputHandlerTest, TheRepeatTimerRunsOnRealTime)
 {
+    TestClock clock;
     ZInputHandler* input = StartHandler();
     Poll();
     input->current.repeatTimer = 0.25f;
-    Poll(1.0f);  // a long frame in next to no time
-    EXPECT_GT(input->current.repeatTimer, 0.0f);  // a frame time of 1 s would have run it out
+    Poll(1.0f);  // a long frame in no time at all
+    EXPECT_EQ(input->current.repeatTimer, 0.25f);  // a frame time of 1 s would have run it out
     EXPECT_EQ(input->previous.repeatTimer, 0.25f);
 
-    const f32 before = input->current.repeatTimer;
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    clock.Advance(0.06);
     Poll(0.0f);  // a frame held at 0 while 60 ms pass
-    EXPECT_LE(input->current.repeatTimer, before - 0.06f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_NEAR(input->current.repeatTimer, 0.19f, 1e-6f);
+    clock.Advance(0.25);
     Poll(0.0f);
     EXPECT_EQ(input->current.repeatTimer, 0.0f);  // never below 0
 }

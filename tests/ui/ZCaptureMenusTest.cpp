@@ -96,7 +96,9 @@ TEST_F(CaptureTest, TheCaptureStoresTheFirstNewInputOrLeavesOrClears)
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(game->BindingCaptureActive);
         EXPECT_TRUE(page->handlesBack);
-        EXPECT_EQ(Text(page->elements[0]), "Press the input for Pause.\nEscape keeps the binding, Backspace clears it.");
+        // Whole, its long line broken to fit the panel.
+        EXPECT_EQ(Text(page->elements[0]), "Press the input for Pause.\nEscape keeps the binding,\nBackspace clears it.");
+        EXPECT_LE(page->elements[0]->size.x, kMenuTextWidth);
         EXPECT_EQ(page->elements[0]->alignment, kMenuAlignTopCentre);
         Open(page);
         EXPECT_EQ(page->selected, 0);

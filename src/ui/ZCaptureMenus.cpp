@@ -154,7 +154,10 @@ ZBindingsMenu::ZBindingsMenu(ZHashedString group, ZHashedString control) : group
     ZMenuLabel* label = static_cast<ZMenuLabel*>(ZAddMenuText(this, new ZMenuLabel(), "BindingsMenu", nullptr, 512.0f,
                                                               128.0f));
     label->alignment = kMenuAlignTopCentre;
-    label->text = BuildPrompt(howTo, name);
+    // A long prompt goes on more lines rather than being cut short: broken
+    // where its lines would be too wide at four fifths of their size, then
+    // shrunk as far as it needs.
+    label->text = ZWrapMenuText(label->font, BuildPrompt(howTo, name), 0.8f * label->textScale, kMenuTextWidth);
     ZFitMenuText(label, 1.0f);
     done = false;
     AddUnderlay(80.0f, 64.0f);

@@ -122,6 +122,22 @@ ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWid
     return shortened;
 }
 
+namespace
+{
+// Each line of the element's text too wide at its scale is cut short; the
+// element is laid out again.
+void CutToWidth(ZMenuElement* element, f32 maxWidth)
+{
+    if (element->size.x <= maxWidth || !element->font)
+        return;
+    const ZString shortened = EachLine(element->text, [&](const ZString& line) {
+        return ZShortenMenuLine(element->font, line, element->textScale, maxWidth);
+    });
+    element->text = shortened;
+    element->RefreshLayout();
+}
+}  // namespace
+
 void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
 {
     element->textScale = scaleFactor * ZMenuFontScale();
@@ -138,14 +154,47 @@ void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth)
         element->textScale = std::max(element->textScale * maxWidth / element->size.x * 0.999f, least);
         element->RefreshLayout();
     }
-    if (element->size.x <= maxWidth || !element->font)
-        return;
     // Still too wide at the least it may shrink: each line too wide is cut.
-    const ZString shortened = EachLine(element->text, [&](const ZString& line) {
-        return ZShortenMenuLine(element->font, line, element->textScale, maxWidth);
-    });
-    element->text = shortened;
-    element->RefreshLayout();
+    CutToWidth(element, maxWidth);
+}
+
+void ZFitMenuRows(const ZArray<ZMenuElement*>& rows, const ZArray<ZString>& others, f32 scaleFactor, f32 maxWidth)
+{
+    const f32 own = scaleFactor * ZMenuFontScale();
+    ZFont* font = nullptr;
+    ZArray<ZString> texts(others);
+    for (ZMenuElement* row : rows)
+    {
+        texts.Add(row->text);
+        font = font ? font : row->font;
+    }
+    // The widest text at a scale, measured line by line.
+    const auto widest = [&](f32 scale) {
+        f32 most = 0.0f;
+        for (const ZString& text : texts)
+            EachLine(text, [&](const ZString& line) {
+                most = std::max(most, LineWidth(font, line, scale));
+                return line;
+            });
+        return most;
+    };
+    f32 scale = own;
+    if (font && maxWidth > 0.0f)
+    {
+        const f32 least = own * kMenuTextLeastShrink;
+        f32 width = widest(scale);
+        for (i32 tries = 0; tries < 8 && width > maxWidth && scale > least; ++tries)
+        {
+            scale = std::max(scale * maxWidth / width * 0.999f, least);
+            width = widest(scale);
+        }
+    }
+    for (ZMenuElement* row : rows)
+    {
+        row->textScale = scale;
+        row->RefreshLayout();
+        CutToWidth(row, maxWidth);
+    }
 }
 
 namespace

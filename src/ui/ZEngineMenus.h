@@ -31,13 +31,15 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
 ZString ZMenuString(const char* section, const char* key);
 // 56 divided by the menu font's line height (1 without a font).
 f32 ZMenuFontScale();
-// The widest a line of menu text may be: the 4:3 canvas less a margin of
-// 32 units on either side, so that it stays inside every window.
-constexpr f32 kMenuTextWidth = 960.0f;
-// The widest a selectable line on a panel may be: its glow spreads to
-// 150 % of it, so a line this wide keeps its glow within a panel of
-// kMenuTextWidth centred on it (ZCentreUnderlay).
-constexpr f32 kMenuRowWidth = kMenuTextWidth / 1.5f;
+// The widest a line of menu text may be: the canvas less its margin
+// (kMenuSafeMargin) and a panel's side margins of 80 units, so that it
+// stays on its panel inside every window.
+constexpr f32 kMenuTextWidth = 1024.0f - 2.0f * kMenuSafeMargin - 2.0f * 80.0f;
+// The width of a row of a centred list: a line this wide shows its whole
+// glow, 150 % of it, on a panel of 960 units centred on it
+// (ZCentreUnderlay); a wider one's glow ends at the panel's sides
+// (ZMenu::GetGlowBounds).
+constexpr f32 kMenuRowWidth = 640.0f;
 // The least a text is shrunk to fit a width: this share of its own scale,
 // below which it would no longer be read with ease.
 constexpr f32 kMenuTextLeastShrink = 0.6f;
@@ -47,6 +49,13 @@ constexpr f32 kMenuTextLeastShrink = 0.6f;
 // with "..." after the last word that fits (inside a word only when the
 // first is too long). Lays it out.
 void ZFitMenuText(ZMenuElement* element, f32 scaleFactor, f32 maxWidth = kMenuTextWidth);
+// Gives the rows of one list one text scale: the factor times the menu
+// font's scale, shrunk so that the widest of their texts and of the other
+// texts they may come to show (a choice's other values) is no wider than
+// the width, but never below kMenuTextLeastShrink of that scale; a row
+// still too wide is cut short as ZFitMenuText cuts it. Lays them out.
+void ZFitMenuRows(const ZArray<ZMenuElement*>& rows, const ZArray<ZString>& others, f32 scaleFactor,
+                  f32 maxWidth = kMenuTextWidth);
 // The line as it fits the width at the scale: itself when it fits, else
 // its words that fit with "..." after them (ZFitMenuText).
 ZString ZShortenMenuLine(ZFont* font, const ZString& line, f32 scale, f32 maxWidth);
@@ -202,6 +211,9 @@ public:
     // The size the settings get for the chosen mode (the current size when
     // the mode has none).
     void GetChosenSize(i32& width, i32& height);
+    // The page's rows at one text size: the size at which every value of
+    // its choices fits a row (ZFitMenuRows).
+    void FitRows();
 
     bool changed = false;
     i32 resolutionIndex = 0;

@@ -92,6 +92,9 @@ namespace
 constexpr f32 kRowStep = 28.0f * 1.2f;
 constexpr f32 kFirstRowY = 144.0f;
 constexpr f32 kLinesX = 272.0f;
+// Where the header and the lines end: within the panel, which stays inside
+// the canvas's margin.
+constexpr f32 kTextRight = 1024.0f - kMenuSafeMargin - 32.0f;
 // Where lines outside the shown window wait: far below the canvas, out of
 // the pointer's reach.
 constexpr f32 kParkedY = 10000.0f;
@@ -177,7 +180,7 @@ void ZControlGroupsMenu::Build(bool hidden)
     {
         header->text = BuildHeader(ZMenuString(kSection, "ControlsHeader"), ZMenuString(kSection, "Controls"),
                                    Loc(NamesFile(group), ZHashedString(), group->name));
-        ZFitMenuText(header, 1.0f, 1024.0f - 32.0f - headerX);
+        ZFitMenuText(header, 1.0f, kTextRight - headerX);
     }
 
     i32 listed = 0;
@@ -268,7 +271,7 @@ void ZControlGroupsMenu::Build(bool hidden)
             Place(this, rebindable ? new ZMenuElement() : new ZMenuLabel(), kSection, nullptr, kLinesX,
                   kFirstRowY + kRowStep * static_cast<f32>(row), kMenuAlignTopLeft, 0.5f);
         line->text = text;
-        ZFitMenuText(line, 0.5f, 1024.0f - 32.0f - kLinesX);
+        ZFitMenuText(line, 0.5f, kTextRight - kLinesX);
         controlEntries.Insert(line, c);
         lines.Add(line);
         if (rebindable)
@@ -283,7 +286,7 @@ void ZControlGroupsMenu::Build(bool hidden)
 
     // The arrows, after every element the links name: over the window's
     // first row and under its last, across the middle of the lines.
-    const f32 arrowsX = (kLinesX + 1024.0f - 32.0f) * 0.5f;
+    const f32 arrowsX = (kLinesX + kTextRight) * 0.5f;
     constexpr f32 kHalfLine = 28.0f * 0.5f;
     scrollUp = Place(this, new ZMenuLabel(), kSection, "ScrollUp", arrowsX, kFirstRowY - kRowStep + kHalfLine,
                      kMenuAlignCentre, 0.5f);
@@ -320,7 +323,7 @@ void ZControlGroupsMenu::ClickArrows(const ZMenuPointerData* data)
     {
         if (!arrow || arrow->anchor.y >= kParkedY)
             continue;
-        if (x >= kLinesX && x <= 1024.0f - 32.0f && std::fabs(y - arrow->anchor.y) <= kRowStep * 0.5f)
+        if (x >= kLinesX && x <= kTextRight && std::fabs(y - arrow->anchor.y) <= kRowStep * 0.5f)
         {
             PlayMenuSound();
             ScrollBy(arrow == scrollUp ? -page : page);

@@ -1,5 +1,7 @@
 #include "ui/ZMenu.h"
 
+#include <algorithm>
+
 #include "audio/ZAudioMgr.h"
 #include "game/ZBaseGame.h"
 #include "render/ZEffect.h"
@@ -86,20 +88,30 @@ bool ZMenuUnderlay::SetShaderParam(ZEffectParam* param, ZHashedString passName, 
     static const ZHashedString kWvpMat("wvpMat"), kElemTex("elemTex"), kAspect("AspectRatio"),
         kCorner("CornerScale"), kTexture("MENU_UNDERLAY_TEXTURE");
     const ZHashedString n = param->name;
+    ZVector2 min, max;
+    GetShownRect(min, max);
+    const ZVector2 shown(std::max(max.x - min.x, 0.0f), std::max(max.y - min.y, 0.0f));
     if (n == kWvpMat)
     {
-        const f32 world[16] = {size.x, 0, 0, 0, 0, size.y, 0, 0, 0, 0, 0, 0, topLeft.x, topLeft.y, 0, 1};
+        const f32 world[16] = {shown.x, 0, 0, 0, 0, shown.y, 0, 0, 0, 0, 0, 0, min.x, min.y, 0, 1};
         param->SetMatrix(world);
     }
     else if (n == kElemTex)
         param->SetTexture(kTexture);
     else if (n == kAspect)
-        param->SetFloat(size.y != 0.0f ? size.x / size.y : 0.0f);
+        param->SetFloat(shown.y != 0.0f ? shown.x / shown.y : 0.0f);
     else if (n == kCorner)
-        param->SetFloat(size.y != 0.0f ? 32.0f / size.y : 0.0f);
+        param->SetFloat(shown.y != 0.0f ? 32.0f / shown.y : 0.0f);
     else
         return ZRenderObject::SetShaderParam(param, passName, requester);
     return true;
+}
+
+void ZMenuUnderlay::GetShownRect(ZVector2& min, ZVector2& max) const
+{
+    min = ZVector2(std::max(topLeft.x, kMenuSafeMargin), std::max(topLeft.y, kMenuSafeMargin));
+    max = ZVector2(std::min(topLeft.x + size.x, 1024.0f - kMenuSafeMargin),
+                   std::min(topLeft.y + size.y, 768.0f - kMenuSafeMargin));
 }
 
 void ZMenuUnderlay::RefreshLayout()
@@ -214,6 +226,28 @@ i32 ZMenuFirstVisibleRow(i32 cursor, i32 count, i32 visible)
     const i32 first = cursor - (visible - 1) / 2;
     const i32 last = count - visible > 0 ? count - visible : 0;
     return first < 0 ? 0 : (first > last ? last : first);
+}
+
+void ZMenu::GetGlowBounds(const ZMenuElement* element, ZVector2& min, ZVector2& max) const
+{
+    min = ZVector2(kMenuSafeMargin, kMenuSafeMargin);
+    max = ZVector2(1024.0f - kMenuSafeMargin, 768.0f - kMenuSafeMargin);
+    const f32 x = element->topLeft.x + element->size.x * 0.5f;
+    const f32 y = element->topLeft.y + element->size.y * 0.5f;
+    f32 smallest = 0.0f;
+    bool found = false;
+    for (const ZMenuUnderlay* panel : underlays)
+    {
+        if (!panel || x < panel->topLeft.x || x > panel->topLeft.x + panel->size.x || y < panel->topLeft.y ||
+            y > panel->topLeft.y + panel->size.y)
+            continue;
+        const f32 area = panel->size.x * panel->size.y;
+        if (found && area >= smallest)
+            continue;
+        found = true;
+        smallest = area;
+        panel->GetShownRect(min, max);
+    }
 }
 
 ZMenuUnderlay* ZMenu::AddUnderlayTo(const ZArray<ZMenuElement*>& list, f32 marginX, f32 marginY)

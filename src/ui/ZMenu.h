@@ -19,6 +19,11 @@
 
 class ZMenuSpinner;
 
+// The part of the 1024 x 768 menu canvas that panels and glows are drawn
+// within: the canvas less this margin on every side, so that none meets
+// the edge of any window (a 4:3 window shows the canvas edge to edge).
+constexpr f32 kMenuSafeMargin = 32.0f;
+
 // A background panel behind a group of elements: one shared quad (made by
 // the first underlay, with the game's underlay shader, destroyed with the
 // last) and a render instance of its own in the underlay render group.
@@ -30,9 +35,9 @@ public:
     ZMenuUnderlay(const ZMenuUnderlay&) = delete;
     ZMenuUnderlay& operator=(const ZMenuUnderlay&) = delete;
 
-    // "wvpMat" (exactly the panel's rectangle), "elemTex", "AspectRatio"
-    // (width / height) and "CornerScale" (32 / height); others to the
-    // parent.
+    // "wvpMat" (the panel's rectangle as shown: its part within the
+    // canvas's margin), "elemTex", "AspectRatio" (width / height of that
+    // part) and "CornerScale" (32 / its height); others to the parent.
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* requester) override;
     // The top-left from anchor, size and alignment, rounded down.
     virtual void RefreshLayout();
@@ -41,6 +46,9 @@ public:
     void SetPosition(f32 x, f32 y);
     void SetSize(f32 w, f32 h);
     void SetQuadVisible(bool visible);
+    // The rectangle the panel is drawn in: its own, cut to the canvas less
+    // kMenuSafeMargin (empty, min above max, when nothing of it is left).
+    void GetShownRect(ZVector2& min, ZVector2& max) const;
 
     static ZDrawable* GetSharedQuad();
     static i32 GetLiveCount();
@@ -120,6 +128,11 @@ public:
     static ZMenuSpinner* AddSpinner(ZMenu* menu, f32 x, f32 y, f32 textScale, f32 barScale, ZHashedString section,
                                     ZHashedString name, const ZString& labelText, const ZString& descriptionText,
                                     ZMenuElement* descriptionElement, const char* valueFormat);
+
+    // Where the element's glow may be drawn: the shown rectangle of the
+    // smallest panel that holds the element's centre (the panel it stands
+    // on), else the canvas less kMenuSafeMargin.
+    void GetGlowBounds(const ZMenuElement* element, ZVector2& min, ZVector2& max) const;
 
     // The selected element, or null when the selection is not valid.
     ZMenuElement* GetSelectedElement() const;

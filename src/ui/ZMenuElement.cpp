@@ -1,5 +1,7 @@
 #include "ui/ZMenuElement.h"
 
+#include <algorithm>
+
 #include "game/ZBaseGame.h"
 #include "render/ZEffect.h"
 #include "render/ZFont.h"
@@ -243,9 +245,19 @@ bool ZMenuElement::SetShaderParam(ZEffectParam* param, ZHashedString passName, Z
     if (param->name == n.wvpMat)
     {
         // The unit square scaled to 150 % of the rectangle, then moved so
-        // that it stays centred on the rectangle.
-        const f32 world[16] = {1.5f * size.x, 0, 0, 0, 0, 1.5f * size.y, 0, 0, 0, 0, 0, 0,
-                               topLeft.x - 0.25f * size.x, topLeft.y - 0.25f * size.y, 0, 1};
+        // that it stays centred on the rectangle; a glow that would run past
+        // the panel under it ends at the panel's sides.
+        ZVector2 min(topLeft.x - 0.25f * size.x, topLeft.y - 0.25f * size.y);
+        ZVector2 max(topLeft.x + 1.25f * size.x, topLeft.y + 1.25f * size.y);
+        if (owner && KeepsQuadOnPanel())
+        {
+            ZVector2 low, high;
+            owner->GetGlowBounds(this, low, high);
+            min = ZVector2(std::max(min.x, low.x), std::max(min.y, low.y));
+            max = ZVector2(std::min(max.x, high.x), std::min(max.y, high.y));
+        }
+        const f32 world[16] = {std::max(max.x - min.x, 0.0f), 0, 0, 0, 0, std::max(max.y - min.y, 0.0f), 0, 0,
+                               0, 0, 0, 0, min.x, min.y, 0, 1};
         param->SetMatrix(world);
         return true;
     }

@@ -105,8 +105,10 @@ public:
     // The text's size at the scale; nothing without a font.
     virtual void MeasureText(f32* width, f32* height, f32 scale);
 
-    // "wvpMat" (the rectangle grown to 150 % about its centre), "elemTex"
-    // and "SelectionColor" (the owner's state colour); others to the parent.
+    // "wvpMat" (the rectangle grown to 150 % about its centre, and kept
+    // within the panel the element stands on, or the canvas's margin when
+    // it stands on none: ZMenu::GetGlowBounds), "elemTex" and
+    // "SelectionColor" (the owner's state colour); others to the parent.
     bool SetShaderParam(ZEffectParam* param, ZHashedString passName, ZRenderObject* requester) override;
 
     // Inclusive on all four edges.
@@ -117,6 +119,8 @@ public:
     void SetQuadVisible(bool visible);
     // Whether the element draws its quad behind its text: true.
     virtual bool DrawsQuad() const { return true; }
+    // Whether the quad is a glow kept within the element's panel: true.
+    virtual bool KeepsQuadOnPanel() const { return true; }
 
     // The shared quad and the number of live elements.
     static ZDrawable* GetSharedQuad();
@@ -160,4 +164,6 @@ public:
     void SetText(const ZString& value) override {}
     void Update(ZColor32 colour, ZColor32 secondColour, bool flag) override {}
     void MeasureText(f32* width, f32* height, f32 scale) override;
+    // The picture is the quad itself, over the whole canvas.
+    bool KeepsQuadOnPanel() const override { return false; }
 };

@@ -70,24 +70,44 @@ ZVideoMenu::ZVideoMenu()
     resolution->name = Name(kResolution);
     resolution->kind = ZMenuElement::kHorizontalChoice;
     resolution->text = FormatResolution();
-    ZFitMenuText(resolution, 1.0f, kMenuRowWidth);
     ZMenuElement* windowing = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 300.0f);
     windowing->name = Name(kWindowing);
     windowing->kind = ZMenuElement::kHorizontalChoice;
     windowing->text = WindowingText();
-    ZFitMenuText(windowing, 1.0f, kMenuRowWidth);
     ZMenuElement* sync = ZAddMenuText(this, new ZMenuElement(), "VideoMenu", nullptr, 512.0f, 356.0f);
     sync->name = Name(kVSync);
     sync->kind = ZMenuElement::kHorizontalChoice;
     sync->text = VSyncText();
-    ZFitMenuText(sync, 1.0f, kMenuRowWidth);
     ZAddMenuText(this, new ZMenuElement(), "VideoMenu", "Brightness", 512.0f, 412.0f);
     ZMenuElement* colorBlind = ZAddMenuText(this, new ZMenuElement(), "OptionsMenu", "Accessibility", 512.0f, 468.0f);
     colorBlind->name = Name(kColorBlind);
-
-    // The choices are fitted to a row's width: the panel and their glows
-    // stay on screen.
+    FitRows();
     ZCentreUnderlay(AddUnderlay(80.0f, 64.0f));
+}
+
+void ZVideoMenu::FitRows()
+{
+    // Every value a choice can show is measured, so that stepping through
+    // them changes neither the text size nor the panel.
+    ZArray<ZString> values;
+    const i32 resolution = resolutionIndex;
+    const ZBaseGame* game = ZBaseGame::GetExistingGame();
+    const i32 modes = game ? static_cast<i32>(game->Resolutions.Count()) : 0;
+    for (resolutionIndex = 0; resolutionIndex < modes; ++resolutionIndex)
+        values.Add(FormatResolution());
+    resolutionIndex = resolution;
+    const i32 windowing = windowingMode;
+    for (windowingMode = 0; windowingMode < 4; ++windowingMode)
+        values.Add(WindowingText());
+    windowingMode = windowing;
+    const bool sync = vsync;
+    for (const bool on : {false, true})
+    {
+        vsync = on;
+        values.Add(VSyncText());
+    }
+    vsync = sync;
+    ZFitMenuRows(elements, values, 1.0f, kMenuTextWidth);
 }
 
 void ZVideoMenu::SelectCurrentResolution()
@@ -180,19 +200,19 @@ void ZVideoMenu::RefreshSpinners(i32 direction)
                 resolutionIndex = 0;
         }
         element->text = FormatResolution();
-        ZFitMenuText(element, 1.0f, kMenuRowWidth);
+        FitRows();
     }
     else if (name == Name(kWindowing))
     {
         windowingMode = ((windowingMode + direction) % 4 + 4) % 4;
         element->text = WindowingText();
-        ZFitMenuText(element, 1.0f, kMenuRowWidth);
+        FitRows();
     }
     else if (name == Name(kVSync))
     {
         vsync = !vsync;
         element->text = VSyncText();
-        ZFitMenuText(element, 1.0f, kMenuRowWidth);
+        FitRows();
     }
 }
 

@@ -286,6 +286,64 @@ void CheckTheSwordMeetsABlob()
     EXPECT_TRUE(run.StepUntil([&] { return health->health < before; }, 30)) << "the blow counts";
 }
 
+// "THE END" on the credits room's wall stays whole and apart from the
+// credits' box on every page of the credits, the three-line page too: its
+// pixels, found in the room as it shows before the credits open (the room's
+// upper part, inside its walls and above the player), keep their colours
+// on every frame, and the two rows above them are not the box's.
+void CheckTheEndStandsClearOfTheCredits()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 4, 0));
+    run.Step(true);
+    const game_run::Picture room = run.ReadFrame();
+    ASSERT_TRUE(run.OpenDialog().empty()) << "the credits wait a moment";
+    const u32 back = room.CommonColours(GameRun::kPlayTop, room.height)[0].first;
+    std::vector<std::pair<int, int>> end;
+    int top = room.height, left = room.width, right = -1;
+    for (int y = GameRun::kPlayTop + 8; y < GameRun::kPlayTop + 8 * 18; ++y)
+        for (int x = 8; x < room.width - 8; ++x)
+            if ((room.At(x, y) & 0xFFFFFFu) != back)
+            {
+                end.emplace_back(x, y);
+                top = std::min(top, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(end.size(), 30u) << "THE END shows in the room";
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Credits"; }, 4 * 60));
+    // A page each second and a half: typed out, then read.
+    ASSERT_TRUE(run.Play("group Menus\n1.5 press Accept 0.1\n3.0 press Accept 0.1\n4.5 press Accept 0.1\n"
+                         "6.0 press Accept 0.1\n7.5 press Accept 0.1\n9.0 press Accept 0.1\n"));
+    Pages credits;
+    int frames = 0, hidden = 0, touching = 0;
+    std::string hiddenOn, touchingOn;
+    for (; frames < 20 * 60 && !run.OpenDialog().empty(); ++frames)
+    {
+        run.Step(true);
+        credits.Look(run);
+        const game_run::Picture shown = run.ReadFrame();
+        const std::string page = credits.seen.empty() ? "" : credits.seen.back();
+        for (const auto& [x, y] : end)
+            if (shown.At(x, y) != room.At(x, y))
+            {
+                if (hidden++ == 0)
+                    hiddenOn = page;
+                break;
+            }
+        for (int y = top - 2; y < top; ++y)
+            for (int x = left; x <= right; ++x)
+                if (shown.At(x, y) != room.At(x, y) && touching++ == 0)
+                    touchingOn = page;
+    }
+    EXPECT_LT(frames, 20 * 60) << "the credits close";
+    EXPECT_TRUE(credits.Holds(ContentString("OstrelMenus.txt", "Line2C"))) << "the three-line page shows";
+    EXPECT_EQ(hidden, 0) << "THE END is covered, first on the page \"" << hiddenOn << "\"";
+    EXPECT_EQ(touching, 0) << "the box meets THE END, first on the page \"" << touchingOn << "\"";
+}
+
 TEST(CavePlaythroughTest, TheSwordsBladeCrossesABlobAndStrikesIt)
 {
     RunGameInChild(&CheckTheSwordMeetsABlob);
@@ -294,6 +352,11 @@ TEST(CavePlaythroughTest, TheSwordsBladeCrossesABlobAndStrikesIt)
 TEST(CavePlaythroughTest, FromTheCaveMouthToTheCredits)
 {
     RunGameInChild(&CheckCavePlaythrough);
+}
+
+TEST(CavePlaythroughTest, TheEndStandsClearOfTheCreditsOnEveryPage)
+{
+    RunGameInChild(&CheckTheEndStandsClearOfTheCredits);
 }
 
 TEST(CavePlaythroughTest, TheLeftSideLeadsToTheOverworld)

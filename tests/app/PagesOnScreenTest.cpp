@@ -1,13 +1,15 @@
-// The option pages as a player sees them at 800 x 600, 1280 x 720,
-// 1280 x 800 and 1920 x 1080: each opened from the pause menu with the
-// menus' keys, drawn, and read back from the shown picture. What a part of
-// a page draws is found by drawing the page again without it: the pixels
-// that change are its own. Every panel with its border, every glow of a
-// line and every text stays inside the picture; on the pages whose lines
-// stand on a panel, each glow stays within the panel's sides; the tuner
-// pages' labels keep the margin of their Back; the Export notice's text
-// (a long folder path) is whole on screen; the credits stand in the middle
-// of their panel; the language help names no address when none is set.
+// The menu pages as a player sees them at 800 x 600, 1280 x 720, 1280 x 800
+// and 1920 x 1080: every page of the game opened, drawn, and read back from
+// the shown picture. What a part of a page draws is found by drawing the
+// page again without it: the pixels that change are its own. Every panel
+// with its border, every glow of a line and every text stays inside the
+// picture and clear of its edges; on the pages whose lines stand on panels,
+// each glow and each text stays within the panel's sides; the tuner pages'
+// labels keep the margin of their Back; the Export notice's text (a long
+// folder path) is whole on screen; the credits stand in the middle of their
+// panel; the language help names no address when none is set; the title
+// after a return from the game looks as it does when it is reached from its
+// press-start page.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +18,7 @@
 
 #include "FinalPicture.h"
 #include "GameRun.h"
+#include "MenuPages.h"
 #include "game/app/menus/CRTTunerPages.h"
 #include "render/ZFont.h"
 #include "ui/ZEngineMenus.h"
@@ -129,13 +132,16 @@ public:
         return Footprint(shown, less, size.width, size.height);
     }
 
-    // The page's panels (their quads hidden).
+    // The page's panels (the quads of those shown hidden).
     Footprint Panels(const std::vector<u32>& shown)
     {
         ZMenu* menu = Top();
-        return Part(shown, [menu](bool hide) {
-            for (ZMenuUnderlay* u : menu->underlays)
-                u->renderInstance->enabled = !hide;
+        std::vector<bool> was;
+        for (ZMenuUnderlay* u : menu->underlays)
+            was.push_back(u->renderInstance->enabled);
+        return Part(shown, [&](bool hide) {
+            for (size_t i = 0; i < menu->underlays.Count(); ++i)
+                menu->underlays[static_cast<u32>(i)]->renderInstance->enabled = hide ? false : was[i];
         });
     }
 
@@ -170,34 +176,47 @@ public:
     }
 
     // The checks every page takes: its panels, their borders, its glows and
-    // its texts inside the picture; on a page whose lines stand on panels,
-    // every glow within the sides of the panel at its height.
+    // its texts inside the picture, clear of its edges; on a page whose
+    // lines stand on panels, every glow and every text within the sides of
+    // the panels at its height.
     void CheckPanelsAndGlows(const std::string& where, bool glowsOnPanels)
     {
         const std::vector<u32> shown = Shown();
         const Footprint panels = Panels(shown);
-        EXPECT_TRUE(panels.Inside()) << where << ": the panels reach the picture's edge: " << Describe(panels);
+        EXPECT_TRUE(Top()->underlays.Count() == 0 || panels.Inside())
+            << where << ": the panels reach the picture's edge: " << Describe(panels);
         const Footprint glows = Glows(shown, Elements());
         EXPECT_TRUE(glows.Empty() || glows.Inside()) << where << ": a glow reaches the picture's edge: "
                                                      << Describe(glows);
         const Footprint texts = Texts(shown, Elements());
-        EXPECT_TRUE(texts.Inside()) << where << ": a text reaches the picture's edge: " << Describe(texts);
+        EXPECT_TRUE(texts.Empty() || texts.Inside()) << where << ": a text reaches the picture's edge: "
+                                                     << Describe(texts);
         if (!glowsOnPanels)
             return;
+        ExpectOnPanels(where, "glows", glows, panels);
+        ExpectOnPanels(where, "texts", texts, panels);
+    }
+
+    // Each row of the part lies within the leftmost and rightmost pixel of
+    // the panels in that row.
+    static void ExpectOnPanels(const std::string& where, const char* what, const Footprint& part,
+                               const Footprint& panels)
+    {
         int outside = 0;
         std::string first;
-        for (int y = std::max(glows.top, 0); y <= glows.bottom; ++y)
+        for (int y = std::max(part.top, 0); y <= part.bottom; ++y)
         {
             int from = 0, to = 0, panelFrom = 0, panelTo = 0;
-            if (!glows.Row(y, from, to))
+            if (!part.Row(y, from, to))
                 continue;
             // A pixel of slack for the rounding of the two to whole units.
             const bool onPanel = panels.Row(y, panelFrom, panelTo) && from >= panelFrom - 2 && to <= panelTo + 2;
             if (!onPanel && outside++ == 0)
-                first = "row " + std::to_string(y) + ": glow " + std::to_string(from) + " to " + std::to_string(to) +
-                        ", panel " + std::to_string(panelFrom) + " to " + std::to_string(panelTo);
+                first = "row " + std::to_string(y) + ": " + what + " " + std::to_string(from) + " to " +
+                        std::to_string(to) + ", panel " + std::to_string(panelFrom) + " to " +
+                        std::to_string(panelTo);
         }
-        EXPECT_EQ(outside, 0) << where << ": glows run past the panel's sides in " << outside
+        EXPECT_EQ(outside, 0) << where << ": " << what << " run past the panel's sides in " << outside
                               << " rows; first " << first;
     }
 
@@ -241,35 +260,30 @@ std::string At(const char* page, const Size& s)
     return std::string(page) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-TEST(PagesOnScreenTest, PanelsGlowsAndTextsStayOnScreenAtFourSizes)
+// Every page of the game (menu_pages::Pages), each opened on its own. The
+// tuner pages' rows stand beside the picture, on no panel.
+TEST(PagesOnScreenTest, EveryPageKeepsItsPanelsGlowsAndTextsOnScreenAtFourSizes)
 {
     RunGameInChild([] {
         ScopedHome home;
         GameRun run(home);
         ASSERT_TRUE(run.Started());
         PagesOnScreen pages(run);
-        // The pages whose lines stand on panels, and those whose rows do not.
-        const struct
-        {
-            const char* name;
-            std::vector<const char*> entries;
-            bool glowsOnPanels;
-        } kPages[] = {
-            {"game options", {"Options", "Game"}, true},
-            {"video", {"Options", "Video"}, true},
-            {"television", {"Options", "CRT"}, true},
-            {"screen shape tuner", {"Options", "CRT", "TunerButton_Shape"}, false},
-            {"colour tuner", {"Options", "CRT", "TunerButton_Color"}, false},
-        };
+        ZMenuMgr* menus = ZMenuMgr::GetInstance();
         for (const Size& size : kSizes)
         {
             pages.SetSize(size);
-            for (const auto& page : kPages)
+            for (const menu_pages::Page& page : menu_pages::Pages())
             {
                 const std::string where = At(page.name, size);
-                ASSERT_TRUE(pages.Open(page.entries)) << where;
-                pages.CheckPanelsAndGlows(where, page.glowsOnPanels);
-                pages.CloseAll();
+                page.open(run.game);
+                menu_pages::RunMenus(run.game, 6);
+                ZMenu* top = pages.Top();
+                ASSERT_NE(top, nullptr) << where;
+                const bool rowsOnPanels = top->underlays.Count() > 0 && dynamic_cast<CRTTunerPage*>(top) == nullptr;
+                pages.CheckPanelsAndGlows(where, rowsOnPanels);
+                menus->CloseAll(0);
+                menu_pages::RunMenus(run.game, 3);
             }
         }
     });
@@ -410,6 +424,121 @@ TEST(PagesOnScreenTest, TheLanguageHelpShowsNoPlaceholderAddress)
         EXPECT_EQ(last.find("let us know"), std::string::npos) << last;
         EXPECT_NE(last.find("save the tables as UTF-8"), std::string::npos) << last;
         pages.CloseAll();
+    });
+}
+// The title reached from the game (pause, Title, Yes) opens on its main
+// page; it looks as it does when the player comes to that page from the
+// press-start page: the entries' panel in the same place (within the
+// settling of a panel that follows the line as the camera shakes it) and
+// the copyright line under it.
+TEST(PagesOnScreenTest, TheTitleAfterAReturnLooksAsFromItsPressStartPage)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        PagesOnScreen pages(run);
+        // The entries' panel as shown, and the rows below it that the
+        // copyright line draws (the panel follows the line: without it the
+        // panel moves too).
+        struct Look
+        {
+            int panelTop = 0, panelBottom = 0, panelLeft = 0, panelRight = 0;
+            int linePixels = 0, lineBottom = -1;
+        };
+        const auto look = [&](const std::string& where) {
+            Look seen;
+            OstrelTitleMenu* title = GameRun::TopMenuAs<OstrelTitleMenu>();
+            EXPECT_NE(title, nullptr) << where;
+            EXPECT_FALSE(title == nullptr || title->pressStartShown) << where << ": the main page";
+            if (!title)
+                return seen;
+            const std::vector<u32> shown = pages.Shown();
+            ZMenuUnderlay* entries = title->entriesPanel;
+            const Footprint panel = pages.Part(shown, [entries](bool hide) {
+                if (entries)
+                    entries->renderInstance->enabled = !hide;
+            });
+            EXPECT_FALSE(panel.Empty()) << where << ": the entries' panel";
+            seen = Look{panel.top, panel.bottom, panel.left, panel.right, 0, -1};
+            const ZString copyright = title->copyrightText;
+            const Footprint line = pages.Part(shown, [&](bool hide) {
+                title->copyrightText = hide ? ZString() : copyright;
+            });
+            for (int y = panel.bottom + 3; y < line.height; ++y)
+                for (int x = 0; x < line.width; ++x)
+                    if (line.At(x, y))
+                    {
+                        ++seen.linePixels;
+                        seen.lineBottom = std::max(seen.lineBottom, y);
+                    }
+            return seen;
+        };
+        for (const Size& size : kSizes)
+        {
+            const std::string where = At("title", size);
+            pages.SetSize(size);
+            ASSERT_TRUE(pages.Open({"Title"})) << where;
+            ASSERT_TRUE(run.SelectMenuIndex(0) && run.PressMenu("Accept")) << where << ": Yes";
+            ASSERT_TRUE(run.StepUntil([&] { return run.AtTitle(); }, 600)) << where;
+            const Look returned = look(where + " after a return");
+            ASSERT_TRUE(run.PressMenu("Cancel")) << where;
+            ASSERT_TRUE(run.PressMenu("Accept")) << where;
+            const Look pressed = look(where + " from its press-start page");
+            ASSERT_GT(pressed.linePixels, 200) << where << ": the copyright line from the press-start page";
+            EXPECT_GT(returned.linePixels, 200) << where << ": the copyright line after a return";
+            const int slack = size.height / 100 + 1;
+            EXPECT_NEAR(returned.panelTop, pressed.panelTop, slack) << where << ": the entries' panel's top";
+            EXPECT_NEAR(returned.panelBottom, pressed.panelBottom, slack) << where << ": its bottom";
+            EXPECT_EQ(returned.panelLeft, pressed.panelLeft) << where << ": its left side";
+            EXPECT_EQ(returned.panelRight, pressed.panelRight) << where << ": its right side";
+            // (Its top is not compared: without the line the panel comes
+            // down into the rows above it.)
+            EXPECT_NEAR(returned.lineBottom, pressed.lineBottom, 2) << where << ": the copyright line's bottom";
+            // Back to play for the next size.
+            bool inProgress = false;
+            for (const ZMenuElement* entry : pages.Top()->elements)
+                inProgress = inProgress || entry->GetName() == ZHashedString("Continue");
+            ASSERT_TRUE(inProgress ? run.AcceptMenuEntry("Continue") : run.NewGameFromTitle()) << where;
+            ASSERT_TRUE(run.StepUntil([] { return GameRun::TopMenu() == nullptr && GameRun::MenusSettled(); }, 600))
+                << where;
+        }
+    });
+}
+
+// The video page's rows at every value of its Display choice: each row
+// whole (no "..."), all of them at one text size, and the page's texts on
+// its panel in the shown picture.
+TEST(PagesOnScreenTest, TheVideoRowsShowWholeValuesAtOneSize)
+{
+    RunGameInChild([] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        PagesOnScreen pages(run);
+        for (const Size& size : {kSizes[0], kSizes[3]})
+        {
+            pages.SetSize(size);
+            ASSERT_TRUE(pages.Open({"Options", "Video"}));
+            ASSERT_TRUE(run.SelectMenuEntry("Spinner_Windowing"));
+            for (int mode = 0; mode < 4; ++mode)
+            {
+                const std::string where = At("video", size) + ", display mode " + std::to_string(mode);
+                ZMenu* page = pages.Top();
+                for (const ZMenuElement* row : page->elements)
+                {
+                    EXPECT_EQ(std::string(row->text.GetText()).find("..."), std::string::npos)
+                        << where << ": " << row->text.GetText();
+                    EXPECT_FLOAT_EQ(row->textScale, page->elements[0]->textScale) << where << ": " << row->text.GetText();
+                }
+                pages.CheckPanelsAndGlows(where, true);
+                ASSERT_TRUE(run.PressMenu("NavRight")) << where;
+            }
+            // Leaving after a change asks; No leaves without applying.
+            ASSERT_TRUE(run.PressMenu("Cancel"));
+            ASSERT_TRUE(run.SelectMenuIndex(1) && run.PressMenu("Accept"));
+            pages.CloseAll();
+        }
     });
 }
 } // namespace

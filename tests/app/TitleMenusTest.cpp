@@ -173,9 +173,9 @@ TEST_F(TitleMenusTest, OpensOnThePageAskedForWithTheEntriesOfTheGame)
         for (ZMenuElement* e : title.elements)
             names.push_back(NameOf(e));
         EXPECT_EQ(lower(names), lower(c.names)) << c.skipPressStart << c.demo << c.playing;
-        // Opened on the main page there is no copyright line to clear (and
-        // here no television to show one): the rows stand where they are
-        // placed, on the panel around them.
+        // Here no television shows the copyright line, so there is none to
+        // clear: the rows stand where they are placed, on the panel around
+        // them.
         for (size_t i = 0; i < c.ys.size(); ++i)
         {
             EXPECT_NEAR(title.elements[static_cast<u32>(i)]->anchor.y, c.ys[i], 1e-3f);
@@ -193,8 +193,9 @@ TEST_F(TitleMenusTest, OpensOnThePageAskedForWithTheEntriesOfTheGame)
         f32 fade = 0.5f;
         title.AdjustFade(&fade);
         EXPECT_EQ(fade, c.reportedFade);
-        // The copyright line is made only with the press-start page.
-        EXPECT_EQ(title.copyrightText.IsEmpty(), c.skipPressStart);
+        // Both pages have the copyright line, also when the title opens on
+        // its main page (a return from the game).
+        EXPECT_FALSE(title.copyrightText.IsEmpty());
         // The entries sit on an underlay; the thumbnail frame beside them.
         EXPECT_EQ(title.underlays.Count(), c.skipPressStart ? 2u : 0u);
         if (c.skipPressStart)

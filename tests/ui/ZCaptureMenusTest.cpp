@@ -2,6 +2,9 @@
 // (Escape, Backspace, a new input, nothing after it is done), and the check
 // that keeps a translated "HowTo" text from being used as any format but
 // one of one text.
+#include <algorithm>
+#include <string>
+
 #include "UIPagesTestUtil.h"
 #include "input/ZControlMap.h"
 #include "input/ZKeyCodes.h"
@@ -96,7 +99,13 @@ TEST_F(CaptureTest, TheCaptureStoresTheFirstNewInputOrLeavesOrClears)
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(game->BindingCaptureActive);
         EXPECT_TRUE(page->handlesBack);
-        EXPECT_EQ(Text(page->elements[0]), "Press the input for Pause.\nEscape keeps the binding, Backspace clears it.");
+        // Whole, its long line broken to fit the panel: every word there,
+        // the lines given, and no wider than a line of menu text.
+        std::string prompt = Text(page->elements[0]);
+        EXPECT_EQ(prompt.rfind("Press the input for Pause.\nEscape keeps the binding,", 0), 0u) << prompt;
+        std::replace(prompt.begin(), prompt.end(), '\n', ' ');
+        EXPECT_EQ(prompt, "Press the input for Pause. Escape keeps the binding, Backspace clears it.");
+        EXPECT_LE(page->elements[0]->size.x, kMenuTextWidth);
         EXPECT_EQ(page->elements[0]->alignment, kMenuAlignTopCentre);
         Open(page);
         EXPECT_EQ(page->selected, 0);

@@ -192,6 +192,61 @@ TEST_F(MenuElementTest, TheQuadCoversTheRectangleGrownByHalfAndTakesTheStateColo
     EXPECT_FALSE(e->SetShaderParam(&other, ZHashedString(), e));
 }
 
+// A glow ends at the sides of the panel its element stands on, and a panel
+// is drawn within the canvas less its margin; an element on no panel keeps
+// its glow within that margin too.
+TEST_F(MenuElementTest, GlowsStayOnTheirPanelAndPanelsInsideTheCanvasMargin)
+{
+    ZMenu menu;
+    ZMenuElement* wide = Sized(new ZMenuElement(), 0.0f, 0.0f, 600.0f, 40.0f);
+    wide->anchor = ZVector2(512.0f, 300.0f);
+    wide->RefreshLayout();
+    menu.AddElement(wide);
+    ZMenuElement* loose = Sized(new ZMenuElement(), 0.0f, 0.0f, 200.0f, 40.0f, kMenuAlignTopLeft);
+    loose->anchor = ZVector2(40.0f, 700.0f);
+    loose->RefreshLayout();
+    menu.AddElement(loose);
+    ZMenuUnderlay* panel = new ZMenuUnderlay();
+    panel->SetSize(700.0f, 200.0f);
+    panel->SetPosition(512.0f, 300.0f);
+    menu.underlays.Add(panel);
+    ZMenuUnderlay* full = new ZMenuUnderlay();
+    full->SetSize(1100.0f, 800.0f);
+    full->SetPosition(512.0f, 384.0f);
+    menu.underlays.Add(full);
+
+    // The drawn rectangle: the unit square's corners through the matrix.
+    const auto drawn = [](ZRenderObject* object, ZVector2& min, ZVector2& max) {
+        CapturingParam wvp("wvpMat");
+        ASSERT_TRUE(object->SetShaderParam(&wvp, ZHashedString(), object));
+        min = ZVector2(wvp.matrix[12], wvp.matrix[13]);
+        max = ZVector2(wvp.matrix[0] + wvp.matrix[12], wvp.matrix[5] + wvp.matrix[13]);
+    };
+    ZVector2 min, max;
+    // 150 % of 600 x 40 is 900 x 60: the height whole, the width cut to
+    // the panel's 700 (the smaller of the two panels under it).
+    drawn(wide, min, max);
+    EXPECT_EQ(min.x, 162.0f);
+    EXPECT_EQ(max.x, 862.0f);
+    EXPECT_EQ(min.y, 270.0f);
+    EXPECT_EQ(max.y, 330.0f);
+    // The large panel within the margin of 32 on every side.
+    drawn(full, min, max);
+    EXPECT_EQ(min.x, kMenuSafeMargin);
+    EXPECT_EQ(min.y, kMenuSafeMargin);
+    EXPECT_EQ(max.x, 1024.0f - kMenuSafeMargin);
+    EXPECT_EQ(max.y, 768.0f - kMenuSafeMargin);
+    // The element beside the panels: its glow (-10 to 290, 690 to 750)
+    // within the margin.
+    menu.underlays.RemoveAt(1);
+    delete full;
+    drawn(loose, min, max);
+    EXPECT_EQ(min.x, kMenuSafeMargin);
+    EXPECT_EQ(max.x, 290.0f);
+    EXPECT_EQ(min.y, 690.0f);
+    EXPECT_EQ(max.y, 768.0f - kMenuSafeMargin);
+}
+
 TEST_F(MenuElementTest, StateColoursFollowSelectionPressAndKind)
 {
     ZMenu menu;

@@ -104,6 +104,9 @@ OstrelTitleMenu::OstrelTitleMenu(bool skipPressStart)
                 group->AddDrawable(thumbnail);
     }
 
+    // Both pages show the copyright line, also when the title opens on the
+    // main page (a return from the game).
+    copyrightText = Title("Copyright");
     pressStartShown = !skipPressStart;
     if (skipPressStart)
         BuildMainPage(false);

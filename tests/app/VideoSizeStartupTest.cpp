@@ -13,16 +13,6 @@
 
 namespace
 {
-// A display whose modes are 1280 x 720, 1024 x 576 and 800 x 600.
-bool SmallDisplay(u32 index, ZDisplayMode& out)
-{
-    static const ZDisplayMode modes[] = {{1280, 720, 32, 60}, {1024, 576, 32, 60}, {800, 600, 32, 60}};
-    if (index >= 3)
-        return false;
-    out = modes[index];
-    return true;
-}
-
 std::string ConfigFile(const ScopedHome& home)
 {
     return home.ProductFolder("Palovex") + "/Config/Config.ini";

@@ -19,6 +19,7 @@
 #include "game/ZConfigVars.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
+#include "platform/ZDisplayModes.h"
 #include "render/ZGlyphSetRegistry.h"
 #include "ui/ZLocMgr.h"
 
@@ -48,6 +49,17 @@ public:
 
 // The build's "run" folder (the program and its engine package), beside
 // the tests' "bin" folder; ends in a separator. Empty when unknown.
+// A mode source of a display whose modes are 1280 x 720, 1024 x 576 and
+// 800 x 600.
+inline bool SmallDisplay(u32 index, ZDisplayMode& out)
+{
+    static const ZDisplayMode modes[] = {{1280, 720, 32, 60}, {1024, 576, 32, 60}, {800, 600, 32, 60}};
+    if (index >= 3)
+        return false;
+    out = modes[index];
+    return true;
+}
+
 inline std::string BuildRunFolder()
 {
     char self[4096];

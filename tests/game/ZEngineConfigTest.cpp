@@ -519,16 +519,6 @@ TEST_F(EngineConfigTest, WindowAndFullScreenSizesKeepToWhatADeviceDraws)
 
 namespace
 {
-// A 1280 x 720 display whose modes are that, 1024 x 576 and 800 x 600.
-bool SmallDisplay(u32 index, ZDisplayMode& out)
-{
-    static const ZDisplayMode modes[] = {{1280, 720, 32, 60}, {1024, 576, 32, 60}, {800, 600, 32, 60}};
-    if (index >= 3)
-        return false;
-    out = modes[index];
-    return true;
-}
-
 bool NoModes(u32, ZDisplayMode&)
 {
     return false;

@@ -1,5 +1,5 @@
 // The game's settings read from Config.ini bytes: every value is converted
-// by its setting's type, kept in its range and handed to the setting's
+// by its setting's type, kept in its range (or 0 where 0 is off) and handed to the setting's
 // change callback. After any bytes every setting with a range lies inside
 // it and every number is finite; the file the game then writes reads back
 // to the same file, without a line about any value.
@@ -51,7 +51,7 @@ void Write(const std::string& path, const char* bytes, size_t size)
     std::fclose(file);
 }
 
-// Every setting with a range inside it, every number finite.
+// Every setting with a range inside it (or 0 where 0 is off), every number finite.
 void CheckValues()
 {
     for (u32 s = 0; s < ZConfigVars::GetSectionCount(); ++s)
@@ -64,10 +64,11 @@ void CheckValues()
                 if (!std::isfinite(v))
                     std::abort();
                 if (var.hasRange && var.minimum.GetFloat() < var.maximum.GetFloat() &&
-                    (v < var.minimum.GetFloat() || v > var.maximum.GetFloat()))
+                    !(var.zeroIsOff && v == 0.0f) && (v < var.minimum.GetFloat() || v > var.maximum.GetFloat()))
                     std::abort();
             }
             else if (var.type == kConfigVarInt && var.hasRange && var.minimum.GetInt() < var.maximum.GetInt() &&
+                     !(var.zeroIsOff && value.GetInt() == 0) &&
                      (value.GetInt() < var.minimum.GetInt() || value.GetInt() > var.maximum.GetInt()))
                 std::abort();
             else if (var.type == kConfigVarColor)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct Size
     int width;
     int height;
 };
+
+void PrintTo(const Size& s, std::ostream* os)
+{
+    *os << s.width << "x" << s.height;
+}
 
 // The pixels a part of the page draws: where two pictures differ.
 struct Footprint
@@ -260,34 +266,42 @@ std::string At(const char* page, const Size& s)
     return std::string(page) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-// Every page of the game (menu_pages::Pages), each opened on its own. The
-// tuner pages' rows stand beside the picture, on no panel.
-TEST(PagesOnScreenTest, EveryPageKeepsItsPanelsGlowsAndTextsOnScreenAtFourSizes)
+// Every page of the game (menu_pages::Pages), each opened on its own, at
+// each of the four sizes (one size a test, so the sizes run side by side).
+// The tuner pages' rows stand beside the picture, on no panel.
+class EveryPageOnScreenTest : public ::testing::TestWithParam<Size>
 {
-    RunGameInChild([] {
+};
+
+TEST_P(EveryPageOnScreenTest, KeepsItsPanelsGlowsAndTextsOnScreen)
+{
+    const Size size = GetParam();
+    RunGameInChild([size] {
         ScopedHome home;
         GameRun run(home);
         ASSERT_TRUE(run.Started());
         PagesOnScreen pages(run);
         ZMenuMgr* menus = ZMenuMgr::GetInstance();
-        for (const Size& size : kSizes)
+        pages.SetSize(size);
+        for (const menu_pages::Page& page : menu_pages::Pages())
         {
-            pages.SetSize(size);
-            for (const menu_pages::Page& page : menu_pages::Pages())
-            {
-                const std::string where = At(page.name, size);
-                page.open(run.game);
-                menu_pages::RunMenus(run.game, 6);
-                ZMenu* top = pages.Top();
-                ASSERT_NE(top, nullptr) << where;
-                const bool rowsOnPanels = top->underlays.Count() > 0 && dynamic_cast<CRTTunerPage*>(top) == nullptr;
-                pages.CheckPanelsAndGlows(where, rowsOnPanels);
-                menus->CloseAll(0);
-                menu_pages::RunMenus(run.game, 3);
-            }
+            const std::string where = At(page.name, size);
+            page.open(run.game);
+            menu_pages::RunMenus(run.game, 6);
+            ZMenu* top = pages.Top();
+            ASSERT_NE(top, nullptr) << where;
+            const bool rowsOnPanels = top->underlays.Count() > 0 && dynamic_cast<CRTTunerPage*>(top) == nullptr;
+            pages.CheckPanelsAndGlows(where, rowsOnPanels);
+            menus->CloseAll(0);
+            menu_pages::RunMenus(run.game, 3);
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryPageOnScreenTest, ::testing::ValuesIn(kSizes),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 // The tuner pages' row labels start no further left than Back's text, and
 // before a row is chosen nothing but Back's glow stands in the Back panel.

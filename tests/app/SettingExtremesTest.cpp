@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -51,7 +52,7 @@ std::string IdText(u32 id)
 void ListNumericSettings(const std::string& file)
 {
     ScopedHome home;
-    StartGameInHome(home, "", false);
+    OstrelGame* game = StartGameInHome(home, "", false);
     std::string text;
     for (u32 i = 0; i < ZConfigVars::GetSectionCount(); ++i)
     {
@@ -63,6 +64,7 @@ void ListNumericSettings(const std::string& file)
                 text += sectionName + "." + IdText(var.nameId) + "\n";
     }
     WriteFileBytes(file, text);
+    game->Shutdown();
 }
 
 std::vector<Setting> ReadSettingList(const std::string& file)
@@ -224,12 +226,12 @@ pid_t StartChild(const std::string& output, Checks checks)
     });
 }
 
-// The child's failures: its output from the first one on (the game's log
-// lines before it are left out).
+// The child's failures: its output from the first one on, a check's or a
+// sanitizer's (the game's log lines before it are left out).
 std::string Failures(const std::string& output)
 {
     const std::string text = ReadFileBytes(output);
-    const size_t first = text.find(__FILE__);
+    const size_t first = std::min(text.find(__FILE__), text.find("ERROR: "));
     return first == std::string::npos ? text.substr(text.size() > 2000 ? text.size() - 2000 : 0)
                                       : text.substr(first, 2000);
 }

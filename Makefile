@@ -35,14 +35,18 @@ build-asan: deps
 run: build-game
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
+ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	# A failed sanitizer test runs once more: LeakSanitizer's scan at exit
 	# can itself crash ("Tracer caught signal 11") while the GL driver's
-	# threads end. A test that fails twice fails the run.
-	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	# threads end. A test that fails twice fails the run. The two sweeps
+	# (every number setting at far values, every page at four sizes) run in
+	# the normal configuration only: under the sanitizers they take most of
+	# an hour of processor time over code the other tests run there too.
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 $(ASAN_SKIP)
 
 # Longer fuzzing runs: FUZZ_SECONDS per target.
 fuzz: build-asan

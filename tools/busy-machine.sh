@@ -4,8 +4,9 @@
 #   hold  - with every running test process held still again and again
 #           (all stopped for 40 ms, then let go for 10 to 50 ms), as a
 #           loaded machine's scheduler does to it.
-# and reports each run's pass or fail. Everything it starts is stopped at the
-# end, and a held test is let go, whatever way the script ends.
+# and reports each run's pass or fail. Whatever way the script ends (SIGKILL
+# too), everything it started ends with it, a held test let go first; it
+# signals no process it did not start.
 #
 #   tools/busy-machine.sh [options] [BUILD_FOLDER] [-- CTEST_ARGUMENTS...]
 #     BUILD_FOLDER  the configured, built build folder (default: build)
@@ -20,7 +21,7 @@ set -uo pipefail
 
 usage()
 {
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -54,124 +55,27 @@ fi
 build=$(cd "$build" && pwd)
 
 cores=$(nproc)
-helpers=()    # busy processes and the holder: stopped at the end
-ctest_pid=
+runner="$(cd "$(dirname "$0")" && pwd)/busy-machine-run.py"
 
-# The pids of every process below the given one (its children, theirs...).
-descendants()
+# Each run is one busy-machine-run.py: it starts ctest in a process group of
+# its own with the busy processes or the holder, and ends all of it when
+# ctest ends or when this script closes its stop pipe, as it does on a
+# signal and as its end does, however it ends (SIGKILL too). The runner is
+# told through the pipe, never by its pid, which may no longer be its own.
+logs=$(mktemp -d "${TMPDIR:-/tmp}/busy-machine.XXXXXX")
+stop_pipe="$logs/stop"
+mkfifo "$stop_pipe"
+exec 3<>"$stop_pipe"
+runner_pid=
+on_signal()
 {
-    ps -e -o pid=,ppid= | awk -v root="$1" '
-        { parent[$1] = $2; pids[NR] = $1 }
-        END {
-            for (i = 1; i <= NR; ++i) {
-                p = pids[i]; q = parent[p]; depth = 0
-                while (q != "" && q != root && q > 1 && depth < 64) { q = parent[q]; ++depth }
-                if (q == root) print p
-            }
-        }'
+    exec 3>&-
+    [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null
+    exit "$1"
 }
-
-# Stops or lets go of every test process (whatever runs below ctest).
-signal_tests()
-{
-    [ -n "$ctest_pid" ] || return 0
-    local pids
-    pids=$(descendants "$ctest_pid")
-    [ -n "$pids" ] && kill "-$1" $pids 2>/dev/null
-    return 0
-}
-
-stop_helpers()
-{
-    local pid
-    for pid in "${helpers[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${helpers[@]}"; do
-        wait "$pid" 2>/dev/null
-    done
-    helpers=()
-    # A test held when the holder went must not stay stopped.
-    signal_tests CONT
-}
-
-cleanup()
-{
-    stop_helpers
-    if [ -n "$ctest_pid" ] && kill -0 "$ctest_pid" 2>/dev/null; then
-        signal_tests CONT
-        kill "$ctest_pid" 2>/dev/null
-        wait "$ctest_pid" 2>/dev/null
-    fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-start_load()
-{
-    local i
-    for ((i = 0; i < 3 * cores; ++i)); do
-        bash -c 'while :; do :; done' &
-        helpers+=($!)
-    done
-}
-
-# Holds every test process still for 40 ms, lets it go for 10 to 50 ms, on
-# and on, until the given ctest ends; on SIGTERM it lets go and ends. It
-# reads /proc itself, so a test process started a moment ago is held too.
-hold_loop()
-{
-    exec python3 - "$1" <<'EOF_HOLDER'
-import os, random, signal, sys, time
-
-root = int(sys.argv[1])
-
-def tests():
-    parent = {}
-    for name in os.listdir("/proc"):
-        if name.isdigit():
-            try:
-                with open("/proc/" + name + "/stat", "rb") as f:
-                    stat = f.read()
-                parent[int(name)] = int(stat[stat.rindex(b")") + 2:].split()[1])
-            except (OSError, ValueError, IndexError):
-                pass
-    found = []
-    for pid in parent:
-        up, depth = parent[pid], 0
-        while up != root and up in parent and depth < 64:
-            up, depth = parent[up], depth + 1
-        if up == root:
-            found.append(pid)
-    return found
-
-def send(sig, pids):
-    for pid in pids:
-        try:
-            os.kill(pid, sig)
-        except OSError:
-            pass
-
-held = []
-
-def let_go(*_):
-    send(signal.SIGCONT, held + tests())
-    sys.exit(0)
-
-signal.signal(signal.SIGTERM, let_go)
-while True:
-    try:
-        os.kill(root, 0)
-    except OSError:
-        break
-    held = tests()
-    send(signal.SIGSTOP, held)
-    time.sleep(0.04)
-    send(signal.SIGCONT, held)
-    held = []
-    time.sleep(random.uniform(0.01, 0.05))
-EOF_HOLDER
-}
+trap 'on_signal 130' INT
+trap 'on_signal 143' TERM
+trap 'on_signal 129' HUP
 
 run_once()
 {
@@ -179,21 +83,14 @@ run_once()
     local args=(--test-dir "$build" --output-on-failure -j "$jobs")
     [ -n "$regex" ] && args+=(-R "$regex")
     args+=("${ctest_args[@]}")
-    [ "$mode" = load ] && start_load
-    ctest "${args[@]}" >"$log" 2>&1 &
-    ctest_pid=$!
-    if [ "$mode" = hold ]; then
-        hold_loop "$ctest_pid" &
-        helpers+=($!)
-    fi
-    wait "$ctest_pid"
+    python3 "$runner" "$stop_pipe" "$mode" $((3 * cores)) "$log" -- "${args[@]}" 3>&- &
+    runner_pid=$!
+    wait "$runner_pid"
     local status=$?
-    stop_helpers
-    ctest_pid=
+    runner_pid=
     return $status
 }
 
-logs=$(mktemp -d "${TMPDIR:-/tmp}/busy-machine.XXXXXX")
 failed=0
 summary=()
 for mode in "${modes[@]}"; do
@@ -219,4 +116,5 @@ done
 echo
 echo "busy-machine: summary"
 printf '  %s\n' "${summary[@]}"
+rm -f "$stop_pipe"
 exit $failed

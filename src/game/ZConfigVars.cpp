@@ -445,12 +445,36 @@ static bool ParseDecimal(const char* text, f64& out)
 // written as 0.
 static constexpr f64 kSmallestKept = 0.0000005;
 
+// The text as a colour: exactly four numbers (red, green, blue, alpha),
+// separated by commas, each written whole as ParseDecimal reads it and
+// within a float's range. Blanks around each number are fine, so the
+// file's "1.000000, 0.950000, 0.900000, 0.000000" and a typed "1,0,0,1"
+// both read. Fewer or more numbers ("16", "1,2,3,4,"), a number that is
+// none ("12abc", "0x10") or one beyond a float ("1e40") make no colour.
+static bool ParseColour(const char* text, f32 (&out)[4])
+{
+    const char* p = text;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char* comma = std::strchr(p, ',');
+        if ((i < 3) != (comma != nullptr))
+            return false;
+        const std::string component = comma ? std::string(p, static_cast<size_t>(comma - p)) : std::string(p);
+        f64 number = 0.0;
+        if (!ParseDecimal(component.c_str(), number) || !(std::fabs(number) <= FLT_MAX))
+            return false;
+        out[i] = std::fabs(number) < kSmallestKept ? 0.0f : static_cast<f32>(number);
+        if (comma)
+            p = comma + 1;
+    }
+    return true;
+}
+
 // Converts the text by the record's type into its member. False, with the
 // member untouched, when the text is no value of the type: a number that
 // is not written as one (or does not fit the type), a bool that is neither
-// a true or false word nor a number, a colour without a first number or
-// with a component that is not finite, a hashed string holding bytes no
-// text holds.
+// a true or false word nor a number, a colour that is not four such
+// numbers, a hashed string holding bytes no text holds.
 static bool StoreText(const ZConfigVar& var, const char* text)
 {
     if (!var.member)
@@ -508,20 +532,8 @@ static bool StoreText(const ZConfigVar& var, const char* text)
     case kConfigVarColor:
     {
         f32 c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        int scanned = 0;
-        {
-            ZCLocaleScope scope;
-            scanned = sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
-        }
-        if (scanned < 1)
+        if (!ParseColour(text, c))
             return false;
-        for (f32& component : c)
-        {
-            if (!std::isfinite(component))
-                return false;
-            if (std::fabs(component) < kSmallestKept)
-                component = 0.0f;
-        }
         memcpy(var.member, c, sizeof(c));
         return true;
     }

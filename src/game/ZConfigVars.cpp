@@ -662,22 +662,20 @@ static bool KeepInRange(const ZConfigVar& var, ZHashedString section, const char
     return true;
 }
 
-// Whether the last SetFromText gave a record another value than its text
-// (no value of its type, or outside its range); Load notes it per variable.
-static bool s_lastSetReplaced = false;
-
-bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
+// SetFromText, answering also in replaced whether a record got another
+// value than its text (no value of its type, or outside its range); Load
+// notes that per variable.
+static bool SetText(const char* text, ZHashedString section, ZHashedString name, bool& replaced)
 {
+    replaced = false;
     if (!text)
         text = "";
-    s_lastSetReplaced = false;
     if (IsDefaultWord(text))
-        return ResetVar(section, name);
+        return ZConfigVars::ResetVar(section, name);
 
-    ZConfigSection* s = FindOrAddSection(section);
+    ZConfigSection* s = ZConfigVars::FindOrAddSection(section);
     const u32 id = name.GetValue();
     bool found = false;
-    bool replaced = false;
     // A callback may register or look up variables; index afresh each time.
     for (u32 i = 0; i < s->vars.Count(); ++i)
     {
@@ -698,10 +696,15 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
         }
         if (var.onChanged)
             var.onChanged();
-        s = FindOrAddSection(section);
+        s = ZConfigVars::FindOrAddSection(section);
     }
-    s_lastSetReplaced = replaced;
     return found;
+}
+
+bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
+{
+    bool replaced = false;
+    return SetText(text, section, name, replaced);
 }
 
 bool ZConfigVars::SetFromNumber(f32 value, ZHashedString section, ZHashedString name)
@@ -870,22 +873,31 @@ ZString ZConfigVars::BuildFileText()
     return ZString(text.c_str());
 }
 
-bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
+// OnIniValue, answering also in replaced what SetText does.
+static bool SetIniValue(const char* section, const char* key, const char* value, bool& replaced)
 {
+    replaced = false;
     // A name holding bytes no text holds (a damaged file's) names no
     // setting, and its section is not added: the file written next would
     // be damaged by it.
     if ((section && !IsText(section)) || (key && !IsText(key)))
         return false;
     const ZHashedString sectionId = section ? ZHashedString(section) : ZHashedString();
-    return SetFromText(value, sectionId, ZHashedString(key ? key : ""));
+    return SetText(value, sectionId, ZHashedString(key ? key : ""), replaced);
+}
+
+bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
+{
+    bool replaced = false;
+    return SetIniValue(section, key, value, replaced);
 }
 
 static void ApplyIniValue(const char* section, const char* key, const char* value, void* context)
 {
-    if (ZConfigVars::OnIniValue(section, key, value, context))
+    bool replaced = false;
+    if (SetIniValue(section, key, value, replaced))
         s_loadedVars.Add({section ? ZHashedString(section).GetValue() : ZHashedString().GetValue(),
-                          ZHashedString(key ? key : "").GetValue(), s_lastSetReplaced});
+                          ZHashedString(key ? key : "").GetValue(), replaced});
 }
 
 // Why the bytes are no text the INI reading can read, or null. A file

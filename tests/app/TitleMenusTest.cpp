@@ -393,7 +393,7 @@ TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
     } cases[] = {
         {"this version's", good, nullptr, nullptr},
         {"a newer version's", newer, ".newer", " claims version 9.9, newer than the 1.3 this program writes"},
-        {"a damaged one", "saved", ".damaged", " is damaged (truncated header)"},
+        {"a damaged one", good.substr(0, 10), ".damaged", " is damaged (truncated header)"},
         {"version 40000.3", farNewer, ".newer", " claims version 40000.3, newer than the 1.3 this program writes"},
         {"other first bytes", otherBytes, ".damaged", " is damaged (its first bytes are not \".zsd\")"},
         {"zero-filled", std::string(12, '\0'), ".damaged", " is damaged (its first bytes are not \".zsd\")"},

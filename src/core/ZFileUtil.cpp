@@ -593,11 +593,9 @@ bool ZFileStamp::Take(const char* path)
     return true;
 }
 
-void ZFileToKeep::Note(const char* path, const char* whatFile, const char* keptSuffix)
+void ZFileToKeep::Note(const char* path)
 {
     noted = path ? ZString(path) : ZString();
-    what = whatFile;
-    suffix = keptSuffix;
     stamped = IsNoted() && stamp.Take(path);
 }
 
@@ -613,7 +611,7 @@ bool ZFileToKeep::KeepBesideBeforeWriting(const char* path)
         Forget();
         return true;
     }
-    if (!ZFileUtil::KeepBeside(path, what, suffix, "written over"))
+    if (!ZFileUtil::KeepBeside(path, "damaged file", ".damaged", "written over"))
         return false;
     Forget();
     return true;

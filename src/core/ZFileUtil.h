@@ -182,7 +182,7 @@ struct ZFileStamp
 // A file of the player's that the engine read but must not simply write
 // over: one it could not load (damaged). The reader notes its path; the
 // first write of that path afterwards moves the file out of the way first
-// (ZFileUtil::KeepBeside: to path + suffix, or the next free name when
+// (ZFileUtil::KeepBeside: to path + ".damaged", or the next free name when
 // that one is taken), with a log line saying where it went or that it
 // could not be moved. A file another writer (a second copy of the game)
 // has put at the path meanwhile is not the one noted: it is written over
@@ -190,10 +190,9 @@ struct ZFileStamp
 class ZFileToKeep
 {
 public:
-    // Notes the file (a null or empty path forgets); what names it in the
-    // log line ("damaged file", ...), suffix is appended to its path. Both
-    // are literals.
-    void Note(const char* path, const char* what = "damaged file", const char* suffix = ".damaged");
+    // Notes the file (a null or empty path forgets); its log line calls it
+    // a "damaged file", and it is kept beside as path + ".damaged".
+    void Note(const char* path);
     void Forget() { noted = ZString(); }
     bool IsNoted() const { return !noted.IsEmpty(); }
     bool Names(const char* path) const { return path && IsNoted() && noted.EqualsText(path); }
@@ -209,6 +208,4 @@ private:
     // What tells the noted file from another put at its path since.
     ZFileStamp stamp;
     bool stamped = false;
-    const char* what = "damaged file";
-    const char* suffix = ".damaged";
 };

@@ -133,10 +133,10 @@ void ZSaveData::Delete(i32 slot)
 {
     Clear();
     char path[ZFileUtil::kMaxPath];
-    if (!GetPath(path, sizeof(path), slot) || !ZFileUtil::FileExists(path))
+    if (!GetPath(path, sizeof(path), slot))
         return;
-    // A file this program cannot read whole is moved out of the way rather
-    // than removed.
+    // A file this program cannot read whole (a folder, one it may not open,
+    // too) is moved out of the way rather than removed.
     FileState state = FileState::Missing;
     if (!KeepUnreadFileBeside(path, "removed", &state) || state != FileState::Read)
         return;
@@ -278,15 +278,27 @@ ZSaveData::FileState ZSaveData::ReadBytes(const void* data, u64 size, const char
     into.Clear();
     SaveReader in(static_cast<const u8*>(data), data ? size : 0);
 
-    u16 upper = 0;
-    u16 lower = 0;
-    if (!in.Skip(sizeof(kMagic)) || !in.ReadU16(upper) || !in.ReadU16(lower))
+    // Another file of that name (a zero-filled one, an overwritten one) is
+    // no save, whatever its bytes would read as.
+    if (in.Left() >= sizeof(kMagic) && std::memcmp(data, kMagic, sizeof(kMagic)) != 0)
+    {
+        Refuse(name, "its first bytes are not \".zsd\"");
+        return FileState::Refused;
+    }
+    u16 major = 0;
+    u16 minor = 0;
+    if (!in.Skip(sizeof(kMagic)) || !in.ReadU16(major) || !in.ReadU16(minor))
     {
         Refuse(name, "truncated header");
         return FileState::Refused;
     }
-    const i16 major = static_cast<i16>(upper);
-    const i16 minor = static_cast<i16>(lower);
+    // No version before 1.0 was ever written: its entries mean nothing here.
+    if (major < 1)
+    {
+        Refuse(name, ZTempString::Format("it claims version %u.%u, older than any save",
+                                         static_cast<unsigned>(major), static_cast<unsigned>(minor)));
+        return FileState::Refused;
+    }
 
     if (major > 1 || (major == 1 && minor >= 3))
     {
@@ -323,8 +335,7 @@ ZSaveData::FileState ZSaveData::ReadBytes(const void* data, u64 size, const char
         return FileState::Refused;
     }
 
-    const bool nodes = major > 1 || (major == 1 && minor >= 1);
-    const bool pairs = major == 1 && minor < 1;
+    const bool nodes = major > 1 || minor >= 1;
     for (u32 i = 0; i < count; ++i)
     {
         u32 guid = 0;
@@ -345,7 +356,7 @@ ZSaveData::FileState ZSaveData::ReadBytes(const void* data, u64 size, const char
                 return FileState::Refused;
             }
         }
-        else if (pairs)
+        else
         {
             u32 pairCount = 0;
             bool ok = in.ReadU32(pairCount);
@@ -371,18 +382,15 @@ ZSaveData::FileState ZSaveData::ReadBytes(const void* data, u64 size, const char
     counterOut = counter;
     // A version this program does not know is read by the rules of the
     // nearest one it knows; a file that reads so loads, with a line.
-    if (major > static_cast<i16>(kVersionUpper) ||
-        (major == static_cast<i16>(kVersionUpper) && minor > static_cast<i16>(kVersionLower)))
+    if (major > kVersionUpper || (major == kVersionUpper && minor > kVersionLower))
     {
-        Report(ZTempString::Format("Save file %s claims version %d.%d, newer than the %d.%d this program writes; it "
-                                   "is read as %d.%d.",
-                                   name, major, minor, kVersionUpper, kVersionLower, kVersionUpper, kVersionLower));
+        Report(ZTempString::Format("Save file %s claims version %u.%u, newer than the %u.%u this program writes; it "
+                                   "is read as %u.%u.",
+                                   name, static_cast<unsigned>(major), static_cast<unsigned>(minor),
+                                   static_cast<unsigned>(kVersionUpper), static_cast<unsigned>(kVersionLower),
+                                   static_cast<unsigned>(kVersionUpper), static_cast<unsigned>(kVersionLower)));
         return FileState::ReadNewer;
     }
-    else if (major < 1)
-        Report(ZTempString::Format("Save file %s claims version %d.%d, older than any this program reads; its "
-                                   "entries are not kept.",
-                                   name, major, minor));
     return FileState::Read;
 }
 

@@ -14,10 +14,11 @@
 //   u32 entry count, then the entries in ascending GUID order:
 //     1.1 and later: u32 GUID, the state node's binary record;
 //     1.0: u32 GUID, u32 pair count, pairs of (u32 length, bytes) texts.
-// Empty state nodes are not written. The magic is not checked; different
-// change numbers are logged and the file is read all the same, and so is a
-// version newer than 1.3 (read as 1.3, with a log line). A file that is
-// truncated or damaged (a count or length running past the end, a record
+// Empty state nodes are not written. Versions are unsigned numbers.
+// Different change numbers are logged and the file is read all the same,
+// and so is a version newer than 1.3 (read as 1.3, with a log line). A
+// file that is truncated or damaged (other first bytes than the magic, a
+// version before 1.0, a count or length running past the end, a record
 // that does not read, bytes after the last entry) is refused with a log
 // line and leaves the store empty. What a file gives to the log is logged
 // when it is first read: loading the same unchanged file again adds no
@@ -64,7 +65,8 @@ public:
     virtual bool LoadSlot(i32 slot);
     virtual bool SaveSlot(i32 slot);
     // Clears the store and deletes the slot's file when there is one (one
-    // this program cannot read whole is kept beside instead, see above).
+    // this program cannot read whole, or a folder in its place, is kept
+    // beside instead, see above).
     virtual void Delete(i32 slot);
     // The save file's path: the saves folder followed by "autosave.zsd";
     // the slot takes no part. False (out empty) when there is no folder.

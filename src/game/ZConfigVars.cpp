@@ -445,12 +445,36 @@ static bool ParseDecimal(const char* text, f64& out)
 // written as 0.
 static constexpr f64 kSmallestKept = 0.0000005;
 
+// The text as a colour: exactly four numbers (red, green, blue, alpha),
+// separated by commas, each written whole as ParseDecimal reads it and
+// within a float's range. Blanks around each number are fine, so the
+// file's "1.000000, 0.950000, 0.900000, 0.000000" and a typed "1,0,0,1"
+// both read. Fewer or more numbers ("16", "1,2,3,4,"), a number that is
+// none ("12abc", "0x10") or one beyond a float ("1e40") make no colour.
+static bool ParseColour(const char* text, f32 (&out)[4])
+{
+    const char* p = text;
+    for (int i = 0; i < 4; ++i)
+    {
+        const char* comma = std::strchr(p, ',');
+        if ((i < 3) != (comma != nullptr))
+            return false;
+        const std::string component = comma ? std::string(p, static_cast<size_t>(comma - p)) : std::string(p);
+        f64 number = 0.0;
+        if (!ParseDecimal(component.c_str(), number) || !(std::fabs(number) <= FLT_MAX))
+            return false;
+        out[i] = std::fabs(number) < kSmallestKept ? 0.0f : static_cast<f32>(number);
+        if (comma)
+            p = comma + 1;
+    }
+    return true;
+}
+
 // Converts the text by the record's type into its member. False, with the
 // member untouched, when the text is no value of the type: a number that
 // is not written as one (or does not fit the type), a bool that is neither
-// a true or false word nor a number, a colour without a first number or
-// with a component that is not finite, a hashed string holding bytes no
-// text holds.
+// a true or false word nor a number, a colour that is not four such
+// numbers, a hashed string holding bytes no text holds.
 static bool StoreText(const ZConfigVar& var, const char* text)
 {
     if (!var.member)
@@ -508,20 +532,8 @@ static bool StoreText(const ZConfigVar& var, const char* text)
     case kConfigVarColor:
     {
         f32 c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        int scanned = 0;
-        {
-            ZCLocaleScope scope;
-            scanned = sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
-        }
-        if (scanned < 1)
+        if (!ParseColour(text, c))
             return false;
-        for (f32& component : c)
-        {
-            if (!std::isfinite(component))
-                return false;
-            if (std::fabs(component) < kSmallestKept)
-                component = 0.0f;
-        }
         memcpy(var.member, c, sizeof(c));
         return true;
     }
@@ -650,22 +662,20 @@ static bool KeepInRange(const ZConfigVar& var, ZHashedString section, const char
     return true;
 }
 
-// Whether the last SetFromText gave a record another value than its text
-// (no value of its type, or outside its range); Load notes it per variable.
-static bool s_lastSetReplaced = false;
-
-bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
+// SetFromText, answering also in replaced whether a record got another
+// value than its text (no value of its type, or outside its range); Load
+// notes that per variable.
+static bool SetText(const char* text, ZHashedString section, ZHashedString name, bool& replaced)
 {
+    replaced = false;
     if (!text)
         text = "";
-    s_lastSetReplaced = false;
     if (IsDefaultWord(text))
-        return ResetVar(section, name);
+        return ZConfigVars::ResetVar(section, name);
 
-    ZConfigSection* s = FindOrAddSection(section);
+    ZConfigSection* s = ZConfigVars::FindOrAddSection(section);
     const u32 id = name.GetValue();
     bool found = false;
-    bool replaced = false;
     // A callback may register or look up variables; index afresh each time.
     for (u32 i = 0; i < s->vars.Count(); ++i)
     {
@@ -686,10 +696,15 @@ bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedSt
         }
         if (var.onChanged)
             var.onChanged();
-        s = FindOrAddSection(section);
+        s = ZConfigVars::FindOrAddSection(section);
     }
-    s_lastSetReplaced = replaced;
     return found;
+}
+
+bool ZConfigVars::SetFromText(const char* text, ZHashedString section, ZHashedString name)
+{
+    bool replaced = false;
+    return SetText(text, section, name, replaced);
 }
 
 bool ZConfigVars::SetFromNumber(f32 value, ZHashedString section, ZHashedString name)
@@ -858,22 +873,31 @@ ZString ZConfigVars::BuildFileText()
     return ZString(text.c_str());
 }
 
-bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
+// OnIniValue, answering also in replaced what SetText does.
+static bool SetIniValue(const char* section, const char* key, const char* value, bool& replaced)
 {
+    replaced = false;
     // A name holding bytes no text holds (a damaged file's) names no
     // setting, and its section is not added: the file written next would
     // be damaged by it.
     if ((section && !IsText(section)) || (key && !IsText(key)))
         return false;
     const ZHashedString sectionId = section ? ZHashedString(section) : ZHashedString();
-    return SetFromText(value, sectionId, ZHashedString(key ? key : ""));
+    return SetText(value, sectionId, ZHashedString(key ? key : ""), replaced);
+}
+
+bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
+{
+    bool replaced = false;
+    return SetIniValue(section, key, value, replaced);
 }
 
 static void ApplyIniValue(const char* section, const char* key, const char* value, void* context)
 {
-    if (ZConfigVars::OnIniValue(section, key, value, context))
+    bool replaced = false;
+    if (SetIniValue(section, key, value, replaced))
         s_loadedVars.Add({section ? ZHashedString(section).GetValue() : ZHashedString().GetValue(),
-                          ZHashedString(key ? key : "").GetValue(), s_lastSetReplaced});
+                          ZHashedString(key ? key : "").GetValue(), replaced});
 }
 
 // Why the bytes are no text the INI reading can read, or null. A file

@@ -14,8 +14,9 @@
 // A value set from text (the file, the console, menu controls) is read
 // whole: a number written as a decimal number ("1,5", "abc", an empty text
 // or one that does not fit the type are none), a bool as a true or false
-// word or a number, a colour from its first number on, a hashed string as
-// text without control bytes. A number beyond a float's range is the
+// word or a number, a colour as four such numbers separated by commas
+// (each within a float's range), a hashed string as text without control
+// bytes. A number beyond a float's range is the
 // largest float of its sign; one nearer 0 than the file's six decimals
 // keep (a float's or a colour's) is 0. Text that is no value of the variable's type
 // gives the variable its default (or leaves it as it is, for a variable

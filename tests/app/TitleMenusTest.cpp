@@ -362,8 +362,9 @@ TEST_F(TitleMenusTest, NewGameWithoutCampaignsDeletesNothing)
 }
 
 // New Game removes a save this program reads whole; a newer version's or a
-// damaged one is kept beside first, with one line. Every line names the
-// files by the paths they have on disk, with slashes only.
+// damaged one (or a folder in its place) is kept beside first, with one
+// line. Every line names the files by the paths they have on disk, with
+// slashes only.
 TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
 {
     WriteCampaigns(1);
@@ -377,6 +378,12 @@ TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
     std::string newer = good;
     newer[4] = 9; // version 9.9
     newer[6] = 9;
+    std::string farNewer = good;
+    farNewer[4] = static_cast<char>(40000 & 0xFF); // version 40000.3: above any signed 16-bit number
+    farNewer[5] = static_cast<char>(40000 >> 8);
+    std::string otherBytes = good;
+    otherBytes.replace(0, 4, "XXXX");
+    const std::string kFolder = "<folder>";
     const struct
     {
         const char* what;
@@ -386,12 +393,22 @@ TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
     } cases[] = {
         {"this version's", good, nullptr, nullptr},
         {"a newer version's", newer, ".newer", " claims version 9.9, newer than the 1.3 this program writes"},
-        {"a damaged one", "saved", ".damaged", " is damaged (truncated header)"},
+        {"a damaged one", good.substr(0, 10), ".damaged", " is damaged (truncated header)"},
+        {"version 40000.3", farNewer, ".newer", " claims version 40000.3, newer than the 1.3 this program writes"},
+        {"other first bytes", otherBytes, ".damaged", " is damaged (its first bytes are not \".zsd\")"},
+        {"zero-filled", std::string(12, '\0'), ".damaged", " is damaged (its first bytes are not \".zsd\")"},
+        {"a folder", kFolder, ".damaged", " is a folder, not a file; it is not read."},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         LogCapture log;
+        if (c.bytes == kFolder)
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+            std::ofstream(path + "/note.txt", std::ios::binary) << "the player's";
+        }
+        else
         {
             std::ofstream(path, std::ios::binary) << c.bytes;
         }
@@ -405,9 +422,10 @@ TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
         EXPECT_FALSE(std::filesystem::exists(path));
         if (c.suffix)
         {
-            EXPECT_EQ(ZTempHome::ReadFile(path + c.suffix), c.bytes);
+            const std::string kept = c.bytes == kFolder ? path + c.suffix + "/note.txt" : path + c.suffix;
+            EXPECT_EQ(ZTempHome::ReadFile(kept), c.bytes == kFolder ? "the player's" : c.bytes);
             EXPECT_EQ(log.Count(path + " is kept beside as " + path + c.suffix + " before it is removed."), 1);
-            std::filesystem::remove(path + c.suffix);
+            std::filesystem::remove_all(path + c.suffix);
         }
         EXPECT_EQ(log.Count("kept beside"), c.suffix ? 1 : 0);
         const std::string text = log.Text();

@@ -121,7 +121,8 @@ TEST_F(SaveDataTest, ReadsOlderVersions)
         {"1.2 reads the counter", Header(1, 2) + U32(0xC0000020u) + U32(1) + entry, 1, 0xC0000020u},
         {"1.1 keeps the counter", Header(1, 1) + U32(1) + entry, 1, 0xC0000000u},
         {"1.0 loads as empty", Header(1, 0) + U32(1) + pairs, 0, 0xC0000000u},
-        {"0.9 reads GUIDs only", Header(0, 9) + U32(2) + U32(1) + U32(2), 0, 0xC0000000u},
+        {"40000.3 is newer, read as 1.3", Header(40000, 3) + U32(0) + U32(0) + U32(0xC0000030u) + U32(1) + entry, 1,
+         0xC0000030u},
         {"duplicate GUIDs keep the second",
          Header(1, 1) + U32(2) + U32(0x42) + NodeRecord("S", "K", "first") + entry, 1, 0xC0000000u},
     };
@@ -158,6 +159,11 @@ TEST_F(SaveDataTest, RefusesDamagedFilesAndStartsEmpty)
     }
     const std::string damaged[] = {
         good + "x",
+        "XXXX" + good.substr(4),     // other first bytes
+        std::string(12, '\0'),       // zero-filled
+        std::string(good.size(), '\0'),
+        Header(0, 9) + U32(0),       // no version before 1.0 was written
+        Header(0, 9) + U32(2) + U32(1) + U32(2),
         Header(1, 2) + U32(0xC0000000u) + U32(0xFFFFFFFFu) + U32(1) + NodeRecord("A", "K", "1"),
         Header(1, 0) + U32(1) + U32(7) + U32(0x40000000u) + Text("a"),
         Header(1, 1) + U32(1) + U32(1) + Text("A") + U32(0xFFFFFFF0u) + U32(0),
@@ -199,8 +205,13 @@ TEST_F(SaveDataTest, EachFileIsReportedOnceWhateverTheLoads)
         {"a version from the future", Header(9, 9) + counter + U32(1) + U32(1) + NodeRecord("A", "K", "1"), true,
          "claims version 9.9, newer than the 1.3 this program writes; it is read as 1.3.",
          Header(9, 9) + counter + U32(0) + "x", "is damaged (bytes after the last entry)"},
-        {"a version before any", Header(0, 9) + U32(0), true,
-         "claims version 0.9, older than any this program reads; its entries are not kept.", "", ""},
+        {"a version before any", Header(0, 9) + U32(0), false,
+         "is damaged (it claims version 0.9, older than any save); starting without it.", "", ""},
+        {"a version above 32767", Header(40000, 3) + counter + U32(0), true,
+         "claims version 40000.3, newer than the 1.3 this program writes; it is read as 1.3.", "", ""},
+        {"other first bytes", "XXXX" + U16(1) + U16(3) + counter + U32(0), false,
+         "is damaged (its first bytes are not \".zsd\"); starting without it.", std::string(12, '\0'),
+         "is damaged (its first bytes are not \".zsd\"); starting without it."},
         {"a folder", "", false, "is a folder, not a file; it is not read.", "", ""},
         {"a link to itself", "", false, "cannot be opened (Too many levels of symbolic links)", "", ""},
     };
@@ -253,6 +264,12 @@ TEST_F(SaveDataTest, ASaveWrittenOverARefusedOrNewerOneKeepsItBeside)
         const char* line; // before the path
     } cases[] = {
         {"damaged", Header(1, 3) + U32(0) + U32(0) + "cut", false, ".damaged", "The unreadable save "},
+        {"other first bytes", "XXXX" + U16(1) + U16(3) + U32(0) + U32(0) + U32(0xC0000001u) + U32(0), false,
+         ".damaged", "The unreadable save "},
+        {"zero-filled", std::string(12, '\0'), false, ".damaged", "The unreadable save "},
+        {"a version before 1.0", Header(0, 9) + U32(0), false, ".damaged", "The unreadable save "},
+        {"version 40000.3", Header(40000, 3) + U32(0) + U32(0) + U32(0xC0000001u) + U32(0), true, ".newer",
+         "The save of a newer version "},
         {"a newer version", Header(1, 4) + U32(0) + U32(0) + U32(0xC0000001u) + U32(1) + U32(1) +
          NodeRecord("A", "K", "1"), true, ".newer", "The save of a newer version "},
     };
@@ -337,6 +354,11 @@ TEST_F(SaveDataTest, DeleteKeepsASaveItCannotReadWholeBeside)
         {"a newer version's", NewerSave(), ".newer", "The save of a newer version "},
         {"a damaged one", DamagedSave(), ".damaged", "The unreadable save "},
         {"an empty file", "", ".damaged", "The unreadable save "},
+        {"other first bytes", "XXXX" + GoodSave("mine").substr(4), ".damaged", "The unreadable save "},
+        {"zero-filled", std::string(12, '\0'), ".damaged", "The unreadable save "},
+        {"a version before 1.0", Header(0, 9) + U32(0), ".damaged", "The unreadable save "},
+        {"version 40000.3", Header(40000, 3) + U32(0) + U32(0) + U32(0xC0000001u) + U32(0), ".newer",
+         "The save of a newer version "},
     };
     for (const auto& c : cases)
     {
@@ -465,8 +487,8 @@ TEST_F(SaveDataTest, ATakenKeptBesideNameGetsTheNextFreeOne)
 }
 
 // A folder where the save belongs, with an older ".damaged" file beside it,
-// is moved to the next free name at the first save; it does not refuse
-// every save from then on.
+// is moved to the next free name by New Game ("nukesave") and by the first
+// save; it does not refuse every save from then on.
 TEST_F(SaveDataTest, AFolderAtTheSavePathIsMovedAsideOnceAndSavesGoOn)
 {
     LogCapture log;
@@ -476,15 +498,21 @@ TEST_F(SaveDataTest, AFolderAtTheSavePathIsMovedAsideOnceAndSavesGoOn)
     ASSERT_TRUE(WriteBytes("autosave.zsd/note.txt", "the player's"));
     EXPECT_FALSE(Save()->LoadSlot(0));
 
-    // New Game removes no folder.
+    // New Game keeps it beside and leaves nothing at the path.
     Save()->Delete(0);
-    EXPECT_TRUE(std::filesystem::is_directory(path));
-
-    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "first");
-    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(ReadBytes("autosave.zsd.damaged"), "an older damaged save");
     EXPECT_EQ(ReadBytes("autosave.zsd.damaged.2/note.txt"), "the player's");
-    EXPECT_EQ(log.Count(path + " is kept beside as " + path + ".damaged.2 before it is written over."), 1);
+    EXPECT_EQ(log.Count("The unreadable save " + path + " is kept beside as " + path +
+                        ".damaged.2 before it is removed."),
+              1);
+
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    ASSERT_TRUE(WriteBytes("autosave.zsd/note.txt", "the second"));
+    Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), "first");
+    ASSERT_TRUE(Save()->SaveSlot(0));
+    EXPECT_EQ(ReadBytes("autosave.zsd.damaged.3/note.txt"), "the second");
+    EXPECT_EQ(log.Count(path + " is kept beside as " + path + ".damaged.3 before it is written over."), 1);
     for (const char* value : {"second", "third"})
     {
         Save()->FindOrAddEntityState(1).SetValue(ZHashedString("K"), value);
@@ -492,7 +520,7 @@ TEST_F(SaveDataTest, AFolderAtTheSavePathIsMovedAsideOnceAndSavesGoOn)
         ASSERT_TRUE(Save()->LoadSlot(0));
         EXPECT_EQ(ValueOf(Save()->GetEntityState(1), "K"), value);
     }
-    EXPECT_EQ(log.Count("kept beside"), 1);
+    EXPECT_EQ(log.Count("kept beside"), 2);
 }
 
 TEST_F(SaveDataTest, MissingFileLoadsEmptyAndDeleteRemovesTheFile)

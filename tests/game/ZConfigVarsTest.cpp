@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/LogCapture.h"
 #include "game/GameTestUtil.h"
 #include "game/ZConfigVars.h"
 
@@ -151,33 +152,88 @@ TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
     EXPECT_EQ(o.id, ZHashedString("some text").GetValue());
 }
 
-TEST_F(ConfigVarsTest, ColourScansUpToFourCommaSeparatedNumbers)
+// A colour is four numbers separated by commas, each written whole as any
+// number setting's; anything else gives the default (0, 0, 0, 1) and one
+// line naming the setting. Each text is read as a person would leave it in
+// the file (after a comment, without a final line break) and typed with
+// "set".
+TEST_F(ConfigVarsTest, ColourIsFourNumbersEachWrittenWhole)
 {
     RegisterAll();
     const struct
     {
         const char* text;
         f32 r, g, b, a;
+        bool isColour;
     } cases[] = {
-        {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f},
-        {"0.5, 0.25", 0.5f, 0.25f, 0, 0}, // a blank after a comma is fine
-        {"0.5 ,0.25", 0.5f, 0, 0, 0},     // a blank before a comma stops the scan
-        {"nothing", 0, 0, 0, 1},          // no number: the default
-        {"", 0, 0, 0, 1},
-        {"nan, 1, 1, 1", 0, 0, 0, 1},     // a component that is no finite number: the default
-        {"1, inf", 0, 0, 0, 1},
+        {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f, true},
+        {"1.000000, 0.950000, 0.900000, 0.000000", 1.0f, 0.95f, 0.9f, 0.0f, true}, // as the file writes it
+        {"1.000000,0.000000,0.000000,1.000000", 1.0f, 0.0f, 0.0f, 1.0f, true},     // as the listing shows it
+        {" 1, 2, 3, 4 ", 1, 2, 3, 4, true},
+        {"0.5 ,0.25 , -1,2.5e-1", 0.5f, 0.25f, -1.0f, 0.25f, true},
+        {"1e-40, 1, 1, 1", 0, 1, 1, 1, true}, // nearer 0 than the file's six decimals
+        {"12abc", 0, 0, 0, 1, false},
+        {"0x10", 0, 0, 0, 1, false},
+        {"16", 0, 0, 0, 1, false},
+        {"1e40", 0, 0, 0, 1, false},
+        {"0.5, 0.25", 0, 0, 0, 1, false},
+        {"1, 2, 3", 0, 0, 0, 1, false},
+        {"1, 2, 3, 4,", 0, 0, 0, 1, false},
+        {"1, 2, 3, 4, 5", 0, 0, 0, 1, false},
+        {"1,,3,4", 0, 0, 0, 1, false},
+        {"1; 2; 3; 4", 0, 0, 0, 1, false},
+        {"1 2 3 4", 0, 0, 0, 1, false},
+        {"1,5, 0, 0, 1", 0, 0, 0, 1, false},
+        {"0x10, 0, 0, 1", 0, 0, 0, 1, false},
+        {"1, 0, 0, 1abc", 0, 0, 0, 1, false},
+        {"1, 0, 0, 1 ; red", 0, 0, 0, 1, false}, // no comment after a value, as for every number
+        {"1e40, 0, 0, 1", 0, 0, 0, 1, false},
+        {"nan, 1, 1, 1", 0, 0, 0, 1, false},
+        {"1, inf, 1, 1", 0, 0, 0, 1, false},
+        {"nothing", 0, 0, 0, 1, false},
+        {"", 0, 0, 0, 1, false},
     };
+    TempFolder folder;
+    const std::string path = folder.File("Config.ini");
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.text);
-        for (f32& component : o.color)
-            component = 9.0f;
-        ZConfigVars::SetFromText(c.text, kTest, ZHashedString("Tint"));
-        EXPECT_FLOAT_EQ(o.color[0], c.r);
-        EXPECT_FLOAT_EQ(o.color[1], c.g);
-        EXPECT_FLOAT_EQ(o.color[2], c.b);
-        EXPECT_FLOAT_EQ(o.color[3], c.a);
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        for (const bool typed : {false, true})
+        {
+            SCOPED_TRACE(typed ? "typed" : "in the file");
+            for (f32& component : o.color)
+                component = 9.0f;
+            LogCapture log;
+            if (typed)
+            {
+                ASSERT_TRUE(ZConfigVars::SetFromText(c.text, kTest, ZHashedString("Tint")));
+            }
+            else
+            {
+                ASSERT_TRUE(WriteFileBytes(path, std::string("[CfgTest]\r\n; the tint\r\nTint: ") + c.text));
+                ZConfigVars::Load(path.c_str());
+                EXPECT_EQ(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Tint")), !c.isColour);
+            }
+            EXPECT_EQ(log.Count("The setting "), c.isColour ? 0 : 1);
+            EXPECT_EQ(log.Count(std::string("The setting CfgTest.Tint \"") + c.text +
+                                "\" is not a colour; its default 0, 0, 0, 1 is used."),
+                      c.isColour ? 0 : 1);
+            EXPECT_FLOAT_EQ(o.color[0], c.r);
+            EXPECT_FLOAT_EQ(o.color[1], c.g);
+            EXPECT_FLOAT_EQ(o.color[2], c.b);
+            EXPECT_FLOAT_EQ(o.color[3], c.a);
+        }
     }
+
+    // What the file holds after any of them reads back as itself, quietly.
+    ZConfigVars::SetFromText("0.25, 1e-7, 123456.5, -2", kTest, ZHashedString("Tint"));
+    ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+    const std::string written = ReadFileBytes(path);
+    ZConfigVars::Load(path.c_str());
+    EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), 0u);
+    EXPECT_FLOAT_EQ(o.color[2], 123456.5f);
+    ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
+    EXPECT_EQ(ReadFileBytes(path), written);
 }
 
 TEST_F(ConfigVarsTest, DefaultWordResetsAndFiresTheCallback)

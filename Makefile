@@ -61,12 +61,12 @@ bench: build
 	$(BUILD)/bin/synth_bench
 	$(BUILD)/bin/audio_bench
 	$(BUILD)/bin/entity_bench
-	$(BUILD)/bin/pass_bench
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/pass_bench
 	$(BUILD)/bin/physics_bench
 	$(BUILD)/bin/character_bench
 	$(BUILD)/bin/ui_bench
 	$(BUILD)/bin/anim_bench
-	$(BUILD)/bin/world_mesh_bench
+	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/world_mesh_bench
 	$(BUILD)/bin/combat_bench
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/room_bench
 	SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $(BUILD)/bin/television_bench

@@ -33,6 +33,15 @@ bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
 
     ZPlatform::UseClassicNumberFormat();
 
+    // Without a display nothing the start-up does is of use, and what it
+    // measures there (a desktop size above all) would reach the player's
+    // Config.ini: the run ends first, with the one line saying why.
+    if (!ZPlatform::StartVideo())
+    {
+        std::fprintf(stderr, "%s\n", ZPlatform::GetNoDisplayLine());
+        return false;
+    }
+
     game->preinit();
     game->init();
     game->postinit();

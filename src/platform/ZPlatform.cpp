@@ -10,11 +10,9 @@
 #include <locale>
 #include <sched.h>
 #include <string>
-#include <utility>
 #include <unistd.h>
 
 #include "core/ZLog.h"
-#include "core/ZTempString.h"
 #include "platform/ZInputDevices.h"
 
 namespace
@@ -32,6 +30,40 @@ bool EnvSet(const char* name)
 {
     const char* v = std::getenv(name);
     return v && v[0];
+}
+
+// Why the video did not start, for the player: the display that was tried
+// (or that none is named) and what to do instead.
+std::string gNoDisplayLine;
+
+std::string DescribeNoDisplay(const char* sdlError)
+{
+    const std::string error = sdlError && sdlError[0] ? std::string(" (") + sdlError + ")" : std::string();
+    std::string line = "No display to show the game on: ";
+    if (EnvSet("SDL_VIDEODRIVER"))
+    {
+        line += std::string("the video driver \"") + std::getenv("SDL_VIDEODRIVER") +
+                "\" named by SDL_VIDEODRIVER did not start" + error +
+                ". Unset SDL_VIDEODRIVER to show it on the desktop, or set it to offscreen to run it without a "
+                "window.";
+        return line;
+    }
+    const bool x = EnvSet("DISPLAY");
+    const bool wayland = EnvSet("WAYLAND_DISPLAY");
+    if (!x && !wayland)
+        line += "DISPLAY is not set";
+    else
+    {
+        if (x)
+            line += std::string("the X display \"") + std::getenv("DISPLAY") + "\" (DISPLAY)";
+        if (x && wayland)
+            line += " and ";
+        if (wayland)
+            line += std::string("the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") + "\" (WAYLAND_DISPLAY)";
+        line += (x && wayland ? " do not answer" : " does not answer") + error;
+    }
+    line += ". Start it on a desktop, under xvfb-run, or with SDL_VIDEODRIVER=offscreen to run it without a window.";
+    return line;
 }
 }  // namespace
 
@@ -111,6 +143,13 @@ bool ZPlatform::StartVideo()
             if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") ||
                 !std::strcmp(name, "evdev"))
                 continue;
+            // A Wayland client finds its compositor in XDG_RUNTIME_DIR unless
+            // WAYLAND_DISPLAY is a full path or a socket is handed over;
+            // without either there is none to reach, and the try would only
+            // print the client library's complaint on the terminal.
+            if (!std::strcmp(name, "wayland") && !EnvSet("XDG_RUNTIME_DIR") && !EnvSet("WAYLAND_SOCKET") &&
+                !(EnvSet("WAYLAND_DISPLAY") && std::getenv("WAYLAND_DISPLAY")[0] == '/'))
+                continue;
             if (!drivers.empty())
                 drivers += ',';
             drivers += name;
@@ -119,14 +158,16 @@ bool ZPlatform::StartVideo()
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        static bool told = false;
-        if (!std::exchange(told, true))
-            ZLog::LogLine(ZTempString::Format("No display to show the game on (%s): it needs an X display (DISPLAY "
-                                                  "set), or xvfb-run",
-                                                  SDL_GetError()));
+        gNoDisplayLine = DescribeNoDisplay(SDL_GetError());
         return false;
     }
+    gNoDisplayLine.clear();
     return true;
+}
+
+const char* ZPlatform::GetNoDisplayLine()
+{
+    return gNoDisplayLine.c_str();
 }
 
 bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)

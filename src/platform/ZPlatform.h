@@ -53,6 +53,10 @@ struct ZPlatform
     // a window may start: with no display the start fails rather than
     // drawing into a window nobody can see.
     static bool StartVideo();
+    // After a StartVideo that failed, one line for the player: the display
+    // that was tried (or that none is named) and what to do instead. Empty
+    // otherwise.
+    static const char* GetNoDisplayLine();
 
     // Size of the primary display in pixels. On a desktop this starts SDL's
     // video subsystem if it is not running; headless (see IsHeadless) there

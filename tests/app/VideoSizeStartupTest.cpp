@@ -27,6 +27,16 @@ std::string SizeLines(const char* width, i32 w, const char* height, i32 h)
 {
     return std::string(width) + ": " + std::to_string(w) + "\r\n" + height + ": " + std::to_string(h) + "\r\n";
 }
+
+// The game started on the small display with an exclusive full screen of
+// 640 x 480, which fits every desktop and is none of the display's modes.
+OstrelGame* StartWithARefusedFullScreen(ScopedHome& home)
+{
+    ZDisplayModes::SetModeSource(&SmallDisplay);
+    return StartGameInHome(home, "DoLogging: true\r\n[Video]\r\nFullscreen: true\r\n"
+                                 "FullscreenWindowed: false\r\n"
+                                 "WidthFullscreen: 640\r\nHeightFullscreen: 480\r\n");
+}
 } // namespace
 
 // One side of a size that is not used (out of its range, or no whole
@@ -115,11 +125,7 @@ TEST(VideoSizeStartupTest, ARefusedExclusiveFullScreenIsWindowedForTheRunOnly)
 {
     RunGameInChild([] {
         ScopedHome home;
-        ZDisplayModes::SetModeSource(&SmallDisplay);
-        // 640 x 480 fits every desktop and is no mode of the display.
-        OstrelGame* game = StartGameInHome(home, "DoLogging: true\r\n[Video]\r\nFullscreen: true\r\n"
-                                                 "FullscreenWindowed: false\r\n"
-                                                 "WidthFullscreen: 640\r\nHeightFullscreen: 480\r\n");
+        OstrelGame* game = StartWithARefusedFullScreen(home);
         EXPECT_EQ(CountInLog("Exclusive fullscreen was rejected. Reverting to logical windowed."), 1u);
         EXPECT_FALSE(game->Fullscreen);
         for (int pass = 0; pass < 5 && game->PumpMessages(); ++pass)
@@ -142,10 +148,7 @@ TEST(VideoSizeStartupTest, AChoiceTypedAfterARefusedFullScreenIsWhatTheFileKeeps
 {
     RunGameInChild([] {
         ScopedHome home;
-        ZDisplayModes::SetModeSource(&SmallDisplay);
-        OstrelGame* game = StartGameInHome(home, "DoLogging: true\r\n[Video]\r\nFullscreen: true\r\n"
-                                                 "FullscreenWindowed: false\r\n"
-                                                 "WidthFullscreen: 640\r\nHeightFullscreen: 480\r\n");
+        OstrelGame* game = StartWithARefusedFullScreen(home);
         const ZHashedString video("Video");
         const ZHashedString fullscreen("Fullscreen");
         const std::string kept = "\r\nFullscreen: true\r\nFullscreenWindowed: false\r\n";

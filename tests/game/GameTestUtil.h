@@ -47,8 +47,6 @@ public:
     std::string path;
 };
 
-// The build's "run" folder (the program and its engine package), beside
-// the tests' "bin" folder; ends in a separator. Empty when unknown.
 // A mode source of a display whose modes are 1280 x 720, 1024 x 576 and
 // 800 x 600.
 inline bool SmallDisplay(u32 index, ZDisplayMode& out)
@@ -60,6 +58,8 @@ inline bool SmallDisplay(u32 index, ZDisplayMode& out)
     return true;
 }
 
+// The build's "run" folder (the program and its engine package), beside
+// the tests' "bin" folder; ends in a separator. Empty when unknown.
 inline std::string BuildRunFolder()
 {
     char self[4096];
@@ -70,6 +70,14 @@ inline std::string BuildRunFolder()
     std::string path(self);
     path = path.substr(0, path.rfind('/'));
     return path.substr(0, path.rfind('/')) + "/run/";
+}
+
+// An X display (as DISPLAY names it) that nothing answers on.
+inline std::string UnansweredDisplay()
+{
+    for (int number = 4321;; ++number)
+        if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0)
+            return ":" + std::to_string(number);
 }
 
 // Texts of a string file's default table (section null for the keys before

@@ -8,6 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,11 +38,40 @@ bool MakeFolders(const std::string& path)
     return std::system(("mkdir -p '" + path + "'").c_str()) == 0;
 }
 
+// Every file under the folder (by its path there) with its bytes, and
+// every folder (with no bytes).
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        const std::string path = entry.path().string().substr(folder.size());
+        contents[path] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "(folder)";
+    }
+    return contents;
+}
+
+// The size lines of a Config.ini.
+std::string SizeLines(const std::string& config)
+{
+    std::string sizes;
+    for (const char* name : {"WidthWindowed: ", "HeightWindowed: ", "WidthFullscreen: ", "HeightFullscreen: "})
+    {
+        const size_t at = config.find(std::string("\r\n") + name);
+        sizes += at == std::string::npos ? std::string(name) + "(none)\n"
+                                         : config.substr(at + 2, config.find("\r\n", at + 2) - at - 2) + "\n";
+    }
+    return sizes;
+}
+
 class PalovexProcess
 {
 public:
-    // Starts the program with HOME in the folder and output into a file.
-    bool Start(const std::string& program, const std::string& home, const std::string& outputFile)
+    // Starts the program with HOME in the folder and output into a file,
+    // headless on the off-screen driver unless the display is given: then
+    // with that DISPLAY (none for null) and no video driver named.
+    bool Start(const std::string& program, const std::string& home, const std::string& outputFile,
+               std::optional<const char*> display = std::nullopt)
     {
         pid = fork();
         if (pid < 0)
@@ -60,6 +92,15 @@ public:
             unsetenv("WAYLAND_DISPLAY");
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (display)
+            {
+                // No Wayland compositor either: it is found in the runtime
+                // folder even with WAYLAND_DISPLAY unset.
+                unsetenv("XDG_RUNTIME_DIR");
+                unsetenv("SDL_VIDEODRIVER");
+                if (*display)
+                    setenv("DISPLAY", *display, 1);
+            }
             // Run from elsewhere: the program moves to its own folder.
             if (chdir("/") != 0)
                 _exit(126);
@@ -206,5 +247,78 @@ TEST_F(PalovexEndToEndTest, FirstRunWritesItsConfigurationWithLoggingOff)
     EXPECT_NE(config.find("FOV: 15.000000\r\n"), std::string::npos);
     EXPECT_TRUE(Exists(product + "/Config/ControlBindings.bnd"));
     EXPECT_TRUE(Exists(product + "/Saves"));
+}
+
+// Started with no display (none named, or one that does not answer) and no
+// video driver, the program says so in one line and ends with status 1
+// before its start-up: the player's folder stays as it was, with no
+// Config.ini measured without a display, and the next start with a display
+// writes the sizes a first start writes.
+TEST_F(PalovexEndToEndTest, AStartWithNoDisplayEndsAtOnceAndLeavesThePlayersFolderAsItWas)
+{
+    const std::string unanswered = UnansweredDisplay();
+    const struct
+    {
+        const char* what;
+        const char* display;
+        std::string said;
+        const char* config; // the player's Config.ini before, if any
+    } cases[] = {
+        {"no DISPLAY, a fresh home", "", "DISPLAY is not set", nullptr},
+        {"no DISPLAY, a hand-written Config.ini", "", "DISPLAY is not set",
+         "; mine\n[Video]\nWidthFullscreen: 1e40\nHeightFullscreen: 720"},
+        {"a DISPLAY that does not answer, a fresh home", unanswered.c_str(),
+         "the X display \"" + unanswered + "\" (DISPLAY) does not answer", nullptr},
+        {"a DISPLAY that does not answer, a hand-written Config.ini", unanswered.c_str(),
+         "the X display \"" + unanswered + "\" (DISPLAY) does not answer",
+         "DoLogging: true\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 800\r\nHeightWindowed: 600\r\n"},
+    };
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder caseHome;
+        const std::string caseProduct = caseHome.path + "/Documents/My Games/Palovex";
+        if (c.config)
+        {
+            ASSERT_TRUE(MakeFolders(caseProduct + "/Config"));
+            ASSERT_TRUE(WriteFileBytes(caseProduct + "/Config/Config.ini", c.config));
+        }
+        const std::string output = home.File("case" + std::to_string(++number) + ".txt");
+        const auto before = FolderContents(caseHome.path);
+
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, output, c.display[0] ? c.display : nullptr));
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+        ASSERT_TRUE(WIFEXITED(palovex.exitStatus)) << "status " << palovex.exitStatus;
+        EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 1);
+
+        const std::string said = ReadFileBytes(output);
+        EXPECT_EQ(said.rfind("No display to show the game on: " + c.said, 0), 0u) << said;
+        EXPECT_NE(said.find("xvfb-run, or with SDL_VIDEODRIVER=offscreen"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line:\n" << said;
+        EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+        EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
+    }
+
+    // A start with the off-screen driver after one without a display writes
+    // what a first start in an untouched home writes.
+    const auto sizesOfAStart = [&](const std::string& startHome, const char* what) {
+        const std::string config = startHome + "/Documents/My Games/Palovex/Config/Config.ini";
+        PalovexProcess palovex;
+        EXPECT_TRUE(palovex.Start(program, startHome, startHome + "/output.txt"));
+        EXPECT_TRUE(palovex.WaitFor([&] { return Exists(config); })) << what;
+        palovex.Terminate();
+        return SizeLines(ReadFileBytes(config));
+    };
+    TempFolder afterNoDisplay;
+    {
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, afterNoDisplay.path, home.File("no-display.txt"), nullptr));
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; }));
+    }
+    const std::string normal = sizesOfAStart(home.path, "a first start");
+    EXPECT_EQ(normal.find("(none)"), std::string::npos) << normal;
+    EXPECT_EQ(sizesOfAStart(afterNoDisplay.path, "a start after one without a display"), normal);
 }
 }  // namespace

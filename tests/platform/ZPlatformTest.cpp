@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 #include "game/GameTestUtil.h"
 #include "platform/ZPlatform.h"
@@ -92,6 +93,54 @@ TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDraw
     };
     EXPECT_EXIT(startsWith(nullptr), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(startsWith("offscreen"), ::testing::ExitedWithCode(0), "");
+}
+
+// A video start that fails leaves one line for the player: the display it
+// tried, or that none is named, and what to do instead.
+TEST(PlatformVideoDeathTest, AFailedVideoStartNamesTheDisplayItTried)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string x = UnansweredDisplay();
+    const struct
+    {
+        const char* what;
+        const char* display;
+        const char* wayland;
+        const char* driver;
+        std::string said; // empty: the video starts
+    } cases[] = {
+        {"no display named", nullptr, nullptr, nullptr, "DISPLAY is not set. "},
+        {"an X display that does not answer", x.c_str(), nullptr, nullptr,
+         "the X display \"" + x + "\" (DISPLAY) does not answer"},
+        {"a Wayland display that does not answer", nullptr, "palovex-none", nullptr,
+         "the Wayland display \"palovex-none\" (WAYLAND_DISPLAY) does not answer"},
+        {"both", x.c_str(), "palovex-none", nullptr,
+         "the X display \"" + x + "\" (DISPLAY) and the Wayland display \"palovex-none\" (WAYLAND_DISPLAY) do not "
+                                  "answer"},
+        {"a video driver SDL does not have", x.c_str(), nullptr, "palovex-none",
+         "the video driver \"palovex-none\" named by SDL_VIDEODRIVER did not start"},
+        {"the off-screen driver", nullptr, nullptr, "offscreen", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Each case in a fresh process: SDL's video starts once a process.
+        EXPECT_EXIT(
+            {
+                // No compositor in the runtime folder either.
+                unsetenv("XDG_RUNTIME_DIR");
+                for (auto [name, value] : {std::pair{"DISPLAY", c.display}, std::pair{"WAYLAND_DISPLAY", c.wayland},
+                                           std::pair{"SDL_VIDEODRIVER", c.driver}})
+                    value ? setenv(name, value, 1) : unsetenv(name);
+                const bool started = ZPlatform::StartVideo();
+                const std::string line = ZPlatform::GetNoDisplayLine();
+                std::fprintf(stderr, "%s\n", line.c_str());
+                const bool told = !line.empty() && line.rfind("No display to show the game on: " + c.said, 0) == 0 &&
+                                  line.find("offscreen") != std::string::npos && line.back() == '.';
+                std::_Exit(c.said.empty() ? (started && line.empty() ? 0 : 1) : (!started && told ? 0 : 1));
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(PlatformWindowTest, NoWindowIsNeverMinimised)

@@ -13,7 +13,29 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   xvfb xauth x11-apps xdotool
   python3
+  locales
 )
+
+# A locale that writes numbers with a decimal comma, for the tests of a
+# player whose locale writes 1,5.
+COMMA_LOCALE=de_DE.UTF-8
+
+has_comma_locale()
+{
+    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'
+}
+
+make_comma_locale()
+{
+    has_comma_locale && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "The locale $COMMA_LOCALE is missing (a test of numbers in a comma-decimal locale is skipped)." >&2
+        echo "Run: sudo localedef -i de_DE -f UTF-8 $COMMA_LOCALE" >&2
+        return 0
+    fi
+    echo "Generating the locale $COMMA_LOCALE"
+    localedef -i de_DE -f UTF-8 "$COMMA_LOCALE"
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -23,6 +45,7 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  make_comma_locale
   exit 0
 fi
 
@@ -36,3 +59,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+make_comma_locale

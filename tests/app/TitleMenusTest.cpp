@@ -414,7 +414,9 @@ TEST_F(TitleMenusTest, NewGameKeepsASaveItCannotReadWholeBeside)
         }
         save->LoadSlot(0); // as the game does at start
         if (c.loadLine)
+        {
             EXPECT_EQ(log.Count("Save file " + path + c.loadLine), 1);
+        }
         OstrelTitleMenu* title = new OstrelTitleMenu(true);
         Open(title);
         Accept("NewGame");

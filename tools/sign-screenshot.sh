@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/meadow-sign.png: the game under a virtual display, started
-# straight into the Meadow's entry room (QuickStart), the player turned to
-# the sign by the path (Left) and reading it with "Interact" (E): the
-# sign's first page typed out in the dialog box, a 4:3 picture inside
+# straight into the Meadow's entry room (QuickStart), the player walked up
+# to the sign by the path (Right) and reading it with "Interact" (E):
+# the sign's first page typed out in the dialog box, a 4:3 picture inside
 # coloured bars.
 # Needs xdotool (Debian package "xdotool") to press the keys.
 #   tools/sign-screenshot.sh [build folder]
@@ -15,8 +15,7 @@ printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgro
 # Each key is held for a moment, as a player presses it (a tap that starts
 # and ends between two frames is not seen).
 SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE=3 SCREENSHOT_INPUT="mousemove 100 100
-keydown Left
-keyup Left
+keydown Right sleep 0.3 keyup Right
 keydown e
 keyup e" \
   "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/meadow-sign.png" 5

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/world-room.png: the game under a virtual display, started
 # straight into the Meadow's entry room (QuickStart): the tiles of its three
-# layers, the water animating, the player standing on the floor by the sign,
+# layers, the water animating, the player standing on the floor by the left
+# wall, facing the ladder and the sign,
 # the heart on the platform and the coins over the ledge and the pool, a 4:3
 # picture inside coloured bars.
 #   tools/world-screenshot.sh [build folder]

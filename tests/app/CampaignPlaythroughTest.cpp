@@ -124,11 +124,11 @@ void CheckTitleAgainAndContinue()
         ASSERT_TRUE(data->SetDatum(ZHashedString(name), datum)) << name;
     }
     // A few steps into the room, so that where it stood tells.
-    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 0.5\n"));
+    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveRight 0.5\n"));
     run.StepToEnd();
     run.StepFor(0.5f);
     const ZVector3 stood = run.PlayerAt();
-    EXPECT_LT(stood.x, 70.0f);
+    EXPECT_GT(stood.x, 40.0f);
 
     // Continue, offered while the game holds the player: the title over the
     // running game (as the game's factory makes it for a return that keeps

@@ -54,7 +54,7 @@ void CheckDemoRoom(ScopedHome& home)
     u32 playerClass = 0;
     EXPECT_TRUE(player->IsA(*Player::StaticTypeId(&playerClass)));
     const ZVector3 at = player->GetComponent<ZSpatialComponent>()->Current.Position;
-    EXPECT_EQ(at.x, 84.0f);
+    EXPECT_EQ(at.x, 24.0f);
     EXPECT_NEAR(at.y, 176.0f, 0.05f);
 
     // The room is the world area of the game's frame, below the HUD strip.
@@ -73,11 +73,11 @@ void CheckDemoRoom(ScopedHome& home)
     for (int d : {0, 1, 5})
         EXPECT_TRUE(Near(room(128 + 2, 136 + d), sheetColour(24 + 2, d))) << std::hex << room(130, 136 + d)
                                                                            << " ledge " << d;
-    // The water: tile (22, 24) shows one of the animation's three cells
+    // The water: tile (14, 24) shows one of the animation's three cells
     // (0, 1), (1, 1), (2, 1).
     for (int d : {2, 5})
     {
-        const u32 seen = room(176 + d, 192 + d);
+        const u32 seen = room(112 + d, 192 + d);
         bool any = false;
         for (int frame = 0; frame < 3; ++frame)
             any = any || Near(seen, sheetColour(frame * 8 + d, 8 + d));
@@ -85,7 +85,7 @@ void CheckDemoRoom(ScopedHome& home)
     }
     // The player's head: its sheet's first key colour in the hero's
     // subpalette (the figure's 16 x 16 frame is centred on its position).
-    EXPECT_TRUE(Near(room(83, 170), SubpaletteColour("Hero"))) << std::hex << room(83, 170);
+    EXPECT_TRUE(Near(room(23, 170), SubpaletteColour("Hero"))) << std::hex << room(23, 170);
     // Open air shows the entry area's back colour.
     EXPECT_TRUE(Near(room(128, 40), 0x101828u)) << std::hex << room(128, 40);
 

@@ -9,7 +9,9 @@
 // the ladder, in the pool, a key held through the text) the figure begins
 // again whole and stands still at the entry; an inhabitant killed before is
 // gone and one struck before can still be killed; the HUD's bar shows no
-// inhabitant that is not there.
+// inhabitant that is not there. Right held from the entry for two seconds,
+// at the first start or through a death's text and the restart, kills no
+// one.
 #include <cmath>
 #include <string>
 
@@ -37,6 +39,9 @@ constexpr u32 kWalker = 0x24;
 constexpr u32 kWallWalker = 0x22;
 // The entry room's start point.
 constexpr u32 kEntryStart = 0x10;
+// On the entry room's floor between the pool (x 96 to 136) and the spike
+// pit (x 192 to 216).
+constexpr f32 kBeforeThePit = 160.0f;
 
 ZHealthComponent* Health(GameRun& run)
 {
@@ -54,15 +59,16 @@ bool GameOverShown(GameRun& run)
     return run.OpenDialog() == kGameOver;
 }
 
-// From the entry room's floor: right to the middle of the pit and down onto
-// its spikes, then on until the game-over text shows.
+// From the entry room's floor before the pit: right to the middle of the pit
+// and down onto its spikes, then on until the game-over text shows.
 bool DieOnTheSpikes(GameRun& run)
 {
     EXPECT_TRUE(run.InRoom(0, 0));
+    run.PutPlayer(ZVector3(kBeforeThePit, 176.0f, 0.0f));
     if (!run.StepUntil([&] { return OnGround(run); }, 120))
         return false;
     run.Set("MoveRight", 1.0f);
-    run.StepUntil([&] { return run.PlayerAt().x >= 106.0f; }, 240);
+    run.StepUntil([&] { return run.PlayerAt().x >= 204.0f; }, 240);
     run.Set("MoveRight", 0.0f);
     return run.StepUntil([&] { return GameOverShown(run); }, 300);
 }
@@ -284,10 +290,11 @@ bool WalkerWithTheKeyHeld(GameRun& run, const char** held)
     return DieByTheWalkerOn(run, 1.0f, held);
 }
 
-// Right held from the entry's floor into the pit, and on until the text
+// Right held from the floor before the pit into it, and on until the text
 // shows.
 bool SpikesAtARun(GameRun& run, const char**)
 {
+    run.PutPlayer(ZVector3(kBeforeThePit, 176.0f, 0.0f));
     if (!run.StepUntil([&] { return OnGround(run); }, 120))
         return false;
     run.Set("MoveRight", 1.0f);
@@ -326,10 +333,10 @@ bool OnTheLadder(GameRun& run, const char**)
     return climbing && KillHere(run);
 }
 
-// Killed standing in the entry room's pool (x 160 to 200).
+// Killed standing in the entry room's pool (x 96 to 136).
 bool InThePool(GameRun& run, const char**)
 {
-    run.PutPlayer(ZVector3(180.0f, 176.0f, 0.0f));
+    run.PutPlayer(ZVector3(116.0f, 176.0f, 0.0f));
     if (!run.StepUntil([&] { return OnGround(run); }, 120))
         return false;
     run.StepFor(0.3f);
@@ -426,6 +433,76 @@ TEST(GameOverTest, AfterEveryKindOfDeathTheFigureBeginsAgainWholeAndStandsStill)
     {
         SCOPED_TRACE(c.what);
         RunGameInChild([&c] { CheckBeginsAgainWhole(c); });
+    }
+}
+
+// ---- Right held from the entry ---------------------------------------------
+
+// Right held for two seconds of game time from the entry, as a newcomer's
+// first key: the journey goes on all the while. Once from New Game's start,
+// and once begun again after a death with Right held down through the
+// game-over text, its confirming and the restart.
+struct HeldRightCase
+{
+    const char* what;
+    bool afterADeath;
+};
+
+void CheckRightHeldFromTheEntry(const HeldRightCase& c)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StepUntil([&] { return OnGround(run); }, 120));
+    ZEntity* point = GameRun::FindByGuid(kEntryStart);
+    ASSERT_NE(point, nullptr);
+    const f32 startX = GameRun::PositionOf(point).x;
+    if (c.afterADeath)
+    {
+        ASSERT_TRUE(run.Set("MoveRight", 1.0f));
+        ASSERT_TRUE(KillHere(run));
+        run.StepFor(1.0f);
+        ASSERT_TRUE(run.Play("press Interact 0.1\n"));
+        ASSERT_TRUE(run.StepUntil(
+            [&] {
+                ZHealthComponent* health = Health(run);
+                return run.OpenDialog().empty() && run.InRoom(0, 0) && health && health->health == health->maxHealth &&
+                       std::fabs(run.PlayerAt().x - startX) < 16.0f;
+            },
+            60 * 3))
+            << "the journey did not begin again";
+    }
+    else
+    {
+        ASSERT_NEAR(run.PlayerAt().x, startX, 0.5f);
+        ASSERT_TRUE(run.Set("MoveRight", 1.0f));
+    }
+    for (int step = 0; step < 60 * 2; ++step)
+    {
+        run.Step();
+        ZHealthComponent* health = Health(run);
+        ASSERT_NE(health, nullptr);
+        ASSERT_GT(health->health, 0) << "killed " << (step + 1) / 60.0f << " s into the walk, at x "
+                                     << run.PlayerAt().x;
+        ASSERT_FALSE(GameOverShown(run));
+    }
+    if (!c.afterADeath)
+        EXPECT_GT(run.PlayerAt().x, startX + 60.0f) << "Right held did not walk the figure";
+    run.Set("MoveRight", 0.0f);
+    run.StepFor(1.0f);
+    EXPECT_FALSE(GameOverShown(run)) << "the walk ended the journey just after it";
+}
+
+TEST(GameOverTest, RightHeldFromTheEntryForTwoSecondsEndsNoJourney)
+{
+    const HeldRightCase cases[] = {
+        {"from New Game's start", false},
+        {"begun again after a death, Right held through the text", true},
+    };
+    for (const HeldRightCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] { CheckRightHeldFromTheEntry(c); });
     }
 }
 

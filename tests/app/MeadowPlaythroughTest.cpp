@@ -1,7 +1,8 @@
 // The Meadow played through by its press list (tests/app/presses/
 // meadow.presses), from New Game's start point in room (0, 0) to the door on
 // the shelf of room (1, 1) that leads to the overworld: the sign read and
-// closed, the heart and the coins picked up, a crouch, the scroll into room
+// closed, the heart and the coins picked up over the pool and on the ledge,
+// a crouch, the pit jumped, the scroll into room
 // (1, 0), the walker there jumped and beaten with the sword and its loot
 // picked up, the second sign read at the hole's edge, the drop into room
 // (1, 1), the crumbling bridge fallen under the figure, the jump up out of
@@ -70,14 +71,16 @@ void CheckMeadow()
     ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
     EXPECT_EQ(health->health, health->maxHealth);
 
-    // Over the pit, up onto the one-way ledge for a coin, crouched and down
-    // through it, over the pool for another.
+    // Over the pool for a coin, up onto the one-way ledge for another,
+    // crouched and down through it, over the pit.
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 1; }, 60 * 5));
-    EXPECT_LT(at().y, 136.0f);
+    EXPECT_GT(at().x, 96.0f) << "over the pool";
+    EXPECT_LT(at().x, 136.0f) << "over the pool";
+    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 2; }, 60 * 3));
+    EXPECT_LT(at().y, 136.0f) << "on the ledge";
     ASSERT_TRUE(run.StepUntil(
         [&] { return run.Player()->GetComponent<CrouchComponent>()->Crouching; }, 60 * 2));
-    ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 2; }, 60 * 3));
-    EXPECT_GT(at().x, 160.0f) << "over the pool";
+    ASSERT_TRUE(run.StepUntil([&] { return at().x > 216.0f && at().y < 180.0f; }, 60 * 3)) << "over the pit";
 
     // Into room (1, 0): the area scrolls, the room stays.
     ASSERT_TRUE(run.StepUntil([&] { return at().x > 300.0f; }, 60 * 4));

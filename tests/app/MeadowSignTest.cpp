@@ -1,6 +1,8 @@
 // The signs of the Meadow's entry room teach the controls by the keys
-// bound to them: the first names the key that climbs (the one bound to
-// "Enter") and the one that strikes ("Interact"); the one at the pool the
+// bound to them: the first, which a figure walking right from the start
+// meets before the pool and the spike pit, names the key that climbs (the
+// one bound to "Enter"), the one that jumps ("Jump") and the one that
+// strikes ("Interact"); the one at the pool the
 // key that jumps, and swims up when tapped again and again ("Jump"), the
 // one that goes through a door ("Enter") and the pause key. After the
 // player binds other keys on the controls' capture page, the signs name
@@ -12,6 +14,7 @@
 #include "GameRun.h"
 #include "../input/InputTestUtil.h"
 #include "components/ZDialogProviderComponent.h"
+#include "physics/TileTypes.h"
 #include "ui/ZMenuMgr.h"
 
 namespace
@@ -74,9 +77,26 @@ void SignsNameTheKeys()
     ASSERT_TRUE(run.Started());
     run.StepFor(0.5f);
 
+    // The first sign stands between the start and the first water or
+    // spikes on the floor to its right.
+    ZEntity* start = GameRun::FindByGuid(0x10);
+    ZEntity* firstSign = GameRun::FindByGuid(0x12);
+    ASSERT_TRUE(start && firstSign);
+    const f32 startX = GameRun::PositionOf(start).x;
+    f32 firstHazard = 256.0f;
+    for (i32 column = static_cast<i32>(startX / 8.0f); column < 32 && firstHazard == 256.0f; ++column)
+    {
+        const i32 type = run.game->Map.GetCollisionType(0, 0, column, 23);
+        const i32 below = run.game->Map.GetCollisionType(0, 0, column, 24);
+        if (type != PM_OTT_Solid || below == PM_OTT_Deadly)
+            firstHazard = static_cast<f32>(column * 8);
+    }
+    EXPECT_GT(GameRun::PositionOf(firstSign).x, startX) << "the first sign is behind the start";
+    EXPECT_LT(GameRun::PositionOf(firstSign).x + 8.0f, firstHazard) << "the first sign stands beyond the water or the spikes";
+
     // The default keys.
     std::vector<std::string> first = ReadSign(run, 0x12, "MeadowSign", 3);
-    EXPECT_TRUE(Holds(first, "\"Up climbs.\"")) << first[0];
+    EXPECT_TRUE(Holds(first, "\"Up climbs. Up jumps.\"")) << first[0];
     EXPECT_TRUE(Holds(first, "\"E swings your sword.\""));
     std::vector<std::string> pond = ReadSign(run, 0x16, "PondSign", 2, true);
     ASSERT_EQ(pond.size(), 2u);
@@ -92,7 +112,7 @@ void SignsNameTheKeys()
     Bind(run, "Jump", SDL_SCANCODE_J);
     Bind(run, "Enter", SDL_SCANCODE_K);
     first = ReadSign(run, 0x12, "MeadowSign", 3);
-    EXPECT_TRUE(Holds(first, "\"K climbs.\"")) << first[0];
+    EXPECT_TRUE(Holds(first, "\"K climbs. J jumps.\"")) << first[0];
     EXPECT_TRUE(Holds(first, "\"F swings your sword.\""));
     EXPECT_FALSE(Holds(first, "\"E swings"));
     pond = ReadSign(run, 0x16, "PondSign", 2, true);

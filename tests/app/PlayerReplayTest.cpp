@@ -1,9 +1,10 @@
 // The stick figure steered through the demo room by recorded input: the
 // game started headless as the program starts it, the "Gameplay" controls
 // registered, and the input replay putting the recorded values back step by
-// step. One route runs, jumps the pit, jumps onto the one-way ledge and
-// drops through it, climbs the ladder to the platform and comes down to the
-// old tower, which has no door; a second one walks into the spiked pit.
+// step. One route runs, jumps the pool, jumps onto the one-way ledge and
+// drops through it, climbs the ladder to the platform and comes down over
+// the pool and the pit to the old tower, which has no door; a second one
+// walks into the spiked pit.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -119,15 +120,16 @@ void CheckRoute(ScopedHome& home)
         EXPECT_NEAR(route.At().y, floorY, 0.05f);
     }
 
-    // Jump the pit, still running: the figure lands on the floor beyond it
-    // (columns 15 to 19).
+    // Jump the pool (x 96 to 136) in one full jump, still running: the
+    // figure lands on the floor beyond it (columns 17 to 23).
+    route.StepUntil([&] { return route.At().x >= 88.0f; }, 120);
     route.Record("Jump", 1.0f);
     route.Step();
-    route.Record("Jump", 0.0f);
     EXPECT_FALSE(route.OnGround());
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
+    route.Record("Jump", 0.0f);
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
-    EXPECT_GE(route.At().x, 120.0f);
+    EXPECT_GE(route.At().x, 136.0f);
     route.StepUntil([&] { return route.At().x >= 140.0f; }, 60);
     route.Record("MoveRight", 0.0f);
     route.Step();
@@ -146,10 +148,10 @@ void CheckRoute(ScopedHome& home)
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround() && route.At().y > 140.0f; }, 120));
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
 
-    // Back over the pit and on to the ladder (column 6).
+    // Back over the pool and on to the ladder (column 6).
     route.Record("MoveLeft", 1.0f);
-    route.StepUntil([&] { return route.At().x <= 124.0f; }, 120);
-    ASSERT_TRUE(route.Jump(false));
+    route.StepUntil([&] { return route.At().x <= 140.0f; }, 120);
+    ASSERT_TRUE(route.Jump(true));
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
     route.StepUntil([&] { return route.At().x <= 54.0f; }, 240);
     route.Record("MoveLeft", 0.0f);
@@ -178,16 +180,23 @@ void CheckRoute(ScopedHome& home)
     EXPECT_TRUE(climbed);
     EXPECT_NEAR(route.At().y, 88.0f, 0.05f);
 
-    // Off the platform to the right, over the pit and the pool to the tower.
+    // Off the platform's right end, straight down to the floor before the
+    // pool, then over the pool and the pit (x 192 to 216) to the tower.
     route.Record("MoveRight", 1.0f);
+    route.StepUntil([&] { return route.At().x >= 84.0f; }, 120);
+    route.Record("MoveRight", 0.0f);
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround() && route.At().y > floorY - 1.0f; }, 240));
-    route.StepUntil([&] { return route.At().x >= 90.0f; }, 120);
-    ASSERT_TRUE(route.Jump(false));
-    route.StepUntil([&] { return route.At().x >= 150.0f; }, 120);
+    EXPECT_LT(route.At().x, 93.0f) << "down in front of the pool";
+    route.Record("MoveRight", 1.0f);
+    route.StepUntil([&] { return route.At().x >= 88.0f; }, 120);
     ASSERT_TRUE(route.Jump(true));
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
-    EXPECT_GE(route.At().x, 200.0f);
-    route.StepUntil([&] { return route.At().x >= 218.0f; }, 120);
+    EXPECT_GE(route.At().x, 136.0f);
+    route.StepUntil([&] { return route.At().x >= 188.0f; }, 120);
+    ASSERT_TRUE(route.Jump(false));
+    EXPECT_NEAR(route.At().y, floorY, 0.05f);
+    EXPECT_GE(route.At().x, 216.0f);
+    route.StepUntil([&] { return route.At().x >= 236.0f; }, 120);
     route.Record("MoveRight", 0.0f);
     route.Step();
 
@@ -214,10 +223,12 @@ void CheckPit(ScopedHome& home)
     // The figure starts with its full health.
     ZHealthComponent* health = route.Player()->GetComponent<ZHealthComponent>();
     EXPECT_EQ(health->health, health->maxHealth);
-    // Walk to the middle of the pit and let go: straight down onto the
-    // spikes.
+    // From the floor between the pool and the pit, walk to the middle of the
+    // pit and let go: straight down onto the spikes.
+    route.run.PutPlayer(ZVector3(160.0f, 176.0f, 0.0f));
+    ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     route.Record("MoveRight", 1.0f);
-    route.StepUntil([&] { return route.At().x >= 106.0f; }, 240);
+    route.StepUntil([&] { return route.At().x >= 204.0f; }, 240);
     route.Record("MoveRight", 0.0f);
     for (int i = 0; i < 120; ++i)
         route.Step();
@@ -644,6 +655,9 @@ void CheckBlocks(ScopedHome& home)
     game->Map.CurrentRoomX = game->Map.CurrentRoomY = 0;
     const i32 area[4] = {0, 0, 1, 1};
     std::copy(area, area + 4, game->Map.AreaRooms);
+    // The room's own entities (none) in place of the entry room's, whose
+    // signs would stand in the sword's reach.
+    game->LoadRoomEntities(0, 0, true, false);
     ::Player* player = route.Player();
     ASSERT_NE(player, nullptr);
     auto put = [&](f32 x, f32 y = 184.0f) {

@@ -51,9 +51,9 @@ void CheckDemoRoomPlaythrough()
     EXPECT_FALSE(GameRun::SaveWritten());
     run.ExpectRoomPicture("the start");
 
-    // The sign by the start point: turned to and read with "Interact", its
-    // pages turned the same way until it closes.
-    ASSERT_TRUE(run.Play("group Gameplay\npress MoveLeft 0.02\n+0.3 press Interact\n"));
+    // The sign ahead of the start point: walked up to and read with
+    // "Interact", its pages turned the same way until it closes.
+    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveRight 0.3\n0.6 press Interact\n"));
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "MeadowSign"; }, 60));
     run.StepToEnd();
     ASSERT_TRUE(run.Play("group Gameplay\n2 press Interact\n+2 press Interact\n+2 press Interact\n"));
@@ -68,7 +68,7 @@ void CheckDemoRoomPlaythrough()
     run.StepToEnd();
     run.StepFor(0.2f);
 
-    // Over the pit and the pool to the tower's wall, where "Enter" does
+    // Over the pool and the pit to the tower's wall, where "Enter" does
     // nothing: still in the room, on the floor.
     const ZVector3 at = run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
     EXPECT_GE(at.x, 200.0f);

@@ -487,7 +487,9 @@ void CheckRightHeldFromTheEntry(const HeldRightCase& c)
         ASSERT_FALSE(GameOverShown(run));
     }
     if (!c.afterADeath)
+    {
         EXPECT_GT(run.PlayerAt().x, startX + 60.0f) << "Right held did not walk the figure";
+    }
     run.Set("MoveRight", 0.0f);
     run.StepFor(1.0f);
     EXPECT_FALSE(GameOverShown(run)) << "the walk ended the journey just after it";

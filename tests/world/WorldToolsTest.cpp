@@ -493,8 +493,8 @@ TEST_F(WorldToolsTest, DemoMapRoundTrip)
         u8 type;
     } places[] = {
         {0, 10, PM_OTT_Solid},  {3, 23, PM_OTT_Solid},  {6, 15, PM_OTT_Ladder},   {6, 12, PM_OTT_Ladder},
-        {4, 12, PM_OTT_Solid},  {18, 17, PM_OTT_Ledge}, {13, 24, PM_OTT_Deadly},  {13, 23, PM_OTT_None},
-        {21, 23, PM_OTT_Water}, {13, 25, PM_OTT_VKill}, {27, 21, PM_OTT_None},    {31, 20, PM_OTT_None},
+        {4, 12, PM_OTT_Solid},  {18, 17, PM_OTT_Ledge}, {25, 24, PM_OTT_Deadly},  {25, 23, PM_OTT_None},
+        {13, 23, PM_OTT_Water}, {25, 25, PM_OTT_VKill}, {27, 21, PM_OTT_None},    {31, 20, PM_OTT_None},
         {31, 18, PM_OTT_Solid}, {32, 20, PM_OTT_None},
     };
     for (const auto& p : places)
@@ -504,8 +504,8 @@ TEST_F(WorldToolsTest, DemoMapRoundTrip)
     // The old tower's brick wall behind, on layer 0.
     EXPECT_EQ(start.Tile(0, 27, 21).Column, 7);
     EXPECT_EQ(start.Tile(0, 27, 21).Row, 1);
-    EXPECT_EQ(start.Tile(1, 21, 23).Source, static_cast<i32>(kTileFromAnimation));
-    EXPECT_EQ(start.Tile(1, 13, 25).Source, static_cast<i32>(kTileFromCustomTile));
+    EXPECT_EQ(start.Tile(1, 13, 23).Source, static_cast<i32>(kTileFromAnimation));
+    EXPECT_EQ(start.Tile(1, 25, 25).Source, static_cast<i32>(kTileFromCustomTile));
 }
 
 // The build packs the demo into Ostrel.zpk; the campaign definition names
@@ -567,6 +567,6 @@ TEST_F(WorldToolsTest, DemoPackageHoldsTheCampaign)
     map.ReadMapFile(value(mapDef, "Src").c_str());
     EXPECT_TRUE(map.HasRoom(0, 0));
     EXPECT_EQ(map.GetCollisionType(0, 0, 6, 15), PM_OTT_Ladder);
-    EXPECT_EQ(map.GetCollisionType(0, 0, 20, 24), PM_OTT_Water);
+    EXPECT_EQ(map.GetCollisionType(0, 0, 12, 24), PM_OTT_Water);
     EXPECT_TRUE(s_errors.empty());
 }

@@ -873,31 +873,20 @@ ZString ZConfigVars::BuildFileText()
     return ZString(text.c_str());
 }
 
-// OnIniValue, answering also in replaced what SetText does.
-static bool SetIniValue(const char* section, const char* key, const char* value, bool& replaced)
+// Per-value callback of the INI text parser used by Load: a null section is
+// the top level.
+static void ApplyIniValue(const char* section, const char* key, const char* value, void* context)
 {
-    replaced = false;
     // A name holding bytes no text holds (a damaged file's) names no
     // setting, and its section is not added: the file written next would
     // be damaged by it.
     if ((section && !IsText(section)) || (key && !IsText(key)))
-        return false;
+        return;
     const ZHashedString sectionId = section ? ZHashedString(section) : ZHashedString();
-    return SetText(value, sectionId, ZHashedString(key ? key : ""), replaced);
-}
-
-bool ZConfigVars::OnIniValue(const char* section, const char* key, const char* value, void* context)
-{
+    const ZHashedString nameId(key ? key : "");
     bool replaced = false;
-    return SetIniValue(section, key, value, replaced);
-}
-
-static void ApplyIniValue(const char* section, const char* key, const char* value, void* context)
-{
-    bool replaced = false;
-    if (SetIniValue(section, key, value, replaced))
-        s_loadedVars.Add({section ? ZHashedString(section).GetValue() : ZHashedString().GetValue(),
-                          ZHashedString(key ? key : "").GetValue(), replaced});
+    if (SetText(value, sectionId, nameId, replaced))
+        s_loadedVars.Add({sectionId.GetValue(), nameId.GetValue(), replaced});
 }
 
 // Why the bytes are no text the INI reading can read, or null. A file

@@ -216,12 +216,6 @@ public:
     // The text Save writes.
     static ZString BuildFileText();
 
-    // Per-value callback of the INI text parser used by Load: a null
-    // section is the top level. Answers SetFromText's result; a section or
-    // name holding control bytes (a damaged file's) names nothing and adds
-    // no section.
-    static bool OnIniValue(const char* section, const char* key, const char* value, void* context);
-
     static u32 GetSectionCount();
     static ZConfigSection* GetSection(u32 index);
 

@@ -2,23 +2,25 @@
 """One run of tools/busy-machine.sh: ctest beside busy processes, or with its
 tests held still again and again, and nothing of it left running afterwards.
 
-    busy-machine-run.py STOP_PIPE MODE BUSY LOG -- CTEST_ARGUMENTS...
+    busy-machine-run.py MODE BUSY LOG -- CTEST_ARGUMENTS... <STOP_PIPE
 
 MODE is load (BUSY busy processes beside ctest) or hold (ctest and its
-tests stopped for 40 ms, let go for 10 to 50 ms, on and on). STOP_PIPE is a
-named pipe that the caller holds open for writing and no one else does: the
-run ends when ctest ends, on SIGTERM, SIGHUP or SIGINT, and when the pipe is
-closed or written to, which the caller's end does however it ends (SIGKILL
-too). It runs in a session of its own, so a signal to the caller's process
-group (a closed terminal, a time-out that ends a job's group) reaches only
-the caller; this process sees the pipe close and ends the rest.
+tests stopped for 40 ms, let go for 10 to 50 ms, on and on). The standard
+input is the read end of a pipe whose write end the caller holds and no one
+else does, opened before this process started: the run ends when ctest
+ends, on SIGTERM, SIGHUP or SIGINT, and when the pipe is closed or written
+to, which the caller's end does however it ends (SIGKILL too). Should that
+have happened before this process got going, it starts nothing. It runs in
+a session of its own, so a signal to the caller's process group (a closed
+terminal, a time-out that ends a job's group) reaches only the caller; this
+process sees the pipe close and ends the rest.
 
 ctest runs in a process group of its own and is not reaped until that group
 has been ended: its number cannot be handed to another process meanwhile, so
 every signal sent to the group reaches only ctest and what ctest started.
 The busy processes are children of this one that the kernel ends when it
-ends, even by SIGKILL. Exit status: ctest's, or 128 + the signal that
-stopped the run.
+ends, even by SIGKILL. Exit status: ctest's, 128 + the signal that stopped
+the run, or 129 (a hang-up's) when the caller was gone before it began.
 """
 
 import ctypes
@@ -54,18 +56,18 @@ def busy_loop(parent):
 
 
 def main():
-    if len(sys.argv) < 6 or sys.argv[5] != "--" or sys.argv[2] not in ("load", "hold") \
-            or not sys.argv[3].isdigit():
+    if len(sys.argv) < 5 or sys.argv[4] != "--" or sys.argv[1] not in ("load", "hold") \
+            or not sys.argv[2].isdigit():
         print(__doc__, file=sys.stderr)
         return 2
-    stop_pipe, mode, busy_count, log = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-    ctest_args = sys.argv[6:]
+    mode, busy_count, log = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    ctest_args = sys.argv[5:]
+    caller = sys.stdin.fileno()
 
     try:
         os.setsid()
     except OSError:
-        pass  # already a session leader
-    caller = os.open(stop_pipe, os.O_RDONLY | os.O_NONBLOCK)
+        pass  # already a process-group leader: out of the caller's group all the same
     stop = []
 
     def on_signal(signum, _frame):
@@ -74,6 +76,13 @@ def main():
     for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         signal.signal(s, on_signal)
 
+    def caller_gone(timeout):
+        # Readable: written to, or closed by its last writer.
+        ready, _, _ = select.select([caller], [], [], timeout)
+        return bool(ready)
+
+    if caller_gone(0):
+        return 128 + signal.SIGHUP
     busy = []
     if mode == "load":
         me = os.getpid()
@@ -95,11 +104,6 @@ def main():
         # is unreaped.
         info = os.waitid(os.P_PID, group, os.WEXITED | os.WNOHANG | os.WNOWAIT)
         return info is not None
-
-    def caller_gone(timeout):
-        # Readable: written to, or closed by its last writer.
-        ready, _, _ = select.select([caller], [], [], timeout)
-        return bool(ready)
 
     def send(sig):
         try:

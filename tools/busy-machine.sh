@@ -59,18 +59,20 @@ runner="$(cd "$(dirname "$0")" && pwd)/busy-machine-run.py"
 
 # Each run is one busy-machine-run.py: it starts ctest in a process group of
 # its own with the busy processes or the holder, and ends all of it when
-# ctest ends or when this script closes its stop pipe, as it does on a
-# signal and as its end does, however it ends (SIGKILL too). The runner is
-# told through the pipe, never by its pid, which may no longer be its own.
+# ctest ends or when this script's end of the stop pipe closes, as it does on
+# a signal and at this script's end, however it ends (SIGKILL too). The
+# runner is told through the pipe, never by its pid, which may no longer be
+# its own. It is given the read end as its standard input, opened before it
+# starts, so a kill at any instant of its start still reaches it; the pipe
+# has no name, so no end of the script leaves one behind. (The pipe of <(:)
+# is opened afresh through /proc: fd 3 the write end, fd 4 the read end.)
 logs=$(mktemp -d "${TMPDIR:-/tmp}/busy-machine.XXXXXX")
-stop_pipe="$logs/stop"
-mkfifo "$stop_pipe"
-exec 3<>"$stop_pipe"
-runner_pid=
+exec 5<> <(:)
+exec 3>"/proc/self/fd/5" 4<"/proc/self/fd/5" 5<&-
 on_signal()
 {
     exec 3>&-
-    [ -n "$runner_pid" ] && wait "$runner_pid" 2>/dev/null
+    wait # for the runner, which ends its run on the closed pipe
     exit "$1"
 }
 trap 'on_signal 130' INT
@@ -83,12 +85,8 @@ run_once()
     local args=(--test-dir "$build" --output-on-failure -j "$jobs")
     [ -n "$regex" ] && args+=(-R "$regex")
     args+=("${ctest_args[@]}")
-    python3 "$runner" "$stop_pipe" "$mode" $((3 * cores)) "$log" -- "${args[@]}" 3>&- &
-    runner_pid=$!
-    wait "$runner_pid"
-    local status=$?
-    runner_pid=
-    return $status
+    python3 "$runner" "$mode" $((3 * cores)) "$log" -- "${args[@]}" <&4 3>&- 4<&- &
+    wait $!
 }
 
 failed=0
@@ -116,5 +114,4 @@ done
 echo
 echo "busy-machine: summary"
 printf '  %s\n' "${summary[@]}"
-rm -f "$stop_pipe"
 exit $failed

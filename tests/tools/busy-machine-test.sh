@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # tools/busy-machine.sh leaves nothing running, whatever stops it: a signal
 # to it (TERM, HUP, KILL), SIGKILL to its whole process group (a time-out's
-# way), or the end of its run with a test that left a child behind. Every
-# process the run starts has the scratch folder in its command line, so
-# what is left of a run is what `pgrep -f` finds of it.
+# way), a signal as a run is starting, or the end of its run with a test that
+# left a child behind; nor does it leave a named pipe. Every process the run
+# starts has the scratch folder in its command line, so what is left of a
+# run is what `pgrep -f` finds of it.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,17 +14,46 @@ trap 'pkill -KILL -f "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 # One core of the machine: the load run's busy processes (3 a core) take
 # that one alone, not every core of a machine running other tests.
-cpu=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+cpu=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/status)
 
-# A test program named by the scratch folder: it starts a child of its own
-# and sleeps with it.
+# A test program named by the scratch folder: each sleeping test starts a
+# child of its own, marks that it runs (ran-N) and sleeps with its child, for
+# an hour: no wait of this test lasts that long, however busy the machine.
 cp "$(command -v sleep)" "$scratch/test-sleep"
 mkdir "$scratch/build"
-cat >"$scratch/build/CTestTestfile.cmake" <<EOT
-add_test(sleeps_1 "/bin/sh" "-c" "$scratch/test-sleep 300 & $scratch/test-sleep 300")
-add_test(sleeps_2 "/bin/sh" "-c" "$scratch/test-sleep 300 & $scratch/test-sleep 300")
-add_test(leaves_a_child "/bin/sh" "-c" "$scratch/test-sleep 301 >/dev/null 2>&1 & exit 0")
+sleeping_tests()
+{
+    rm -f "$scratch"/ran-*
+    cat >"$scratch/build/CTestTestfile.cmake" <<EOT
+add_test(sleeps_1 "/bin/sh" "-c" "$scratch/test-sleep 3600 & : >$scratch/ran-1; $scratch/test-sleep 3600")
+add_test(sleeps_2 "/bin/sh" "-c" "$scratch/test-sleep 3600 & : >$scratch/ran-2; $scratch/test-sleep 3600")
+add_test(leaves_a_child "/bin/sh" "-c" "$scratch/test-sleep 3601 >/dev/null 2>&1 & exit 0")
 EOT
+}
+quick_test()
+{
+    cat >"$scratch/build/CTestTestfile.cmake" <<EOT
+add_test(leaves_a_child "/bin/sh" "-c" "$scratch/test-sleep 3601 >/dev/null 2>&1 & exit 0")
+EOT
+}
+
+# A python3 first on the PATH that marks each run's runner as started
+# (started-N: the Nth python3 started) and holds it there while the file
+# hold-N is there. It runs the interpreter that python3 names straight
+# away, not through a version manager's launcher on each run.
+python=$(python3 -c 'import sys; print(sys.executable)')
+mkdir "$scratch/bin"
+cat >"$scratch/bin/python3" <<EOT
+#!/bin/sh
+n=1
+while [ -e "$scratch/started-\$n" ]; do n=\$((n + 1)); done
+: >"$scratch/started-\$n"
+i=0
+while [ -e "$scratch/hold-\$n" ] && [ \$i -lt 600 ]; do sleep 0.1; i=\$((i + 1)); done
+exec "$python" "\$@"
+EOT
+chmod +x "$scratch/bin/python3"
+export PATH="$scratch/bin:$PATH"
 
 failures=0
 fail()
@@ -48,12 +78,28 @@ left()
     pgrep -f "$scratch" | grep -vx "$$" || true
 }
 
+# Fails the case when anything of the run is still running (and ends it) or
+# a named pipe of it is left.
+check_left()
+{
+    if ! poll '[ -z "$(left)" ]'; then
+        fail "$1: still running after the script ended:"
+        ps -o pid=,stat=,args= -p "$(left | paste -sd,)"
+        pkill -KILL -f "$scratch"
+        poll '[ -z "$(left)" ]'
+    fi
+    local pipes
+    pipes=$(find "$scratch" -type p -print -delete)
+    [ -z "$pipes" ] || fail "$1: named pipes left behind: $pipes"
+}
+
 # case: mode, how it is stopped
 for stop in TERM HUP KILL group-KILL; do
     for mode in load hold; do
+        sleeping_tests
         setsid taskset -c "$cpu" bash "$script" --only "$mode" -j 3 "$scratch/build" >"$scratch/out" 2>&1 &
         pid=$!
-        if ! poll '[ "$(pgrep -fc "$scratch/test-sleep 300")" -ge 4 ]'; then
+        if ! poll '[ -e "$scratch/ran-1" ] && [ -e "$scratch/ran-2" ]'; then
             fail "$mode/$stop: the tests never ran: $(cat "$scratch/out")"
         fi
         case $stop in
@@ -61,28 +107,40 @@ for stop in TERM HUP KILL group-KILL; do
         *) kill "-$stop" "$pid" ;;
         esac
         wait "$pid" 2>/dev/null
-        if ! poll '[ -z "$(left)" ]'; then
-            fail "$mode/$stop: still running after the script was stopped:"
-            ps -o pid=,stat=,args= -p "$(left | paste -sd,)"
-            pkill -KILL -f "$scratch"
-            poll '[ -z "$(left)" ]'
-        fi
+        check_left "$mode/$stop"
     done
 done
 
 # A run that ends by itself ends what its tests left behind, and reports.
-cat >"$scratch/build/CTestTestfile.cmake" <<EOT
-add_test(leaves_a_child "/bin/sh" "-c" "$scratch/test-sleep 301 >/dev/null 2>&1 & exit 0")
-EOT
+quick_test
 for mode in load hold; do
     taskset -c "$cpu" bash "$script" --only "$mode" "$scratch/build" >"$scratch/out" 2>&1
     status=$?
     [ $status -eq 0 ] || fail "$mode/end: exit status $status: $(cat "$scratch/out")"
     grep -q "$mode run 1: PASS" "$scratch/out" || fail "$mode/end: no PASS line: $(cat "$scratch/out")"
-    if ! poll '[ -z "$(left)" ]'; then
-        fail "$mode/end: the test's child is still running"
-        pkill -KILL -f "$scratch"
+    check_left "$mode/end"
+done
+
+# case: which run is starting (of --times 2, the first ending by itself),
+# the signal to the script alone while its runner is held at its start.
+# Once let go, the runner must end with the script: by then the tests are
+# ones that would sleep for minutes.
+for item in 1/KILL 1/TERM 2/KILL; do
+    run=${item%/*} stop=${item#*/}
+    rm -f "$scratch"/started-*
+    touch "$scratch/hold-$run"
+    quick_test
+    setsid taskset -c "$cpu" \
+        bash "$script" --only hold --times 2 -j 3 "$scratch/build" >"$scratch/out" 2>&1 &
+    pid=$!
+    if ! poll '[ -e "$scratch/started-$run" ]'; then
+        fail "start of run $item: the run never started: $(cat "$scratch/out")"
     fi
+    sleeping_tests
+    kill "-$stop" "$pid"
+    rm -f "$scratch/hold-$run"
+    check_left "start of run $item"
+    wait "$pid" 2>/dev/null
 done
 
 if [ $failures -ne 0 ]; then

@@ -1,7 +1,8 @@
 // The game's settings read from Config.ini bytes: every value is converted
-// by its setting's type, kept in its range (or 0 where 0 is off) and handed to the setting's
-// change callback. After any bytes every setting with a range lies inside
-// it and every number is finite; the file the game then writes reads back
+// by its setting's type, kept in its range (or 0 where 0 is off) and
+// handed to the setting's change callback. After any bytes every setting
+// with a range lies inside it (each of a colour's four numbers within 0 to
+// 1) and every number is finite; the file the game then writes reads back
 // to the same file, without a line about any value.
 #include <cmath>
 #include <cstdint>
@@ -51,7 +52,8 @@ void Write(const std::string& path, const char* bytes, size_t size)
     std::fclose(file);
 }
 
-// Every setting with a range inside it (or 0 where 0 is off), every number finite.
+// Every setting with a range inside it (or 0 where 0 is off; a colour's
+// four numbers each inside theirs), every number finite.
 void CheckValues()
 {
     for (u32 s = 0; s < ZConfigVars::GetSectionCount(); ++s)
@@ -73,7 +75,8 @@ void CheckValues()
                 std::abort();
             else if (var.type == kConfigVarColor)
                 for (u32 i = 0; i < 4; ++i)
-                    if (!std::isfinite(value.GetColor(i)))
+                    if (!std::isfinite(value.GetColor(i)) || value.GetColor(i) < var.minimum.GetColor(i) ||
+                        value.GetColor(i) > var.maximum.GetColor(i))
                         std::abort();
         }
 }

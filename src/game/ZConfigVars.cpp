@@ -324,6 +324,13 @@ static void Register(ZHashedString section, ZHashedString name, i32 type, void* 
     var.member = member;
     var.defaultValue = defaultValue;
     var.onChanged = onChanged;
+    if (type == kConfigVarColor)
+    {
+        // Red, green, blue and alpha each from 0 to 1: the picture's range.
+        var.hasRange = true;
+        var.minimum = ZConfigValue::FromColor(0.0f, 0.0f, 0.0f, 0.0f);
+        var.maximum = ZConfigValue::FromColor(1.0f, 1.0f, 1.0f, 1.0f);
+    }
     s->vars.Add(var);
     var.StoreDefault();
     if (onChanged)
@@ -602,12 +609,27 @@ static void LogNotAValue(const ZConfigVar& var, ZHashedString section, const cha
     LogSettingLine(line);
 }
 
+// The file keeps six decimals: an end written there reads back a little
+// beyond itself. Such a value is that end (true, the value set to it).
+static bool NearMissOfEnd(f32& value, const f32* ends, u32 count)
+{
+    for (u32 i = 0; i < count; ++i)
+        if (std::fabs(value - ends[i]) <= 0.000001f + std::fabs(ends[i]) * FLT_EPSILON)
+        {
+            value = ends[i];
+            return true;
+        }
+    return false;
+}
+
 // Moves a number the text put outside the record's range to the nearer
 // end (or to the default, when the record is marked so and its default lies
 // inside; to 0, "off", for a number below 0 when 0 is the record's off),
-// with one log line. A record without a range, or whose minimum is not
-// below its maximum (a menu control marks one it binds to), is left alone.
-// True when the value was moved (a near miss of an end is no move).
+// with one log line; a colour's four numbers each to the nearer end of
+// their range, with one line for the colour. A record without a range, or
+// whose minimum is not below its maximum (a menu control marks one it
+// binds to), is left alone. True when the value was moved (a near miss of
+// an end is no move).
 static bool KeepInRange(const ZConfigVar& var, ZHashedString section, const char* text)
 {
     if (!var.hasRange || !var.member)
@@ -620,15 +642,9 @@ static bool KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         f32& value = *static_cast<f32*>(var.member);
         if (!(lo < hi) || (value >= lo && value <= hi) || (var.zeroIsOff && value == 0.0f))
             return false;
-        // The file keeps six decimals: an end written there reads back a
-        // little beyond itself. Such a value is that end, without a line.
         const f32 ends[3] = {lo, hi, 0.0f};
-        for (u32 i = 0; i < (var.zeroIsOff ? 3u : 2u); ++i)
-            if (std::fabs(value - ends[i]) <= 0.000001f + std::fabs(ends[i]) * FLT_EPSILON)
-            {
-                value = ends[i];
-                return false;
-            }
+        if (NearMissOfEnd(value, ends, var.zeroIsOff ? 3u : 2u))
+            return false;
         const f32 fallback = var.defaultValue.GetFloat();
         if (var.zeroIsOff && value < 0.0f)
             value = 0.0f;
@@ -650,6 +666,30 @@ static bool KeepInRange(const ZConfigVar& var, ZHashedString section, const char
         else
             value = var.outsideTakesDefault && fallback >= lo && fallback <= hi ? fallback : (value < lo ? lo : hi);
         AppendFormat(range, "%s%d to %d: %d", var.zeroIsOff ? "0 or " : "", lo, hi, value);
+    }
+    else if (var.type == kConfigVarColor)
+    {
+        f32* colour = static_cast<f32*>(var.member);
+        bool moved = false;
+        for (u32 i = 0; i < 4; ++i)
+        {
+            const f32 lo = var.minimum.GetColor(i);
+            const f32 hi = var.maximum.GetColor(i);
+            f32& value = colour[i];
+            if (!(lo < hi) || (value >= lo && value <= hi))
+                continue;
+            const f32 ends[2] = {lo, hi};
+            if (NearMissOfEnd(value, ends, 2))
+                continue;
+            value = value < lo ? lo : hi;
+            moved = true;
+        }
+        if (!moved)
+            return false;
+        AppendFormat(range, "%g to %g for each of red, green, blue and alpha: %g, %g, %g, %g",
+                     static_cast<f64>(var.minimum.GetColor(0)), static_cast<f64>(var.maximum.GetColor(0)),
+                     static_cast<f64>(colour[0]), static_cast<f64>(colour[1]), static_cast<f64>(colour[2]),
+                     static_cast<f64>(colour[3]));
     }
     else
     {

@@ -24,8 +24,11 @@
 // outside the variable's range, when it has one (a minimum below its
 // maximum), is moved to the nearer end (or takes the default, for a
 // variable marked so; a variable whose 0 means "off" keeps 0 and takes 0
-// for a number below it), with one log line; a float that misses an end only
-// by the six decimals the file keeps is that end, without a line. Either
+// for a number below it), with one log line; every colour has a range,
+// red, green, blue and alpha each from 0 to 1, and each of its numbers
+// outside is moved on its own, with one line for the colour; a float (or
+// a colour's number) that misses an end only by the six decimals the file
+// keeps is that end, without a line. Either
 // happens before the callback runs. Nothing is rounded to the step, and
 // defaults are stored as they are. A callback runs at registration and
 // after every change the registry makes. Main thread only.
@@ -135,7 +138,8 @@ public:
                              ZConfigChangedFn onChanged = nullptr);
     static void RegisterHashedString(ZHashedString section, ZHashedString name, u32* member, u32 defaultId,
                                      ZConfigChangedFn onChanged = nullptr);
-    // member points at four consecutive f32; colours have no callback.
+    // member points at four consecutive f32, each kept within 0 to 1 when
+    // set from text; colours have no callback.
     static void RegisterColor(ZHashedString section, ZHashedString name, f32* member, f32 r, f32 g, f32 b,
                               f32 a);
 

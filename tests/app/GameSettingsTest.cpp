@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../display/DisplayTestUtil.h"
@@ -148,8 +149,19 @@ TEST_F(GameSettingsTest, DefaultsStepsAndRanges)
             EXPECT_FLOAT_EQ(var->maximum.GetFloat(), c.maximum);
         }
     }
-    for (const char* name : {"PersColor", "ForceCameraEffects"})
-        EXPECT_FALSE(ZConfigVars::FindOrAddVar(ZHashedString("CRT"), ZHashedString(name))->hasRange) << name;
+    EXPECT_FALSE(ZConfigVars::FindOrAddVar(ZHashedString("CRT"), ZHashedString("ForceCameraEffects"))->hasRange);
+    // The colours: red, green, blue and alpha each from 0 to 1.
+    for (const auto& [section, name] : {std::pair{"CRT", "PersColor"}, {"Video", "BackgroundColor"}})
+    {
+        const ZConfigVar* colour = ZConfigVars::FindOrAddVar(ZHashedString(section), ZHashedString(name));
+        ASSERT_EQ(colour->type, kConfigVarColor) << name;
+        EXPECT_TRUE(colour->hasRange) << name;
+        for (u32 i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(colour->minimum.GetColor(i), 0.0f) << name << " " << i;
+            EXPECT_EQ(colour->maximum.GetColor(i), 1.0f) << name << " " << i;
+        }
+    }
     EXPECT_FALSE(ZConfigVars::FindOrAddVar(ZHashedString("Video"), ZHashedString("CRTSim"))->hasRange);
     EXPECT_FALSE(ZConfigVars::FindOrAddVar(ZHashedString(), ZHashedString("ShowInteractPrompts"))->hasRange);
     EXPECT_TRUE(game->CRTSim && game->ShowBorder && game->Reverb && game->ShowInteractPrompts);
@@ -508,8 +520,8 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
 }
 
 // Settings typed at the console outside their range are kept at its nearer
-// end, so the camera stays in front of the glass at a finite distance and
-// the television's picture has a size.
+// end, so the camera stays in front of the glass at a finite distance, the
+// television's picture has a size and no colour floods it.
 TEST_F(GameSettingsTest, SettingsTypedOutsideTheirRangeKeepThePictureOnTheGlass)
 {
     game->RegisterConsoleCommands();
@@ -525,6 +537,9 @@ TEST_F(GameSettingsTest, SettingsTypedOutsideTheirRangeKeepThePictureOnTheGlass)
         {"set CRT FilmicFOV 0", &game->FilmicFOV, 0.05f},
         {"set CRT PixelAspectRatio 0", &game->PixelAspectRatio, 0.5f},
         {"set CRT Overscan 0", &game->Overscan, 0.8f},
+        {"set CRT PersColor 3.4e38,0,0,1", &game->PersColor[0], 1.0f},
+        {"set Video BackgroundColor -1,0,0,1", &game->BackgroundColor[0], 0.0f},
+        {"set Video BackgroundColor 1,2,3,4", &game->BackgroundColor[3], 1.0f},
     };
     for (const auto& c : cases)
     {

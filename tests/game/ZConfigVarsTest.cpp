@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/LogCapture.h"
@@ -154,53 +155,77 @@ TEST_F(ConfigVarsTest, SetFromTextConvertsByType)
 
 // A colour is four numbers separated by commas, each written whole as any
 // number setting's; anything else gives the default (0, 0, 0, 1) and one
-// line naming the setting. Each text is read as a person would leave it in
-// the file (after a comment, without a final line break) and typed with
-// "set".
+// line naming the setting. Each of the four lies within 0 to 1: one
+// outside is moved to the nearer end, the others kept, with one line for
+// the colour; one that misses an end by the file's six decimals is that
+// end, quietly. Each text is read as a person would leave it in the file
+// (after a comment, without a final line break) and typed with "set".
 TEST_F(ConfigVarsTest, ColourIsFourNumbersEachWrittenWhole)
 {
     RegisterAll();
+    enum Read
+    {
+        kColour,     // the colour written
+        kMoved,      // the colour written, moved into its range
+        kNotAColour, // the default
+    };
     const struct
     {
         const char* text;
         f32 r, g, b, a;
-        bool isColour;
+        Read read;
     } cases[] = {
-        {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f, true},
-        {"1.000000, 0.950000, 0.900000, 0.000000", 1.0f, 0.95f, 0.9f, 0.0f, true}, // as the file writes it
-        {"1.000000,0.000000,0.000000,1.000000", 1.0f, 0.0f, 0.0f, 1.0f, true},     // as the listing shows it
-        {" 1, 2, 3, 4 ", 1, 2, 3, 4, true},
-        {"0.5 ,0.25 , -1,2.5e-1", 0.5f, 0.25f, -1.0f, 0.25f, true},
-        {"1e-40, 1, 1, 1", 0, 1, 1, 1, true}, // nearer 0 than the file's six decimals
-        {"12abc", 0, 0, 0, 1, false},
-        {"0x10", 0, 0, 0, 1, false},
-        {"16", 0, 0, 0, 1, false},
-        {"1e40", 0, 0, 0, 1, false},
-        {"0.5, 0.25", 0, 0, 0, 1, false},
-        {"1, 2, 3", 0, 0, 0, 1, false},
-        {"1, 2, 3, 4,", 0, 0, 0, 1, false},
-        {"1, 2, 3, 4, 5", 0, 0, 0, 1, false},
-        {"1,,3,4", 0, 0, 0, 1, false},
-        {"1; 2; 3; 4", 0, 0, 0, 1, false},
-        {"1 2 3 4", 0, 0, 0, 1, false},
-        {"1,5, 0, 0, 1", 0, 0, 0, 1, false},
-        {"0x10, 0, 0, 1", 0, 0, 0, 1, false},
-        {"1, 0, 0, 1abc", 0, 0, 0, 1, false},
-        {"1, 0, 0, 1 ; red", 0, 0, 0, 1, false}, // no comment after a value, as for every number
-        {"1e40, 0, 0, 1", 0, 0, 0, 1, false},
-        {"nan, 1, 1, 1", 0, 0, 0, 1, false},
-        {"1, inf, 1, 1", 0, 0, 0, 1, false},
-        {"nothing", 0, 0, 0, 1, false},
-        {"", 0, 0, 0, 1, false},
+        {"0.1,0.2,0.3,0.4", 0.1f, 0.2f, 0.3f, 0.4f, kColour},
+        {"1.000000, 0.950000, 0.900000, 0.000000", 1.0f, 0.95f, 0.9f, 0.0f, kColour}, // as the file writes it
+        {"1.000000,0.000000,0.000000,1.000000", 1.0f, 0.0f, 0.0f, 1.0f, kColour},     // as the listing shows it
+        {" 1, 2, 3, 4 ", 1, 1, 1, 1, kMoved},
+        {"0.5 ,0.25 , -1,2.5e-1", 0.5f, 0.25f, 0, 0.25f, kMoved},
+        {"1e-40, 1, 1, 1", 0, 1, 1, 1, kColour}, // nearer 0 than the file's six decimals
+        {"-1,0,0,1", 0, 0, 0, 1, kMoved},
+        {"1,2,3,4", 1, 1, 1, 1, kMoved},
+        {"3.4e38,0,0,1", 1, 0, 0, 1, kMoved},
+        {"-3.4e38, 0.5, 1.5, -0.25", 0, 0.5f, 1, 0, kMoved},
+        {"1.000001, -0.000001, 0.5, 1", 1, 0, 0.5f, 1, kColour}, // an end missed by the file's decimals
+        {"12abc", 0, 0, 0, 1, kNotAColour},
+        {"0x10", 0, 0, 0, 1, kNotAColour},
+        {"16", 0, 0, 0, 1, kNotAColour},
+        {"1e40", 0, 0, 0, 1, kNotAColour},
+        {"0.5, 0.25", 0, 0, 0, 1, kNotAColour},
+        {"1, 2, 3", 0, 0, 0, 1, kNotAColour},
+        {"1, 2, 3, 4,", 0, 0, 0, 1, kNotAColour},
+        {"1, 2, 3, 4, 5", 0, 0, 0, 1, kNotAColour},
+        {"1,,3,4", 0, 0, 0, 1, kNotAColour},
+        {"1; 2; 3; 4", 0, 0, 0, 1, kNotAColour},
+        {"1 2 3 4", 0, 0, 0, 1, kNotAColour},
+        {"1,5, 0, 0, 1", 0, 0, 0, 1, kNotAColour},
+        {"0x10, 0, 0, 1", 0, 0, 0, 1, kNotAColour},
+        {"1, 0, 0, 1abc", 0, 0, 0, 1, kNotAColour},
+        {"1, 0, 0, 1 ; red", 0, 0, 0, 1, kNotAColour}, // no comment after a value, as for every number
+        {"1e40, 0, 0, 1", 0, 0, 0, 1, kNotAColour},
+        {"nan, 1, 1, 1", 0, 0, 0, 1, kNotAColour},
+        {"1, inf, 1, 1", 0, 0, 0, 1, kNotAColour},
+        {"nothing", 0, 0, 0, 1, kNotAColour},
+        {"", 0, 0, 0, 1, kNotAColour},
     };
     TempFolder folder;
     const std::string path = folder.File("Config.ini");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        char used[128];
+        std::snprintf(used, sizeof(used), "%g, %g, %g, %g", static_cast<f64>(c.r), static_cast<f64>(c.g),
+                      static_cast<f64>(c.b), static_cast<f64>(c.a));
         for (const bool typed : {false, true})
         {
             SCOPED_TRACE(typed ? "typed" : "in the file");
+            // The file's reader leaves out the blanks around a value.
+            std::string quoted = c.text;
+            if (!typed)
+            {
+                quoted.erase(0, quoted.find_first_not_of(' '));
+                quoted.erase(quoted.find_last_not_of(' ') + 1);
+            }
+            const std::string setting = "The setting CfgTest.Tint \"" + quoted + "\" ";
             for (f32& component : o.color)
                 component = 9.0f;
             LogCapture log;
@@ -212,12 +237,14 @@ TEST_F(ConfigVarsTest, ColourIsFourNumbersEachWrittenWhole)
             {
                 ASSERT_TRUE(WriteFileBytes(path, std::string("[CfgTest]\r\n; the tint\r\nTint: ") + c.text));
                 ZConfigVars::Load(path.c_str());
-                EXPECT_EQ(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Tint")), !c.isColour);
+                EXPECT_EQ(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Tint")), c.read != kColour);
             }
-            EXPECT_EQ(log.Count("The setting "), c.isColour ? 0 : 1);
-            EXPECT_EQ(log.Count(std::string("The setting CfgTest.Tint \"") + c.text +
-                                "\" is not a colour; its default 0, 0, 0, 1 is used."),
-                      c.isColour ? 0 : 1);
+            EXPECT_EQ(log.Count("The setting "), c.read == kColour ? 0 : 1);
+            EXPECT_EQ(log.Count(setting + "is not a colour; its default 0, 0, 0, 1 is used."),
+                      c.read == kNotAColour ? 1 : 0);
+            EXPECT_EQ(log.Count(setting + "lies outside its range 0 to 1 for each of red, green, blue and alpha: " +
+                                used + " is used."),
+                      c.read == kMoved ? 1 : 0);
             EXPECT_FLOAT_EQ(o.color[0], c.r);
             EXPECT_FLOAT_EQ(o.color[1], c.g);
             EXPECT_FLOAT_EQ(o.color[2], c.b);
@@ -229,9 +256,10 @@ TEST_F(ConfigVarsTest, ColourIsFourNumbersEachWrittenWhole)
     ZConfigVars::SetFromText("0.25, 1e-7, 123456.5, -2", kTest, ZHashedString("Tint"));
     ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
     const std::string written = ReadFileBytes(path);
+    EXPECT_NE(written.find("Tint: 0.250000, 0.000000, 1.000000, 0.000000\r\n"), std::string::npos) << written;
     ZConfigVars::Load(path.c_str());
     EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), 0u);
-    EXPECT_FLOAT_EQ(o.color[2], 123456.5f);
+    EXPECT_FLOAT_EQ(o.color[2], 1.0f);
     ASSERT_TRUE(ZConfigVars::Save(path.c_str()));
     EXPECT_EQ(ReadFileBytes(path), written);
 }

@@ -133,12 +133,7 @@ void Record(const RoomMap& map, i32 roomX, i32 roomY, i32 tileX, i32 tileY)
 
 u32 Reopen(RoomMap& map)
 {
-    ZSaveData* save = ZSaveData::GetInstance();
-    if (!save->HasEntityState(kGUID))
-        return 0;
-    // A copy: emptying tiles reaches no save data, but the store may be
-    // replaced under a reference by anything that loads it.
-    const EZNode list = save->GetEntityState(kGUID).FindChild(0, K().list);
+    const EZNode& list = ZSaveData::GetInstance()->GetEntityState(kGUID).FindChild(0, K().list);
     u32 opened = 0, skipped = 0;
     for (const EZNode& room : list.GetChildren())
     {

@@ -14,6 +14,7 @@
 #include "entity/ZEntityCreation.h"
 #include "game/app/OstrelGame.h"
 #include "game/world/GameEntities.h"
+#include "game/world/OpenedTiles.h"
 #include "platform/ZPlatform.h"
 #include "render/ZBitmap.h"
 #include "render/ZRenderPass.h"
@@ -307,8 +308,9 @@ bool OstrelGame::LoadMap(const ZString& mapName)
         RoomMap::AppendSwatch(Map.Swatches, swatch);
     }
 
-    // 14. The map file.
+    // 14. The map file, with the walls the journey opened open again.
     Map.ReadMapFile(mapFile.GetText());
+    OpenedTiles::Reopen(Map);
 
     // 15. and 16. The player of the map's kind.
     const EZNode& mapNode = lastMap ? *lastMap : EZNode::GetNullNode();

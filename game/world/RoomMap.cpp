@@ -12,6 +12,7 @@
 #include "entity/ZEntityHost.h"
 #include "entity/ZScriptLogic.h"
 #include "game/world/LootComponent.h"
+#include "game/world/OpenedTiles.h"
 #include "game/world/WorldServices.h"
 #include "physics/TileTypes.h"
 #include "game/world/WorldFileReader.h"
@@ -539,6 +540,14 @@ f32 GameClock()
 }
 } // namespace
 
+void RoomMap::MakeEmpty(MapTile& tile)
+{
+    tile.Column = -1;
+    tile.Row = -1;
+    tile.Source = kTileEmpty;
+    tile.Swatch = 0;
+}
+
 void RoomMap::AlignBlockRange(i32& lo, i32& hi)
 {
     // Floor remainders: left of and above the room the blocks keep the even
@@ -618,12 +627,6 @@ void RoomMap::Update()
     const auto inArea = [this](i32 rx, i32 ry) {
         return AreaRooms[0] <= rx && rx < AreaRooms[2] && AreaRooms[1] <= ry && ry < AreaRooms[3] && HasRoom(rx, ry);
     };
-    const auto empty = [](MapTile& tile) {
-        tile.Column = -1;
-        tile.Row = -1;
-        tile.Source = kTileEmpty;
-        tile.Swatch = 0;
-    };
     bool changed = false;
     if (BrokenTiles.Count() != 0)
     {
@@ -632,8 +635,15 @@ void RoomMap::Update()
         {
             BrokenTile t = BrokenTiles[i];
             NormalizeCell(t.RoomX, t.RoomY, t.TileX, t.TileY);
-            if (inArea(t.RoomX, t.RoomY))
-                empty(GetRoom(t.RoomX, t.RoomY).Tile(1, t.TileX, t.TileY));
+            if (!inArea(t.RoomX, t.RoomY))
+                continue;
+            MapTile& tile = GetRoom(t.RoomX, t.RoomY).Tile(1, t.TileX, t.TileY);
+            // Recorded once: a tile broken twice in a step, or one whose
+            // type came from the layer behind, is already empty here.
+            if (tile.Source == kTileEmpty)
+                continue;
+            MakeEmpty(tile);
+            OpenedTiles::Record(*this, t.RoomX, t.RoomY, t.TileX, t.TileY);
         }
         BrokenTiles.Reset();
     }
@@ -664,7 +674,7 @@ void RoomMap::Update()
         }
         else
         {
-            empty(tile);
+            MakeEmpty(tile);
             CrumblingTiles.RemoveAt(i);
         }
     }

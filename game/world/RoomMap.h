@@ -214,10 +214,14 @@ public:
     // Starts the crumbling of the Crumbling tiles under the box, once per
     // tile (x and y of the vectors used).
     void CrumbleTiles(const ZVector3& centre, const ZVector3& halfExtents);
-    // Once per fixed step: empties the broken tiles, steps the crumbling
-    // ones (their next picture every 0.125 s, emptied after the third) and
-    // has the game rebuild the world's layer 1 when anything changed.
+    // Once per fixed step: empties the broken tiles (each one emptied is
+    // kept open for the journey, see OpenedTiles.h), steps the crumbling
+    // ones (their next picture every 0.125 s, emptied after the third; they
+    // come back with the map) and has the game rebuild the world's layer 1
+    // when anything changed.
     void Update();
+    // Makes the tile the empty picture; its subpalette stays.
+    static void MakeEmpty(MapTile& tile);
     // Block alignment of a tile range: lo down to even, hi up to odd (on
     // the same grid for negative tiles).
     static void AlignBlockRange(i32& lo, i32& hi);

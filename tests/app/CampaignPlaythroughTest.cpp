@@ -11,7 +11,8 @@
 // exit:
 //   meadow.presses                 the meadow's entry room -> the overworld
 //   overworld_to_village.presses   "OverworldArrival" -> the village
-//   village.presses                the village, the keeper's bombs -> "VillageGate"
+//   village.presses                the village, the keeper's bombs
+//   village_out.presses            the keeper -> "VillageGate"
 //   overworld_to_cave.presses      "VillageGate" -> the cave
 //   cave.presses                   the cave -> the Ember, the ending and the credits
 // with the milestone checks of each area's own test after each list
@@ -246,6 +247,7 @@ void CheckTheWholeAdventure()
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Bombs") == 3; }, 15 * 60)) << "the keeper's satchel";
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 10 * 60)) << "the keeper's dialog closes";
     EXPECT_EQ(run.DataValue("Coins"), meadowCoins);
+    ASSERT_TRUE(run.PlayFile("app/presses/village_out.presses"));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 15 * 60));
     run.StepToEnd();
     run.StepFor(0.5f);

@@ -417,6 +417,28 @@ public:
         return known;
     }
 
+    // Drops the changes the lists played so far have still to make and lets
+    // go of every control they hold, from the current step on; the clock
+    // goes on.
+    void StopLists()
+    {
+        ZArray<ZReplayEvent> past;
+        for (const ZReplayEvent& event : replay->events)
+            if (event.frame < replay->frame)
+                past.Add(event);
+        replay->events = past;
+        for (u32 i = 0; i < replay->states.Count(); ++i)
+        {
+            ZReplayEvent release;
+            release.state = static_cast<i32>(i);
+            release.frame = replay->frame;
+            replay->events.Add(release);
+        }
+        keyChanges.resize(keyCursor);
+        ReleaseKeys();
+        listEnd = static_cast<f32>(replay->frame) * kStep;
+    }
+
     // Plays a press list file (a path under tests/).
     bool PlayFile(const std::string& path)
     {

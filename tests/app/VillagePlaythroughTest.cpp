@@ -1,7 +1,8 @@
 // The hills and the village of the demo campaign, played by their press
 // lists from the hills' arrival point: into the village, its lamp lit, the
 // keeper's dialog through both of its options to the bomb satchel, a bomb
-// thrown, out to the hills again and on into the cave. Checked at every
+// thrown, out to the hills and back in, where the keeper greets the player
+// back, and out again and on into the cave. Checked at every
 // milestone, with the picture read back and the log watched all the way.
 #include <algorithm>
 #include <set>
@@ -186,6 +187,7 @@ void CheckHillsAndVillage()
     ASSERT_TRUE(run.Play("press Bomb\n"));
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Bombs") == 2; }, 60));
     EXPECT_NE(GameRun::FindEntity("Bomb.zdd"), nullptr);
+    ASSERT_TRUE(run.PlayFile("app/presses/village_out.presses"));
 
     // Out through the opening in the left wall, to the hills below the
     // village's door.
@@ -207,6 +209,20 @@ void CheckHillsAndVillage()
     EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
     ASSERT_NE(lamp = GameRun::FindByGuid(0x305), nullptr);
     EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
+    // The keeper, met again once the player has been away: "Back
+    // already?", his question once more, and "I'll fetch it" sends the
+    // player on; the satchel still holds bombs, so he adds none.
+    const ZVector3 entry = run.PlayerAt();
+    run.PutPlayer(ZVector3(438.0f, entry.y, entry.z));
+    ASSERT_TRUE(run.Play("0.2 press Interact\ngroup Menus\n2.0 press Accept 0.1\n4.0 press Accept 0.1\n"
+                         "6.0 press Accept 0.1\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Back already?"); }, 120)) << Page(run);
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Only the Ember"); }, 180)) << Page(run);
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "won't come to you"); }, 180)) << Page(run);
+    run.StepToEnd();
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60));
+    EXPECT_EQ(run.DataValue("Bombs"), 2);
+    run.PutPlayer(entry);
     ASSERT_TRUE(run.Play("hold MoveLeft 1\n"));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 300));
     run.StepToEnd();

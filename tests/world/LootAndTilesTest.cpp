@@ -1,12 +1,17 @@
 // Loot rolls with the seeded shared generator, and the breaking, blowing up
-// and crumbling of tiles on a tool-made room with the world entity's loot.
+// and crumbling of tiles on a tool-made room with the world entity's loot;
+// the tiles opened so stay open when the map is read again.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "core/ZRandom.h"
+#include "entity/ZSaveData.h"
 #include "game/world/LootComponent.h"
+#include "game/world/OpenedTiles.h"
 #include "game/world/WorldServices.h"
 #include "physics/TileTypes.h"
 #include "world/TileWorld.h"
@@ -87,6 +92,15 @@ protected:
         Define(name.c_str(), text.c_str());
         ZEntity* e = Make<ZEntity>(name.c_str());
         return e ? e->GetComponent<LootComponent>() : nullptr;
+    }
+
+    // The map file read again, as entering the map once more reads it, with
+    // the opened tiles opened again; the count opened.
+    u32 ReadAgain()
+    {
+        map.ResetForLoad();
+        map.ReadMapFile("Map.map");
+        return OpenedTiles::Reopen(map);
     }
 
     WorldGameHooks saved;
@@ -311,5 +325,107 @@ TEST_F(LootAndTilesTest, CrumblingTilesStepThroughTheirPicturesAndFallAway)
     }
     EXPECT_EQ(map.CrumblingTiles.Count(), 0u);
     EXPECT_EQ(map.GetTile(0, 0, 3, 20, 1).Source, kTileEmpty);
+}
+// What the sword broke and a bomb blew up stays open for the journey: the
+// map read again opens the same tiles, also once the save data has been
+// written and read back; a tile the crumbling took, and another map or
+// campaign with the same rooms, come back whole, and so does everything
+// once the save data is emptied (New Game).
+TEST_F(LootAndTilesTest, BrokenAndBlownUpTilesStayOpenWhenTheMapIsReadAgain)
+{
+    ZSaveData* save = ZSaveData::GetInstance();
+    save->Clear();
+    std::vector<std::string> rows(26);
+    rows[6] = "....ss....hh";
+    rows[7] = "....ss....hh";
+    rows[12] = "ss..cc";
+    Room(rows);
+    map.CampaignId = ZHashedString("Camp.odd");
+    map.MapId = ZHashedString("Here");
+    map.BreakSoftTiles(ZVector2(40.0f, 56.0f), ZVector2(1.0f, 1.0f));
+    map.BlowUpTiles(ZVector2(88.0f, 56.0f), 12.0f);
+    // The same block a second time in the step: recorded once.
+    map.BreakSoftTiles(ZVector2(40.0f, 56.0f), ZVector2(1.0f, 1.0f));
+    host.gameTime = 5.0f;
+    map.CrumbleTiles(ZVector3(36.0f, 96.0f, 0.0f), ZVector3(2.0f, 1.0f, 0.0f));
+    for (int step = 0; step < 5; ++step)
+    {
+        map.Update();
+        host.gameTime += 0.2f;
+    }
+    const std::vector<std::pair<i32, i32>> opened = {{4, 6}, {5, 6}, {4, 7}, {5, 7}, {10, 6}, {11, 6}, {10, 7}, {11, 7}};
+    for (const auto& [x, y] : opened)
+        ASSERT_EQ(map.GetCollisionType(0, 0, x, y), PM_OTT_None) << x << ", " << y;
+    ASSERT_EQ(map.GetCollisionType(0, 0, 4, 12), PM_OTT_None) << "the crumbling floor fell";
+
+    const auto expectOpen = [&](bool open, const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& [x, y] : opened)
+            EXPECT_EQ(map.GetCollisionType(0, 0, x, y) == PM_OTT_None, open) << x << ", " << y;
+        EXPECT_EQ(map.GetCollisionType(0, 0, 0, 12), PM_OTT_Soft) << "a soft tile never struck";
+        EXPECT_EQ(map.GetCollisionType(0, 0, 4, 12), PM_OTT_Crumbling) << "crumbling floors come back";
+    };
+    EXPECT_EQ(ReadAgain(), opened.size());
+    expectOpen(true, "read again");
+    EXPECT_EQ(ReadAgain(), opened.size());
+    expectOpen(true, "read a third time");
+
+    char* bytes = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(save->WriteToMemory(&bytes, &size));
+    save->Clear();
+    EXPECT_EQ(ReadAgain(), 0u);
+    expectOpen(false, "the save data emptied");
+    ASSERT_TRUE(save->LoadFromMemory(bytes, size, "opened.zsd"));
+    std::free(bytes);
+    EXPECT_EQ(ReadAgain(), opened.size());
+    expectOpen(true, "the save written and read back");
+
+    for (const auto& [campaign, name] : {std::pair{"Camp.odd", "There"}, std::pair{"Other.odd", "Here"}})
+    {
+        map.CampaignId = ZHashedString(campaign);
+        map.MapId = ZHashedString(name);
+        EXPECT_EQ(ReadAgain(), 0u);
+        expectOpen(false, name);
+    }
+    save->Clear();
+}
+
+// Saved tiles that name no tile of the map's rooms, as a hand-edited save
+// may hold them, are left out with one log line; the good ones beside them
+// open, and no room is made.
+TEST_F(LootAndTilesTest, SavedOpenedTilesThatNameNoTileAreLeftOutWithALogLine)
+{
+    Room({"", "", "hhhh"});
+    map.CampaignId = ZHashedString("Camp.odd");
+    map.MapId = ZHashedString("Here");
+    const char* const bad[] = {
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="32" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="1" Y="26"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="-1" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="1e40" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="1.5" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="99999999999" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0"><Tile X="2" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="zero" Y="0"><Tile X="2" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="7" Y="0"><Tile X="2" Y="2"/></Room>)",
+    };
+    for (const char* entry : bad)
+    {
+        SCOPED_TRACE(entry);
+        const std::string good = R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X=" 3 " Y="2"/></Room>)";
+        ZSaveData::GetInstance()->FindOrAddEntityState(OpenedTiles::kGUID) =
+            Node(("<S><OpenedTiles>" + std::string(entry) + good + "</OpenedTiles></S>").c_str());
+        LogCapture log;
+        EXPECT_EQ(ReadAgain(), 1u);
+        EXPECT_EQ(log.Count("name no tile"), 1) << log.Text();
+        EXPECT_EQ(map.GetCollisionType(0, 0, 3, 2), PM_OTT_None) << "the good entry";
+        for (i32 x : {0, 1, 2})
+            EXPECT_EQ(map.GetCollisionType(0, 0, x, 2), PM_OTT_Hard) << x;
+        EXPECT_FALSE(map.HasRoom(7, 0));
+    }
+    ZSaveData::GetInstance()->Clear();
 }
 } // namespace

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "game/GameTestUtil.h"
 #include "platform/ZPlatform.h"
+#include "platform/ZStderrCapture.h"
 
 namespace
 {
@@ -141,6 +143,38 @@ TEST(PlatformVideoDeathTest, AFailedVideoStartNamesTheDisplayItTried)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// What libraries write while a device is asked for is held back from the
+// terminal; its first line with text reaches the player as plain text of a
+// bounded length.
+TEST(PlatformStderrTest, WhatALibraryWroteIsHeldBackAndItsFirstLineMadePlain)
+{
+    ::testing::internal::CaptureStderr();
+    {
+        ZStderrCapture held;
+        std::fprintf(stderr, "ALSA lib conf.c:4555:(snd_config_update_r) Cannot access file\n");
+        EXPECT_EQ(write(STDERR_FILENO, "again\n", 6), 6);
+        EXPECT_EQ(held.Finish(), "ALSA lib conf.c:4555:(snd_config_update_r) Cannot access file\nagain\n");
+    }
+    std::fprintf(stderr, "after\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "after\n");
+
+    const struct
+    {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"Authorization required, but no authorization protocol specified\n\n",
+         "Authorization required, but no authorization protocol specified"},
+        {"\n \t\r\n  Invalid MIT-MAGIC-COOKIE-1 key\r\nmore\n", "Invalid MIT-MAGIC-COOKIE-1 key"},
+        {"\x1b[2Jgone\a", "?[2Jgone?"},
+        {std::string(300, 'x'), std::string(ZStderrCapture::kMaxLine, 'x')},
+        {std::string(ZStderrCapture::kMaxLine - 1, 'x') + "\xc3\xa9", std::string(ZStderrCapture::kMaxLine - 1, 'x')},
+        {"\n  \n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZStderrCapture::FirstLine(c.text), c.line) << c.text;
 }
 
 TEST(PlatformWindowTest, NoWindowIsNeverMinimised)

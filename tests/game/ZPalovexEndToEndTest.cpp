@@ -4,11 +4,14 @@
 // out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <sys/prctl.h>
@@ -430,5 +433,66 @@ TEST_F(PalovexEndToEndTest, AStartWaitingForADisplayEndsAtInterruptOrTerminate)
         EXPECT_EQ(ReadFileBytes(output), "");
         EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
     }
+}
+
+// On a machine without a sound device (no sound card, no sound server;
+// ALSA's configuration missing too, so that a card there would not open
+// either) the start says so in one line on its terminal and one in its
+// log, prints nothing else about sound, and the game plays on.
+TEST_F(PalovexEndToEndTest, AStartWithNoSoundDeviceSaysSoInOneLineAndPlaysOn)
+{
+    ASSERT_TRUE(MakeFolders(product + "/Config"));
+    ASSERT_TRUE(WriteFileBytes(Config(), "DoLogging: true\r\n"));
+    PalovexProcess palovex;
+    const std::string output = home.File("output.txt");
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, output,
+                              {{"SDL_AUDIODRIVER", nullptr},
+                               {"XDG_RUNTIME_DIR", nullptr},
+                               {"PULSE_SERVER", nullptr},
+                               {"PIPEWIRE_REMOTE", nullptr},
+                               {"AUDIODEV", nullptr},
+                               {"AUDIODEVICE", nullptr},
+                               {"ALSA_CONFIG_PATH", "/nonexistent/palovex-alsa.conf"}},
+                              errors));
+    ASSERT_TRUE(palovex.WaitFor([&] { return ReadFileBytes(Log()).find("#### Initialization took ") != std::string::npos; }))
+        << ReadFileBytes(errors);
+    const int status = palovex.Terminate();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // Lines that hold any of the words, compared without case.
+    const auto linesWith = [](const std::string& text, std::initializer_list<const char*> words) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size())
+        {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string piece = text.substr(start, end - start);
+            std::string lower = piece;
+            for (char& ch : lower)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (const char* word : words)
+                if (lower.find(word) != std::string::npos)
+                {
+                    lines.push_back(piece);
+                    break;
+                }
+            start = end + 1;
+        }
+        return lines;
+    };
+    EXPECT_EQ(linesWith(ReadFileBytes(errors), {"sound", "alsa"}),
+              std::vector<std::string>{"No sound device was found: the game plays without sound."});
+    // Standard output is the log's echo; neither says more about the
+    // device than the one line in the log.
+    const std::string log = ReadFileBytes(Log());
+    for (const std::string& text : {ReadFileBytes(output), log})
+        EXPECT_EQ(linesWith(text, {"alsa", "directsound", "sounderr", "sound buffer"}), std::vector<std::string>{})
+            << text;
+    const std::vector<std::string> logged = linesWith(log, {"no sound device"});
+    ASSERT_EQ(logged.size(), 1u) << log;
+    EXPECT_NE(logged[0].find(": No sound device was found ("), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("): the game plays without sound.\r"), std::string::npos) << logged[0];
 }
 }  // namespace

@@ -451,7 +451,8 @@ bool ZPlatform::ShowMessageBox(const char* caption, const char* text, ZMessageBo
     if (!line)
         return false;
     std::snprintf(line, len, "%s: %s", caption, text);
-    ZLog::LogLine(line);
+    // The log alone: LogLine would print it on the terminal a second time.
+    ZLog::LogToFile(line);
     std::fprintf(stderr, "%s\n", line);
     std::free(line);
     return false;

@@ -1,5 +1,7 @@
 #include "audio/ZAudioMgr.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/ZMultiSynthSound.h"
@@ -10,7 +12,6 @@
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
-#include "platform/ZPlatform.h"
 
 namespace
 {
@@ -23,15 +24,17 @@ bool EndsWith(const char* text, const char* ending)
     return length >= endingLength && std::memcmp(text + length - endingLength, ending, endingLength) == 0;
 }
 
-// The error box of a failed device step.
-void ShowDeviceError(i32 result, i32 line)
+// With no sound device the game plays on, silent: one line on the
+// terminal and one in the log (with the reason) say so.
+void ReportNoSoundDevice(const char* why)
 {
-    const char* title = "DirectSound Initialization Error";
-    const char* text = ZTempString::Format("%s: %s\r\n\r\n%s\r\n\r\n%s\r\n\r\nFile: %s\r\nLine: %d", title,
-                                           ZSoundDevice::GetErrorName(result),
-                                           ZSoundDevice::GetErrorDescription(result), "Unable to proceed.",
-                                           "./src/ZAudioMgr", line);
-    ZPlatform::ShowMessageBox(title, text, ZMessageBoxIcon::Error);
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    const ZString where = named && named[0] ? ZString(ZTempString::Format(
+                                                  " with the sound driver \"%s\" named by SDL_AUDIODRIVER", named))
+                                            : ZString();
+    std::fprintf(stderr, "No sound device was found%s: the game plays without sound.\n", where.GetText());
+    ZLog::LogToFile(ZTempString::Format("No sound device was found%s (%s): the game plays without sound.",
+                                        where.GetText(), why && why[0] ? why : "no reason given"));
 }
 } // namespace
 
@@ -95,23 +98,14 @@ void ZAudioMgr::Init(void* window)
     lastResult = created->Open();
     if (lastResult != kSoundOk)
     {
+        ReportNoSoundDevice(created->GetOpenFailure());
         created->Release();
-        ShowDeviceError(lastResult, 75);
         return;
     }
+    // An open device answers both.
     device = created;
-    lastResult = device->GetCaps(&deviceCaps);
-    if (lastResult != kSoundOk)
-    {
-        ShowDeviceError(lastResult, 82);
-        return;
-    }
-    lastResult = device->GetSpeakerConfig(&speakerConfig);
-    if (lastResult != kSoundOk)
-    {
-        ShowDeviceError(lastResult, 92);
-        return;
-    }
+    device->GetCaps(&deviceCaps);
+    device->GetSpeakerConfig(&speakerConfig);
     StartMusicThread();
 }
 
@@ -165,6 +159,14 @@ ZVoice* ZAudioMgr::CreateSound(const char* fileName, u32 name, u32 group, bool s
         if (existing->sound)
             ++existing->sound->refCount;
         return existing;
+    }
+
+    // Without a device the game plays without sound, as Init has said once:
+    // nothing to load, nor to report for each sound.
+    if (!device)
+    {
+        lastResult = kSoundErrUninitialized;
+        return nullptr;
     }
 
     const char* label = fileName ? fileName : ZHashedString::FromValue(name).GetString();

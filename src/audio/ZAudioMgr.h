@@ -49,7 +49,9 @@ public:
 
     // Opens the sound device and starts the music thread, returning with the
     // music mutex held by the calling thread (ReleaseMusicMutex lets the
-    // thread run). A device failure shows the error box and starts nothing.
+    // thread run). Without a device (none found, or none would open) one
+    // line on standard error and one in the log say that the game plays
+    // without sound, and nothing is started.
     void Init(void* window);
     // The same over a mixer without output, pulled by the caller through
     // GetDevice()->Mix (tests, tools); the music thread is started only when
@@ -59,6 +61,8 @@ public:
     // thread does not hold the mutex from the start.
     void ReleaseMusicMutex();
 
+    // The voice of the sound (one made before under the name is shared);
+    // null when it cannot be made, and at once without a device.
     ZVoice* CreateSound(const char* fileName, u32 name, u32 group, bool streamed);
     ZVoice* FindSound(u32 name);
     bool PlaySound(u32 name);

@@ -33,12 +33,13 @@ bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
 
     ZPlatform::UseClassicNumberFormat();
 
-    // Without a display nothing the start-up does is of use, and what it
-    // measures there (a desktop size above all) would reach the player's
-    // Config.ini: the run ends first, with the one line saying why.
-    if (!ZPlatform::StartVideo())
+    // Without a display and an OpenGL device on it nothing the start-up
+    // does is of use, and what it measures there (a desktop size above all)
+    // would reach the player's files: the run ends first, with the one line
+    // saying why.
+    if (!ZPlatform::CheckCanDraw())
     {
-        std::fprintf(stderr, "%s\n", ZPlatform::GetNoDisplayLine());
+        std::fprintf(stderr, "%s\n", ZPlatform::GetCannotDrawLine());
         return false;
     }
 

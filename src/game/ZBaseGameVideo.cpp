@@ -371,7 +371,7 @@ void ZBaseGame::ActivateWindow(bool clicked)
     ZRenderer* renderer = ZRenderer::GetExisting();
     if (renderer && renderer->IsInitialised())
     {
-        ZLog::LogToFile("(D3DHasBeenInitialized)");
+        ZLog::LogToFile("(renderer initialised)");
         if (Fullscreen && !FullscreenWindowed && !renderer->IsDeviceLost())
         {
             ZLog::LogToFile("(ExclusiveFullscreen() && !DeviceLost)");

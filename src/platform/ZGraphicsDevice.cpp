@@ -526,6 +526,12 @@ bool ZGraphicsDevice::Create(void* sdlWindow, i32 width, i32 height, bool vsync,
     return true;
 }
 
+bool ZGraphicsDevice::CanCreate(ZString* error)
+{
+    ZGraphicsDevice probe;
+    return probe.Create(nullptr, 16, 16, false, error);
+}
+
 bool ZGraphicsDevice::CreateBackBuffer(i32 width, i32 height)
 {
     if (backBuffer)

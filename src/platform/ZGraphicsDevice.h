@@ -143,6 +143,10 @@ public:
     // that Present copies to the window. False (and the reason in error)
     // when SDL or OpenGL cannot give a 3.3 core context.
     bool Create(void* window, i32 width, i32 height, bool vsync, ZString* error);
+    // Whether a device as Create makes it can be had here: one is created
+    // on a hidden window of its own and destroyed again (which stops the
+    // video, as Destroy does). False (and the reason in error) when not.
+    static bool CanCreate(ZString* error);
     // Releases every device object still held, the context and the own
     // window. Objects the caller still holds must not be used afterwards.
     void Destroy();

@@ -3,17 +3,24 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <mutex>
 #include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "core/ZLog.h"
+#include "core/ZString.h"
+#include "platform/ZGraphicsDevice.h"
 #include "platform/ZInputDevices.h"
+#include "platform/ZStderrCapture.h"
 
 namespace
 {
@@ -32,39 +39,160 @@ bool EnvSet(const char* name)
     return v && v[0];
 }
 
-// Why the video did not start, for the player: the display that was tried
-// (or that none is named) and what to do instead.
-std::string gNoDisplayLine;
+// Why this start cannot draw, for the player: the display that was tried
+// (or that none is named) or the OpenGL that could not be had, and what to
+// do instead.
+std::string gCannotDrawLine;
 
-std::string DescribeNoDisplay(const char* sdlError)
+// How long a display may take to answer before the start gives up on it.
+constexpr int kDisplayAnswerSeconds = 5;
+
+const char* const kElsewhere =
+    ". Start it on a desktop, under xvfb-run, or with SDL_VIDEODRIVER=offscreen to run it without a window.";
+const char* const kOtherDriver =
+    ". Unset SDL_VIDEODRIVER to show it on the desktop, or set it to offscreen to run it without a window.";
+
+// SDL's drivers that start without any display and show nothing.
+bool ShowsNoPicture(const char* driver)
 {
-    const std::string error = sdlError && sdlError[0] ? std::string(" (") + sdlError + ")" : std::string();
-    std::string line = "No display to show the game on: ";
-    if (EnvSet("SDL_VIDEODRIVER"))
-    {
-        line += std::string("the video driver \"") + std::getenv("SDL_VIDEODRIVER") +
-                "\" named by SDL_VIDEODRIVER did not start" + error +
-                ". Unset SDL_VIDEODRIVER to show it on the desktop, or set it to offscreen to run it without a "
-                "window.";
-        return line;
-    }
-    const bool x = EnvSet("DISPLAY");
-    const bool wayland = EnvSet("WAYLAND_DISPLAY");
-    if (!x && !wayland)
-        line += "DISPLAY is not set";
-    else
-    {
-        if (x)
-            line += std::string("the X display \"") + std::getenv("DISPLAY") + "\" (DISPLAY)";
-        if (x && wayland)
-            line += " and ";
-        if (wayland)
-            line += std::string("the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") + "\" (WAYLAND_DISPLAY)";
-        line += (x && wayland ? " do not answer" : " does not answer") + error;
-    }
-    line += ". Start it on a desktop, under xvfb-run, or with SDL_VIDEODRIVER=offscreen to run it without a window.";
-    return line;
+    return !std::strcmp(driver, "dummy") || !std::strcmp(driver, "evdev");
 }
+
+// A Wayland client finds its compositor in XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY is a full path or a socket is handed over.
+bool WaylandReachable()
+{
+    return EnvSet("XDG_RUNTIME_DIR") || EnvSet("WAYLAND_SOCKET") ||
+           (EnvSet("WAYLAND_DISPLAY") && std::getenv("WAYLAND_DISPLAY")[0] == '/');
+}
+
+std::string XDisplayName()
+{
+    return std::string("the X display \"") + std::getenv("DISPLAY") + "\" (DISPLAY)";
+}
+
+std::string WaylandDisplayName()
+{
+    return std::string("the Wayland display \"") +
+           (EnvSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0") + "\" (WAYLAND_DISPLAY)";
+}
+
+// The line for a video that did not start: sdlError is SDL's reason, said
+// the first line the display libraries wrote (an X server's reason for
+// refusing), late whether the display took too long to answer.
+std::string DescribeNoDisplay(const std::string& sdlError, const std::string& said, bool late)
+{
+    std::string line = "No display to show the game on: ";
+    const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
+    const bool wayland = named ? !std::strcmp(named, "wayland") : EnvSet("WAYLAND_DISPLAY");
+    // Without a driver named, a session with a Wayland display alone is
+    // not told that DISPLAY is not set.
+    const bool x = named ? !std::strcmp(named, "x11") : (std::getenv("DISPLAY") || !wayland);
+    if (!x && !wayland)
+    {
+        line += std::string("the video driver \"") + named + "\" named by SDL_VIDEODRIVER ";
+        if (ShowsNoPicture(named))
+            line += "shows no picture";
+        else
+            line += "did not start" + (sdlError.empty() ? std::string() : " (" + sdlError + ")");
+        return line + kOtherDriver;
+    }
+
+    std::string xClause;
+    std::string waylandClause;
+    const std::string silent = " does not answer";
+    bool xSilent = false;
+    bool waylandSilent = false;
+    if (x)
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display)
+            xClause = "DISPLAY is not set";
+        else if (!display[0])
+            xClause = "DISPLAY is empty";
+        else if (late)
+            xClause = XDisplayName() + " did not answer within " + std::to_string(kDisplayAnswerSeconds) + " seconds";
+        else if (!said.empty())
+            xClause = XDisplayName() + " refused the connection (" + said + ")";
+        else
+        {
+            xClause = XDisplayName() + silent;
+            xSilent = true;
+        }
+    }
+    if (wayland)
+    {
+        if (!WaylandReachable())
+            waylandClause = WaylandDisplayName() + " cannot be reached: XDG_RUNTIME_DIR is not set";
+        else if (late && !x)
+            waylandClause =
+                WaylandDisplayName() + " did not answer within " + std::to_string(kDisplayAnswerSeconds) + " seconds";
+        else
+        {
+            waylandClause = WaylandDisplayName() + silent;
+            waylandSilent = true;
+        }
+    }
+    if (xSilent && waylandSilent)
+        line += XDisplayName() + " and " + WaylandDisplayName() + " do not answer";
+    else
+        line += xClause + (!xClause.empty() && !waylandClause.empty() ? " and " : "") + waylandClause;
+    return line + (named ? kOtherDriver : kElsewhere);
+}
+
+// The line for a video that started where no OpenGL device as the game
+// needs it could be made; driver is the video driver that started.
+std::string DescribeNoOpenGL(const std::string& driver, const char* error)
+{
+    std::string where;
+    if (driver == "x11" && EnvSet("DISPLAY"))
+        where = XDisplayName();
+    else if (driver == "wayland")
+        where = WaylandDisplayName();
+    else if (driver == "offscreen")
+        where = "the off-screen driver";
+    else
+        where = "the video driver \"" + driver + "\"";
+    return "No graphics device to show the game on: OpenGL 3.3 could not be had on " + where +
+           (error && error[0] ? std::string(" (") + error + ")" : std::string()) +
+           ". The game needs a graphics driver that gives OpenGL 3.3 (Mesa's gives it under xvfb-run, or with "
+           "SDL_VIDEODRIVER=offscreen to run it without a window).";
+}
+
+// Ends the process with the one line when the display has not answered in
+// time: a connection that is never answered cannot be abandoned, and no
+// handler of SDL's is there to let Ctrl+C through while it waits.
+class DisplayAnswerWatch
+{
+public:
+    explicit DisplayAnswerWatch(ZStderrCapture& held) : held(held), thread([this] { Watch(); }) {}
+    ~DisplayAnswerWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            answered = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (wake.wait_for(lock, std::chrono::seconds(kDisplayAnswerSeconds), [this] { return answered; }))
+            return;
+        held.Restore();
+        std::fprintf(stderr, "%s\n", DescribeNoDisplay(std::string(), std::string(), true).c_str());
+        ZPlatform::TerminateProcess(1);
+    }
+
+    ZStderrCapture& held;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool answered = false;
+    std::thread thread;
+};
 }  // namespace
 
 bool ZPlatform::InitEvents()
@@ -140,15 +268,11 @@ bool ZPlatform::StartVideo()
         for (i32 i = 0; i < SDL_GetNumVideoDrivers(); ++i)
         {
             const char* name = SDL_GetVideoDriver(i);
-            if (!name || !std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") ||
-                !std::strcmp(name, "evdev"))
+            if (!name || !std::strcmp(name, "offscreen") || ShowsNoPicture(name))
                 continue;
-            // A Wayland client finds its compositor in XDG_RUNTIME_DIR unless
-            // WAYLAND_DISPLAY is a full path or a socket is handed over;
-            // without either there is none to reach, and the try would only
-            // print the client library's complaint on the terminal.
-            if (!std::strcmp(name, "wayland") && !EnvSet("XDG_RUNTIME_DIR") && !EnvSet("WAYLAND_SOCKET") &&
-                !(EnvSet("WAYLAND_DISPLAY") && std::getenv("WAYLAND_DISPLAY")[0] == '/'))
+            // With no compositor to reach the try would only print the
+            // client library's complaint on the terminal.
+            if (!std::strcmp(name, "wayland") && !WaylandReachable())
                 continue;
             if (!drivers.empty())
                 drivers += ',';
@@ -156,18 +280,57 @@ bool ZPlatform::StartVideo()
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        gNoDisplayLine = DescribeNoDisplay(SDL_GetError());
-        return false;
-    }
-    gNoDisplayLine.clear();
-    return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-const char* ZPlatform::GetNoDisplayLine()
+bool ZPlatform::CheckCanDraw()
 {
-    return gNoDisplayLine.c_str();
+    gCannotDrawLine.clear();
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
+    // Nothing to try: a driver that shows nothing, or a Wayland client with
+    // no compositor to find (its library would only complain).
+    if (named && (ShowsNoPicture(named) || (!std::strcmp(named, "wayland") && !WaylandReachable())))
+    {
+        gCannotDrawLine = DescribeNoDisplay(std::string(), std::string(), false);
+        return false;
+    }
+
+    // While the display is asked, SIGINT and SIGTERM end the process as
+    // they would any other (SDL's handlers would only queue a quit that
+    // nobody reads), and what the libraries write is held back.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    ZStderrCapture held;
+    bool started = false;
+    {
+        const DisplayAnswerWatch watch(held);
+        started = StartVideo();
+    }
+    if (!started)
+    {
+        const std::string sdlError = SDL_GetError();
+        gCannotDrawLine = DescribeNoDisplay(sdlError, ZStderrCapture::FirstLine(held.Finish()), false);
+        SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+        return false;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    ZString error;
+    const bool drawn = ZGraphicsDevice::CanCreate(&error);
+    // The video starts again for the game, with SDL's quit-signal handling.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    held.Finish();
+    SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+    if (!drawn)
+        gCannotDrawLine = DescribeNoOpenGL(driver, error.GetText());
+    return drawn;
+}
+
+const char* ZPlatform::GetCannotDrawLine()
+{
+    return gCannotDrawLine.c_str();
 }
 
 bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)
@@ -288,7 +451,8 @@ bool ZPlatform::ShowMessageBox(const char* caption, const char* text, ZMessageBo
     if (!line)
         return false;
     std::snprintf(line, len, "%s: %s", caption, text);
-    ZLog::LogLine(line);
+    // The log alone: LogLine would print it on the terminal a second time.
+    ZLog::LogToFile(line);
     std::fprintf(stderr, "%s\n", line);
     std::free(line);
     return false;

@@ -53,10 +53,20 @@ struct ZPlatform
     // a window may start: with no display the start fails rather than
     // drawing into a window nobody can see.
     static bool StartVideo();
-    // After a StartVideo that failed, one line for the player: the display
-    // that was tried (or that none is named) and what to do instead. Empty
-    // otherwise.
-    static const char* GetNoDisplayLine();
+    // Decides, before a start reads or writes anything, whether it can show
+    // the game: the video starts as StartVideo starts it and an OpenGL
+    // device as the game makes it is created on a hidden window, then both
+    // are stopped again. SDL_VIDEODRIVER naming a driver that shows no
+    // picture (dummy) is refused. Meanwhile SIGINT and SIGTERM end the
+    // process at once, and what the display and OpenGL libraries write to
+    // standard error is held back; a display that has not answered within
+    // a few seconds ends the process with status 1 and the line below on
+    // standard error. True at once when the video runs already.
+    static bool CheckCanDraw();
+    // After a CheckCanDraw that answered false, one line for the player:
+    // the display that was tried (or that none is named), or the OpenGL
+    // that could not be had, and what to do instead. Empty otherwise.
+    static const char* GetCannotDrawLine();
 
     // Size of the primary display in pixels. On a desktop this starts SDL's
     // video subsystem if it is not running; headless (see IsHeadless) there

@@ -3,8 +3,14 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/ZStderrCapture.h"
 
 // Sample data shared by a buffer and its duplicates.
 struct ZSoundBufferData
@@ -294,12 +300,109 @@ i32 ZSoundDevice::OpenWithoutOutput(u32 rate, u32 channels)
     return kSoundOk;
 }
 
+// ---------------------------------------------------------------- machine
+
+bool ZSoundMachine::ListsASoundCard(const char* text, u32 size)
+{
+    bool lineStart = true;
+    for (u32 i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (c == '\n')
+            lineStart = true;
+        else if (lineStart && c >= '0' && c <= '9')
+            return true;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
+    }
+    return false;
+}
+
+ZSoundMachine ZSoundMachine::Look()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && value[0];
+    };
+    const auto exists = [](const std::string& path) {
+        struct stat info;
+        return !path.empty() && stat(path.c_str(), &info) == 0;
+    };
+    const auto inFolder = [&](const char* variable, const char* name) {
+        return set(variable) ? std::string(std::getenv(variable)) + "/" + name : std::string();
+    };
+
+    ZSoundMachine machine;
+    struct stat snd;
+    if (stat("/dev/snd", &snd) == 0 && S_ISDIR(snd.st_mode))
+    {
+        // A small file, however the kernel lays it out: its start tells.
+        if (FILE* cards = std::fopen("/proc/asound/cards", "rb"))
+        {
+            char text[4096];
+            const size_t size = std::fread(text, 1, sizeof(text), cards);
+            std::fclose(cards);
+            machine.soundCard = ListsASoundCard(text, static_cast<u32>(size));
+        }
+    }
+    machine.pulseServer = set("PULSE_SERVER") || exists(inFolder("XDG_RUNTIME_DIR", "pulse/native")) ||
+                          exists("/run/pulse/native") || exists("/var/run/pulse/native");
+    machine.pipewireServer = set("PIPEWIRE_REMOTE") || exists(inFolder("PIPEWIRE_RUNTIME_DIR", "pipewire-0")) ||
+                             exists(inFolder("XDG_RUNTIME_DIR", "pipewire-0"));
+    machine.ossDevice = set("AUDIODEV") || exists("/dev/dsp");
+    machine.sndioServer = set("AUDIODEVICE") || exists("/tmp/sndio");
+    return machine;
+}
+
+ZString ZSoundDevice::ChooseDrivers(const char* const* names, u32 count, const ZSoundMachine& machine)
+{
+    ZString drivers;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const char* name = names[i];
+        if (!name || !name[0])
+            continue;
+        const auto is = [name](const char* driver) { return std::strcmp(name, driver) == 0; };
+        if (is("disk") || is("dummy") || (is("alsa") && !machine.soundCard) ||
+            (is("pulseaudio") && !machine.pulseServer) || (is("pipewire") && !machine.pipewireServer) ||
+            (is("dsp") && !machine.ossDevice) || (is("sndio") && !machine.sndioServer))
+            continue;
+        if (!drivers.IsEmpty())
+            drivers += ",";
+        drivers += name;
+    }
+    return drivers;
+}
+
+// ---------------------------------------------------------------- device
+
 i32 ZSoundDevice::Open()
 {
     if (open)
         return kSoundErrGeneric;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    openFailure[0] = 0;
+    const auto fail = [this](const char* why) {
+        std::snprintf(openFailure, sizeof(openFailure), "%s", why && why[0] ? why : "no reason given");
         return kSoundErrNoDriver;
+    };
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    if (!named || !named[0])
+    {
+        const char* names[32];
+        u32 count = 0;
+        for (i32 i = 0; i < SDL_GetNumAudioDrivers() && count < 32; ++i)
+            names[count++] = SDL_GetAudioDriver(i);
+        const ZString drivers = ChooseDrivers(names, count, ZSoundMachine::Look());
+        // An empty list would have SDL try every driver.
+        if (drivers.IsEmpty())
+            return fail("no sound card, sound server or sound device on this machine");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.GetText());
+    }
+    // ALSA and the sound servers' client libraries write their complaints
+    // to the terminal.
+    ZStderrCapture held;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return fail(SDL_GetError());
     sdlAudioStarted = true;
 
     SDL_AudioSpec want;
@@ -327,11 +430,12 @@ i32 ZSoundDevice::Open()
     }
     if (id == 0 || have.channels < 1 || have.freq < static_cast<i32>(kFrequencyMin))
     {
+        const std::string why = id == 0 ? SDL_GetError() : "the device offers no usable format";
         if (id != 0)
             SDL_CloseAudioDevice(id);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlAudioStarted = false;
-        return kSoundErrNoDriver;
+        return fail(why.c_str());
     }
     sdlDevice = id;
     sdlFormat = have.format;

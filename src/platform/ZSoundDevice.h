@@ -26,6 +26,7 @@
 #include <mutex>
 
 #include "core/ZArray.h"
+#include "core/ZString.h"
 #include "core/ZTypes.h"
 
 // PCM format of a buffer (the layout of a wave file's format chunk).
@@ -65,6 +66,25 @@ enum : i32
 
 class ZSoundDevice;
 struct ZSoundBufferData;
+
+// What a machine offers the sound drivers that need something of it to
+// work: SDL tries them one after the other, and a try that cannot work
+// prints the library's complaints (ALSA's with no sound card) to the
+// terminal.
+struct ZSoundMachine
+{
+    bool soundCard = false;       // ALSA: /dev/snd, and a card in /proc/asound/cards
+    bool pulseServer = false;     // PulseAudio's socket (also PipeWire's), or PULSE_SERVER
+    bool pipewireServer = false;  // PipeWire's own socket, or PIPEWIRE_REMOTE
+    bool ossDevice = false;       // /dev/dsp, or AUDIODEV
+    bool sndioServer = false;     // sndiod's socket folder, or AUDIODEVICE
+
+    // This machine, from its file system and environment.
+    static ZSoundMachine Look();
+    // Whether the text of /proc/asound/cards lists a card (a line that
+    // begins with its number; "--- no soundcards ---" without one).
+    static bool ListsASoundCard(const char* text, u32 size);
+};
 
 class ZSoundBuffer
 {
@@ -161,10 +181,20 @@ public:
     // Reference count 1, not open.
     ZSoundDevice() = default;
 
-    // Opens the system's default output (SDL; SDL_AUDIODRIVER is honoured)
-    // asking for 44100 Hz stereo float and taking whatever rate, channel
-    // count and format the device offers; the mixer converts to it.
+    // Opens the system's default output (SDL; SDL_AUDIODRIVER is honoured,
+    // else only the drivers that can work on this machine are tried, see
+    // ChooseDrivers) asking for 44100 Hz stereo float and taking whatever
+    // rate, channel count and format the device offers; the mixer converts
+    // to it. What the sound libraries write to standard error meanwhile is
+    // held back. kSoundErrNoDriver when no device could be opened, with
+    // the reason in GetOpenFailure.
     i32 Open();
+    const char* GetOpenFailure() const { return openFailure; }
+    // Of SDL's audio drivers (names), those that can work on the machine,
+    // in SDL's order, as a list for SDL_AUDIODRIVER; empty when none can.
+    // Drivers only for runs that ask for them (disk, dummy) are left out,
+    // drivers this does not know are kept.
+    static ZString ChooseDrivers(const char* const* names, u32 count, const ZSoundMachine& machine);
     // Opens the mixer alone at the given rate and channel count (1 or 2).
     i32 OpenWithoutOutput(u32 rate, u32 channels);
     bool IsOpen() const { return open; }
@@ -221,6 +251,7 @@ private:
     u32 sdlDevice = 0;
     bool sdlAudioStarted = false;
     u16 sdlFormat = 0;
+    char openFailure[256] = {};
     ZArray<f32> scratch;       // the output callback's float frames
     ZArray<f32> stereoScratch; // Mix's stereo accumulation
 };

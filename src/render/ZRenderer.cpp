@@ -98,13 +98,12 @@ void ZRenderer::RunCallbacks(const ZArray<ZRendererCallback>& callbacks)
             cb();
 }
 
-void ZRenderer::ShowInitError(const char* errorName, const char* description, i32 line)
+void ZRenderer::ShowInitError(const char* error)
 {
-    const char* title = "Direct3D Initialization Error";
-    ZPlatform::ShowMessageBox(title,
-                              ZTempString::Format("%s: %s\r\n\r\n%s\r\n\r\n%s\r\n\r\nFile: %s\r\nLine: %d", title,
-                                                  errorName, description, "Unable to proceed.", "./src/ZRenderer",
-                                                  line),
+    ZPlatform::ShowMessageBox("OpenGL Error",
+                              ZTempString::Format("The OpenGL 3.3 device could not be created (%s). Nothing can be "
+                                                  "shown without it: the game ends.",
+                                                  error && error[0] ? error : "no reason given"),
                               ZMessageBoxIcon::Error);
 }
 
@@ -177,12 +176,12 @@ void ZRenderer::init(void* window, i32* width, i32* height, bool* vsync, bool* f
     Log("Immediately after CreateDevice");
     if (!created)
     {
-        Log("CreateDevice returned an unknown value");
-        ShowInitError("CreateDevice", error.GetText() ? error.GetText() : "", __LINE__);
+        Log("CreateDevice failed: no OpenGL 3.3 device");
+        ShowInitError(error.GetText());
         ZGraphicsDevice::DestroyInstance();
         return;
     }
-    Log("CreateDevice returned D3D_OK");
+    Log("CreateDevice made the OpenGL 3.3 device");
     if (!window)
         Log("No game window: drawing into a hidden window.");
     if (fullscreen && *fullscreen)
@@ -269,7 +268,7 @@ void ZRenderer::reset(void* window, i32* width, i32* height, bool* vsync, bool* 
     switch (level)
     {
     case ZGfxDeviceState::Ok:
-        Log("ZRenderer::reset: TestCooperativeLevel returned D3D_OK.");
+        Log("ZRenderer::reset: TestCooperativeLevel answered Ok.");
         Log("ZRenderer::reset: About to call ZShaderMgr::GetInstance()->OnLostDevice()...");
         OnEffectsLost();
         Log("ZRenderer::reset: About to call TestCooperativeLevel()...");
@@ -280,7 +279,7 @@ void ZRenderer::reset(void* window, i32* width, i32* height, bool* vsync, bool* 
         break;
     case ZGfxDeviceState::NotReset:
     {
-        Log("ZRenderer::reset: TestCooperativeLevel returned D3DERR_DEVICENOTRESET.");
+        Log("ZRenderer::reset: TestCooperativeLevel answered NotReset.");
         Log("ZRenderer::reset: Attempting to reset.");
         Log(ZGraphicsDevice::HasKeyboardFocus(window) ? "ZRenderer::reset: Window has focus."
                                                       : "ZRenderer::reset: Window does not have focus.");
@@ -291,7 +290,7 @@ void ZRenderer::reset(void* window, i32* width, i32* height, bool* vsync, bool* 
     }
     case ZGfxDeviceState::Lost:
         OnEffectsLost();
-        Log("ZRenderer::reset: TestCooperativeLevel returned D3DERR_DEVICELOST.");
+        Log("ZRenderer::reset: TestCooperativeLevel answered Lost.");
         loseDevice();
         break;
     }
@@ -307,7 +306,7 @@ void ZRenderer::reset(void* window, i32* width, i32* height, bool* vsync, bool* 
         }
         else
         {
-            Log("ZRenderer::reset: Reset returned D3DERR_INVALIDCALL.");
+            Log("ZRenderer::reset: Reset did not give a usable device.");
             loseDevice();
         }
     }
@@ -470,7 +469,7 @@ void ZRenderer::present()
     if (!device->WaitFrameFence())
     {
         OnEffectsLost();
-        Log("ZRenderer::present: Present returned D3DERR_DEVICELOST.");
+        Log("ZRenderer::present: the device is lost.");
         if (!bDeviceLost)
             RunCallbacks(lostDeviceCallbacks);
         bDeviceLost = true;

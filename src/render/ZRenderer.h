@@ -175,7 +175,10 @@ private:
     void CreateDefaultDepthStencil(i32 width, i32 height);
     // Grows the default depth-stencil surface to cover a target of that size.
     void FitDefaultDepthStencil(i32 width, i32 height);
-    void ShowInitError(const char* errorName, const char* description, i32 line);
+    // The box (on a desktop; headless its one line on standard error and in
+    // the log) saying that the OpenGL device could not be made, why, and
+    // that the game ends.
+    void ShowInitError(const char* error);
     void OnEffectsLost();
     void OnEffectsReset();
 

@@ -206,4 +206,57 @@ TEST_F(SoundDeviceTest, FrequencyAndFormatOfTheBuffer)
     EXPECT_EQ(device->CreateSoundBuffer(desc, &refused), kSoundErrBadFormat);
     EXPECT_EQ(refused, nullptr);
 }
+
+// Without SDL_AUDIODRIVER only the drivers that can work on the machine are
+// tried, in SDL's order: ALSA where a card is listed, a sound server's
+// driver where its socket is, OSS and sndio where their device or server
+// is; never those for runs that ask for them; a driver not known here is
+// left to its own try.
+TEST(SoundDriverChoiceTest, OnlyTheDriversThatCanWorkOnTheMachineAreTried)
+{
+    const char* const sdl[] = {"pulseaudio", "alsa", "sndio", "pipewire", "dsp", "jack", "disk", "dummy"};
+    struct Case
+    {
+        const char* what;
+        bool card, pulse, pipewire, oss, sndio;
+        const char* tried;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, false, false, "jack"},
+        {"a sound card alone", true, false, false, false, false, "alsa,jack"},
+        {"PulseAudio over a card", true, true, false, false, false, "pulseaudio,alsa,jack"},
+        {"PipeWire with its PulseAudio socket, no card", false, true, true, false, false,
+         "pulseaudio,pipewire,jack"},
+        {"OSS and sndio", false, false, false, true, true, "sndio,dsp,jack"},
+    };
+    for (const Case& c : cases)
+    {
+        ZSoundMachine machine;
+        machine.soundCard = c.card;
+        machine.pulseServer = c.pulse;
+        machine.pipewireServer = c.pipewire;
+        machine.ossDevice = c.oss;
+        machine.sndioServer = c.sndio;
+        EXPECT_STREQ(ZSoundDevice::ChooseDrivers(sdl, 8, machine).GetText(), c.tried) << c.what;
+    }
+    EXPECT_STREQ(ZSoundDevice::ChooseDrivers(sdl, 0, ZSoundMachine()).GetText(), "");
+}
+
+TEST(SoundDriverChoiceTest, TheKernelsCardListTellsWhetherThereIsACard)
+{
+    const struct
+    {
+        const char* text;
+        bool card;
+    } cases[] = {
+        {"--- no soundcards ---\n", false},
+        {"", false},
+        {" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000 irq 32\n",
+         true},
+        {"\n\t12 [Loopback       ]: Loopback - Loopback", true},
+        {"cards: 0\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZSoundMachine::ListsASoundCard(c.text, static_cast<u32>(std::strlen(c.text))), c.card) << c.text;
+}
 } // namespace

@@ -7,7 +7,13 @@
 #include <initializer_list>
 #include <string>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +85,98 @@ inline std::string UnansweredDisplay()
         if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0)
             return ":" + std::to_string(number);
 }
+
+// An X display on the loopback (TCP port 6000 + its number) that takes each
+// connection and, given a reason, refuses it with that reason in the X
+// protocol's words, as a server does to a client without its
+// authorization; given none, it never answers, as a hung server.
+class FakeXDisplay
+{
+public:
+    explicit FakeXDisplay(const char* refusal = nullptr) : refusal(refusal ? refusal : "")
+    {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // A number no other copy of the tests holds.
+        for (number = 160; number < 560; ++number)
+        {
+            address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+                break;
+        }
+        if (number == 560 || listen(listener, 8) != 0)
+            number = -1;
+        else
+            server = std::thread([this] { Serve(); });
+    }
+    ~FakeXDisplay()
+    {
+        // Wakes the accept.
+        shutdown(listener, SHUT_RDWR);
+        if (server.joinable())
+            server.join();
+        close(listener);
+        for (int client : clients)
+            close(client);
+    }
+    FakeXDisplay(const FakeXDisplay&) = delete;
+    FakeXDisplay& operator=(const FakeXDisplay&) = delete;
+
+    bool Listening() const { return number >= 0; }
+    // As DISPLAY names it.
+    std::string Name() const { return "127.0.0.1:" + std::to_string(number); }
+    // Whether a client has connected.
+    bool Connected() const { return connected.load(); }
+
+private:
+    void Serve()
+    {
+        for (;;)
+        {
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            connected.store(true);
+            if (refusal.empty())
+            {
+                // Held open, never answered.
+                clients.push_back(client);
+                continue;
+            }
+            // The client's set-up request begins with its byte order.
+            unsigned char order = 'l';
+            if (read(client, &order, 1) != 1)
+                order = 'l';
+            const size_t length = refusal.size();
+            const size_t padded = (length + 3) / 4 * 4;
+            std::string reply(8 + padded, '\0');
+            const auto put16 = [&](size_t at, unsigned value) {
+                reply[at + (order == 'B' ? 1 : 0)] = static_cast<char>(value & 0xff);
+                reply[at + (order == 'B' ? 0 : 1)] = static_cast<char>(value >> 8);
+            };
+            reply[0] = 0;  // failed
+            reply[1] = static_cast<char>(length);
+            put16(2, 11);  // protocol 11.0
+            put16(4, 0);
+            put16(6, static_cast<unsigned>(padded / 4));
+            reply.replace(8, length, refusal);
+            if (write(client, reply.data(), reply.size()) < 0)
+            {
+                // The client went away: nothing more to say.
+            }
+            close(client);
+        }
+    }
+
+    std::string refusal;
+    int listener = -1;
+    int number = -1;
+    std::atomic<bool> connected{false};
+    std::vector<int> clients;
+    std::thread server;
+};
 
 // Texts of a string file's default table (section null for the keys before
 // any section), as if the file held them.

@@ -69,6 +69,9 @@ protected:
     {
         ResetGameSingletons();
         ASSERT_TRUE(ZPlatform::InitEvents());
+        // With the video running the run has nothing to decide about
+        // drawing: these tests watch the loop, not the device.
+        ASSERT_TRUE(ZPlatform::StartVideo());
         ZPlatformEvent drain;
         while (ZPlatform::PollEvent(drain))
         {

@@ -4,17 +4,21 @@
 // out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
-#include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -64,14 +68,77 @@ std::string SizeLines(const std::string& config)
     return sizes;
 }
 
+// Environment a start is given beyond the test's own: a name with its
+// value, or with null to remove it.
+using Environment = std::vector<std::pair<const char*, const char*>>;
+
+// A start on a display: with that DISPLAY (none for null), no video driver
+// named and no Wayland compositor (it is found in the runtime folder even
+// with WAYLAND_DISPLAY unset).
+Environment OnDisplay(const char* display)
+{
+    return {{"XDG_RUNTIME_DIR", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", display}};
+}
+
+// An Xvfb display without the GLX extension: an X display on which no
+// OpenGL can be had, as on some remote and virtual desktops. Ended with the
+// scope.
+class DisplayWithoutOpenGL
+{
+public:
+    DisplayWithoutOpenGL()
+    {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        pid = fork();
+        if (pid == 0)
+        {
+            // Ends with the test, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            // Xvfb writes the number of the display it took once it answers.
+            const std::string fd = std::to_string(dup(ready[1]));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-nolisten", "tcp", "-screen",
+                   "0", "320x240x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string number;
+        char c;
+        while (pid > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty())
+            name = ":" + number;
+    }
+    ~DisplayWithoutOpenGL()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // As DISPLAY names it; empty when Xvfb did not start.
+    std::string name;
+
+private:
+    pid_t pid = -1;
+};
+
 class PalovexProcess
 {
 public:
-    // Starts the program with HOME in the folder and output into a file,
-    // headless on the off-screen driver unless the display is given: then
-    // with that DISPLAY (none for null) and no video driver named.
+    // Starts the program with HOME in the folder, standard output and
+    // error into the file (error into its own file when one is given), on
+    // the off-screen driver and the dummy sound driver unless the
+    // environment given says otherwise.
     bool Start(const std::string& program, const std::string& home, const std::string& outputFile,
-               std::optional<const char*> display = std::nullopt)
+               const Environment& environment = {}, const std::string& errorFile = std::string())
     {
         pid = fork();
         if (pid < 0)
@@ -85,6 +152,15 @@ public:
                 dup2(fd, STDERR_FILENO);
                 close(fd);
             }
+            if (!errorFile.empty())
+            {
+                const int errorFd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (errorFd >= 0)
+                {
+                    dup2(errorFd, STDERR_FILENO);
+                    close(errorFd);
+                }
+            }
             setenv("HOME", home.c_str(), 1);
             unsetenv("XDG_CONFIG_HOME");
             unsetenv("XDG_DOCUMENTS_DIR");
@@ -92,15 +168,8 @@ public:
             unsetenv("WAYLAND_DISPLAY");
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (display)
-            {
-                // No Wayland compositor either: it is found in the runtime
-                // folder even with WAYLAND_DISPLAY unset.
-                unsetenv("XDG_RUNTIME_DIR");
-                unsetenv("SDL_VIDEODRIVER");
-                if (*display)
-                    setenv("DISPLAY", *display, 1);
-            }
+            for (const auto& [name, value] : environment)
+                value ? setenv(name, value, 1) : unsetenv(name);
             // Run from elsewhere: the program moves to its own folder.
             if (chdir("/") != 0)
                 _exit(126);
@@ -249,29 +318,45 @@ TEST_F(PalovexEndToEndTest, FirstRunWritesItsConfigurationWithLoggingOff)
     EXPECT_TRUE(Exists(product + "/Saves"));
 }
 
-// Started with no display (none named, or one that does not answer) and no
-// video driver, the program says so in one line and ends with status 1
-// before its start-up: the player's folder stays as it was, with no
-// Config.ini measured without a display, and the next start with a display
-// writes the sizes a first start writes.
-TEST_F(PalovexEndToEndTest, AStartWithNoDisplayEndsAtOnceAndLeavesThePlayersFolderAsItWas)
+// A start that cannot draw (no display named, one that does not answer or
+// never answers, a video driver that shows nothing, a display without
+// OpenGL) says so in one line and ends with status 1 before its start-up:
+// the player's folder stays as it was, with no Config.ini measured without
+// a display, and the next start with a display writes the sizes a first
+// start writes.
+TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlayersFolderAsItWas)
 {
     const std::string unanswered = UnansweredDisplay();
+    const FakeXDisplay silent;
+    ASSERT_TRUE(silent.Listening());
+    const std::string hung = silent.Name();
+    const DisplayWithoutOpenGL withoutOpenGL;
+    ASSERT_FALSE(withoutOpenGL.name.empty()) << "Xvfb did not start";
+    const std::string noDisplay = "No display to show the game on: ";
     const struct
     {
         const char* what;
-        const char* display;
+        Environment environment;
         std::string said;
         const char* config; // the player's Config.ini before, if any
     } cases[] = {
-        {"no DISPLAY, a fresh home", "", "DISPLAY is not set", nullptr},
-        {"no DISPLAY, a hand-written Config.ini", "", "DISPLAY is not set",
+        {"no DISPLAY, a fresh home", OnDisplay(nullptr), noDisplay + "DISPLAY is not set", nullptr},
+        {"no DISPLAY, a hand-written Config.ini", OnDisplay(nullptr), noDisplay + "DISPLAY is not set",
          "; mine\n[Video]\nWidthFullscreen: 1e40\nHeightFullscreen: 720"},
-        {"a DISPLAY that does not answer, a fresh home", unanswered.c_str(),
-         "the X display \"" + unanswered + "\" (DISPLAY) does not answer", nullptr},
-        {"a DISPLAY that does not answer, a hand-written Config.ini", unanswered.c_str(),
-         "the X display \"" + unanswered + "\" (DISPLAY) does not answer",
+        {"a DISPLAY that does not answer, a fresh home", OnDisplay(unanswered.c_str()),
+         noDisplay + "the X display \"" + unanswered + "\" (DISPLAY) does not answer", nullptr},
+        {"a DISPLAY that does not answer, a hand-written Config.ini", OnDisplay(unanswered.c_str()),
+         noDisplay + "the X display \"" + unanswered + "\" (DISPLAY) does not answer",
          "DoLogging: true\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 800\r\nHeightWindowed: 600\r\n"},
+        {"the dummy video driver, a hand-written Config.ini", {{"SDL_VIDEODRIVER", "dummy"}},
+         noDisplay + "the video driver \"dummy\" named by SDL_VIDEODRIVER shows no picture",
+         "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
+        {"an X display without OpenGL, a hand-written Config.ini", OnDisplay(withoutOpenGL.name.c_str()),
+         "No graphics device to show the game on: OpenGL 3.3 could not be had on the X display \"" +
+             withoutOpenGL.name + "\" (DISPLAY)",
+         "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
+        {"a DISPLAY that never answers, a fresh home", OnDisplay(hung.c_str()),
+         noDisplay + "the X display \"" + hung + "\" (DISPLAY) did not answer within 5 seconds", nullptr},
     };
     int number = 0;
     for (const auto& c : cases)
@@ -288,14 +373,14 @@ TEST_F(PalovexEndToEndTest, AStartWithNoDisplayEndsAtOnceAndLeavesThePlayersFold
         const auto before = FolderContents(caseHome.path);
 
         PalovexProcess palovex;
-        ASSERT_TRUE(palovex.Start(program, caseHome.path, output, c.display[0] ? c.display : nullptr));
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, output, c.environment));
         ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
         ASSERT_TRUE(WIFEXITED(palovex.exitStatus)) << "status " << palovex.exitStatus;
         EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 1);
 
         const std::string said = ReadFileBytes(output);
-        EXPECT_EQ(said.rfind("No display to show the game on: " + c.said, 0), 0u) << said;
-        EXPECT_NE(said.find("xvfb-run, or with SDL_VIDEODRIVER=offscreen"), std::string::npos) << said;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_NE(said.find("SDL_VIDEODRIVER"), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line:\n" << said;
         EXPECT_EQ(said.find("Error"), std::string::npos) << said;
         EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
@@ -314,11 +399,100 @@ TEST_F(PalovexEndToEndTest, AStartWithNoDisplayEndsAtOnceAndLeavesThePlayersFold
     TempFolder afterNoDisplay;
     {
         PalovexProcess palovex;
-        ASSERT_TRUE(palovex.Start(program, afterNoDisplay.path, home.File("no-display.txt"), nullptr));
+        ASSERT_TRUE(palovex.Start(program, afterNoDisplay.path, home.File("no-display.txt"), OnDisplay(nullptr)));
         ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; }));
     }
     const std::string normal = sizesOfAStart(home.path, "a first start");
     EXPECT_EQ(normal.find("(none)"), std::string::npos) << normal;
     EXPECT_EQ(sizesOfAStart(afterNoDisplay.path, "a start after one without a display"), normal);
+}
+
+// While a start waits for a display that never answers, Ctrl+C (SIGINT)
+// and SIGTERM end it at once, as they end any program that waits, with
+// nothing on its terminal and the player's folder as it was.
+TEST_F(PalovexEndToEndTest, AStartWaitingForADisplayEndsAtInterruptOrTerminate)
+{
+    for (int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        const FakeXDisplay silent;
+        ASSERT_TRUE(silent.Listening());
+        const std::string display = silent.Name();
+        TempFolder caseHome;
+        const auto before = FolderContents(caseHome.path);
+        const std::string output = home.File("signal" + std::to_string(signal) + ".txt");
+
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, output, OnDisplay(display.c_str())));
+        ASSERT_TRUE(palovex.WaitFor([&] { return silent.Connected(); })) << "it did not ask the display";
+        ASSERT_FALSE(palovex.exited);
+        kill(palovex.pid, signal);
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "the signal did not end it";
+        EXPECT_TRUE(WIFSIGNALED(palovex.exitStatus) && WTERMSIG(palovex.exitStatus) == signal)
+            << "status " << palovex.exitStatus;
+        EXPECT_EQ(ReadFileBytes(output), "");
+        EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
+    }
+}
+
+// On a machine without a sound device (no sound card, no sound server;
+// ALSA's configuration missing too, so that a card there would not open
+// either) the start says so in one line on its terminal and one in its
+// log, prints nothing else about sound, and the game plays on.
+TEST_F(PalovexEndToEndTest, AStartWithNoSoundDeviceSaysSoInOneLineAndPlaysOn)
+{
+    ASSERT_TRUE(MakeFolders(product + "/Config"));
+    ASSERT_TRUE(WriteFileBytes(Config(), "DoLogging: true\r\n"));
+    PalovexProcess palovex;
+    const std::string output = home.File("output.txt");
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, output,
+                              {{"SDL_AUDIODRIVER", nullptr},
+                               {"XDG_RUNTIME_DIR", nullptr},
+                               {"PULSE_SERVER", nullptr},
+                               {"PIPEWIRE_REMOTE", nullptr},
+                               {"AUDIODEV", nullptr},
+                               {"AUDIODEVICE", nullptr},
+                               {"ALSA_CONFIG_PATH", "/nonexistent/palovex-alsa.conf"}},
+                              errors));
+    ASSERT_TRUE(palovex.WaitFor([&] { return ReadFileBytes(Log()).find("#### Initialization took ") != std::string::npos; }))
+        << ReadFileBytes(errors);
+    const int status = palovex.Terminate();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // Lines that hold any of the words, compared without case.
+    const auto linesWith = [](const std::string& text, std::initializer_list<const char*> words) {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size())
+        {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string piece = text.substr(start, end - start);
+            std::string lower = piece;
+            for (char& ch : lower)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (const char* word : words)
+                if (lower.find(word) != std::string::npos)
+                {
+                    lines.push_back(piece);
+                    break;
+                }
+            start = end + 1;
+        }
+        return lines;
+    };
+    EXPECT_EQ(linesWith(ReadFileBytes(errors), {"sound", "alsa"}),
+              std::vector<std::string>{"No sound device was found: the game plays without sound."});
+    // Standard output is the log's echo; neither says more about the
+    // device than the one line in the log.
+    const std::string log = ReadFileBytes(Log());
+    for (const std::string& text : {ReadFileBytes(output), log})
+        EXPECT_EQ(linesWith(text, {"alsa", "directsound", "sounderr", "sound buffer"}), std::vector<std::string>{})
+            << text;
+    const std::vector<std::string> logged = linesWith(log, {"no sound device"});
+    ASSERT_EQ(logged.size(), 1u) << log;
+    EXPECT_NE(logged[0].find(": No sound device was found ("), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("): the game plays without sound.\r"), std::string::npos) << logged[0];
 }
 }  // namespace

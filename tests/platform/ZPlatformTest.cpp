@@ -5,12 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "game/GameTestUtil.h"
 #include "platform/ZPlatform.h"
+#include "platform/ZStderrCapture.h"
 
 namespace
 {
@@ -95,52 +98,111 @@ TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDraw
     EXPECT_EXIT(startsWith("offscreen"), ::testing::ExitedWithCode(0), "");
 }
 
-// A video start that fails leaves one line for the player: the display it
-// tried, or that none is named, and what to do instead.
+// A start that cannot draw leaves one line for the player, and nothing
+// else on the terminal: the display it tried, or that none is named, and
+// what to do instead.
 TEST(PlatformVideoDeathTest, AFailedVideoStartNamesTheDisplayItTried)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string x = UnansweredDisplay();
+    const char* const refusal = "Authorization required, but no authorization protocol specified\n";
+    // A runtime folder without a compositor's socket in it.
+    const char* const noCompositor = "/nonexistent/palovex-runtime";
     const struct
     {
         const char* what;
-        const char* display;
+        const char* display; // "refusing": a display that refuses the connection
         const char* wayland;
+        const char* runtime;
         const char* driver;
-        std::string said; // empty: the video starts
+        std::string said; // empty: the start can draw
     } cases[] = {
-        {"no display named", nullptr, nullptr, nullptr, "DISPLAY is not set. "},
-        {"an X display that does not answer", x.c_str(), nullptr, nullptr,
-         "the X display \"" + x + "\" (DISPLAY) does not answer"},
-        {"a Wayland display that does not answer", nullptr, "palovex-none", nullptr,
-         "the Wayland display \"palovex-none\" (WAYLAND_DISPLAY) does not answer"},
-        {"both", x.c_str(), "palovex-none", nullptr,
+        {"no display named", nullptr, nullptr, nullptr, nullptr, "DISPLAY is not set. "},
+        {"an empty DISPLAY", "", nullptr, nullptr, nullptr, "DISPLAY is empty. "},
+        {"an X display that does not answer", x.c_str(), nullptr, nullptr, nullptr,
+         "the X display \"" + x + "\" (DISPLAY) does not answer. "},
+        {"an X display that refuses the connection", "refusing", nullptr, nullptr, nullptr,
+         "the X display \"(refusing)\" (DISPLAY) refused the connection (Authorization required, but no "
+         "authorization protocol specified). "},
+        {"a Wayland display that does not answer", nullptr, "palovex-none", noCompositor, nullptr,
+         "the Wayland display \"palovex-none\" (WAYLAND_DISPLAY) does not answer. "},
+        {"a Wayland display with no runtime folder", nullptr, "palovex-none", nullptr, nullptr,
+         "the Wayland display \"palovex-none\" (WAYLAND_DISPLAY) cannot be reached: XDG_RUNTIME_DIR is not set. "},
+        {"the Wayland driver with no runtime folder", nullptr, nullptr, nullptr, "wayland",
+         "the Wayland display \"wayland-0\" (WAYLAND_DISPLAY) cannot be reached: XDG_RUNTIME_DIR is not set. "},
+        {"both", x.c_str(), "palovex-none", noCompositor, nullptr,
          "the X display \"" + x + "\" (DISPLAY) and the Wayland display \"palovex-none\" (WAYLAND_DISPLAY) do not "
-                                  "answer"},
-        {"a video driver SDL does not have", x.c_str(), nullptr, "palovex-none",
+                                  "answer. "},
+        {"a video driver SDL does not have", x.c_str(), nullptr, nullptr, "palovex-none",
          "the video driver \"palovex-none\" named by SDL_VIDEODRIVER did not start"},
-        {"the off-screen driver", nullptr, nullptr, "offscreen", ""},
+        {"the dummy driver", x.c_str(), nullptr, nullptr, "dummy",
+         "the video driver \"dummy\" named by SDL_VIDEODRIVER shows no picture. "},
+        {"the off-screen driver", nullptr, nullptr, nullptr, "offscreen", ""},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         // Each case in a fresh process: SDL's video starts once a process.
+        // Its whole output is the one line (or nothing).
         EXPECT_EXIT(
             {
-                // No compositor in the runtime folder either.
-                unsetenv("XDG_RUNTIME_DIR");
-                for (auto [name, value] : {std::pair{"DISPLAY", c.display}, std::pair{"WAYLAND_DISPLAY", c.wayland},
+                std::string said = c.said;
+                const char* display = c.display;
+                std::unique_ptr<FakeXDisplay> refusing;
+                std::string refusingName;
+                if (display && std::string(display) == "refusing")
+                {
+                    refusing = std::make_unique<FakeXDisplay>(refusal);
+                    refusingName = refusing->Name();
+                    display = refusingName.c_str();
+                    said.replace(said.find("(refusing)"), 10, refusingName);
+                }
+                for (auto [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", c.wayland},
+                                           std::pair{"XDG_RUNTIME_DIR", c.runtime},
                                            std::pair{"SDL_VIDEODRIVER", c.driver}})
                     value ? setenv(name, value, 1) : unsetenv(name);
-                const bool started = ZPlatform::StartVideo();
-                const std::string line = ZPlatform::GetNoDisplayLine();
-                std::fprintf(stderr, "%s\n", line.c_str());
-                const bool told = !line.empty() && line.rfind("No display to show the game on: " + c.said, 0) == 0 &&
+                const bool drawn = ZPlatform::CheckCanDraw();
+                const std::string line = ZPlatform::GetCannotDrawLine();
+                if (!line.empty())
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                const bool told = line.rfind("No display to show the game on: " + said, 0) == 0 &&
                                   line.find("offscreen") != std::string::npos && line.back() == '.';
-                std::_Exit(c.said.empty() ? (started && line.empty() ? 0 : 1) : (!started && told ? 0 : 1));
+                std::_Exit(said.empty() ? (drawn && line.empty() ? 0 : 1) : (!drawn && told ? 0 : 1));
             },
-            ::testing::ExitedWithCode(0), "");
+            ::testing::ExitedWithCode(0), c.said.empty() ? "^$" : "^[^\n]*\n$");
     }
+}
+
+// What libraries write while a device is asked for is held back from the
+// terminal; its first line with text reaches the player as plain text of a
+// bounded length.
+TEST(PlatformStderrTest, WhatALibraryWroteIsHeldBackAndItsFirstLineMadePlain)
+{
+    ::testing::internal::CaptureStderr();
+    {
+        ZStderrCapture held;
+        std::fprintf(stderr, "ALSA lib conf.c:4555:(snd_config_update_r) Cannot access file\n");
+        EXPECT_EQ(write(STDERR_FILENO, "again\n", 6), 6);
+        EXPECT_EQ(held.Finish(), "ALSA lib conf.c:4555:(snd_config_update_r) Cannot access file\nagain\n");
+    }
+    std::fprintf(stderr, "after\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "after\n");
+
+    const struct
+    {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"Authorization required, but no authorization protocol specified\n\n",
+         "Authorization required, but no authorization protocol specified"},
+        {"\n \t\r\n  Invalid MIT-MAGIC-COOKIE-1 key\r\nmore\n", "Invalid MIT-MAGIC-COOKIE-1 key"},
+        {"\x1b[2Jgone\a", "?[2Jgone?"},
+        {std::string(300, 'x'), std::string(ZStderrCapture::kMaxLine, 'x')},
+        {std::string(ZStderrCapture::kMaxLine - 1, 'x') + "\xc3\xa9", std::string(ZStderrCapture::kMaxLine - 1, 'x')},
+        {"\n  \n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZStderrCapture::FirstLine(c.text), c.line) << c.text;
 }
 
 TEST(PlatformWindowTest, NoWindowIsNeverMinimised)

@@ -284,6 +284,22 @@ TEST_F(RendererTest, FullscreenWithoutAMatchingModeComesBackWindowed)
     EXPECT_FALSE(fullscreen);
 }
 
+// A device that cannot be made (here for a back buffer of no size) leaves
+// the renderer without one; headless, the box is one line that names
+// OpenGL, says why and says that the game ends.
+TEST_F(RendererTest, ADeviceThatCannotBeMadeIsToldInOneLineNamingOpenGL)
+{
+    ZArray<ZHashedString> missing;
+    bool vsync = false, fullscreen = false;
+    renderer = ZRenderer::GetInstance();
+    ::testing::internal::CaptureStderr();
+    renderer->init(nullptr, &width, &height, &vsync, &fullscreen, missing);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(renderer->IsInitialised());
+    EXPECT_EQ(said, "OpenGL Error: The OpenGL 3.3 device could not be created (Bad back-buffer size). Nothing can be "
+                    "shown without it: the game ends.\n");
+}
+
 TEST_F(RendererTest, ExclusiveFullscreenNeedsAListedModeAtTheDesktopsDepth)
 {
     // The display lists 1237 x 411 only at 16 bits and 640 x 480 at the

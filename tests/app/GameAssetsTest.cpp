@@ -204,6 +204,14 @@ void CheckShippedTexts(OstrelGame* game)
         ++files;
     }
     EXPECT_GE(files, 9u);
+
+    // What the translators' help promises: the pixel fonts draw Latin-1 and
+    // the Cyrillic letters.
+    const u32 promised[][2] = {{0xA0, 0xFF}, {0x400, 0x45F}};
+    for (ZFont* font : {game->GameMenuFont, game->GameDialogFont})
+        for (const auto& range : promised)
+            for (u32 c = range[0]; c <= range[1]; ++c)
+                EXPECT_NE(font->FindGlyph(c), nullptr) << "U+" << std::hex << c;
 }
 
 void CheckAssets(ScopedHome& home)

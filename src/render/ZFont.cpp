@@ -38,8 +38,10 @@ bool EndsWord(u8 b)
 }
 
 // The character at p (never reading past end, when given, or a NUL): its
-// kind, code and length in bytes (at least 1 unless the text ends).
-CharKind NextChar(const char* p, const char* end, u16* code, u32* length)
+// kind, code and length in bytes (at least 1 unless the text ends). Bytes
+// that are not UTF-8 make characters of the code kNotUTF8, which no font
+// has.
+CharKind NextChar(const char* p, const char* end, u32* code, u32* length)
 {
     *code = 0;
     *length = 1;
@@ -91,19 +93,22 @@ CharKind NextChar(const char* p, const char* end, u16* code, u32* length)
         n = 4;
         value = b & 0x07;
     }
-    else
-        return CharKind::Skip;  // no sequence starts here: step over the byte
-    if (end && end - p < static_cast<long>(n))
-        return CharKind::Skip;
-    for (u32 i = 1; i < n; ++i)
+    *code = ZFont::kNotUTF8;
+    if (n == 0)
+        return CharKind::Glyph;
+    // A sequence cut short (by the end, a NUL or any byte that does not
+    // continue it) is one bad character of the bytes it has.
+    u32 i = 1;
+    for (; i < n && (!end || p + i < end); ++i)
     {
         const u8 c = static_cast<u8>(p[i]);
-        if (c == 0)
-            return CharKind::Skip;
+        if ((c & 0xC0) != 0x80)
+            break;
         value = (value << 6) | (c & 0x3F);
     }
-    *code = static_cast<u16>(value & 0xFFFF);
-    *length = n;
+    *length = i;
+    if (i == n)
+        *code = value;
     return CharKind::Glyph;
 }
 
@@ -160,10 +165,32 @@ i32 ZFont::GetLineHeight() const
     return h;
 }
 
-const ZFontGlyph* ZFont::FindGlyph(u16 code) const
+const ZFontGlyph* ZFont::FindGlyph(u32 code) const
 {
-    const auto* node = glyphs.FindNode(code);
+    if (code > 0xFFFF)
+        return nullptr;
+    const auto* node = glyphs.FindNode(static_cast<u16>(code));
     return node ? &node->value : nullptr;
+}
+
+const ZFontGlyph* ZFont::DrawnGlyph(u32 code) const
+{
+    if (const ZFontGlyph* g = FindGlyph(code))
+        return g;
+    const ZFontGlyph* mark = FindGlyph(kMark);
+    u8& logged = missingLogged.FindOrInsert(code);
+    if (!logged)
+    {
+        logged = 1;
+        const char* shown = mark ? "it is drawn as \"?\"" : "the font has no \"?\" to draw in its place";
+        if (code == kNotUTF8)
+            ZLog::LogLine(ZTempString::Format("Font \"%s\": a text holds bytes that are not UTF-8; %s.",
+                                              name.GetText(), shown));
+        else
+            ZLog::LogLine(ZTempString::Format("Font \"%s\" has no glyph for U+%04X; %s.", name.GetText(),
+                                              static_cast<unsigned>(code), shown));
+    }
+    return mark;
 }
 
 bool ZFont::Load(const char* fileName)
@@ -191,6 +218,7 @@ bool ZFont::LoadFromMemory(const u8* bytes, u32 size, const char* nameForLog)
         return false;
     }
     SetGlyphTable(table);
+    name = ZString(nameForLog ? nameForLog : "");
     return true;
 }
 
@@ -209,6 +237,8 @@ void ZFont::SetGlyphTable(const ZGlyphTable& table)
         g.rightHang = static_cast<f32>(r.rightHang);
         glyphs.Insert(r.code, g);
     }
+    // A character missing before may have a glyph now.
+    missingLogged.Clear();
 }
 
 void ZFont::QueueText(const char* text, i32 length, f32 x, f32 y, f32 scaleX, f32 scaleY, u32 topColor,
@@ -266,13 +296,13 @@ f32 ZFont::MeasureWord(const char* p, const char* end, f32 scaleX) const
     f32 width = 0.0f;
     while ((!end || p < end) && !EndsWord(static_cast<u8>(*p)))
     {
-        u16 code;
+        u32 code;
         u32 n;
         const CharKind kind = NextChar(p, end, &code, &n);
         if (kind == CharKind::End || n == 0)
             break;
         if (kind == CharKind::Glyph)
-            if (const ZFontGlyph* g = FindGlyph(code))
+            if (const ZFontGlyph* g = DrawnGlyph(code))
                 width += scaleX * (g->leftHang + g->width + g->rightHang);
         p += n;
     }
@@ -350,7 +380,7 @@ void ZFont::LayoutRecord(const ZTextRecord& r, Layout& layout)
                 continue;
             }
         }
-        u16 code;
+        u32 code;
         u32 n;
         const CharKind kind = NextChar(p, end, &code, &n);
         if (kind == CharKind::End)
@@ -367,7 +397,7 @@ void ZFont::LayoutRecord(const ZTextRecord& r, Layout& layout)
         }
         else if (kind == CharKind::Glyph)
         {
-            if (const ZFontGlyph* g = FindGlyph(code))
+            if (const ZFontGlyph* g = DrawnGlyph(code))
             {
                 if (layout.quads == kMaxQuads)
                     layout.Flush();
@@ -491,7 +521,7 @@ const char* ZFont::MeasureText(const char* text, i32 maxChars, f32* outWidth, f3
                 continue;
             }
         }
-        u16 code;
+        u32 code;
         u32 n;
         const CharKind kind = NextChar(p, end, &code, &n);
         if (kind == CharKind::End)
@@ -510,7 +540,7 @@ const char* ZFont::MeasureText(const char* text, i32 maxChars, f32* outWidth, f3
         }
         else if (kind == CharKind::Glyph)
         {
-            if (const ZFontGlyph* g = FindGlyph(code))
+            if (const ZFontGlyph* g = DrawnGlyph(code))
                 lineWidth += scaleX * (g->leftHang + g->width + g->rightHang);
         }
         if (lineWidth > width)

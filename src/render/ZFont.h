@@ -2,12 +2,15 @@
 // and a queue of text requests laid out into glyph quads when the font is
 // drawn (batches of up to 512 quads, one indexed draw call each). The same
 // layout rules measure texts and break them into lines. Inline image
-// codes (0x7F and a 12-byte block) are drawn by glyph sets.
+// codes (0x7F and a 12-byte block) are drawn by glyph sets. A character the
+// font has no glyph for, and a byte that is not UTF-8, is drawn as the
+// font's "?", and the log names each such character once per font.
 #pragma once
 
 #include "core/ZArray.h"
 #include "core/ZHashedString.h"
 #include "core/ZMap.h"
+#include "core/ZString.h"
 #include "core/ZTickManager.h"
 #include "core/ZTypes.h"
 #include "render/ZShader.h"
@@ -55,6 +58,11 @@ public:
     static constexpr u8 kInlineCode = 0x7F;
     static constexpr u32 kInlineCodeBytes = 13;
     static constexpr u32 kMetricsBytes = 56;
+    // The glyph drawn for a character the font lacks.
+    static constexpr u32 kMark = '?';
+    // The code of a byte that starts no well-formed UTF-8 sequence (beyond
+    // every character, so no font has it).
+    static constexpr u32 kNotUTF8 = 0x110000;
 
     ZFont();
     virtual ~ZFont();
@@ -100,7 +108,12 @@ public:
     typedef ZHashedString (*GlyphSetNameHook)(ZHashedString name);
     static void SetGlyphSetNameHook(GlyphSetNameHook hook);
 
-    const ZFontGlyph* FindGlyph(u16 code) const;
+    // The character's own glyph; null when the font has none.
+    const ZFontGlyph* FindGlyph(u32 code) const;
+    // The glyph that draws the character: its own, else the mark (logged
+    // the first time the character is missed; null when the font has no
+    // mark either).
+    const ZFontGlyph* DrawnGlyph(u32 code) const;
     u32 GetGlyphCount() const { return glyphs.Count(); }
     i32 GetLineHeight() const;
     const u8* GetMetrics() const { return metrics; }
@@ -120,6 +133,9 @@ private:
 
     u8 metrics[kMetricsBytes] = {};
     ZMap<u16, ZFontGlyph> glyphs;
+    ZString name;  // the glyph table's file, for the log
+    // The characters without a glyph that the log has named.
+    mutable ZMap<u32, u8> missingLogged;
     ZArray<ZTextRecord> queue;
     u32 lastLength = 0;  // length + 1 of the last copied text
     const char* lastText = nullptr;

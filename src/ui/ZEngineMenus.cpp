@@ -41,6 +41,44 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
     return element;
 }
 
+f32 ZTwoSpaces(const ZMenuElement* element)
+{
+    f32 width = 0.0f, height = 0.0f;
+    if (element && element->font)
+        element->font->MeasureText("  ", 0x7FFFFFFF, &width, &height, element->textScale, element->textScale, 0.0f,
+                                   0.0f, false);
+    return width;
+}
+
+void ZKeepApart(ZMenuElement* const* row, u32 count)
+{
+    if (count < 2)
+        return;
+    // Each anchor keeps its distance from the one before, or moves right
+    // until the two texts are two spaces apart.
+    f32 anchors[8];
+    count = count < 8 ? count : 8;
+    anchors[0] = row[0]->anchor.x;
+    bool moved = false;
+    for (u32 i = 1; i < count; ++i)
+    {
+        const f32 apart = 0.5f * (row[i - 1]->size.x + row[i]->size.x) +
+                          std::max(ZTwoSpaces(row[i - 1]), ZTwoSpaces(row[i]));
+        const f32 given = row[i]->anchor.x - row[i - 1]->anchor.x;
+        anchors[i] = anchors[i - 1] + std::max(given, apart);
+        moved = moved || apart > given;
+    }
+    if (!moved)
+        return;
+    // The row grows to both sides alike.
+    const f32 shift = 0.5f * ((anchors[0] + anchors[count - 1]) - (row[0]->anchor.x + row[count - 1]->anchor.x));
+    for (u32 i = 0; i < count; ++i)
+    {
+        row[i]->anchor.x = anchors[i] - shift;
+        row[i]->RefreshLayout();
+    }
+}
+
 namespace
 {
 f32 LineWidth(ZFont* font, const ZString& line, f32 scale)
@@ -354,10 +392,12 @@ void CloseTopMenu(void*)
 
 ZConfirmationMenu::ZConfirmationMenu(bool hasCancel) : hasCancel(hasCancel)
 {
-    ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "Yes", hasCancel ? 256.0f : 320.0f, 440.0f);
-    ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "No", hasCancel ? 512.0f : 704.0f, 440.0f);
+    ZMenuElement* row[3];
+    row[0] = ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "Yes", hasCancel ? 256.0f : 320.0f, 440.0f);
+    row[1] = ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "No", hasCancel ? 512.0f : 704.0f, 440.0f);
     if (hasCancel)
-        ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "Cancel", 768.0f, 440.0f);
+        row[2] = ZAddMenuText(this, new ZMenuElement(), "ConfirmationMenu", "Cancel", 768.0f, 440.0f);
+    ZKeepApart(row, hasCancel ? 3 : 2);
     // The buttons go by index, not by name.
     for (ZMenuElement* element : elements)
         element->name = ZHashedString();

@@ -31,6 +31,14 @@ ZMenuElement* ZAddMenuText(ZMenu* menu, ZMenuElement* element, const char* secti
 ZString ZMenuString(const char* section, const char* key);
 // 56 divided by the menu font's line height (1 without a font).
 f32 ZMenuFontScale();
+// The width of two spaces of the element's font at its scale (0 without a
+// font): texts this far apart read as two, not as one phrase.
+f32 ZTwoSpaces(const ZMenuElement* element);
+// A row of centred elements, left to right (at most 8): where a longer
+// text (a translation's) would bring two neighbours closer than two
+// spaces, they move apart, the row growing to both sides alike; a row
+// with room stays as it is.
+void ZKeepApart(ZMenuElement* const* row, u32 count);
 // The widest a line of menu text may be: the canvas less its margin
 // (kMenuSafeMargin) and a panel's side margins of 80 units, so that it
 // stays on its panel inside every window.
@@ -456,7 +464,9 @@ public:
     ZLanguageHelpMenu();
     void HandleEvent(const ZMenuEvent* event, ZMenuPointerData* data) override;
     void Export();
-    // The help text, with the contact address of [Web] ContactEmail.
+    // The help text (LanguageMenu's HelpText, then, when [Web] ContactEmail
+    // holds an address, a paragraph of HelpContact with the address in
+    // place of "%s"); every backslash-n is a line break.
     static ZString GetHelpText();
     // The notice text: every backslash-n becomes a line break, then every
     // "%s" the folder.

@@ -167,10 +167,13 @@ void ZControlGroupsMenu::Build(bool hidden)
     ZMenuElement* header =
         Place(this, new ZMenuLabel(), kSection, nullptr, headerX, 48.0f, kMenuAlignTopLeft, 1.0f);
     ZMenuElement* back = Place(this, new ZMenuElement(), kSection, "Back", 48.0f, 720.0f, kMenuAlignBottomLeft, 1.0f);
+    // "Reset" and "Clear" above it start at 256, or two spaces after "Back"
+    // when a longer word reaches that far.
+    const f32 buttonsX = std::max(256.0f, back->topLeft.x + back->size.x + ZTwoSpaces(back));
     ZMenuElement* reset =
-        Place(this, new ZMenuElement(), kSection, "Reset", 256.0f, 720.0f, kMenuAlignBottomLeft, 1.0f);
+        Place(this, new ZMenuElement(), kSection, "Reset", buttonsX, 720.0f, kMenuAlignBottomLeft, 1.0f);
     ZMenuElement* clear =
-        Place(this, new ZMenuElement(), kSection, "Clear", 256.0f, 656.0f, kMenuAlignBottomLeft, 1.0f);
+        Place(this, new ZMenuElement(), kSection, "Clear", buttonsX, 656.0f, kMenuAlignBottomLeft, 1.0f);
 
     ZControlMap* map = ZControlMap::GetInstance();
     const ZHashedString groupName = map->GetGroupIdAt(selectedGroup);

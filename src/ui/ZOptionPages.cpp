@@ -216,19 +216,17 @@ ZString ZLanguageHelpMenu::GetHelpText()
     const ZBaseGame* game = ZBaseGame::GetExistingGame();
     const ZHashedString address = game ? ZHashedString::FromValue(game->ContactEmail) : ZHashedString();
     const char* text = address.IsNull() ? nullptr : address.GetString();
-    ZString help(
-        "Would you like to help translate this game?\n\n"
-        "The Export button below writes all of the game's string tables into a folder named English in "
-        "your localization folder. Put translated copies of them in a new folder beside it, named after your "
-        "language: the game finds them the next time it is played.\n\n"
-        "Each line of a table holds a key, then a colon or an equals sign, then the value. Change only the "
-        "values, and save the tables as UTF-8. Most Latin and Cyrillic characters are supported.");
+    const ZString lineBreak("\\n"), newLine("\n");
+    ZString help = ZString::Replace(ZMenuString("LanguageMenu", "HelpText"), lineBreak, newLine);
     // The last paragraph tells whom to write to; without an address there
-    // is no one the player can reach, and it is left out.
+    // is no one the player can reach, and it is left out. The address
+    // takes the place of each "%s" (the text is never a format).
     if (text && *text)
-        help += ZTempString::Format(
-            "\n\nIf you would like your translation to be part of the official game, write to us at %s. Thank you!",
-            text);
+    {
+        help += "\n\n";
+        help += ZString::Replace(ZString::Replace(ZMenuString("LanguageMenu", "HelpContact"), lineBreak, newLine),
+                                 ZString("%s"), ZString(text));
+    }
     return help;
 }
 

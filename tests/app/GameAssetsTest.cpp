@@ -32,6 +32,7 @@
 #include "render/ZRenderer.h"
 #include "render/ZScreen.h"
 #include "render/ZTextureMgr.h"
+#include "ui/ZLocMgr.h"
 
 namespace
 {
@@ -127,6 +128,92 @@ OstrelGame* StartGame(ScopedHome& home, bool heartFixture)
     return game;
 }
 
+// The characters of a UTF-8 text (a bad byte as U+FFFD).
+std::vector<u32> Characters(const std::string& text)
+{
+    std::vector<u32> out;
+    for (size_t i = 0; i < text.size();)
+    {
+        const u8 b = static_cast<u8>(text[i]);
+        const u32 n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        u32 value = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        bool good = n > 0 && i + n <= text.size();
+        for (u32 k = 1; good && k < n; ++k)
+        {
+            const u8 c = static_cast<u8>(text[i + k]);
+            good = (c & 0xC0) == 0x80;
+            value = (value << 6) | (c & 0x3F);
+        }
+        out.push_back(good ? value : 0xFFFD);
+        i += good ? n : 1;
+    }
+    return out;
+}
+
+// Every string table the game ships, in English and in each language that
+// comes with it: every character of every text has a glyph in the fonts
+// that draw it (the menu and dialog fonts draw them all, the engine's HUD
+// font also the status lines of "General"), and each language has an
+// entry for every key of the English tables but the campaigns' own
+// ("<ID>_Strings.txt", whose story may stay English).
+void CheckShippedTexts(OstrelGame* game)
+{
+    ZLocMgr* loc = ZLocMgr::GetExisting();
+    ASSERT_NE(loc, nullptr);
+    std::vector<std::string> languages = {""};
+    for (const auto& entry : loc->languages)
+        languages.push_back(entry.value.name.GetText());
+    ASSERT_GE(languages.size(), 2u) << "the game comes with a translation";
+    u32 files = 0;
+    for (const ZLocStringFile& file : loc->stringFiles)
+    {
+        const std::string name = file.name.GetText();
+        const auto* english = loc->defaultTables.FindNode(file.id);
+        ASSERT_NE(english, nullptr) << name;
+        const bool story = name.size() > 12 && name.compare(name.size() - 12, 12, "_Strings.txt") == 0;
+        std::vector<ZFont*> fonts = {game->GameMenuFont, game->GameDialogFont};
+        if (name == "General.txt")
+            fonts.push_back(game->GetHUDFont());
+        for (const std::string& language : languages)
+        {
+            ZINIFile* table = language.empty() ? english->value
+                                               : loc->LoadStringFile(file, ZString(language.c_str()), false);
+            u32 texts = 0;
+            table->ForEachKey([&](ZHashedString section, ZHashedString key) {
+                ZString text;
+                table->GetValue(section, key, text);
+                ++texts;
+                for (u32 c : Characters(text.GetText()))
+                    for (ZFont* font : fonts)
+                        EXPECT_NE(font->FindGlyph(c), nullptr)
+                            << "U+" << std::hex << c << std::dec << " of " << language << "/" << name << " "
+                            << (section.GetString() ? section.GetString() : "") << "." << key.GetString();
+            });
+            if (!language.empty() && !story)
+            {
+                english->value->ForEachKey([&](ZHashedString section, ZHashedString key) {
+                    EXPECT_TRUE(table->HasValue(section, key))
+                        << language << "/" << name << " lacks " << (section.GetString() ? section.GetString() : "")
+                        << "." << key.GetString();
+                });
+            }
+            if (table != english->value)
+                delete table;
+            EXPECT_GT(texts, 0u) << language << "/" << name;
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 9u);
+
+    // What the translators' help promises: the pixel fonts draw Latin-1 and
+    // the Cyrillic letters.
+    const u32 promised[][2] = {{0xA0, 0xFF}, {0x400, 0x45F}};
+    for (ZFont* font : {game->GameMenuFont, game->GameDialogFont})
+        for (const auto& range : promised)
+            for (u32 c = range[0]; c <= range[1]; ++c)
+                EXPECT_NE(font->FindGlyph(c), nullptr) << "U+" << std::hex << c;
+}
+
 void CheckAssets(ScopedHome& home)
 {
     OstrelGame* game = StartGame(home, true);
@@ -157,8 +244,8 @@ void CheckAssets(ScopedHome& home)
     EXPECT_EQ(game->GetDialogFont(), game->GameDialogFont);
     EXPECT_EQ(game->GameDialogFont->GetLineHeight(), 8);
     EXPECT_EQ(game->GameMenuFont->GetLineHeight(), 40);
-    EXPECT_EQ(game->GameDialogFont->GetGlyphCount(), 98u);
-    EXPECT_EQ(game->GameMenuFont->GetGlyphCount(), 98u);
+    EXPECT_EQ(game->GameDialogFont->GetGlyphCount(), 308u);
+    EXPECT_EQ(game->GameMenuFont->GetGlyphCount(), 308u);
     EXPECT_TRUE(InGroup("__ZOLT_Menu_Group", game->GameMenuFont));
     EXPECT_TRUE(InGroup("__ZOLT_Menu_Group", game->OverlayFont));
     EXPECT_TRUE(InGroup("Font Group", game->GameDialogFont));
@@ -176,6 +263,7 @@ void CheckAssets(ScopedHome& home)
         for (int a = 0; a < 6; ++a)
             EXPECT_EQ(Alias(t.font, aliasNames[a]), ZHashedString(t.aliases[a]).GetValue())
                 << aliasNames[a] << " " << t.aliases[a];
+    CheckShippedTexts(game);
 
     // The demo room with the HUD: a heart for every two of the stick
     // figure's four points at (8, 24) and (16, 24) of the 256 x 240 frame,

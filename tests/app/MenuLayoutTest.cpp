@@ -1,7 +1,7 @@
 // Every menu page of the game at the window sizes players have: the game
 // started headless on the built packages, each page opened on its own at
-// 800 x 600, 1024 x 768, 1280 x 720, 1280 x 800 and 1920 x 1080 and drawn
-// once. The text boxes come from the menu framework (each element's laid
+// 800 x 600, 1024 x 768, 1280 x 720, 1280 x 800 and 1920 x 1080, and in
+// German at 800 x 600, and drawn once. The text boxes come from the menu framework (each element's laid
 // out rectangle, and the text a page draws beside its elements), mapped
 // from the menu canvas onto the window: no two of a page may overlap and
 // none may leave the window. Long lists scroll: the bindings list with its
@@ -17,6 +17,7 @@
 #include "MenuPages.h"
 #include "../game/GameObjectTestUtil.h"
 #include "game/ZConfigVars.h"
+#include "game/ZLanguageSetting.h"
 #include "game/app/OstrelGame.h"
 #include "game/app/menus/CRTTunerPages.h"
 #include "game/app/menus/CampaignMenu.h"
@@ -157,16 +158,25 @@ void CheckPages(ScopedHome& home)
     ASSERT_TRUE(game->DemoRunning);
     ASSERT_NE(game->GetPlayer(), nullptr) << "a game in progress: the title offers Continue";
     ZMenuMgr* menus = ZMenuMgr::GetInstance();
-    const int sizes[][2] = {{800, 600}, {1024, 768}, {1280, 720}, {1280, 800}, {1920, 1080}};
-    for (const auto& size : sizes)
+    // English at every size, then each language that comes with the game
+    // (its words longer than English ones) at the narrowest.
+    const struct
     {
+        const char* language;
+        int width, height;
+    } runs[] = {{"", 800, 600},        {"", 1024, 768},  {"", 1280, 720},
+                {"", 1280, 800},       {"", 1920, 1080}, {"Deutsch", 800, 600}};
+    for (const auto& run : runs)
+    {
+        const int size[2] = {run.width, run.height};
+        ZLanguageSetting::Apply(run.language);
         game->SetAllVideoOptions(size[0], size[1], false, false, false, false, 0, 0);
         ASSERT_EQ(game->GameWidth, size[0]);
         ASSERT_EQ(game->GameHeight, size[1]);
         for (const Page& page : Pages())
         {
             const std::string where = std::string(page.name) + " at " + std::to_string(size[0]) + "x" +
-                                      std::to_string(size[1]);
+                                      std::to_string(size[1]) + (*run.language ? " in " : "") + run.language;
             page.open(game);
             RunMenus(game, 6);
             ZMenu* top = menus->GetTopMenu();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/ZStreamMgr.h"
 #include "render/ZFont.h"
@@ -38,6 +39,36 @@ protected:
     {
         ZStreamMgr::DestroyInstance();
         RendererTest::TearDown();
+    }
+
+    // The text drawn at (10, 8) in white with the engine's glyph texture
+    // into a black 64 x 32 target, read back.
+    std::vector<u32> Drawn(ZFont& font, ZTexture* glyphs, const std::string& text)
+    {
+        ZRenderTarget target(64, 32, ZRenderTarget::kFormatA8R8G8B8, false, false);
+        target.Create(ZHashedString(), false);
+        renderer->SetRenderTarget(0, &target);
+        renderer->Clear(true, true, 0xFF000000u, 1.0f);
+        ZString log;
+        ZGfxProgram* program = device->CreateProgram(kTextVS, kTextFS, &log);
+        EXPECT_NE(program, nullptr) << log.GetText();
+        if (!program)
+            return {};
+        device->UseProgram(program);
+        const f32 screen[2] = {64, 32};
+        device->SetUniformFloats(device->GetUniformLocation(program, "screen"), screen, 1, 2);
+        device->SetTexture(0, glyphs->texture);
+        ZGfxSamplerState point;
+        point.addressU = point.addressV = ZGfxAddress::Clamp;
+        device->SetSamplerState(0, point);
+        device->SetDepthTest(false);
+        device->SetCullMode(ZGfxCull::None);
+        font.QueueText(text.data(), i32(text.size()), 10, 8, 1, 1, 0xFFFFFFFFu, 0, false, 0, 0, false);
+        font.Render(renderer);
+        std::vector<u32> px = Read(target.texture);
+        renderer->SetRenderTarget(0, nullptr);
+        device->ReleaseProgram(program);
+        return px;
     }
 };
 }  // namespace
@@ -100,4 +131,23 @@ TEST_F(FontDrawTest, EngineFontLightsTheTextsBoxOnly)
     // "H" has two upright strokes: its left one starts within two pixels of
     // the pen.
     EXPECT_LE(minX, 12);
+}
+
+TEST_F(FontDrawTest, ACharacterTheFontLacksShowsAsItsQuestionMark)
+{
+    Init(64, 32);
+    ZStreamMgr::GetInstance()->AddFolderSource(EngineContent().c_str());
+    ZTexture* glyphs = ZTextureMgr::GetInstance()->AcquireTexture("Font_Tahoma_8_256.dds",
+                                                                  ZHashedString("__Default_Font_Tahoma_8"));
+    ASSERT_NE(glyphs, nullptr);
+    ZFont font;
+    ASSERT_TRUE(font.Load("Font_Tahoma_8_256.uv"));
+    ASSERT_EQ(font.FindGlyph(0x4E2D), nullptr);  // a Chinese letter: not drawn by the font
+    const std::vector<u32> mark = Drawn(font, glyphs, "?");
+    u32 lit = 0;
+    for (u32 p : mark)
+        lit += (p & 0xFF) > 96;
+    EXPECT_GT(lit, 4u);
+    for (const char* text : {"\xE4\xB8\xAD", "\xFF"})
+        EXPECT_TRUE(Drawn(font, glyphs, text) == mark) << text;
 }

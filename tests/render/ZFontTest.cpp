@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "core/ZTickManager.h"
 #include "platform/ZPlatform.h"
 #include "render/ZFont.h"
@@ -127,6 +128,67 @@ TEST_F(FontTest, LineBreakMissingGlyphsControlBytesAndUtf8)
     EXPECT_FLOAT_EQ(v[8].y, -15.0f + 0.5f);  // down by 10 x 1.5
     EXPECT_FLOAT_EQ(v[12].x, 8.5f);      // U+00E9 from two bytes
     EXPECT_FLOAT_EQ(v[16].x, 16.5f);     // a stray 0xFF is stepped over
+}
+
+TEST_F(FontTest, ACharacterWithoutAGlyphDrawsTheMarkAndTheLogNamesItOnce)
+{
+    LogCapture log;
+    // The table with a '?' 4 wide and 1 after it (advance 5), as a file.
+    ZGlyphTable table = MakeTable();
+    ZGlyphTableRecord mark;
+    mark.code = '?';
+    mark.width = 4;
+    mark.u1 = 0.5f;
+    mark.v1 = 0.6f;
+    mark.u2 = 0.7f;
+    mark.v2 = 0.8f;
+    mark.rightHang = 1;
+    table.glyphs.Add(mark);
+    ZArray<u8> bytes;
+    table.Write(bytes);
+    ZFont marked;
+    ASSERT_TRUE(marked.LoadFromMemory(bytes.Data(), bytes.Count(), "Marked.uv"));
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {"a letter the font lacks", "AZA", "Font \"Marked.uv\" has no glyph for U+005A; it is drawn as \"?\"."},
+        {"a character beyond 16 bits", "A\xF0\x9F\x98\x80" "A", "has no glyph for U+1F600"},
+        {"one whose low 16 bits name a glyph", "A\xF0\x90\x81\x81" "A", "has no glyph for U+10041"},
+        {"a stray byte", "A\xFF" "A", "Font \"Marked.uv\": a text holds bytes that are not UTF-8"},
+        {"a sequence broken off by a letter", "A\xE2\x82" "A", "not UTF-8"},
+        {"a sequence cut by the text's end", "A\xC3", "not UTF-8"},
+    };
+    for (const auto& c : cases)
+    {
+        // Drawn twice and measured: the mark each time, the log line once.
+        for (int round = 0; round < 2; ++round)
+            marked.QueueText(c.text.data(), i32(c.text.size()), 0, 0, 1, 1, 0xFFFFFFFFu, 0xFFFFFFFFu, false, 0, 0,
+                             false);
+        Batches b;
+        marked.LayoutQueue(&Batches::Sink, &b);
+        marked.PostTick();
+        const auto v = b.All();
+        const bool letterAfter = c.text.back() == 'A';
+        const size_t quads = letterAfter ? 3 : 2;
+        ASSERT_EQ(v.size(), 2 * quads * 4) << c.what;
+        EXPECT_FLOAT_EQ(v[4].u, 0.5f) << c.what;
+        EXPECT_FLOAT_EQ(v[4].v, 0.6f) << c.what;
+        EXPECT_FLOAT_EQ(v[4].x, 8.0f - 0.5f) << c.what;  // after the 'A'
+        if (letterAfter)
+        {
+            EXPECT_FLOAT_EQ(v[8].x, 13.0f + 0.5f) << c.what;  // and the mark's advance
+        }
+        f32 w = 0, h = 0;
+        marked.MeasureText(c.text.c_str(), 100, &w, &h, 1, 1, 0, 0, false);
+        EXPECT_FLOAT_EQ(w, letterAfter ? 21.0f : 13.0f) << c.what;
+        EXPECT_EQ(log.Count(c.logged), 1) << c.what << "\n" << log.Text();
+    }
+    EXPECT_EQ(log.Count("not UTF-8"), 1) << log.Text();
+    EXPECT_EQ(log.Count("drawn as"), 4) << log.Text();
 }
 
 TEST_F(FontTest, BufferHoldsAtMost8191BytesAndReuseSharesTheCopy)

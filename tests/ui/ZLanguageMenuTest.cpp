@@ -72,10 +72,10 @@ TEST_F(LanguageMenuTest, TheHighlightedLanguageShowsItsSplashInItsOwnWords)
     EXPECT_EQ(Text(page->elements[2]), "Klingon");  // no start-up table: its folder name
     EXPECT_FLOAT_EQ(page->elements[5]->anchor.y, y0 + 2.0f * 36.4f + 310.0f);
 
-    EXPECT_EQ(Splash(page, 1), "Alle Texte des Spiels auf Deutsch.");
+    EXPECT_EQ(Splash(page, 1), "Menüs auf Deutsch, Geschichte auf Englisch.");
     EXPECT_EQ(Splash(page, 2), "");
     EXPECT_EQ(Splash(page, 0), "");
-    EXPECT_EQ(Splash(page, 1), "Alle Texte des Spiels auf Deutsch.");
+    EXPECT_EQ(Splash(page, 1), "Menüs auf Deutsch, Geschichte auf Englisch.");
     EXPECT_EQ(Splash(page, 5), "");
     // The current language stays English meanwhile.
     EXPECT_EQ(ZMenuString("TitleMenu", "NewGame"), ZString("New Game"));

@@ -367,13 +367,13 @@ TEST_F(SettingsPagesTest, ExportWritesTheTablesIntoThePlayersEnglishFolder)
     EXPECT_EQ(noAddress.find(" at "), std::string::npos);
     EXPECT_EQ(noAddress.find("let us know"), std::string::npos) << noAddress;
     EXPECT_EQ(noAddress.find("official game"), std::string::npos) << noAddress;
-    const std::string lastLine = "Most Latin and Cyrillic characters are supported.";
+    const std::string lastLine = "a letter they lack shows as \"?\".";
     ASSERT_GE(noAddress.size(), lastLine.size());
     EXPECT_EQ(noAddress.substr(noAddress.size() - lastLine.size()), lastLine);
     // With one, the last paragraph names it.
     game->ContactEmail = ZHashedString("translate@example.org").GetValue();
     const std::string withAddress = ZLanguageHelpMenu::GetHelpText().GetText();
-    EXPECT_NE(withAddress.find("supported.\n\nIf you would like"), std::string::npos) << withAddress;
+    EXPECT_NE(withAddress.find("as \"?\".\n\nIf you would like"), std::string::npos) << withAddress;
     EXPECT_NE(withAddress.find("write to us at translate@example.org."), std::string::npos) << withAddress;
 
     ZMenu* language = game->CreateLanguageMenu();

@@ -322,7 +322,8 @@ void PrizeComponent::GetDataName(ZHashedString& out) const
 bool PrizeComponent::TouchesPlayer() const
 {
     ZEntityHost* host = ZEntityHost::Get();
-    ZEntity* player = host ? DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(host->GetPlayerHandle())) : nullptr;
+    const ZHandle playerHandle = host ? host->GetPlayerHandle() : ZHandle();
+    ZEntity* player = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(playerHandle));
     ZEntity* owner = GetOwner();
     if (!player || player == owner)
         return false;

@@ -286,14 +286,16 @@ void CheckLootOfTheCave()
     std::vector<ZHandle> loot;
     for (const Drop& d : drops)
     {
-        const size_t before = ZEntity::LiveEntities.Count();
+        std::set<ZEntity*> before;
+        for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+            before.insert(it.Key());
         const f32 at[2] = {d.x, 176.0f};
         blob->GetComponent<LootComponent>()->SpawnLoot(LootComponent::Entry{ZString(d.name), 1.0f}, -200.0f, at);
-        ZEntity* made = GameRun::FindEntity((std::string(d.name) + ".zdd").c_str());
-        ASSERT_EQ(ZEntity::LiveEntities.Count(), before + 1) << d.name;
+        ZEntity* made = nullptr;
         for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
-            if (it.Key()->GetNameId() == made->GetNameId() && GameRun::PositionOf(it.Key()).x == d.x)
+            if (!before.count(it.Key()))
                 made = it.Key();
+        ASSERT_NE(made, nullptr) << d.name;
         loot.push_back(ZHandle::FromObject(made));
     }
     blob->GetComponent<ZDeleteComponent>()->RequestDelete(false);

@@ -289,6 +289,62 @@ void SineWaveComponent::Tick(f32 dt, u8 phase)
     }
 }
 
+// ---------------------------------------------------------------- prizes
+
+namespace
+{
+// The entity's current collision box when it is switched on, with the
+// bounds it covers at the entity's position.
+ZCollisionInstance* BoxBounds(ZEntity* entity, ZCollisionBounds& bounds)
+{
+    ZSpatialComponent* spatial = entity ? entity->GetComponent<ZSpatialComponent>() : nullptr;
+    ZCollisionComponent* collision = entity ? entity->GetComponent<ZCollisionComponent>() : nullptr;
+    ZCollisionInstance* primitive = collision ? collision->GetCurrentPrimitive() : nullptr;
+    if (!spatial || !primitive || !primitive->IsEnabled())
+        return nullptr;
+    const ZVector3 at = spatial->Current.Position;
+    primitive->GetSweptBounds(bounds, at, at, ZCollisionInterface::kBoundsOffset);
+    return primitive;
+}
+} // namespace
+
+PrizeComponent::PrizeComponent() : ZTickable(kPhaseFixed)
+{
+    SetTickPriority(kTickPriority);
+}
+
+void PrizeComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Prize");
+    out = name;
+}
+
+bool PrizeComponent::TouchesPlayer() const
+{
+    ZEntityHost* host = ZEntityHost::Get();
+    const ZHandle playerHandle = host ? host->GetPlayerHandle() : ZHandle();
+    ZEntity* player = DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(playerHandle));
+    ZEntity* owner = GetOwner();
+    if (!player || player == owner)
+        return false;
+    ZCollisionBounds mine, theirs;
+    return BoxBounds(owner, mine) && BoxBounds(player, theirs) && mine.OverlapsXY(theirs);
+}
+
+void PrizeComponent::PostTick(f32 dt, u8 phase)
+{
+    if (phase != kPhaseFixed)
+        return;
+    const bool now = TouchesPlayer();
+    const bool begins = now && !touching;
+    touching = now;
+    if (!begins)
+        return;
+    static const ZHashedString onTaken("OnTaken");
+    ZEntityHost* host = ZEntityHost::Get();
+    FireEvent(onTaken, ZHandle::FromObject(this), host->GetPlayerHandle());
+}
+
 // ------------------------------------------------------------ pop blocks
 
 namespace

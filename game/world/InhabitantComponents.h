@@ -1,7 +1,7 @@
 // The room's small inhabitants: bullet emitters, the bounding that removes
 // what has flown off the room, the sine-wave flyer, the hidden block that
-// pops out when hit from below, the hidden and thumbnail markers and the
-// title that names an enemy.
+// pops out when hit from below, the prizes the player takes by touching
+// them, the hidden and thumbnail markers and the title that names an enemy.
 #pragma once
 
 #include "core/EZNode.h"
@@ -141,6 +141,42 @@ public:
     // The contact hook of the block's collision primitive: (own collision
     // object, other object, contact).
     static bool BlocksContact(void* self, void* other, void* contact, void*, void*);
+};
+
+// Something the player takes by touching it: a coin, a heart. After the
+// moves of every fixed step (priority 60, after the player's) it looks
+// whether its collision box overlaps the player's body, however the two
+// came together: walked into, landed on, knocked onto, or lying under a
+// player who stands still, blinking after a hit or not. (A touch from the
+// player's sweep alone misses every overlap that begins without the player
+// moving in from outside.) Only the player takes it, and only while the
+// player's body and the prize's box are switched on (a beaten player takes
+// nothing); other movers never do. When an overlap begins, "OnTaken" runs
+// (context this component, other the player's entity); it runs again only
+// after the two have parted. Reads only events; saves nothing.
+class PrizeComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(PrizeComponent, ZSerialComponent)
+
+public:
+    static constexpr i32 kTickPriority = 60;
+
+    PrizeComponent();
+    ~PrizeComponent() override = default;
+
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    void Tick(f32 dt, u8 phase) override {}
+    // The fixed step's look at the player.
+    void PostTick(f32 dt, u8 phase) override;
+
+    // Whether the prize's box and the player's body overlap now (touching
+    // edges count); false when either is missing or switched off.
+    bool TouchesPlayer() const;
+
+    // Set while the player's body overlaps the prize.
+    bool touching = false;
 };
 
 // Keeps its entity from being drawn; with "Fully" "true" (any case) it also

@@ -165,6 +165,7 @@ void FillNameTable()
         {"DynEntRec", &MakeComponent<DynEntRecComponent>},
         {"AutoCollect", &MakeComponent<AutoCollectComponent>},
         {"SineWave", &MakeComponent<SineWaveComponent>},
+        {"Prize", &MakeComponent<PrizeComponent>},
     };
     for (const auto& entry : entries)
         table.Insert(ZHashedString(entry.name).GetValue(), entry.creator);

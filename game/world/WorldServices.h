@@ -98,11 +98,11 @@ WorldGameHooks& GameHooks();
 void PlayWorldTune(const char* fileName, i32 priority);
 
 // The game's component factory (appended after the engine's): the game's
-// 33 data names of its 27 component classes, filled on the first call.
+// 34 data names of its 28 component classes, filled on the first call.
 // Answers the entity's component of the named class (made when missing),
 // or null for a name it does not know.
 ZComponent* CreateGameComponent(ZEntity* entity, u32 dataNameId);
-// Number of names in the table (33 once filled).
+// Number of names in the table (34 once filled).
 u32 GetGameComponentNameCount();
 
 // The game's script-condition hook: knows "whatever", which is always

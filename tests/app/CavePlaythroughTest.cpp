@@ -3,7 +3,9 @@
 // tests/app/presses/cave.presses to the Ember, its dialog and the credits,
 // then back to the title through the pause menu. The room pictures are
 // checked at the milestones and the log watch is on all the way. A second
-// run walks out of the cave's left side to the overworld.
+// run walks out of the cave's left side to the overworld; another fights
+// the first blob up close and takes its coin, and watches the loot that
+// beaten enemies leave.
 #include <algorithm>
 #include <regex>
 #include <set>
@@ -13,10 +15,13 @@
 #include "GameRun.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZHealthComponent.h"
+#include "components/ZLifetimeComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "entity/ZDatum.h"
+#include "entity/ZDeleteComponent.h"
 #include "entity/ZScriptLogic.h"
 #include "game/app/menus/OstrelTitleMenu.h"
+#include "game/world/LootComponent.h"
 #include "physics/TileTypes.h"
 #include "physics/ZSpatialComponent.h"
 #include "ui/ZMenuMgr.h"
@@ -224,6 +229,141 @@ void CheckLeaveToTheOverworld()
     EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
 }
 
+// The first blob fought up close by the press list
+// tests/app/presses/cave_blob_coin.presses: it bumps the figure twice and,
+// beaten while it presses into the blinking figure, leaves its coin right
+// on the figure, which takes it there and then (a coin that comes out or
+// comes down on a figure that is not walking into it counts as much as one
+// walked into). Then the loot that beaten enemies leave, the cave's coin,
+// the meadow's coin and the heart, dropped as the game drops it on the
+// cave's floor away from the figure: each is drawn whole, at least 7 x 7
+// pixels of the picture, lies there for at least twelve seconds, blinks
+// before it goes and is gone by fifteen and a half.
+void CheckLootOfTheCave()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    const i32 coins = run.DataValue("Coins");
+    ASSERT_TRUE(run.PlayFile("app/presses/cave_blob_coin.presses"));
+    ZHandle coin;
+    bool taken = false, blinking = false;
+    i32 healthWhenTaken = health->health;
+    // To the end of the list (7.1 s), watching.
+    run.StepUntil(
+        [&] {
+            if (ZEntity* dropped = GameRun::FindEntity("Ostrel_CaveCoin.zdd"); dropped && coin.GetId() == 0)
+                coin = ZHandle::FromObject(dropped);
+            if (!taken && run.DataValue("Coins") != coins)
+            {
+                taken = true;
+                blinking = health->remainingInvulnerability > 0.0f;
+                healthWhenTaken = health->health;
+            }
+            return false;
+        },
+        static_cast<int>(7.2f / GameRun::kStep));
+    EXPECT_EQ(GameRun::FindEntity("Ostrel_EntInst_00000101.zdd"), nullptr) << "the first blob is beaten";
+    ASSERT_NE(coin.GetId(), 0u) << "it leaves a coin";
+    EXPECT_EQ(run.DataValue("Coins"), coins + 1) << "the coin is taken";
+    EXPECT_EQ(ResolveHandle(coin), nullptr) << "and gone";
+    EXPECT_LT(healthWhenTaken, health->maxHealth) << "by a figure the blob has hurt";
+    EXPECT_TRUE(blinking) << "still blinking after the hit";
+
+    // The loot: dropped by the second blob's drop table, which is then
+    // taken away with its blob.
+    ZEntity* blob = GameRun::FindEntity("Ostrel_EntInst_00000102.zdd");
+    ASSERT_NE(blob, nullptr);
+    run.PutPlayer(ZVector3(150.0f, 176.0f, 0.0f));
+    health->knockbackSpeed = 0.0f;
+    struct Drop
+    {
+        const char* name;
+        f32 x;
+    } drops[] = {{"Ostrel_CaveCoin", 200.0f}, {"Coin", 40.0f}, {"Heart", 70.0f}};
+    std::vector<ZHandle> loot;
+    for (const Drop& d : drops)
+    {
+        std::set<ZEntity*> before;
+        for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+            before.insert(it.Key());
+        const f32 at[2] = {d.x, 176.0f};
+        blob->GetComponent<LootComponent>()->SpawnLoot(LootComponent::Entry{ZString(d.name), 1.0f}, -200.0f, at);
+        ZEntity* made = nullptr;
+        for (auto it = ZEntity::LiveEntities.Begin(); it.IsValid(); it.Next())
+            if (!before.count(it.Key()))
+                made = it.Key();
+        ASSERT_NE(made, nullptr) << d.name;
+        loot.push_back(ZHandle::FromObject(made));
+    }
+    blob->GetComponent<ZDeleteComponent>()->RequestDelete(false);
+    run.StepFor(2.5f);
+
+    // Drawn with the loot and without it: what differs is the loot's
+    // pictures, one group of columns for each.
+    run.Draw();
+    const game_run::Picture with = run.ReadFrame();
+    for (const ZHandle& h : loot)
+    {
+        ZEntity* e = DynamicCast<ZEntity>(ResolveHandle(h));
+        ASSERT_NE(e, nullptr) << "lying there";
+        e->GetComponent<ZRenderableComponent>()->SetVisible(false);
+    }
+    run.Draw();
+    const game_run::Picture without = run.ReadFrame();
+    for (const ZHandle& h : loot)
+        DynamicCast<ZEntity>(ResolveHandle(h))->GetComponent<ZRenderableComponent>()->SetVisible(true);
+    struct Group
+    {
+        int left = 10000, right = -1, top = 10000, bottom = -1, count = 0;
+    };
+    std::vector<Group> groups;
+    for (int x = 0; x < with.width; ++x)
+        for (int y = GameRun::kPlayTop; y < with.height; ++y)
+            if (with.At(x, y) != without.At(x, y))
+            {
+                if (groups.empty() || x > groups.back().right + 2)
+                    groups.emplace_back();
+                Group& g = groups.back();
+                g.left = std::min(g.left, x);
+                g.right = std::max(g.right, x);
+                g.top = std::min(g.top, y);
+                g.bottom = std::max(g.bottom, y);
+                ++g.count;
+            }
+    ASSERT_EQ(groups.size(), 3u) << "three pictures";
+    for (const Group& g : groups)
+    {
+        EXPECT_GE(g.right - g.left + 1, 7) << "wide enough to find, at x " << g.left;
+        EXPECT_GE(g.bottom - g.top + 1, 7) << "high enough to find, at x " << g.left;
+        EXPECT_GE(g.count, 30) << "whole, at x " << g.left;
+    }
+
+    // Twelve seconds after the drop all of it still lies there; then each
+    // blinks and goes.
+    run.StepFor(12.0f - 2.5f);
+    std::vector<bool> blinked(loot.size(), false);
+    for (size_t i = 0; i < loot.size(); ++i)
+        EXPECT_NE(ResolveHandle(loot[i]), nullptr) << drops[i].name << " lies there after twelve seconds";
+    const bool gone = run.StepUntil(
+        [&] {
+            bool all = true;
+            for (size_t i = 0; i < loot.size(); ++i)
+                if (ZEntity* e = DynamicCast<ZEntity>(ResolveHandle(loot[i])))
+                {
+                    all = false;
+                    blinked[i] = blinked[i] || !e->GetComponent<ZRenderableComponent>()->IsVisible();
+                }
+            return all;
+        },
+        static_cast<int>(3.5f / GameRun::kStep));
+    EXPECT_TRUE(gone) << "gone by fifteen and a half seconds";
+    for (size_t i = 0; i < loot.size(); ++i)
+        EXPECT_TRUE(blinked[i]) << drops[i].name << " blinks before it goes";
+}
+
 // The sword swung at a blob from beside it: the drawn blade is broad and
 // bright, lies across the blob's body rather than over it, and the blow
 // counts.
@@ -357,6 +497,11 @@ TEST(CavePlaythroughTest, FromTheCaveMouthToTheCredits)
 TEST(CavePlaythroughTest, TheEndStandsClearOfTheCreditsOnEveryPage)
 {
     RunGameInChild(&CheckTheEndStandsClearOfTheCredits);
+}
+
+TEST(CavePlaythroughTest, ABlobsCoinIsTakenByTheHurtFigureAndLootLastsAndShows)
+{
+    RunGameInChild(&CheckLootOfTheCave);
 }
 
 TEST(CavePlaythroughTest, TheLeftSideLeadsToTheOverworld)

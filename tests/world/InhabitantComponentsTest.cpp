@@ -1,5 +1,6 @@
-// Bullet streams, bounding, the sine-wave flyer and pop blocks, on entities
-// made from definition texts with the game's component table registered.
+// Bullet streams, bounding, the sine-wave flyer, pop blocks and prizes, on
+// entities made from definition texts with the game's component table
+// registered.
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -506,6 +507,117 @@ TEST_F(InhabitantTest, PopWithoutDataPopsEveryTimeAndARestoredBlockStaysPopped)
     down.ResponseNormal = ZVector3(0.0f, -1.0f, 0.0f);
     EXPECT_TRUE(solid->BlocksContactHook.Call(solid, nullptr, &down));
 }
+// ------------------------------------------------------------- prizes
+
+// A prize 8 x 8 around (40, 30) that counts its takings on itself and on
+// the one who took it, and a body 6 x 16 for the player or another mover.
+class PrizeTest : public InhabitantTest
+{
+protected:
+    void SetUp() override
+    {
+        InhabitantTest::SetUp();
+        Define("Prize.zdd", R"(<E><Spatial><Position><Vector X="40" Y="30"/></Position></Spatial>
+            <Data><Datum Name="Taken" Type="Int" Value="0"/></Data>
+            <Collision Sweep="2"><Primitive Name="Body" Type="Box" Default="true" Filter="0">
+                <Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision>
+            <Prize><Event Name="OnTaken"><Action Text="add Self Taken 1"/><Action Text="add Other Takings 1"/>
+            </Event></Prize></E>)");
+        Define("Body.zdd", R"(<E><Spatial/><Data><Datum Name="Takings" Type="Int" Value="0"/></Data><Health Max="4" Default="4" InvTime="1"/>
+            <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="3" Y="8"/></Extents>
+            </Primitive></Collision></E>)");
+        Fresh();
+    }
+
+    // A new prize and body, the body the player's.
+    void Fresh()
+    {
+        DestroyLiveEntities();
+        prize = Make<ZEntity>("Prize.zdd");
+        body = Make<ZEntity>("Body.zdd");
+        host.player = ZHandle::FromObject(body);
+    }
+
+    void Put(f32 x, f32 y)
+    {
+        Spatial(body)->Current.Position = ZVector3(x, y, 0.0f);
+        Spatial(body)->ResetTransformHistory();
+    }
+    // Fixed steps of the prize's look at the player.
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            prize->GetComponent<PrizeComponent>()->PostTick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+    }
+    static i32 Count(ZEntity* e, const char* name)
+    {
+        ZDatum value;
+        return e->GetComponent<ZDataComponent>()->GetDatum(ZHashedString(name), value) ? value.intValue : 0;
+    }
+    static ZCollisionInstance* Box(ZEntity* e)
+    {
+        return e->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive();
+    }
+
+    ZEntity* prize = nullptr;
+    ZEntity* body = nullptr;
+};
+
+// Taken by the player's body wherever it overlaps the box, standing still
+// or blinking after a hit, once per meeting; never by another mover, a
+// switched-off body or a switched-off prize.
+TEST_F(PrizeTest, TakenOnceByThePlayersBodyOverlappingItAndByNothingElse)
+{
+    struct Case
+    {
+        const char* what;
+        f32 x, y;
+        bool player, bodyOn, prizeOn, blinking;
+        i32 taken;
+    } cases[] = {
+        {"standing on it", 40, 30, true, true, true, false, 1},
+        {"blinking after a hit", 42, 26, true, true, true, true, 1},
+        {"side by side, edges touching", 47, 30, true, true, true, false, 1},
+        {"a pixel to the side", 47.5f, 30, true, true, true, false, 0},
+        {"standing right under it", 40, 42, true, true, true, false, 1},
+        {"a pixel under it", 40, 42.5f, true, true, true, false, 0},
+        {"the player beaten, its body off", 40, 30, true, false, true, false, 0},
+        {"the prize's box off", 40, 30, true, true, false, false, 0},
+        {"another mover on it", 40, 30, false, true, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        if (!c.player)
+            host.player = ZHandle();
+        Box(body)->SetEnabled(c.bodyOn);
+        Box(prize)->SetEnabled(c.prizeOn);
+        body->GetComponent<ZHealthComponent>()->remainingInvulnerability = c.blinking ? 0.5f : 0.0f;
+        Put(c.x, c.y);
+        Steps(5);
+        EXPECT_EQ(Count(prize, "Taken"), c.taken);
+        EXPECT_EQ(Count(body, "Takings"), c.taken) << "the one who took it is the other party";
+    }
+    // Parted and met again: taken again (a prize that stays, as this one
+    // does, is taken at each meeting).
+    Fresh();
+    Put(40, 30);
+    Steps(3);
+    Put(60, 30);
+    Steps(1);
+    Put(44, 34);
+    Steps(3);
+    EXPECT_EQ(Count(prize, "Taken"), 2);
+    // No player at all: nothing.
+    host.player = ZHandle();
+    Put(60, 30);
+    Steps(1);
+    Put(40, 30);
+    Steps(1);
+    EXPECT_EQ(Count(prize, "Taken"), 2);
+}
+
 // ------------------------------------------------- hidden, thumbnail
 
 TEST_F(InhabitantTest, HiddenFullyMarksDeadOnlyForTrue)

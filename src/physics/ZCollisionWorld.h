@@ -24,6 +24,11 @@ public:
 
     // The margin of the registry (created when missing).
     static f32 GetMargin() { return GetInstance()->Margin; }
+    // How far a mover may lie behind a surface and still be stopped by it,
+    // and how deep it may reach into a solid interior before it is pushed
+    // out: twice the margin, so that a body that fits a gap exactly, the
+    // margin off one side, is still held by the other side.
+    static f32 GetSkin() { return 2.0f * GetMargin(); }
 
     // Appends the object unless it is listed already.
     void Register(ZCollisionInterface* object);

@@ -284,18 +284,20 @@ void KeepPlayerInArea(ZEntity* entity)
     const ZVector3 p = spatial->Current.Position;
     if (InAreaRoom(*map, p))
         return;
-    ZLog::LogLine(ZTempString::Format("Player: the figure at (%.1f, %.1f) of room (%d, %d) lies in no room of its "
-                                      "area; it is brought back to the area's start point.",
-                                      p.x, p.y, map->CurrentRoomX, map->CurrentRoomY));
     player->BeginAgain();
     ZArray<ZHandle>* listed = GameHooks().startPoints ? GameHooks().startPoints() : nullptr;
     if (listed && listed->Count() != 0)
         PlacePlayerAtStartPoint(*listed, player, true, ZHashedString());
-    if (!InAreaRoom(*map, spatial->Current.Position))
+    const bool atStart = InAreaRoom(*map, spatial->Current.Position);
+    if (!atStart)
     {
         ZArray<ZHandle> none;
         PlacePlayerAtStartPoint(none, player, false, ZHashedString());
     }
+    ZLog::LogLine(ZTempString::Format("Player: the figure at (%.1f, %.1f) of room (%d, %d) lay in no room of its "
+                                      "area; it is brought back to %s.",
+                                      p.x, p.y, map->CurrentRoomX, map->CurrentRoomY,
+                                      atStart ? "the area's start point" : "the middle of the room"));
 }
 
 void BeginRoomChange(PlayerBase* player, const ZVector3& position, const ZVector3& velocity, const RoomEdge& edge,

@@ -185,7 +185,7 @@ void CrossTowardMissingRooms()
     GameRun run(home);
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(run.InRoom(0, 0));
-    const std::string broughtBack = "lies in no room of its area";
+    const std::string broughtBack = "lay in no room of its area";
     // The meadow's first area is rooms (0, 0) and (1, 0) (x 0 to 512); the
     // map has no room left of it, right of it or above it, and none below
     // (0, 0); below (1, 0) lies (1, 1), of another area.

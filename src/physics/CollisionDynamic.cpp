@@ -42,6 +42,13 @@ bool IsWaterLike(u8 type)
     return type == PM_OTT_Water || type == PM_OTT_Toxic;
 }
 
+// The types whose tiles block every mover from every side.
+bool IsSolid(u8 type)
+{
+    return type == PM_OTT_Solid || type == PM_OTT_Ice || type == PM_OTT_NoClimb || type == PM_OTT_NoEffects ||
+           type == PM_OTT_Soft || type == PM_OTT_Hard || type == PM_OTT_Crumbling;
+}
+
 // Whether the side of a tile of type t exists against a neighbour of type
 // n. Sides: 0 top, 1 bottom, 2 left, 3 right.
 bool HasEdge(u8 t, u8 n, u32 side)
@@ -305,12 +312,6 @@ bool CollisionDynamic::Overlaps(ZCollisionInterface* other, const ZVector3& posi
     return any;
 }
 
-bool CollisionDynamic::IsSolidType(u8 type)
-{
-    return type == PM_OTT_Solid || type == PM_OTT_Ice || type == PM_OTT_NoClimb || type == PM_OTT_NoEffects ||
-           type == PM_OTT_Soft || type == PM_OTT_Hard || type == PM_OTT_Crumbling;
-}
-
 bool CollisionDynamic::SolidWithin(f32 x0, f32 y0, f32 x1, f32 y1)
 {
     if (!(x0 < x1) || !(y0 < y1))
@@ -324,7 +325,7 @@ bool CollisionDynamic::SolidWithin(f32 x0, f32 y0, f32 x1, f32 y1)
     const i32 ty1 = static_cast<i32>(std::ceil(Limit(y1, lo, hi) / kTile)) - 1;
     for (i32 tx = tx0; tx <= tx1; ++tx)
         for (i32 ty = ty0; ty <= ty1; ++ty)
-            if (IsSolidType(FindOrBuildCell(tx, ty).Type))
+            if (IsSolid(FindOrBuildCell(tx, ty).Type))
                 return true;
     return false;
 }

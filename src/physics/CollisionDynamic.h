@@ -118,15 +118,13 @@ public:
     // How far a push out of solid tiles looks, in tiles each way.
     static constexpr i32 kMaxPushTiles = 32;
 
-    // Solid tiles: Solid, Ice, NoClimb, NoEffects, Soft, Hard, Crumbling.
-    static bool IsSolidType(u8 type);
-
     ZMap<i32, TileCell> TileCells;
 
 private:
     const TileCell& FindOrBuildCell(i32 tx, i32 ty);
-    // Whether a solid tile meets the open box x0 < x < x1, y0 < y < y1 (an
-    // empty box meets none).
+    // Whether a solid tile (Solid, Ice, NoClimb, NoEffects, Soft, Hard or
+    // Crumbling) meets the open box x0 < x < x1, y0 < y < y1 (an empty box
+    // meets none).
     bool SolidWithin(f32 x0, f32 y0, f32 x1, f32 y1);
     // The tiles from one around the bounds; false (nothing to visit) for
     // bounds that are not finite.

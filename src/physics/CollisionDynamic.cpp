@@ -112,6 +112,17 @@ ZTileWorldHooks& TileWorldHooks()
     return hooks;
 }
 
+CollisionDynamic::CollisionDynamic()
+{
+    ZCollisionWorld::GetInstance()->RegisterInterior(this);
+}
+
+CollisionDynamic::~CollisionDynamic()
+{
+    if (ZCollisionWorld* world = ZCollisionWorld::GetExisting())
+        world->UnregisterInterior(this);
+}
+
 i32 CollisionDynamic::CellKey(i32 tx, i32 ty)
 {
     return static_cast<i32>((static_cast<u32>(ty) << 16) | (static_cast<u32>(tx) & 0xFFFFu));
@@ -160,7 +171,6 @@ const CollisionDynamic::TileCell& CollisionDynamic::FindOrBuildCell(i32 tx, i32 
     const u8 belowRight = TypeAt(tx + 1, ty + 1);
 
     TileCell cell;
-    cell.Type = t;
     auto add = [&cell](const ZCollisionPiece& piece) {
         if (cell.Count < TileCell::kMaxPieces)
             cell.Pieces[cell.Count++] = piece;
@@ -325,7 +335,7 @@ bool CollisionDynamic::SolidWithin(f32 x0, f32 y0, f32 x1, f32 y1)
     const i32 ty1 = static_cast<i32>(std::ceil(Limit(y1, lo, hi) / kTile)) - 1;
     for (i32 tx = tx0; tx <= tx1; ++tx)
         for (i32 ty = ty0; ty <= ty1; ++ty)
-            if (IsSolid(FindOrBuildCell(tx, ty).Type))
+            if (IsSolid(TypeAt(tx, ty)))
                 return true;
     return false;
 }

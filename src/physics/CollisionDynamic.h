@@ -60,14 +60,16 @@ class CollisionDynamic : public ZCollisionInstance
     Z_DECLARE_TYPE(CollisionDynamic, ZCollisionInstance)
 
 public:
-    // The edges of one tile: up to four sides and two corner pieces; and
-    // the tile's type code.
+    // Listed among the registry's interiors as well.
+    CollisionDynamic();
+    ~CollisionDynamic() override;
+
+    // The edges of one tile: up to four sides and two corner pieces.
     struct TileCell
     {
         static constexpr u32 kMaxPieces = 8;
         u32 Count = 0;
         ZCollisionPiece Pieces[kMaxPieces];
-        u8 Type = 0;
     };
 
     // The three questions asked of a tile edge by a mover.

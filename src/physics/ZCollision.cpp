@@ -448,14 +448,18 @@ bool ZCollision::PushOut(ZCollisionInterface* mover, ZVector3& position,
     bool moved = false;
     for (u32 i = 0; i < candidates.Count(); ++i)
     {
+        // The skip rule is asked only of a candidate the mover is inside:
+        // most moves end outside every one.
         ZCollisionInterface* candidate = candidates[i];
-        if (!(candidate->GetFilter() & mask))
+        ZVector3 out = p;
+        if (!(candidate->GetFilter() & mask) || !candidate->PushOut(mover, out))
             continue;
         ZCollisionBounds moverBounds;
         mover->GetSweptBounds(moverBounds, p, p, ZCollisionInterface::kBoundsMargin);
-        if (!ShouldSkipCandidate(none, mover, moverBounds, options, mask, candidate) &&
-            candidate->PushOut(mover, p))
-            moved = true;
+        if (ShouldSkipCandidate(none, mover, moverBounds, options, mask, candidate))
+            continue;
+        p = out;
+        moved = true;
     }
     if (moved)
         position = p - faced;

@@ -75,9 +75,11 @@ struct ZCollision
                               u32 options, u32 mask);
 
     // Moves the owner position of a mover that stands inside the solid
-    // interior of a candidate (ZCollisionInterface::PushOut) out of it;
-    // every candidate the skip rule keeps (with no contacts) is asked, in
-    // list order. True when the position changed.
+    // interior of a candidate (ZCollisionInterface::PushOut) out of it:
+    // each candidate whose filter meets the mask is asked in list order,
+    // and its push is taken unless the skip rule (with no contacts) skips
+    // the candidate. True when the position changed. The spatial move
+    // passes the registry's interiors.
     static bool PushOut(ZCollisionInterface* mover, ZVector3& position,
                         const ZArray<ZCollisionInterface*>& candidates, u32 options, u32 mask);
 

@@ -34,8 +34,16 @@ public:
     void Register(ZCollisionInterface* object);
     // Removes the object, keeping the order of the others.
     void Unregister(ZCollisionInterface* object);
+    // The same for the list of objects with a solid interior.
+    void RegisterInterior(ZCollisionInterface* object);
+    void UnregisterInterior(ZCollisionInterface* object);
 
     ZArray<ZCollisionInterface*> Instances;
+    // The objects, among the instances, with a solid interior that a sweep
+    // can leave a mover inside (ZCollisionInterface::PushOut): the world's
+    // tiles, which list themselves here too from construction to
+    // destruction. The spatial move asks them alone after every sweep.
+    ZArray<ZCollisionInterface*> Interiors;
     f32 Margin = 0.015f;
 
 private:

@@ -251,7 +251,7 @@ void ZSpatialComponent::SweepAndResolve(const ZVector3& start, const ZVector3& t
         // again, comes out at the nearest free place; its velocity into the
         // rock goes.
         ZVector3 at = Current.Position;
-        if (ZCollision::PushOut(primitive, at, ZCollisionWorld::GetInstance()->Instances, 0, collision->SweepMask))
+        if (ZCollision::PushOut(primitive, at, ZCollisionWorld::GetInstance()->Interiors, 0, collision->SweepMask))
         {
             const ZVector3 push = at - Current.Position;
             ZVector3& v = Current.Velocity;

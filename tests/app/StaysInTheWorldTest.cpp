@@ -8,11 +8,9 @@
 // campaign find it in a room of the map after every step.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "GameRun.h"
 #include "entity/ZDataComponent.h"

@@ -6,6 +6,7 @@
 // at the nearest free place.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "physics/TileTypes.h"

@@ -494,7 +494,8 @@ public:
     // bounds, clear colour and music, and the entities placed in its rooms
     // and recorded for them are made (with namedOnly only those whose
     // definition has a "Name"). False when nothing was done: the room is
-    // current and force is false.
+    // current and force is false, or, with a log line, the map does not
+    // have the room (or it lies at the edge of the coordinates).
     bool LoadRoomEntities(i32 roomX, i32 roomY, bool force, bool namedOnly);
     // Makes the pending placed entities and records (only the named ones
     // with namedOnly, the others staying pending).

@@ -290,6 +290,15 @@ bool OstrelGame::LoadRoomEntities(i32 roomX, i32 roomY, bool force, bool namedOn
                                           roomX, roomY));
         return false;
     }
+    // A room the map does not have has no tiles, no area and nothing to
+    // stand on: the world stays as it is.
+    if (!Map.HasRoom(roomX, roomY))
+    {
+        const char* name = Map.MapName.GetText() ? Map.MapName.GetText() : "";
+        ZLog::LogLine(ZTempString::Format("Room entities: the map \"%s\" has no room (%d, %d); it is not entered.",
+                                          name, roomX, roomY));
+        return false;
+    }
     // 2.
     PlayerBase* player = GetPlayer();
     if (ZBasingComponent* basing = player ? player->GetComponent<ZBasingComponent>() : nullptr)

@@ -58,8 +58,9 @@ public:
     virtual void SelectAnimation(f32 dt) = 0;
 
     // Fixed step: knockback, climb, movement, fall clamp and timers, the
-    // room exit and the animation. Late frame: the camera, the open dialog,
-    // the interaction prompts and the popups.
+    // room exit, the side-view figure kept in its area (KeepPlayerInArea)
+    // and the animation. Late frame: the camera, the open dialog, the
+    // interaction prompts and the popups.
     void PostTick(f32 dt, u8 phase) override;
     bool SetShaderParam(ZHashedString parameter, ZHashedString passName, ZMatrix4* matrix) override
     {

@@ -5,6 +5,7 @@
 #include "components/ZAnimComponent.h"
 #include "entity/ZEntity.h"
 #include "game/world/GameEntities.h"
+#include "game/world/RoomChanges.h"
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
 #include "physics/ZCollision.h"
@@ -19,6 +20,63 @@ OverworldComponent::RoomChangeStart roomChangeStart = nullptr;
 constexpr f32 kCell = 16.0f;
 constexpr f32 kProbe = 12.5f;
 constexpr u32 kProbeIgnoredBit = 1u << 17;
+
+// Where a figure at p (of the current room's frame) has got to: outside
+// the current area or not, the step (cx, cy) in rooms, and the edge of the
+// room it left (the empty edge when that room is missing).
+struct Exit
+{
+    bool outside = false;
+    i32 cx = 0;
+    i32 cy = 0;
+    RoomEdge edge;
+};
+
+Exit ExitAt(const RoomMap& map, const ZVector3& p)
+{
+    Exit exit;
+    const f32 top = map.AreaBounds[0], bottom = map.AreaBounds[1], left = map.AreaBounds[2],
+              right = map.AreaBounds[3];
+    exit.cx = static_cast<i32>(std::floor(p.x / 256.0f));
+    exit.cy = static_cast<i32>(std::floor(p.y / 208.0f));
+    const i32 rx = map.CurrentRoomX + exit.cx, ry = map.CurrentRoomY + exit.cy;
+    const auto edgeOf = [&](i32 x, i32 y, i32 side) {
+        if (map.HasRoom(x, y))
+            exit.edge = map.FindColumn(x)->Find(y)->value.Edges[side];
+    };
+    if (p.y > bottom)
+    {
+        exit.outside = true;
+        edgeOf(rx, ry - 1, kEdgeBottom);
+    }
+    else if (p.y < top)
+    {
+        exit.outside = true;
+        edgeOf(rx, ry + 1, kEdgeTop);
+    }
+    if (p.x > right)
+    {
+        exit.outside = true;
+        edgeOf(rx - 1, ry, kEdgeRight);
+    }
+    else if (p.x < left)
+    {
+        exit.outside = true;
+        edgeOf(rx + 1, ry, kEdgeLeft);
+    }
+    return exit;
+}
+
+// Whether a step that ends at p would start a room change into a room the
+// map does not have.
+bool LeadsToAMissingRoom(const RoomMap* map, const ZVector3& p)
+{
+    if (!map)
+        return false;
+    const Exit exit = ExitAt(*map, p);
+    return exit.outside && (exit.cx != 0 || exit.cy != 0) &&
+           !RoomChangeReachesRoom(*map, exit.edge, map->CurrentRoomX + exit.cx, map->CurrentRoomY + exit.cy);
+}
 } // namespace
 
 void OverworldComponent::SetRoomChangeStart(RoomChangeStart start)
@@ -89,12 +147,14 @@ void OverworldComponent::Move(f32 dt, f32 x, f32 y)
             else if (d.x > 0.707f)
                 anim->PlaySequence(east, false, -1.0f);
         }
-        if (clear && spatial)
+        const ZVector2 target(SnapToCell(p.x + kCell * d.x), SnapToCell(p.y + kCell * d.y));
+        // A step off the area toward a room the map lacks is blocked too.
+        if (clear && spatial && !LeadsToAMissingRoom(GetCollisionRoomMap(), ZVector3(target.x, target.y, 0.0f)))
         {
             stepTime = 0.0f;
             stepping = 1;
             stepStart = ZVector2(p.x, p.y);
-            stepTarget = ZVector2(SnapToCell(p.x + kCell * d.x), SnapToCell(p.y + kCell * d.y));
+            stepTarget = target;
         }
     }
 
@@ -120,39 +180,10 @@ void OverworldComponent::EndStep()
         return;
     ZVector3 p = spatial->Current.Position;
     const ZVector3 v = spatial->Current.Velocity;
-    const f32 top = map->AreaBounds[0], bottom = map->AreaBounds[1], left = map->AreaBounds[2],
-              right = map->AreaBounds[3];
-    const i32 cx = static_cast<i32>(std::floor(p.x / 256.0f));
-    const i32 cy = static_cast<i32>(std::floor(p.y / 208.0f));
+    const Exit exit = ExitAt(*map, p);
+    const i32 cx = exit.cx, cy = exit.cy;
     const i32 rx = map->CurrentRoomX, ry = map->CurrentRoomY;
-    static const RoomEdge none;
-    const RoomEdge* edge = &none;
-    bool outside = false;
-    if (p.y > bottom)
-    {
-        outside = true;
-        if (const MapRoom* room = map->HasRoom(rx + cx, ry + cy - 1) ? &const_cast<RoomMap*>(map)->GetRoom(rx + cx, ry + cy - 1) : nullptr)
-            edge = &room->Edges[1];
-    }
-    else if (p.y < top)
-    {
-        outside = true;
-        if (const MapRoom* room = map->HasRoom(rx + cx, ry + cy + 1) ? &const_cast<RoomMap*>(map)->GetRoom(rx + cx, ry + cy + 1) : nullptr)
-            edge = &room->Edges[0];
-    }
-    if (p.x > right)
-    {
-        outside = true;
-        if (const MapRoom* room = map->HasRoom(rx + cx - 1, ry + cy) ? &const_cast<RoomMap*>(map)->GetRoom(rx + cx - 1, ry + cy) : nullptr)
-            edge = &room->Edges[3];
-    }
-    else if (p.x < left)
-    {
-        outside = true;
-        if (const MapRoom* room = map->HasRoom(rx + cx + 1, ry + cy) ? &const_cast<RoomMap*>(map)->GetRoom(rx + cx + 1, ry + cy) : nullptr)
-            edge = &room->Edges[2];
-    }
-    if (!outside || (cx == 0 && cy == 0))
+    if (!exit.outside || (cx == 0 && cy == 0))
         return;
     if (p.x < 0.0f || p.x > 256.0f)
         p.x -= 256.0f * std::floor(p.x / 256.0f);
@@ -160,5 +191,5 @@ void OverworldComponent::EndStep()
         p.y -= 208.0f * std::floor(p.y / 208.0f);
     PlayerBase* player = DynamicCast<PlayerBase>(GetOwner());
     if (player && roomChangeStart)
-        roomChangeStart(player, p, v, *edge, 1, rx + cx, ry + cy, cx, cy);
+        roomChangeStart(player, p, v, exit.edge, 1, rx + cx, ry + cy, cx, cy);
 }

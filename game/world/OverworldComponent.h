@@ -2,8 +2,10 @@
 // compass directions, a cell per quarter second, on cell centres at
 // 8 + 16k. A held direction turns the figure even when the way is blocked;
 // arriving on a cell delivers the touches of what it now overlaps, and a
-// step that ends outside the current area starts a room change. Data name
-// "Overworld"; no keys, nothing saved (a loaded figure starts idle).
+// step that ends outside the current area starts a room change. A step
+// off the area toward a room the map does not have is blocked as a wall
+// is. Data name "Overworld"; no keys, nothing saved (a loaded figure
+// starts idle).
 #pragma once
 
 #include "core/ZMath.h"

@@ -29,6 +29,7 @@
 #include "game/world/GameComponents.h"
 #include "game/world/GameEntities.h"
 #include "game/world/PlayerComponents.h"
+#include "game/world/RoomChanges.h"
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
@@ -254,6 +255,7 @@ void PlayerBase::PostTick(f32 dt, u8 phase)
             physics->UpdateTimers(dt);
         }
         CheckRoomExit(this);
+        KeepPlayerInArea(this);
         SelectAnimation(dt);
     }
     if (phase & kPhaseLate)

@@ -88,6 +88,18 @@ void MovePlayerTo(ZSpatialComponent* spatial, const ZVector3& position)
     spatial->Current.Position = ZVector3(position.x, position.y, 0.0f);
     spatial->ResetTransformHistory();
 }
+
+// Whether the position (of the current room's frame) lies in a room of the
+// map within the current area.
+bool InAreaRoom(const RoomMap& map, const ZVector3& p)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return false;
+    const i64 x = static_cast<i64>(map.CurrentRoomX) + RoomOf(p.x, kRoomWidth);
+    const i64 y = static_cast<i64>(map.CurrentRoomY) + RoomOf(p.y, kRoomHeight);
+    return map.AreaRooms[0] <= x && x < map.AreaRooms[2] && map.AreaRooms[1] <= y && y < map.AreaRooms[3] &&
+           map.HasRoom(static_cast<i32>(x), static_cast<i32>(y));
+}
 } // namespace
 
 f64 RoomWrapSteps(f32 value, f32 size)
@@ -119,6 +131,15 @@ i32 RoomOf(f32 value, f32 size)
     return static_cast<i32>(room);
 }
 
+bool RoomChangeReachesRoom(const RoomMap& map, const RoomEdge& edge, i32 nx, i32 ny)
+{
+    if (edge.HasTargetMap)
+        return true;
+    if (edge.HasTargetRoom)
+        return map.HasRoom(edge.TargetRoomX, edge.TargetRoomY);
+    return map.HasRoom(nx, ny);
+}
+
 void CheckRoomExit(ZEntity* entity)
 {
     if (const ZCinematicMgr* cinematics = ZCinematicMgr::GetExisting())
@@ -141,6 +162,9 @@ void CheckRoomExit(ZEntity* entity)
     i32 dx = RoomOf(p.x, kRoomWidth);
     i32 dy = RoomOf(p.y, kRoomHeight);
     bool horizontal = true, vertical = false, raised = false, taken = false;
+    // A crossing toward a room the map lacks, through the top or a side:
+    // the step is taken back along that axis.
+    bool holdTop = false, holdSide = false;
     RoomEdge edge;
     const auto edgeOf = [map](i32 x, i32 y, i32 side) {
         if (!map->HasRoom(x, y))
@@ -162,21 +186,25 @@ void CheckRoomExit(ZEntity* entity)
         const bool below = p.y > bottom;
         if (below || p.y < top)
         {
-            vertical = true;
             horizontal = false;
             const i32 lx = cx + dx, ly = cy + dy + (below ? -1 : 1);
-            edge = edgeOf(lx, ly, below ? kEdgeBottom : kEdgeTop);
-            if (edge.HasExitPoint || edge.HasTargetRoom || roomExists(lx, below ? ly + 1 : ly - 1))
+            const i32 beyond = below ? ly + 1 : ly - 1;
+            const RoomEdge crossed = edgeOf(lx, ly, below ? kEdgeBottom : kEdgeTop);
+            const f32 t = ((below ? bottom : top) - q.y) / d.y;
+            const i32 enteredX = cx + RoomOf(q.x + d.x * t, kRoomWidth);
+            if ((crossed.HasExitPoint || crossed.HasTargetRoom || roomExists(lx, beyond)) &&
+                RoomChangeReachesRoom(*map, crossed, enteredX, beyond))
             {
-                crossAt(((below ? bottom : top) - q.y) / d.y);
+                vertical = true;
+                edge = crossed;
+                crossAt(t);
                 p.y = below ? 0.0f : kRoomHeight;
                 dx = RoomOf(p.x, kRoomWidth);
                 taken = true;
             }
             else
             {
-                vertical = false;
-                edge = RoomEdge();
+                holdTop = !below;
             }
         }
     }
@@ -185,20 +213,45 @@ void CheckRoomExit(ZEntity* entity)
         const bool beyondRight = p.x > right;
         if (beyondRight || p.x < left)
         {
-            if (p.y < top && !vertical)
+            i32 rows = dy;
+            const bool above = p.y < top && !vertical;
+            if (above)
+                rows += 1;
+            const i32 lx = cx + dx + (beyondRight ? -1 : 1), ly = cy + rows;
+            const RoomEdge crossed = edgeOf(lx, ly, beyondRight ? kEdgeRight : kEdgeLeft);
+            const f32 t = ((beyondRight ? right : left) - q.x) / d.x;
+            const i32 enteredY = cy + RoomOf(q.y + d.y * t, kRoomHeight) + (above ? 1 : 0);
+            if (RoomChangeReachesRoom(*map, crossed, cx + dx, enteredY))
             {
-                dy += 1;
-                raised = true;
+                raised = above;
+                edge = crossed;
+                crossAt(t);
+                p.x = beyondRight ? 0.0f : kRoomWidth;
+                dy = RoomOf(p.y, kRoomHeight) + (raised ? 1 : 0);
+                taken = true;
             }
-            const i32 lx = cx + dx + (beyondRight ? -1 : 1), ly = cy + dy;
-            edge = edgeOf(lx, ly, beyondRight ? kEdgeRight : kEdgeLeft);
-            crossAt(((beyondRight ? right : left) - q.x) / d.x);
-            p.x = beyondRight ? 0.0f : kRoomWidth;
-            dy = RoomOf(p.y, kRoomHeight) + (raised ? 1 : 0);
-            taken = true;
+            else
+            {
+                holdSide = true;
+            }
         }
     }
-    if (!taken || (dx == 0 && dy == 0))
+    if (!taken)
+    {
+        if (holdSide)
+        {
+            spatial->Current.Position.x = q.x;
+            spatial->Current.Velocity.x = 0.0f;
+        }
+        if (holdTop)
+        {
+            spatial->Current.Position.y = q.y;
+            if (spatial->Current.Velocity.y < 0.0f)
+                spatial->Current.Velocity.y = 0.0f;
+        }
+        return;
+    }
+    if (dx == 0 && dy == 0)
         return;
 
     if (ZBasingComponent* basing = entity->GetComponent<ZBasingComponent>())
@@ -219,6 +272,32 @@ void CheckRoomExit(ZEntity* entity)
     if (!player)
         return;
     BeginRoomChange(player, p, v, edge, horizontal, cx + dx, cy + dy, dx, dy);
+}
+
+void KeepPlayerInArea(ZEntity* entity)
+{
+    Player* player = DynamicCast<Player>(entity);
+    ZSpatialComponent* spatial = player ? player->GetComponent<ZSpatialComponent>() : nullptr;
+    const RoomMap* map = GetCollisionRoomMap();
+    if (!spatial || !map || player->IsInputBlocked() || !InAreaRoom(*map, ZVector3(128.0f, 104.0f, 0.0f)))
+        return;
+    const ZVector3 p = spatial->Current.Position;
+    if (InAreaRoom(*map, p))
+        return;
+    player->BeginAgain();
+    ZArray<ZHandle>* listed = GameHooks().startPoints ? GameHooks().startPoints() : nullptr;
+    if (listed && listed->Count() != 0)
+        PlacePlayerAtStartPoint(*listed, player, true, ZHashedString());
+    const bool atStart = InAreaRoom(*map, spatial->Current.Position);
+    if (!atStart)
+    {
+        ZArray<ZHandle> none;
+        PlacePlayerAtStartPoint(none, player, false, ZHashedString());
+    }
+    ZLog::LogLine(ZTempString::Format("Player: the figure at (%.1f, %.1f) of room (%d, %d) lay in no room of its "
+                                      "area; it is brought back to %s.",
+                                      p.x, p.y, map->CurrentRoomX, map->CurrentRoomY,
+                                      atStart ? "the area's start point" : "the middle of the room"));
 }
 
 void BeginRoomChange(PlayerBase* player, const ZVector3& position, const ZVector3& velocity, const RoomEdge& edge,

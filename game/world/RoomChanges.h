@@ -23,8 +23,29 @@
 class ZEntity;
 class PlayerBase;
 
-// Once per fixed step (the players' post-tick).
+// Once per fixed step (the players' post-tick). A crossing is taken only
+// into a room the map has (RoomChangeReachesRoom): a step toward a room it
+// lacks through a side or the top is taken back along that axis, the
+// velocity across it dropped; through the bottom the figure goes on, and
+// KeepPlayerInArea brings it back.
 void CheckRoomExit(ZEntity* entity);
+
+// Whether a room change through the edge into room (nx, ny) ends in a room
+// of the loaded map: the edge's target room when it names one, else (nx,
+// ny). A change into another map is left to that map's room load, which
+// refuses a room the map does not have.
+bool RoomChangeReachesRoom(const RoomMap& map, const RoomEdge& edge, i32 nx, i32 ny);
+
+// Once per fixed step after the exit test: a side-view figure whose
+// position lies in no room of the map within the current area (fallen
+// below a floor with no room beneath, or put where the area has none) is
+// brought back at once, as after a death but with its journey and health
+// as they are: begun again (Player::BeginAgain) at the area's best start
+// point, or in the middle of the current room when the area lists none;
+// one log line. Nothing happens while its input is blocked (a room change,
+// dying, a menu), or when the current room itself is missing or lies
+// outside the current area (no area loaded).
+void KeepPlayerInArea(ZEntity* entity);
 
 // Starts the change into room (nx, ny), dx and dy rooms away, with the
 // player at the entry position and velocity. An edge kind other than 0 or 1

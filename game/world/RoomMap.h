@@ -70,7 +70,8 @@ struct RoomEdge
     // Name of the entity at whose position the player is placed.
     ZHashedString TargetEntry;
     // Lets the player leave through a top or bottom edge beyond which no
-    // room lies; the point itself is kept but not used.
+    // room lies, to the target map (never into a room this map lacks); the
+    // point itself is kept but not used.
     bool HasExitPoint = false;
     i32 ExitPointX = 0;
     i32 ExitPointY = 0;

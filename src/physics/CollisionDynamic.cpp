@@ -4,6 +4,7 @@
 
 #include "entity/ZEntity.h"
 #include "physics/TileTypes.h"
+#include "physics/ZCollisionWorld.h"
 #include "physics/ZPhysicsComponent.h"
 #include "physics/ZPhysicsGameplayHooks.h"
 
@@ -39,6 +40,13 @@ ZCollisionPiece Segment(f32 x0, f32 y0, f32 x1, f32 y1, u8 type)
 bool IsWaterLike(u8 type)
 {
     return type == PM_OTT_Water || type == PM_OTT_Toxic;
+}
+
+// The types whose tiles block every mover from every side.
+bool IsSolid(u8 type)
+{
+    return type == PM_OTT_Solid || type == PM_OTT_Ice || type == PM_OTT_NoClimb || type == PM_OTT_NoEffects ||
+           type == PM_OTT_Soft || type == PM_OTT_Hard || type == PM_OTT_Crumbling;
 }
 
 // Whether the side of a tile of type t exists against a neighbour of type
@@ -102,6 +110,17 @@ ZTileWorldHooks& TileWorldHooks()
 {
     static ZTileWorldHooks hooks;
     return hooks;
+}
+
+CollisionDynamic::CollisionDynamic()
+{
+    ZCollisionWorld::GetInstance()->RegisterInterior(this);
+}
+
+CollisionDynamic::~CollisionDynamic()
+{
+    if (ZCollisionWorld* world = ZCollisionWorld::GetExisting())
+        world->UnregisterInterior(this);
 }
 
 i32 CollisionDynamic::CellKey(i32 tx, i32 ty)
@@ -301,6 +320,74 @@ bool CollisionDynamic::Overlaps(ZCollisionInterface* other, const ZVector3& posi
     }
     pieces.Reset();
     return any;
+}
+
+bool CollisionDynamic::SolidWithin(f32 x0, f32 y0, f32 x1, f32 y1)
+{
+    if (!(x0 < x1) || !(y0 < y1))
+        return false;
+    const f32 lo = -kReach - kTile;
+    const f32 hi = kReach + kTile;
+    // The tiles [8 t, 8 t + 8) that meet the open interval.
+    const i32 tx0 = TileOf(Limit(x0, lo, hi));
+    const i32 tx1 = static_cast<i32>(std::ceil(Limit(x1, lo, hi) / kTile)) - 1;
+    const i32 ty0 = TileOf(Limit(y0, lo, hi));
+    const i32 ty1 = static_cast<i32>(std::ceil(Limit(y1, lo, hi) / kTile)) - 1;
+    for (i32 tx = tx0; tx <= tx1; ++tx)
+        for (i32 ty = ty0; ty <= ty1; ++ty)
+            if (IsSolid(TypeAt(tx, ty)))
+                return true;
+    return false;
+}
+
+bool CollisionDynamic::PushOut(ZCollisionInterface* mover, ZVector3& position)
+{
+    if (!IsOf<ZCollisionBox>(mover) || !std::isfinite(position.x) || !std::isfinite(position.y))
+        return false;
+    ZCollisionBounds body;
+    mover->GetLocalBounds(body);
+    const f32 skin = ZCollisionWorld::GetSkin();
+    const f32 margin = ZCollisionWorld::GetMargin();
+    const auto inside = [&](f32 x, f32 y) {
+        return SolidWithin(x + body.Min.x + skin, y + body.Min.y + skin, x + body.Max.x - skin,
+                           y + body.Max.y - skin);
+    };
+    if (!inside(position.x, position.y))
+        return false;
+
+    // Each way out moves the body's leading side to the next tile boundary
+    // behind it, then the next, until the body is free there.
+    f32 best = INFINITY;
+    ZVector3 found = position;
+    const auto consider = [&](f32 x, f32 y) {
+        const f32 distance = std::fabs(x - position.x) + std::fabs(y - position.y);
+        if (distance < best && !inside(x, y))
+        {
+            best = distance;
+            found = ZVector3(x, y, position.z);
+        }
+    };
+    const f32 top = position.y + body.Min.y, bottom = position.y + body.Max.y;
+    const f32 left = position.x + body.Min.x, right = position.x + body.Max.x;
+    for (i32 k = 0; k <= kMaxPushTiles; ++k)
+    {
+        // Every way is at least this far now.
+        const f32 step = kTile * static_cast<f32>(k);
+        if (best <= step)
+            break;
+        const f32 up = std::floor(bottom / kTile) * kTile - step - body.Max.y - margin;
+        const f32 toLeft = std::floor(right / kTile) * kTile - step - body.Max.x - margin;
+        const f32 toRight = std::ceil(left / kTile) * kTile + step - body.Min.x + margin;
+        const f32 down = std::ceil(top / kTile) * kTile + step - body.Min.y + margin;
+        consider(position.x, up);
+        consider(toLeft, position.y);
+        consider(toRight, position.y);
+        consider(position.x, down);
+    }
+    if (best == INFINITY)
+        return false;
+    position = found;
+    return true;
 }
 
 void CollisionDynamic::GetLocalBounds(ZCollisionBounds& out) const

@@ -11,6 +11,12 @@
 // decides for each mover whether the edge blocks, is only touched or is not
 // there at all (TestTileType).
 //
+// Tiles of one type make no edges between them, so the inside of a mass of
+// solid tiles (the types that block every mover from every side) has none
+// to stop a sweep: a box that got in deeper than the skin is pushed out to
+// the nearest place free of them (PushOut), which the spatial move asks
+// after every sweep.
+//
 // The cache holds at most kMaxCells cells (about 2 MB): a cell that would
 // go beyond empties it first, so one long step, whose bounds may span the
 // whole region, costs no more memory than that. A cell built again reads
@@ -54,6 +60,10 @@ class CollisionDynamic : public ZCollisionInstance
     Z_DECLARE_TYPE(CollisionDynamic, ZCollisionInstance)
 
 public:
+    // Listed among the registry's interiors as well.
+    CollisionDynamic();
+    ~CollisionDynamic() override;
+
     // The edges of one tile: up to four sides and two corner pieces.
     struct TileCell
     {
@@ -80,6 +90,12 @@ public:
     // without height or width. False for anything else.
     bool Overlaps(ZCollisionInterface* other, const ZVector3& otherPosition, ZCollisionInterface* other2,
                   ZArray<ZCollisionContact>& contacts) override;
+    // For a box whose body, shrunk by the skin on every side, meets a solid
+    // tile: the nearest position, straight up, left, right or down (the
+    // first of these on equal distance), at which it meets none, the margin
+    // off the tile boundary it stops at; at most kMaxPushTiles tiles away.
+    // False for anything else, and for a box deeper inside than that.
+    bool PushOut(ZCollisionInterface* mover, ZVector3& position) override;
     // -10000 to 10000 on every axis.
     void GetLocalBounds(ZCollisionBounds& out) const override;
     // The tile-type rule for the contact's edge; asked without a contact,
@@ -101,11 +117,17 @@ public:
 
     // The most cells the cache holds.
     static constexpr u32 kMaxCells = 4096;
+    // How far a push out of solid tiles looks, in tiles each way.
+    static constexpr i32 kMaxPushTiles = 32;
 
     ZMap<i32, TileCell> TileCells;
 
 private:
     const TileCell& FindOrBuildCell(i32 tx, i32 ty);
+    // Whether a solid tile (Solid, Ice, NoClimb, NoEffects, Soft, Hard or
+    // Crumbling) meets the open box x0 < x < x1, y0 < y < y1 (an empty box
+    // meets none).
+    bool SolidWithin(f32 x0, f32 y0, f32 x1, f32 y1);
     // The tiles from one around the bounds; false (nothing to visit) for
     // bounds that are not finite.
     static bool TileRange(const ZCollisionBounds& bounds, i32& x0, i32& x1, i32& y0, i32& y1);

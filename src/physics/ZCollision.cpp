@@ -45,6 +45,9 @@ bool BackOff(f32& t, const ZVector3& p, const ZVector3& n, const ZVector3& s, co
     return t <= 1.0f;
 }
 
+// A start that lies behind the segment by no more than the skin, twice the
+// margin (drift, or a body that fits its gap exactly and stands the margin
+// off the other side), is stopped where it stands rather than let through.
 bool SweepSegment(const ZCollisionPiece& piece, const ZVector3& s, const ZVector3& e, f32 m,
                   ZCollisionContact& out)
 {
@@ -56,9 +59,10 @@ bool SweepSegment(const ZCollisionPiece& piece, const ZVector3& s, const ZVector
     const f32 den = Dot(n, d);
     if (!(den < 0.0f))
         return false;
-    f32 t = (Dot(n, p0) - Dot(n, s)) / den;
-    if (!(t >= 0.0f))
+    const f32 behind = Dot(n, p0) - Dot(n, s);
+    if (!(behind <= 2.0f * m))
         return false;
+    f32 t = behind > 0.0f ? 0.0f : behind / den;
     const ZVector3 hit = s + d * t;
     if (!BackOff(t, hit, n, s, e, m))
         return false;
@@ -224,18 +228,49 @@ ZArray<ZCollisionPiece>& PieceScratch()
     return pieces;
 }
 
-// Sweeps s..e against every piece of one candidate; the best contact so far
-// is replaced by an earlier one the candidate accepts.
+bool SamePiece(const ZCollisionPiece& a, const ZCollisionPiece& b)
+{
+    if (a.Kind != b.Kind)
+        return false;
+    for (u32 i = 0; i < 12; ++i)
+        if (a.Data[i] != b.Data[i])
+            return false;
+    return true;
+}
+
+// Whether the list records the piece of the candidate as a touch (a
+// contact that did not stop the path).
+bool TouchedBefore(const ZArray<ZCollisionContact>& contacts, ZCollisionInterface* mover,
+                   ZCollisionInterface* candidate, const ZCollisionPiece& piece)
+{
+    const u32 id = candidate->GetHandleId();
+    for (u32 i = 0; i < contacts.Count(); ++i)
+        if (contacts[i].Other.GetId() == id && SamePiece(contacts[i].Piece, piece) &&
+            !candidate->BlocksContact(mover, &contacts[i]))
+            return true;
+    return false;
+}
+
+// Sweeps s..e against every piece of one candidate that the contacts do not
+// record as a touch already; the best contact so far is replaced by an
+// earlier one the candidate accepts.
 void SweepCandidate(ZCollisionInterface* mover, ZCollisionInterface* candidate, const ZVector3& s,
-                    const ZVector3& e, const ZCollisionBounds& moverBounds, ZCollisionContact& best)
+                    const ZVector3& e, const ZCollisionBounds& moverBounds,
+                    const ZArray<ZCollisionContact>& contacts, ZCollisionContact& best)
 {
     ZArray<ZCollisionPiece>& pieces = PieceScratch();
     pieces.Reset();
     candidate->TestAgainst(pieces, mover, mover, moverBounds);
+    const u32 id = candidate->GetHandleId();
+    bool listed = false;
+    for (u32 i = 0; i < contacts.Count() && !listed; ++i)
+        listed = contacts[i].Other.GetId() == id;
     for (u32 i = 0; i < pieces.Count(); ++i)
     {
         ZCollisionContact c;
         if (!ZCollision::SweepPiece(pieces[i], s, e, c))
+            continue;
+        if (listed && TouchedBefore(contacts, mover, candidate, pieces[i]))
             continue;
         c.SurfaceNormal = c.ResponseNormal;
         if (!(c.Time < best.Time))
@@ -283,7 +318,13 @@ bool ZCollision::ShouldSkipCandidate(const ZArray<ZCollisionContact>& contacts, 
     for (u32 i = 0; i < contacts.Count(); ++i)
     {
         if (contacts[i].Other.GetId() == id && !candidate->IsBlocking(mover, &contacts[i]))
-            return true;
+        {
+            // A candidate whose answer depends on the piece (the world's
+            // tiles) stays for its other pieces.
+            if (!candidate->IsBlocking(mover, nullptr))
+                return true;
+            break;
+        }
     }
     return BelongTogether(mover, candidate);
 }
@@ -327,7 +368,7 @@ bool ZCollision::SweepInstance(ZCollisionInterface* mover, const ZVector3& start
         {
             ZCollisionInterface* candidate = near[i];
             if (!ShouldSkipCandidate(contacts, mover, moverBounds, options, mask, candidate))
-                SweepCandidate(mover, candidate, s, e, moverBounds, best);
+                SweepCandidate(mover, candidate, s, e, moverBounds, contacts, best);
         }
         if (!(best.Time <= 1.0f))
             break;
@@ -373,7 +414,9 @@ bool ZCollision::SweepInstance(ZCollisionInterface* mover, const ZVector3& start
         }
         case kResponseBounce: next = rest - p * 2.0f; break;
         case kResponsePenetrate:
-            advance = advance + d.Normalized() * (2.0f * margin);
+            // On through the surface, beyond the skin that would stop the
+            // mover again at once.
+            advance = advance + d.Normalized() * (2.0f * margin + ZCollisionWorld::GetSkin());
             next = e - (s + advance);
             break;
         default: next = ZVector3(); break;
@@ -393,6 +436,34 @@ bool ZCollision::SweepInstance(ZCollisionInterface* mover, const ZVector3& start
     for (u32 i = first; i < contacts.Count(); ++i)
         contacts[i].Point = contacts[i].Point - faced;
     return contacts.Count() - first == 1;
+}
+
+bool ZCollision::PushOut(ZCollisionInterface* mover, ZVector3& position,
+                         const ZArray<ZCollisionInterface*>& candidates, u32 options, u32 mask)
+{
+    static const ZArray<ZCollisionContact> none;
+    ZVector3 faced;
+    mover->GetFacedOffset(faced);
+    ZVector3 p = position + faced;
+    bool moved = false;
+    for (u32 i = 0; i < candidates.Count(); ++i)
+    {
+        // The skip rule is asked only of a candidate the mover is inside:
+        // most moves end outside every one.
+        ZCollisionInterface* candidate = candidates[i];
+        ZVector3 out = p;
+        if (!(candidate->GetFilter() & mask) || !candidate->PushOut(mover, out))
+            continue;
+        ZCollisionBounds moverBounds;
+        mover->GetSweptBounds(moverBounds, p, p, ZCollisionInterface::kBoundsMargin);
+        if (ShouldSkipCandidate(none, mover, moverBounds, options, mask, candidate))
+            continue;
+        p = out;
+        moved = true;
+    }
+    if (moved)
+        position = p - faced;
+    return moved;
 }
 
 bool ZCollision::QueryOverlaps(ZCollisionInterface* mover, const ZVector3& position,

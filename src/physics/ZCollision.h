@@ -11,10 +11,12 @@
 // shape. Each pass finds the earliest piece hit on the remaining path
 // (equal times keep the earlier piece or candidate), records it and, when
 // the candidate blocks the mover, continues by the mover's active response
-// (stop, slide, redirect, bounce, penetrate). Touch-only candidates leave
-// the path as it is and are recorded once, in path order. The sweep ends
-// at the fifth blocking contact or when the rest of the path is free; a
-// final record holds where the mover ends.
+// (stop, slide, redirect, bounce, penetrate). A touch leaves the path as it
+// is and is recorded once, in path order: a piece already recorded as a
+// touch is not swept again, while the candidate's other pieces still
+// block (the world's tiles are one candidate whose water only touches and
+// whose rock blocks). The sweep ends at the fifth blocking contact or when
+// the rest of the path is free; a final record holds where the mover ends.
 //
 // Skip rule, shared by both queries; a candidate is skipped when
 //   1. it is the mover;
@@ -24,7 +26,8 @@
 //      or, both entities having basing components, the candidate's entity
 //      rides the mover's, or the mover's entity rides the candidate's and
 //      also has an attachment component;
-//   5. it is already in the contact list and does not block the mover;
+//   5. it is already in the contact list as a touch and blocks the mover
+//      nowhere (asked without a contact);
 //   6. its margin-widened bounds do not meet the mover's in x and y.
 // All six are pure tests; they run cheapest first.
 //
@@ -51,7 +54,9 @@ struct ZCollision
     // Sweeps the reference point from s to e against one piece: true when
     // hit, with the contact's Point (backed off by the margin), Time and
     // ResponseNormal filled (Other is left for the caller). Segments are hit
-    // from their outward side only; circles are tested in x and y.
+    // from their outward side only, and at once from a start that lies
+    // behind one by no more than the skin (ZCollisionWorld::GetSkin);
+    // circles are tested in x and y.
     static bool SweepPiece(const ZCollisionPiece& piece, const ZVector3& s, const ZVector3& e,
                            ZCollisionContact& out);
 
@@ -68,6 +73,15 @@ struct ZCollision
     static bool QueryOverlaps(ZCollisionInterface* mover, const ZVector3& position,
                               const ZArray<ZCollisionInterface*>& candidates, ZArray<ZCollisionContact>& contacts,
                               u32 options, u32 mask);
+
+    // Moves the owner position of a mover that stands inside the solid
+    // interior of a candidate (ZCollisionInterface::PushOut) out of it:
+    // each candidate whose filter meets the mask is asked in list order,
+    // and its push is taken unless the skip rule (with no contacts) skips
+    // the candidate. True when the position changed. The spatial move
+    // passes the registry's interiors.
+    static bool PushOut(ZCollisionInterface* mover, ZVector3& position,
+                        const ZArray<ZCollisionInterface*>& candidates, u32 options, u32 mask);
 
     // The skip rule above.
     static bool ShouldSkipCandidate(const ZArray<ZCollisionContact>& contacts, ZCollisionInterface* mover,

@@ -66,6 +66,13 @@ public:
     // position against this one; appends the contacts found.
     virtual bool Overlaps(ZCollisionInterface* other, const ZVector3& otherPosition, ZCollisionInterface* other2,
                           ZArray<ZCollisionContact>& contacts) = 0;
+    // For a mover whose reference point at the position puts it inside
+    // this object's solid interior, where none of its pieces would stop a
+    // sweep: moves the position to the nearest place out of it and answers
+    // true. False, the position as it was, when the mover is not inside;
+    // objects without such an interior (every one but the world's tiles)
+    // always answer so.
+    virtual bool PushOut(ZCollisionInterface* mover, ZVector3& position) { return false; }
     // Around the reference point.
     virtual void GetLocalBounds(ZCollisionBounds& out) const = 0;
     // The local bounds, moved by the faced offset (kBoundsOffset) and then

@@ -15,22 +15,45 @@ void ZCollisionWorld::DestroyInstance()
     instance = nullptr;
 }
 
-void ZCollisionWorld::Register(ZCollisionInterface* object)
+namespace
 {
-    for (ZCollisionInterface* listed : Instances)
+void Add(ZArray<ZCollisionInterface*>& list, ZCollisionInterface* object)
+{
+    for (ZCollisionInterface* listed : list)
         if (listed == object)
             return;
-    Instances.Add(object);
+    list.Add(object);
+}
+
+void Remove(ZArray<ZCollisionInterface*>& list, ZCollisionInterface* object)
+{
+    for (u32 i = 0; i < list.Count(); ++i)
+    {
+        if (list[i] == object)
+        {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+} // namespace
+
+void ZCollisionWorld::Register(ZCollisionInterface* object)
+{
+    Add(Instances, object);
 }
 
 void ZCollisionWorld::Unregister(ZCollisionInterface* object)
 {
-    for (u32 i = 0; i < Instances.Count(); ++i)
-    {
-        if (Instances[i] == object)
-        {
-            Instances.RemoveAt(i);
-            return;
-        }
-    }
+    Remove(Instances, object);
+}
+
+void ZCollisionWorld::RegisterInterior(ZCollisionInterface* object)
+{
+    Add(Interiors, object);
+}
+
+void ZCollisionWorld::UnregisterInterior(ZCollisionInterface* object)
+{
+    Remove(Interiors, object);
 }

@@ -24,13 +24,26 @@ public:
 
     // The margin of the registry (created when missing).
     static f32 GetMargin() { return GetInstance()->Margin; }
+    // How far a mover may lie behind a surface and still be stopped by it,
+    // and how deep it may reach into a solid interior before it is pushed
+    // out: twice the margin, so that a body that fits a gap exactly, the
+    // margin off one side, is still held by the other side.
+    static f32 GetSkin() { return 2.0f * GetMargin(); }
 
     // Appends the object unless it is listed already.
     void Register(ZCollisionInterface* object);
     // Removes the object, keeping the order of the others.
     void Unregister(ZCollisionInterface* object);
+    // The same for the list of objects with a solid interior.
+    void RegisterInterior(ZCollisionInterface* object);
+    void UnregisterInterior(ZCollisionInterface* object);
 
     ZArray<ZCollisionInterface*> Instances;
+    // The objects, among the instances, with a solid interior that a sweep
+    // can leave a mover inside (ZCollisionInterface::PushOut): the world's
+    // tiles, which list themselves here too from construction to
+    // destruction. The spatial move asks them alone after every sweep.
+    ZArray<ZCollisionInterface*> Interiors;
     f32 Margin = 0.015f;
 
 private:

@@ -84,7 +84,9 @@ public:
     void Move(f32 dt);
     // Moves the owner from start towards target under collision, with the
     // touch events, basing, velocity response, ground and wall reports,
-    // contact callbacks and pushes that follow from the contacts.
+    // contact callbacks and pushes that follow from the contacts. A body
+    // the sweep leaves inside a solid interior is pushed out of it first
+    // (ZCollision::PushOut), its velocity into it dropped.
     void SweepAndResolve(const ZVector3& start, const ZVector3& target);
 
     // LastDrawn := Drawn; Drawn := Previous + alpha (Current - Previous),

@@ -246,6 +246,21 @@ void ZSpatialComponent::SweepAndResolve(const ZVector3& start, const ZVector3& t
                 }
             }
         }
+
+        // A body that ended inside solid rock, where no edge would stop it
+        // again, comes out at the nearest free place; its velocity into the
+        // rock goes.
+        ZVector3 at = Current.Position;
+        if (ZCollision::PushOut(primitive, at, ZCollisionWorld::GetInstance()->Interiors, 0, collision->SweepMask))
+        {
+            const ZVector3 push = at - Current.Position;
+            ZVector3& v = Current.Velocity;
+            if (push.x * v.x < 0.0f)
+                v.x = 0.0f;
+            if (push.y * v.y < 0.0f)
+                v.y = 0.0f;
+            Current.Position = at;
+        }
     }
 
     // Ground and wall reports. Their events run scripts, which may take the

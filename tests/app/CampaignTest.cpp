@@ -114,6 +114,8 @@ TEST_F(CampaignTest, StartWithTheWorldLoadsTheEntryRoom)
 {
     Define("E.odd", R"(<D><Campaign ID="E"><Maps><Map Name="Entry" BackColor="112233"/></Maps>
         <Metadata><Entry MapName="Entry"/></Metadata></Campaign></D>)");
+    // The map has no file to read: its one room is made here.
+    game->Map.GetRoom(0, 0);
     game->StartCampaign(ZString("E.odd"), true);
     EXPECT_STREQ(game->Map.MapName.GetText(), "Entry");
     // An entry without "MapX" and "MapY": room (0, 0).

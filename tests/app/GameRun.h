@@ -392,9 +392,10 @@ public:
 
     // ---- Input ---------------------------------------------------------------
 
-    // Plays a press list from the current step on (its time 0); the lists
-    // played before keep playing. False, with the failure given, when the
-    // list does not read or names a control no group holds.
+    // Plays a press list from the current step on (its time 0, in game time
+    // at the step length of now); the lists played before keep playing.
+    // False, with the failure given, when the list does not read or names a
+    // control no group holds.
     bool Play(const std::string& text)
     {
         ZPressList list;
@@ -404,16 +405,17 @@ public:
             return false;
         }
         // The list's frames count from now: shift them by the replay's frame.
+        const f32 step = replay->stepLength;
         for (ZPressChange& change : list.changes)
-            change.time += static_cast<f32>(replay->frame) * kStep;
+            change.time += static_cast<f32>(replay->frame) * step;
         ZArray<ZPressChange> keys;
-        const bool known = list.AddToReplay(*replay, kStep, &keys);
+        const bool known = list.AddToReplay(*replay, step, &keys);
         EXPECT_TRUE(known) << "the press list names a control that no group holds";
         for (const ZPressChange& change : keys)
             keyChanges.push_back(change);
         std::stable_sort(keyChanges.begin(), keyChanges.end(),
                          [](const ZPressChange& a, const ZPressChange& b) { return a.time < b.time; });
-        listEnd = std::max(listEnd, list.end + static_cast<f32>(replay->frame) * kStep);
+        listEnd = std::max(listEnd, list.end + static_cast<f32>(replay->frame) * step);
         return known;
     }
 
@@ -471,9 +473,20 @@ public:
 
     // ---- Stepping ------------------------------------------------------------
 
-    // One frame of one fixed step, as the loop runs it at 60 frames a second:
-    // the frame's services (devices, per-frame controls, menus, sounds), the
-    // step, the frame's update; drawn when asked.
+    // The length of every later frame and of its one fixed step, as the
+    // game runs on a machine whose frames come that slowly (kStep: the
+    // loop's own 60 a second). Press lists played later count in steps of
+    // it.
+    void SetFrameTime(f32 seconds)
+    {
+        frameTime = seconds;
+        replay->stepLength = seconds;
+    }
+
+    // One frame of one fixed step, as the loop runs it at 60 frames a second
+    // (or at the frame time set): the frame's services (devices, per-frame
+    // controls, menus, sounds), the step, the frame's update; drawn when
+    // asked.
     void Step(bool draw = false)
     {
         PressKeys();
@@ -499,7 +512,7 @@ public:
 
     void StepFor(f32 seconds)
     {
-        const int count = static_cast<int>(seconds / kStep + 0.5f);
+        const int count = static_cast<int>(seconds / frameTime + 0.5f);
         for (int i = 0; i < count; ++i)
             Step();
     }
@@ -507,7 +520,7 @@ public:
     // Steps to the end of everything played so far.
     void StepToEnd()
     {
-        while (static_cast<f32>(replay->frame) * kStep < listEnd + kStep)
+        while (static_cast<f32>(replay->frame) * replay->stepLength < listEnd + replay->stepLength)
             Step();
     }
 
@@ -707,8 +720,8 @@ private:
     void Frame()
     {
         game->PumpMessages();
-        clock += kStep;
-        game->AdvanceFrameTiming(clock, kStep);
+        clock += frameTime;
+        game->AdvanceFrameTiming(clock, frameTime);
         game->RunFrameServices();
         game->RunSteps();
         game->Update();
@@ -723,8 +736,8 @@ private:
     // the keyboard keys bound to their controls, through the event queue.
     void PressKeys()
     {
-        const f32 now = static_cast<f32>(replay->frame) * kStep;
-        while (keyCursor < keyChanges.size() && keyChanges[keyCursor].time <= now + kStep * 0.5f)
+        const f32 now = static_cast<f32>(replay->frame) * replay->stepLength;
+        while (keyCursor < keyChanges.size() && keyChanges[keyCursor].time <= now + replay->stepLength * 0.5f)
         {
             const ZPressChange& change = keyChanges[keyCursor++];
             const i32 scancode = KeyOf(change.group.GetText(), change.control.GetText());
@@ -770,6 +783,7 @@ private:
     }
 
     f32 clock = 0.0f;
+    f32 frameTime = kStep;
     f32 listEnd = 0.0f;
     std::vector<ZPressChange> keyChanges;
     size_t keyCursor = 0;

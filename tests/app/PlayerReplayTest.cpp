@@ -711,16 +711,23 @@ void CheckBlocks(ScopedHome& home)
     ASSERT_EQ(type(25, 24), PM_OTT_Crumbling);
     EXPECT_GT(game->Map.CrumblingTiles.Count(), 0u);
     // The crumbling keeps the game clock, which each step's frame advances.
+    f32 lowest = route.At().y;
     for (int i = 0; i < 90; ++i)
     {
         route.Step();
+        lowest = std::max(lowest, route.At().y);
         if (i == 20)
         {
             EXPECT_EQ(type(25, 24), PM_OTT_Crumbling) << "still there while it crumbles";
         }
     }
     EXPECT_NE(type(25, 24), PM_OTT_Crumbling);
-    EXPECT_GT(route.At().y, 190.0f) << "fallen to the rock below";
+    // Down through the gap, and out of the room's bottom, below which the
+    // map has no room: the figure is brought back into the room (to its
+    // middle, as it has no start point) and stands on its floor.
+    EXPECT_GT(lowest, 200.0f) << "fallen through where the bridge was";
+    EXPECT_TRUE(route.OnGround());
+    EXPECT_NEAR(route.At().y, 192.0f - 8.015f, 0.01f);
 }
 
 void CheckOverworld(ScopedHome& home)

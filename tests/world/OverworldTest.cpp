@@ -1,6 +1,7 @@
 // The overworld walk on a tool-made room: the direction choice, the grid
 // snap, step timing, the input delay, a blocked probe that only turns the
-// figure, and the room change at the area's edge.
+// figure, and the room change at the area's edge (none into a room the map
+// does not have).
 #include <string>
 #include <vector>
 
@@ -132,7 +133,8 @@ TEST_F(OverworldTest, ABlockedWayOnlyTurnsTheFigure)
 
 TEST_F(OverworldTest, LeavingTheAreaStartsARoomChange)
 {
-    LoadRooms({tool_made_map::Room(0, 0, {""}), tool_made_map::Room(1, 0, {""})});
+    LoadRooms({tool_made_map::Room(0, 0, {""}), tool_made_map::Room(1, 0, {""}), tool_made_map::Room(-1, 0, {""}),
+               tool_made_map::Room(0, -1, {""})});
     map.AreaBounds[0] = 0;
     map.AreaBounds[1] = 208;
     map.AreaBounds[2] = 0;
@@ -144,12 +146,15 @@ TEST_F(OverworldTest, LeavingTheAreaStartsARoomChange)
         f32 x, y;
         bool changes;
         i32 roomX, roomY, dx, dy;
+        // Where the room change puts the figure, or, without one, where
+        // it ends.
         f32 wrappedX, wrappedY;
     } cases[] = {
         {"east into the next room", ZVector3(248, 104, 0), 1, 0, true, 1, 0, 1, 0, 8, 104},
-        {"west out of the map", ZVector3(8, 104, 0), -1, 0, true, -1, 0, -1, 0, 248, 104},
+        {"west into the room on the left", ZVector3(8, 104, 0), -1, 0, true, -1, 0, -1, 0, 248, 104},
         {"north", ZVector3(120, 8, 0), 0, -1, true, 0, -1, 0, -1, 120, 200},
-        {"inside the area", ZVector3(120, 104, 0), 1, 0, false, 0, 0, 0, 0, 0, 0},
+        {"south, where the map has no room: blocked", ZVector3(120, 200, 0), 0, 1, false, 0, 0, 0, 0, 120, 200},
+        {"inside the area", ZVector3(120, 104, 0), 1, 0, false, 0, 0, 0, 0, 136, 104},
     };
     for (const Case& c : cases)
     {
@@ -169,6 +174,11 @@ TEST_F(OverworldTest, LeavingTheAreaStartsARoomChange)
             EXPECT_EQ(changes[0].dy, c.dy);
             EXPECT_FLOAT_EQ(changes[0].position.x, c.wrappedX);
             EXPECT_FLOAT_EQ(changes[0].position.y, c.wrappedY);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(At(figure).x, c.wrappedX);
+            EXPECT_FLOAT_EQ(At(figure).y, c.wrappedY);
         }
         ZEntity::Destroy(figure);
     }

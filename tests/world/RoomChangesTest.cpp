@@ -153,7 +153,8 @@ TEST_F(RoomChangesTest, ExitTestAndRoomChange)
     {
         const char* what;
         ZVector3 from, to;
-        // The room (1, 0) and (0, 1) exist; the edge set on room (0, 0).
+        // The rooms (1, 0), (-1, 0) and (5, 0) exist; the edge set on room
+        // (0, 0).
         i32 side;
         RoomEdge edge;
         const char* made;
@@ -163,7 +164,7 @@ TEST_F(RoomChangesTest, ExitTestAndRoomChange)
         {"only z", {100, 100, 0}, {100, 100, 5}, -1, {}, "", 0, 0, -1, 0, 0, 100, 100},
         {"bottom, no room below", {100, 200, 0}, {100, 212, 0}, -1, {}, "", 0, 0, -1, 0, 0, 100, 212},
         {"right into (1, 0)", {250, 100, 0}, {260, 100, 0}, -1, {}, "room", 1, 0, 0, 1, 0, 0, 100},
-        {"left, no room needed", {4, 100, 0}, {-6, 100, 0}, -1, {}, "room", -1, 0, 0, -1, 0, 256, 100},
+        {"left into (-1, 0)", {4, 100, 0}, {-6, 100, 0}, -1, {}, "room", -1, 0, 0, -1, 0, 256, 100},
         {"above the top, leaving right", {250, -20, 0}, {260, -20, 0}, -1, {}, "room", 1, 0, 0, 1, 0, 0, -20},
         {"scroll with a far target room", {250, 100, 0}, {260, 100, 0}, kEdgeRight,
          [] { RoomEdge e; e.Kind = 1; e.HasTargetRoom = true; e.TargetRoomX = 5; e.TargetRoomY = 0; return e; }(),
@@ -193,7 +194,8 @@ TEST_F(RoomChangesTest, ExitTestAndRoomChange)
     {
         SCOPED_TRACE(c.what);
         OneRoomArea();
-        map.GetRoom(1, 0);
+        for (i32 x : {1, -1, 5})
+            map.GetRoom(x, 0);
         if (c.side >= 0)
             map.GetRoom(0, 0).Edges[c.side] = c.edge;
         calls = Calls();
@@ -226,6 +228,63 @@ TEST_F(RoomChangesTest, ExitTestAndRoomChange)
         {
             EXPECT_EQ(map.GetRoom(0, 0).Edges[c.side].Kind, c.edge.Kind);
         }
+        ZEntity::Destroy(player);
+    }
+}
+
+// No crossing leads to a room the map does not have: toward one, through a
+// side (also from above the ceiling or below the floor) or the top (also
+// with an exit point), the step is taken back along that axis and the
+// velocity across it dropped; through the bottom the figure goes on (the
+// keeping in the area brings it back). No room is loaded.
+class RoomExitStaysInTheWorldTest : public RoomChangesTest
+{
+};
+
+TEST_F(RoomExitStaysInTheWorldTest, NoCrossingLeadsToAMissingRoom)
+{
+    const struct
+    {
+        const char* what;
+        ZVector3 from, to;
+        i32 side;
+        RoomEdge edge;
+        ZVector3 end; // where the figure is after the test
+        bool stopsX, stopsY;
+    } cases[] = {
+        {"left", {4, 100, 0}, {-6, 100, 0}, -1, {}, {4, 100, 0}, true, false},
+        {"right", {252, 100, 0}, {262, 100, 0}, -1, {}, {252, 100, 0}, true, false},
+        {"up through a gap in the ceiling", {100, 6, 0}, {100, -4, 0}, -1, {}, {100, 6, 0}, false, true},
+        {"down through a hole in the floor", {100, 200, 0}, {100, 212, 0}, -1, {}, {100, 212, 0}, false, false},
+        {"left above the ceiling", {4, -8, 0}, {-6, -8, 0}, -1, {}, {4, -8, 0}, true, false},
+        {"right above the ceiling", {252, -8, 0}, {262, -8, 0}, -1, {}, {252, -8, 0}, true, false},
+        {"left below the floor", {4, 220, 0}, {-6, 224, 0}, -1, {}, {4, 224, 0}, true, false},
+        {"right below the floor", {252, 220, 0}, {262, 224, 0}, -1, {}, {252, 224, 0}, true, false},
+        {"up, with an exit point", {100, 6, 0}, {100, -4, 0}, kEdgeTop,
+         [] { RoomEdge e; e.HasExitPoint = true; return e; }(), {100, 6, 0}, false, true},
+        {"right, to a target room the map lacks", {252, 100, 0}, {262, 100, 0}, kEdgeRight,
+         [] { RoomEdge e; e.HasTargetRoom = true; e.TargetRoomX = 5; return e; }(), {252, 100, 0}, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OneRoomArea();
+        if (c.side >= 0)
+            map.GetRoom(0, 0).Edges[c.side] = c.edge;
+        calls = Calls();
+        Player* player = MakePlayer(c.from);
+        ASSERT_NE(player, nullptr);
+        Move(player, c.from, c.to);
+        const ZVector3 velocity = (c.to - c.from) * 60.0f;
+        Spatial(player)->Current.Velocity = velocity;
+        CheckRoomExit(player);
+        EXPECT_TRUE(calls.made.empty());
+        EXPECT_TRUE(calls.loads.empty());
+        EXPECT_FLOAT_EQ(Spatial(player)->Current.Position.x, c.end.x);
+        EXPECT_FLOAT_EQ(Spatial(player)->Current.Position.y, c.end.y);
+        EXPECT_FLOAT_EQ(Spatial(player)->Current.Velocity.x, c.stopsX ? 0.0f : velocity.x);
+        EXPECT_FLOAT_EQ(Spatial(player)->Current.Velocity.y, c.stopsY ? 0.0f : velocity.y);
+        EXPECT_EQ(map.HasRoom(5, 0), false);
         ZEntity::Destroy(player);
     }
 }

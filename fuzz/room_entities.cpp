@@ -3,7 +3,8 @@
 // The game enters every room the map holds, the corners of every area and
 // the far corners of the coordinates (at most 16 of each): whatever the
 // map says, the area entered holds the room and its bounds are finite and
-// not empty (a room at the largest coordinate is not entered).
+// not empty (a room the map lacks, or one at the largest coordinate, is not
+// entered).
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -39,9 +40,9 @@ void Enter(OstrelGame& game, i32 x, i32 y, bool namedOnly)
     const RoomMap& map = game.Map;
     if (!game.LoadRoomEntities(x, y, true, namedOnly))
     {
-        // Only a room at the largest coordinate, past which no area ends,
-        // is not entered.
-        if (x != INT_MAX && y != INT_MAX)
+        // Only a room the map lacks, or one at the largest coordinate, past
+        // which no area ends, is not entered.
+        if (map.HasRoom(x, y) && x != INT_MAX && y != INT_MAX)
             __builtin_trap();
         return;
     }

@@ -54,28 +54,31 @@ void ZKeepApart(ZMenuElement* const* row, u32 count)
 {
     if (count < 2)
         return;
-    // Each anchor keeps its distance from the one before, or moves right
-    // until the two texts are two spaces apart.
-    f32 anchors[8];
     count = count < 8 ? count : 8;
-    anchors[0] = row[0]->anchor.x;
-    bool moved = false;
+    // Two neighbours closer than two spaces read as one phrase.
+    bool crowded = false;
+    f32 least = 0.0f, texts = row[0]->size.x;
     for (u32 i = 1; i < count; ++i)
     {
-        const f32 apart = 0.5f * (row[i - 1]->size.x + row[i]->size.x) +
-                          std::max(ZTwoSpaces(row[i - 1]), ZTwoSpaces(row[i]));
-        const f32 given = row[i]->anchor.x - row[i - 1]->anchor.x;
-        anchors[i] = anchors[i - 1] + std::max(given, apart);
-        moved = moved || apart > given;
+        const f32 apart = std::max(ZTwoSpaces(row[i - 1]), ZTwoSpaces(row[i]));
+        const f32 gap = (row[i]->anchor.x - 0.5f * row[i]->size.x) - (row[i - 1]->anchor.x + 0.5f * row[i - 1]->size.x);
+        crowded = crowded || gap < apart;
+        least = std::max(least, apart);
+        texts += row[i]->size.x;
     }
-    if (!moved)
+    if (!crowded)
         return;
-    // The row grows to both sides alike.
-    const f32 shift = 0.5f * ((anchors[0] + anchors[count - 1]) - (row[0]->anchor.x + row[count - 1]->anchor.x));
+    // A crowded row is spaced evenly over the span its texts had, or, when
+    // that is too narrow, grows to both sides alike by the least gap.
+    const f32 left = row[0]->anchor.x - 0.5f * row[0]->size.x;
+    const f32 right = row[count - 1]->anchor.x + 0.5f * row[count - 1]->size.x;
+    const f32 gap = std::max(least, (right - left - texts) / static_cast<f32>(count - 1));
+    f32 x = 0.5f * (left + right) - 0.5f * (texts + gap * static_cast<f32>(count - 1));
     for (u32 i = 0; i < count; ++i)
     {
-        row[i]->anchor.x = anchors[i] - shift;
+        row[i]->anchor.x = x + 0.5f * row[i]->size.x;
         row[i]->RefreshLayout();
+        x += row[i]->size.x + gap;
     }
 }
 

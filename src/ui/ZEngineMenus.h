@@ -36,8 +36,10 @@ f32 ZMenuFontScale();
 f32 ZTwoSpaces(const ZMenuElement* element);
 // A row of centred elements, left to right (at most 8): where a longer
 // text (a translation's) would bring two neighbours closer than two
-// spaces, they move apart, the row growing to both sides alike; a row
-// with room stays as it is.
+// spaces, the texts are spaced evenly over the span the row had, from the
+// first text's left end to the last one's right end, or, when that span
+// is too narrow, two spaces apart, the row growing to both sides alike; a
+// row with room stays as it is.
 void ZKeepApart(ZMenuElement* const* row, u32 count);
 // The widest a line of menu text may be: the canvas less its margin
 // (kMenuSafeMargin) and a panel's side margins of 80 units, so that it

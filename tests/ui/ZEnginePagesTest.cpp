@@ -102,6 +102,49 @@ TEST_F(PagesTest, TheQuestionsPanelGrowsWithTheQuestion)
     EXPECT_FLOAT_EQ(box.message->textScale, 0.75f * scale);
 }
 
+TEST_F(PagesTest, ButtonsWithLongerWordsSpreadEvenlyOverTheirRow)
+{
+    // A translation's words on the three buttons: where two would come
+    // closer than two spaces, the gaps between all of them are made equal,
+    // within the span the row had while it fits, else two spaces each
+    // about the row's middle.
+    const struct
+    {
+        const char* words[3];
+        bool fits;
+    } cases[] = {
+        {{"Ja", "Nein", "Vorgang abbrechen"}, true},
+        {{"Yes, please do", "No, do not", "Cancel the question"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        ZConfirmationMenu box(true);
+        ZMenuElement* row[3] = {box.elements[0], box.elements[1], box.elements[2]};
+        for (u32 i = 0; i < 3; ++i)
+        {
+            row[i]->text = ZString(c.words[i]);
+            row[i]->RefreshLayout();
+        }
+        const auto leftOf = [](const ZMenuElement* e) { return e->anchor.x - 0.5f * e->size.x; };
+        const auto rightOf = [](const ZMenuElement* e) { return e->anchor.x + 0.5f * e->size.x; };
+        const f32 left = leftOf(row[0]), right = rightOf(row[2]);
+        ZKeepApart(row, 3);
+        const f32 gap1 = leftOf(row[1]) - rightOf(row[0]), gap2 = leftOf(row[2]) - rightOf(row[1]);
+        EXPECT_NEAR(gap1, gap2, 0.01f) << c.words[2];
+        EXPECT_GE(gap1 + 0.01f, ZTwoSpaces(row[0])) << c.words[2];
+        if (c.fits)
+        {
+            EXPECT_NEAR(leftOf(row[0]), left, 0.01f);
+            EXPECT_NEAR(rightOf(row[2]), right, 0.01f);
+        }
+        else
+        {
+            EXPECT_NEAR(gap1, ZTwoSpaces(row[0]), 0.01f);
+            EXPECT_NEAR(leftOf(row[0]) + rightOf(row[2]), left + right, 0.01f);
+        }
+    }
+}
+
 TEST_F(PagesTest, AWideTextShrinksToSixtyPercentAtMostThenIsCutAfterAWord)
 {
     std::string words;

@@ -20,10 +20,13 @@
 
 namespace
 {
-// (section, key) of every entry of a string table source, in file order.
-std::vector<std::pair<std::string, std::string>> Entries(const std::string& file)
+using Entry = std::pair<std::string, std::string>;  // section, key
+
+// Every entry of a string table source with its text as written, in file
+// order.
+std::vector<std::pair<Entry, std::string>> Entries(const std::string& file)
 {
-    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::pair<Entry, std::string>> out;
     std::istringstream in(game_run::ReadText(game_run::ContentFolder() + file));
     std::string line;
     std::string section;
@@ -39,8 +42,12 @@ std::vector<std::pair<std::string, std::string>> Entries(const std::string& file
             continue;
         }
         const size_t colon = line.find(':');
-        if (colon != std::string::npos && !section.empty())
-            out.emplace_back(section, line.substr(0, colon));
+        if (colon == std::string::npos || section.empty())
+            continue;
+        size_t text = colon + 1;
+        while (text < line.size() && line[text] == ' ')
+            ++text;
+        out.push_back({{section, line.substr(0, colon)}, line.substr(text)});
     }
     return out;
 }
@@ -174,26 +181,37 @@ void EveryTextIsShownWhole()
     ZFont* font = run.game->GetDialogFont();
     ASSERT_TRUE(provider && consumer && font);
 
-    std::vector<std::pair<std::string, std::string>> entries = Entries("Ostrel_Strings.txt");
-    for (const auto& entry : Entries("de/Ostrel_Strings.txt"))
-        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
-            entries.push_back(entry);
-    ASSERT_GT(entries.size(), 20u);
+    // The texts of each language as its table writes them: German ones
+    // where the German table has the entry, else the English ones.
+    const std::vector<std::pair<Entry, std::string>> english = Entries("Ostrel_Strings.txt");
+    const std::vector<std::pair<Entry, std::string>> german = Entries("de/Ostrel_Strings.txt");
+    ASSERT_GT(english.size(), 20u);
+    std::map<Entry, std::string> written[2];
+    for (const auto& [entry, text] : english)
+        written[0][entry] = written[1][entry] = text;
+    for (const auto& [entry, text] : german)
+        written[1][entry] = text;
 
-    for (const char* language : {"", "Deutsch"})
+    // As the speaker shows a dialog text: placeholders filled in for the
+    // listener, line breaks written out.
+    auto asShown = [&](ZString text) {
+        provider->consumer = ZHandle::FromObject(consumer);
+        FormatDialogText(provider, text);
+        return UnescapeDialogNewlines(text);
+    };
+    for (int language = 0; language < 2; ++language)
     {
-        ZLanguageSetting::Apply(language);
+        ZLanguageSetting::Apply(language == 0 ? "" : "Deutsch");
         run.StepFor(0.1f);
-        for (const auto& [section, key] : entries)
+        for (const auto& [entry, source] : written[language])
         {
-            const std::string where = std::string(*language ? language : "English") + " " + section + "/" + key;
-            ZString text = run.game->ResolveString(ZHashedString("Strings"), ZHashedString(section.c_str()),
-                                                   ZHashedString(key.c_str()));
-            // As the speaker shows a dialog text: placeholders filled in
-            // for the listener, line breaks written out.
-            provider->consumer = ZHandle::FromObject(consumer);
-            FormatDialogText(provider, text);
-            text = UnescapeDialogNewlines(text);
+            const auto& [section, key] = entry;
+            const std::string where = std::string(language == 0 ? "English " : "Deutsch ") + section + "/" + key;
+            // The game's own look-up, shown; the source's text, filled in.
+            const ZString text = asShown(run.game->ResolveString(
+                ZHashedString("Strings"), ZHashedString(section.c_str()), ZHashedString(key.c_str())));
+            const ZString expected = asShown(ZString(source.c_str()));
+            EXPECT_EQ(std::string(text.GetText()), std::string(expected.GetText())) << where;
             provider->text = text;
             consumer->BindTo(provider);
             std::string shown;
@@ -230,7 +248,7 @@ void EveryTextIsShownWhole()
                     break;
                 consumer->Advance();
             }
-            EXPECT_EQ(Words(shown), Words(text.GetText())) << where;
+            EXPECT_EQ(Words(shown), Words(expected.GetText())) << where;
             consumer->CloseDialog();
             run.StepFor(0.05f);
         }

@@ -62,14 +62,17 @@ ZHandle ZFrobComponent::FindTarget()
     else if (facing->facing == ZFacingComponent::kRight)
         direction = ZVector3(1.0f, 0.0f, 0.0f);
 
+    // What the actor stands at comes first: a sweep starting inside a
+    // frobbable meets only what lies beyond it, so a sign under the figure
+    // would give way to the next one ahead.
     const ZVector3 start = spatial->Current.Position;
     const ZVector3 end(start.x + direction.x * Reach, start.y + direction.y * Reach, start.z + direction.z * Reach);
     const ZArray<ZCollisionInterface*>& candidates = ZCollisionWorld::GetInstance()->Instances;
     ZArray<ZCollisionContact> contacts;
-    if (ZCollision::SweepInstance(primitive, start, end, candidates, contacts, 0, SearchFilter))
+    if (!ZCollision::QueryOverlaps(primitive, start, candidates, contacts, 0, SearchFilter))
     {
         contacts.Reset();
-        if (!ZCollision::QueryOverlaps(primitive, start, candidates, contacts, 0, SearchFilter))
+        if (ZCollision::SweepInstance(primitive, start, end, candidates, contacts, 0, SearchFilter))
             return ZHandle();
     }
     if (contacts.Count() == 0)

@@ -1,9 +1,9 @@
 // The frob component: interacting with what is in front of an actor.
 //
-// On the actor it finds the frobbable entity in front of it by sweeping a
-// named collision primitive Reach units the way it faces (only an overlap
-// where it stands when it faces up or down, or when the sweep meets
-// nothing), keeps it as its target, draws the "Interact" prompt above the
+// On the actor it finds the frobbable entity it stands at (an overlap of a
+// named collision primitive where it stands), else the one in front of it
+// by sweeping that primitive Reach units the way it faces (no sweep when
+// it faces up or down), keeps it as its target, draws the "Interact" prompt above the
 // target and frobs it. On the frobbable entity it can refuse through its
 // callback and fires "OnFrobbed" (context: its own component; other: the
 // actor). Data name "Frob"; definition "Offset" (the prompt's height above
@@ -32,8 +32,9 @@ public:
     void GetDataName(ZHashedString& out) const override;
     void SerializeState(EZNode& out) override {}
 
-    // The frobbable entity in front of the actor (null when there is none,
-    // or either side's callback refuses); see above. The actor needs a
+    // The frobbable entity the actor stands at, else the one in front of it
+    // (null when there is none, or either side's callback refuses); see
+    // above. The actor needs a
     // collision component holding the sweep primitive, a spatial component
     // and a facing component.
     ZHandle FindTarget();

@@ -14,6 +14,11 @@
 #include "GameRun.h"
 #include "../input/InputTestUtil.h"
 #include "components/ZDialogProviderComponent.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
+#include "entity/ZCameraComponent.h"
+#include "entity/ZScriptLogic.h"
+#include "render/ZCamera.h"
 #include "physics/TileTypes.h"
 #include "ui/ZMenuMgr.h"
 
@@ -124,5 +129,87 @@ void SignsNameTheKeys()
 TEST(MeadowSignTest, TheEntrySignsNameTheKeysOfTheControlsAndFollowARebinding)
 {
     RunGameInChild(&SignsNameTheKeys);
+}
+
+// The sign a figure stands at is the one it reads, whichever way it faces
+// (the next sign within reach ahead of it waits), and the "Interact" prompt
+// is drawn over the sign that the key will read; a figure between the
+// signs reads the one it faces.
+void TheSignUnderTheFigureIsRead()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    run.StepFor(0.5f);
+    ZEntity* first = GameRun::FindByGuid(0x12);
+    ZEntity* pond = GameRun::FindByGuid(0x16);
+    ASSERT_TRUE(first && pond);
+    const f32 firstX = GameRun::PositionOf(first).x;
+    const f32 pondX = GameRun::PositionOf(pond).x;
+    ASSERT_LT(pondX - firstX, 24.5f) << "the pond sign lies within reach ahead of the first";
+    const struct
+    {
+        f32 x;
+        const char* turn;
+        ZEntity* sign;
+        const char* dialog;
+    } cases[] = {
+        {firstX, "MoveRight", first, "MeadowSign"},
+        {firstX + 2.0f, "MoveRight", first, "MeadowSign"},
+        {firstX, "MoveLeft", first, "MeadowSign"},
+        {pondX, "MoveLeft", pond, "PondSign"},
+        {pondX - 2.0f, "MoveLeft", pond, "PondSign"},
+        {(firstX + pondX) / 2.0f, "MoveRight", pond, "PondSign"},
+        {(firstX + pondX) / 2.0f, "MoveLeft", first, "MeadowSign"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << " turned by " << c.turn);
+        run.PutPlayer(ZVector3(c.x, run.PlayerAt().y, 0.0f));
+        // Turned by a tap too short to move it off the spot.
+        ASSERT_TRUE(run.Play(std::string("group Gameplay\n0.05 press ") + c.turn + " 0.02\n"));
+        run.StepToEnd();
+        run.StepFor(0.2f);
+        ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
+        EXPECT_EQ(ComponentCast<ZEntity>(ResolveHandle(frob->GetTarget())), c.sign);
+
+        // The prompt's text, as drawn: centred over the sign read.
+        run.Draw();
+        const game_run::Picture picture = run.ReadFrame();
+        const ZVector3 camera = run.Player()->GetComponent<ZCameraComponent>()->GetCamera()->GetPosition();
+        const f32 signColumn = GameRun::PositionOf(c.sign).x - camera.x + 128.0f;
+        const f32 otherColumn = GameRun::PositionOf(c.sign == first ? pond : first).x - camera.x + 128.0f;
+        const f32 signTop = GameRun::PositionOf(c.sign).y - camera.y + 104.0f + GameRun::kPlayTop;
+        auto promptPixels = [&](f32 column) {
+            int lit = 0;
+            for (int y = static_cast<int>(signTop) - 40; y < static_cast<int>(signTop) - 8; ++y)
+                for (int x = static_cast<int>(column) - 5; x <= static_cast<int>(column) + 5; ++x)
+                    if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                        game_run::Near(picture.At(x, y), 0xFFFFFFu, 24))
+                        ++lit;
+            return lit;
+        };
+        EXPECT_GT(promptPixels(signColumn), 0) << "no prompt over the sign read";
+        EXPECT_EQ(promptPixels(otherColumn), 0) << "a prompt over the other sign";
+
+        ASSERT_TRUE(run.Play("group Gameplay\n0.05 press Interact\n"));
+        run.StepToEnd();
+        run.StepFor(0.2f);
+        EXPECT_EQ(run.OpenDialog(), c.dialog);
+        // Closed again: every page read.
+        for (int page = 0; page < 6 && !run.OpenDialog().empty(); ++page)
+        {
+            run.StepFor(2.5f);
+            ASSERT_TRUE(run.Play("group Gameplay\npress Interact\n"));
+            run.StepToEnd();
+        }
+        EXPECT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60));
+        run.StepFor(0.3f);
+    }
+}
+
+TEST(MeadowSignTest, TheSignUnderTheFigureIsReadAndThePromptStandsOverIt)
+{
+    RunGameInChild(&TheSignUnderTheFigureIsRead);
 }
 } // namespace

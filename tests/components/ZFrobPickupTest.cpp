@@ -76,6 +76,26 @@ TEST_F(FrobTest, SearchFindsTheFrobbableAheadOnly)
     }
 }
 
+TEST_F(FrobTest, WhatTheActorStandsAtComesBeforeWhatLiesAhead)
+{
+    // Standing at one frobbable, facing another within reach: the one
+    // under the actor, whichever way it faces; the one ahead once the
+    // actor has stepped off.
+    for (const char* facing : {"right", "left"})
+    {
+        SCOPED_TRACE(facing);
+        ZEntity* actor = Actor(facing);
+        ZEntity* under = Frobbable(2.0f);
+        Frobbable(std::string(facing) == "right" ? 18.0f : -18.0f);
+        EXPECT_EQ(Resolve(Frob(actor)->FindTarget()), under);
+        DestroyLiveEntities();
+    }
+    ZEntity* actor = Actor("right", 16.0f);
+    Frobbable(2.0f);
+    ZEntity* ahead = Frobbable(30.0f);
+    EXPECT_EQ(Resolve(Frob(actor)->FindTarget()), ahead);
+}
+
 TEST_F(FrobTest, OnlyTheFirstThingMetCountsAndEitherSideMayRefuse)
 {
     // An obstacle without a frob component in front hides the target.

@@ -7,6 +7,7 @@
 // the first blob up close and takes its coin, and watches the loot that
 // beaten enemies leave.
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -482,6 +483,65 @@ void CheckTheEndStandsClearOfTheCredits()
     EXPECT_TRUE(credits.Holds(ContentString("OstrelMenus.txt", "Line2C"))) << "the three-line page shows";
     EXPECT_EQ(hidden, 0) << "THE END is covered, first on the page \"" << hiddenOn << "\"";
     EXPECT_EQ(touching, 0) << "the box meets THE END, first on the page \"" << touchingOn << "\"";
+}
+
+// The threats of room (1, 0) hurt as the blobs do: a turret's shot, and
+// the flyer, coming at the figure standing on the floor from its right,
+// cost it half a heart (one point) on touching it, once, knock it away
+// from them (to the left) and leave it blinking.
+struct Threat
+{
+    const char* what;
+    const char* definition;  // the live entity's definition
+};
+
+void CheckThreatHurts(const Threat& threat)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 1, 0));
+    run.PutPlayer(ZVector3(96.0f, 176.0f, 0.0f));
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    const i32 full = health->maxHealth;
+    ASSERT_EQ(health->health, full);
+    // The turret's first shot, or the flyer, in the room.
+    ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindEntity(threat.definition) != nullptr; }, 3 * 60));
+    run.PutPlayer(ZVector3(96.0f, 176.0f, 0.0f));
+    run.StepFor(0.2f);
+    ASSERT_EQ(health->health, full) << "not touched yet";
+    // Brought in level with the figure, 20 pixels to its right, coming
+    // left at its own speed.
+    ZEntity* thing = GameRun::FindEntity(threat.definition);
+    ASSERT_NE(thing, nullptr);
+    ZSpatialComponent* spatial = thing->GetComponent<ZSpatialComponent>();
+    const ZVector3 figure = run.PlayerAt();
+    spatial->Current.Position = ZVector3(figure.x + 20.0f, figure.y - 2.0f, spatial->Current.Position.z);
+    spatial->Current.Velocity.x = -std::fabs(spatial->Current.Velocity.x);
+    spatial->Current.Velocity.y = 0.0f;
+    spatial->ResetTransformHistory();
+    const f32 before = figure.x;
+    bool hidden = false;
+    ASSERT_TRUE(run.StepUntil([&] { return health->health < full; }, 60)) << threat.what << " does not hurt";
+    for (int i = 0; i < 30; ++i)
+    {
+        run.Step();
+        hidden = hidden || !run.Player()->GetComponent<ZRenderableComponent>()->IsVisible();
+    }
+    EXPECT_EQ(health->health, full - 1) << "half a heart, once";
+    EXPECT_LT(run.PlayerAt().x, before - 4.0f) << "knocked away from it";
+    EXPECT_GT(health->remainingInvulnerability, 0.0f) << "blinking";
+    EXPECT_TRUE(hidden) << "the figure blinks";
+}
+
+TEST(CavePlaythroughTest, TheTurretsShotsAndTheFlyerHurtAsTheBlobsDo)
+{
+    for (const Threat threat : {Threat{"the turret's shot", "Bullet.zdd"},
+                                Threat{"the flyer", "Ostrel_EntInst_00000111.zdd"}})
+    {
+        SCOPED_TRACE(threat.what);
+        RunGameInChild([threat] { CheckThreatHurts(threat); });
+    }
 }
 
 TEST(CavePlaythroughTest, TheSwordsBladeCrossesABlobAndStrikesIt)

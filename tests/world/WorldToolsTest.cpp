@@ -501,9 +501,9 @@ TEST_F(WorldToolsTest, DemoMapRoundTrip)
         EXPECT_EQ(map.GetCollisionType(0, 0, p.tx, p.ty), p.type) << p.tx << "," << p.ty;
     const MapRoom& start = map.GetRoom(0, 0);
     EXPECT_EQ(start.Edges[kEdgeRight].Kind, 1u);
-    // The old tower's brick wall behind, on layer 0.
-    EXPECT_EQ(start.Tile(0, 27, 21).Column, 7);
-    EXPECT_EQ(start.Tile(0, 27, 21).Row, 1);
+    // The old tower's faint ruin behind, on layer 0.
+    EXPECT_EQ(start.Tile(0, 27, 21).Column, 4);
+    EXPECT_EQ(start.Tile(0, 27, 21).Row, 3);
     EXPECT_EQ(start.Tile(1, 13, 23).Source, static_cast<i32>(kTileFromAnimation));
     EXPECT_EQ(start.Tile(1, 25, 25).Source, static_cast<i32>(kTileFromCustomTile));
 }

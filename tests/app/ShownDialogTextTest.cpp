@@ -1,9 +1,11 @@
 // Every text of the campaign's string tables, shown in the dialog box of
 // the running game in English and in German, is drawn whole: the glyphs
 // the dialog font lays out for the box, page after page, read back as
-// characters, are the text the speaker says (line breaks aside), to its
-// last character. The entries are read from the string tables as they
-// stand, so a text added to either table is checked too.
+// characters, are the text the table writes (placeholders filled in, line
+// breaks aside) to its last character, and each of them is on the drawn
+// picture (white pixels where it stands). The entries are read from the
+// string tables as they stand, so a text added to either table is checked
+// too.
 #include <map>
 #include <set>
 #include <string>

@@ -3,6 +3,7 @@
 // (quick start, the built packages), with the HUD's glyph picture replaced
 // by a fixture whose heart cells are flat colours, so that the hearts can
 // be found in the final picture.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -150,12 +151,40 @@ std::vector<u32> Characters(const std::string& text)
     return out;
 }
 
+// The placeholders of a text, sorted: each "{...}" and "[...]" (a key's
+// name, a data value, a picture) and each "%" with the character after it
+// (a format's value), "%%" aside.
+std::vector<std::string> Placeholders(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '{' || c == '[')
+        {
+            const size_t close = text.find(c == '{' ? '}' : ']', i);
+            if (close == std::string::npos)
+                break;
+            found.push_back(text.substr(i, close + 1 - i));
+            i = close;
+        }
+        else if (c == '%' && i + 1 < text.size())
+        {
+            if (text[i + 1] != '%')
+                found.push_back(text.substr(i, 2));
+            ++i;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // Every string table the game ships, in English and in each language that
 // comes with it: every character of every text has a glyph in the fonts
 // that draw it (the menu and dialog fonts draw them all, the engine's HUD
 // font also the status lines of "General"), and each language has an
-// entry for every key of the English tables but the campaigns' own
-// ("<ID>_Strings.txt", whose story may stay English).
+// entry for every key of the English tables, the campaigns' stories
+// ("<ID>_Strings.txt") among them, with the English text's placeholders.
 void CheckShippedTexts(OstrelGame* game)
 {
     ZLocMgr* loc = ZLocMgr::GetExisting();
@@ -170,7 +199,6 @@ void CheckShippedTexts(OstrelGame* game)
         const std::string name = file.name.GetText();
         const auto* english = loc->defaultTables.FindNode(file.id);
         ASSERT_NE(english, nullptr) << name;
-        const bool story = name.size() > 12 && name.compare(name.size() - 12, 12, "_Strings.txt") == 0;
         std::vector<ZFont*> fonts = {game->GameMenuFont, game->GameDialogFont};
         if (name == "General.txt")
             fonts.push_back(game->GetHUDFont());
@@ -189,12 +217,17 @@ void CheckShippedTexts(OstrelGame* game)
                             << "U+" << std::hex << c << std::dec << " of " << language << "/" << name << " "
                             << (section.GetString() ? section.GetString() : "") << "." << key.GetString();
             });
-            if (!language.empty() && !story)
+            if (!language.empty())
             {
                 english->value->ForEachKey([&](ZHashedString section, ZHashedString key) {
-                    EXPECT_TRUE(table->HasValue(section, key))
-                        << language << "/" << name << " lacks " << (section.GetString() ? section.GetString() : "")
-                        << "." << key.GetString();
+                    const std::string where = language + "/" + name + " " +
+                                              (section.GetString() ? section.GetString() : "") + "." +
+                                              (key.GetString() ? key.GetString() : "");
+                    ZString text;
+                    ZString original;
+                    english->value->GetValue(section, key, original);
+                    EXPECT_TRUE(table->GetValue(section, key, text)) << where << " is missing";
+                    EXPECT_EQ(Placeholders(text.GetText()), Placeholders(original.GetText())) << where;
                 });
             }
             if (table != english->value)

@@ -238,6 +238,38 @@ void CheckShippedTexts(OstrelGame* game)
     }
     EXPECT_GE(files, 9u);
 
+    // The television's reset question has "No" and "Cancel" under it, which
+    // both keep the settings: in every language it names the two to say so.
+    for (const std::string& language : languages)
+    {
+        auto text = [&](const char* fileName, const char* section, const char* key) {
+            for (const ZLocStringFile& file : loc->stringFiles)
+            {
+                if (std::string(file.name.GetText()) != fileName)
+                    continue;
+                const auto* english = loc->defaultTables.FindNode(file.id);
+                ZINIFile* table = language.empty() || !english
+                                      ? (english ? english->value : nullptr)
+                                      : loc->LoadStringFile(file, ZString(language.c_str()), false);
+                ZString value;
+                if (table)
+                    table->GetValue(ZHashedString(section), ZHashedString(key), value);
+                if (english && table != english->value)
+                    delete table;
+                return std::string(value.GetText());
+            }
+            return std::string();
+        };
+        const std::string question = text("OstrelMenus.txt", "OstrelCRTMenu", "ConfirmReset");
+        for (const char* button : {"No", "Cancel"})
+        {
+            const std::string name = text("Menus.txt", "ConfirmationMenu", button);
+            EXPECT_FALSE(name.empty()) << language << " " << button;
+            EXPECT_NE(question.find(name), std::string::npos)
+                << language << ": the television's reset question does not name " << name << ": " << question;
+        }
+    }
+
     // What the translators' help promises: the pixel fonts draw Latin-1 and
     // the Cyrillic letters.
     const u32 promised[][2] = {{0xA0, 0xFF}, {0x400, 0x45F}};

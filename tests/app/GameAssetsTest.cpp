@@ -4,6 +4,7 @@
 // by a fixture whose heart cells are flat colours, so that the hearts can
 // be found in the final picture.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -240,6 +241,7 @@ void CheckShippedTexts(OstrelGame* game)
 
     // The television's reset question has "No" and "Cancel" under it, which
     // both keep the settings: in every language it names the two to say so.
+    // The bindings prompt names no key it does not mean.
     for (const std::string& language : languages)
     {
         auto text = [&](const char* fileName, const char* section, const char* key) {
@@ -260,6 +262,24 @@ void CheckShippedTexts(OstrelGame* game)
             }
             return std::string();
         };
+        // The bindings prompt asks for the input to bind: it names no key
+        // but the two whose use it tells of (a key's name there reads as
+        // "press that key").
+        std::string prompt = text("Menus.txt", "BindingsMenu", "HowTo");
+        auto isLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); };
+        for (int key = 2; key < 256; ++key)
+        {
+            const std::string name = text("Input.txt", "Keyboard", ("Key" + std::to_string(key)).c_str());
+            if (key == 14 || name.size() < 3)
+                continue;  // Backspace, and names of one letter or digit
+            for (size_t at = prompt.find(name); at != std::string::npos; at = prompt.find(name, at + 1))
+            {
+                const bool whole = (at == 0 || !isLetter(prompt[at - 1])) &&
+                                   (at + name.size() == prompt.size() || !isLetter(prompt[at + name.size()]));
+                EXPECT_FALSE(whole) << language << ": the bindings prompt names the key " << name << ": " << prompt;
+            }
+        }
+
         const std::string question = text("OstrelMenus.txt", "OstrelCRTMenu", "ConfirmReset");
         for (const char* button : {"No", "Cancel"})
         {

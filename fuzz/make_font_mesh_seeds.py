@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Seeds for the uv and m3d fuzz targets: small glyph tables (current and
-older form) and meshes of versions 2.0 and 2.1 with and without tangents.
-The engine's own "Font_Tahoma_8_256.uv" is copied in as well."""
+"""Seeds for the uv, m3d and font_text fuzz targets: small glyph tables
+(current and older form), meshes of versions 2.0 and 2.1 with and without
+tangents, and texts of well-formed and broken UTF-8. The engine's own
+"Font_Tahoma_8_256.uv" is copied in as well."""
 import os
 import shutil
 import struct
@@ -47,6 +48,16 @@ def main():
     engine = os.path.join(HERE, "..", "content", "engine", "Font_Tahoma_8_256.uv")
     if os.path.exists(engine):
         shutil.copyfile(engine, os.path.join(uv, "engine_font.uv"))
+
+    text = os.path.join(HERE, "corpus", "font_text")
+    os.makedirs(text, exist_ok=True)
+    texts = {
+        "german.txt": "\u201eWIESENPFAD.\u201c H\u00fcgeln, Stra\u00dfe\nA \u20ac \U0001F600".encode("utf-8"),
+        "broken.txt": b"A\x81\x8d\x8f\x90\x9d \xc0\xaf \xe0\x81\x81 \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82A \xc3",
+    }
+    for name, data in texts.items():
+        with open(os.path.join(text, name), "wb") as f:
+            f.write(data)
 
     pos = (0, 12, [0, 0, 0, 1, 0, 0, 0, -1, 0, 1, -1, 0])
     nrm = (1, 12, [0, 0, 1] * 4)

@@ -27,9 +27,14 @@ enum class CharKind
     Glyph,
 };
 
+// Bytes that draw nothing: the C0 controls and DEL; in texts of one byte a
+// character, also the five bytes Windows-1252 leaves undefined. In UTF-8
+// texts those five are bytes like any other outside a sequence.
 bool IsControlByte(u8 b)
 {
-    return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    if (b < 0x20 || b == 0x7F)
+        return true;
+    return !s_utf8 && (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D);
 }
 
 bool EndsWord(u8 b)
@@ -38,9 +43,9 @@ bool EndsWord(u8 b)
 }
 
 // The character at p (never reading past end, when given, or a NUL): its
-// kind, code and length in bytes (at least 1 unless the text ends). Bytes
-// that are not UTF-8 make characters of the code kNotUTF8, which no font
-// has.
+// kind, code and length in bytes (at least 1 unless the text ends). Each
+// byte that is not part of a UTF-8 character makes a character of the code
+// kNotUTF8, which no font has.
 CharKind NextChar(const char* p, const char* end, u32* code, u32* length)
 {
     *code = 0;
@@ -76,39 +81,54 @@ CharKind NextChar(const char* p, const char* end, u32* code, u32* length)
         *code = b;
         return CharKind::Glyph;
     }
+    // Only well-formed, shortest-form sequences of a character up to
+    // U+10FFFF that is no surrogate decode (the lead byte fixes the range of
+    // the first continuation byte). Every other byte, also one of a sequence
+    // broken off or cut by the end of the text, is one character of its own
+    // that no font has.
     u32 n = 0;
     u32 value = 0;
-    if (b >= 0xC0 && b < 0xE0)
+    u8 low = 0x80;
+    u8 high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF)
     {
         n = 2;
         value = b & 0x1F;
     }
-    else if (b >= 0xE0 && b < 0xF0)
+    else if (b >= 0xE0 && b <= 0xEF)
     {
         n = 3;
         value = b & 0x0F;
+        if (b == 0xE0)
+            low = 0xA0;  // below: a character of fewer bytes
+        else if (b == 0xED)
+            high = 0x9F;  // above: the surrogates
     }
-    else if (b >= 0xF0 && b < 0xF8)
+    else if (b >= 0xF0 && b <= 0xF4)
     {
         n = 4;
         value = b & 0x07;
+        if (b == 0xF0)
+            low = 0x90;  // below: a character of fewer bytes
+        else if (b == 0xF4)
+            high = 0x8F;  // above: beyond U+10FFFF
     }
     *code = ZFont::kNotUTF8;
     if (n == 0)
         return CharKind::Glyph;
-    // A sequence cut short (by the end, a NUL or any byte that does not
-    // continue it) is one bad character of the bytes it has.
-    u32 i = 1;
-    for (; i < n && (!end || p + i < end); ++i)
+    for (u32 i = 1; i < n; ++i)
     {
+        if (end && p + i >= end)
+            return CharKind::Glyph;
         const u8 c = static_cast<u8>(p[i]);
-        if ((c & 0xC0) != 0x80)
-            break;
+        if (c < low || c > high)
+            return CharKind::Glyph;
         value = (value << 6) | (c & 0x3F);
+        low = 0x80;
+        high = 0xBF;
     }
-    *length = i;
-    if (i == n)
-        *code = value;
+    *length = n;
+    *code = value;
     return CharKind::Glyph;
 }
 

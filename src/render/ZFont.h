@@ -60,8 +60,9 @@ public:
     static constexpr u32 kMetricsBytes = 56;
     // The glyph drawn for a character the font lacks.
     static constexpr u32 kMark = '?';
-    // The code of a byte that starts no well-formed UTF-8 sequence (beyond
-    // every character, so no font has it).
+    // The code of each byte of a UTF-8 text that is not part of a
+    // well-formed, shortest-form sequence of a character up to U+10FFFF
+    // other than a surrogate (beyond every character, so no font has it).
     static constexpr u32 kNotUTF8 = 0x110000;
 
     ZFont();

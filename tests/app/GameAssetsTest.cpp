@@ -3,6 +3,8 @@
 // (quick start, the built packages), with the HUD's glyph picture replaced
 // by a fixture whose heart cells are flat colours, so that the hearts can
 // be found in the final picture.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -150,12 +152,40 @@ std::vector<u32> Characters(const std::string& text)
     return out;
 }
 
+// The placeholders of a text, sorted: each "{...}" and "[...]" (a key's
+// name, a data value, a picture) and each "%" with the character after it
+// (a format's value), "%%" aside.
+std::vector<std::string> Placeholders(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '{' || c == '[')
+        {
+            const size_t close = text.find(c == '{' ? '}' : ']', i);
+            if (close == std::string::npos)
+                break;
+            found.push_back(text.substr(i, close + 1 - i));
+            i = close;
+        }
+        else if (c == '%' && i + 1 < text.size())
+        {
+            if (text[i + 1] != '%')
+                found.push_back(text.substr(i, 2));
+            ++i;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // Every string table the game ships, in English and in each language that
 // comes with it: every character of every text has a glyph in the fonts
 // that draw it (the menu and dialog fonts draw them all, the engine's HUD
 // font also the status lines of "General"), and each language has an
-// entry for every key of the English tables but the campaigns' own
-// ("<ID>_Strings.txt", whose story may stay English).
+// entry for every key of the English tables, the campaigns' stories
+// ("<ID>_Strings.txt") among them, with the English text's placeholders.
 void CheckShippedTexts(OstrelGame* game)
 {
     ZLocMgr* loc = ZLocMgr::GetExisting();
@@ -170,7 +200,6 @@ void CheckShippedTexts(OstrelGame* game)
         const std::string name = file.name.GetText();
         const auto* english = loc->defaultTables.FindNode(file.id);
         ASSERT_NE(english, nullptr) << name;
-        const bool story = name.size() > 12 && name.compare(name.size() - 12, 12, "_Strings.txt") == 0;
         std::vector<ZFont*> fonts = {game->GameMenuFont, game->GameDialogFont};
         if (name == "General.txt")
             fonts.push_back(game->GetHUDFont());
@@ -189,12 +218,17 @@ void CheckShippedTexts(OstrelGame* game)
                             << "U+" << std::hex << c << std::dec << " of " << language << "/" << name << " "
                             << (section.GetString() ? section.GetString() : "") << "." << key.GetString();
             });
-            if (!language.empty() && !story)
+            if (!language.empty())
             {
                 english->value->ForEachKey([&](ZHashedString section, ZHashedString key) {
-                    EXPECT_TRUE(table->HasValue(section, key))
-                        << language << "/" << name << " lacks " << (section.GetString() ? section.GetString() : "")
-                        << "." << key.GetString();
+                    const std::string where = language + "/" + name + " " +
+                                              (section.GetString() ? section.GetString() : "") + "." +
+                                              (key.GetString() ? key.GetString() : "");
+                    ZString text;
+                    ZString original;
+                    english->value->GetValue(section, key, original);
+                    EXPECT_TRUE(table->GetValue(section, key, text)) << where << " is missing";
+                    EXPECT_EQ(Placeholders(text.GetText()), Placeholders(original.GetText())) << where;
                 });
             }
             if (table != english->value)
@@ -204,6 +238,57 @@ void CheckShippedTexts(OstrelGame* game)
         ++files;
     }
     EXPECT_GE(files, 9u);
+
+    // The television's reset question has "No" and "Cancel" under it, which
+    // both keep the settings: in every language it names the two to say so.
+    // The bindings prompt names no key it does not mean.
+    for (const std::string& language : languages)
+    {
+        auto text = [&](const char* fileName, const char* section, const char* key) {
+            for (const ZLocStringFile& file : loc->stringFiles)
+            {
+                if (std::string(file.name.GetText()) != fileName)
+                    continue;
+                const auto* english = loc->defaultTables.FindNode(file.id);
+                ZINIFile* table = language.empty() || !english
+                                      ? (english ? english->value : nullptr)
+                                      : loc->LoadStringFile(file, ZString(language.c_str()), false);
+                ZString value;
+                if (table)
+                    table->GetValue(ZHashedString(section), ZHashedString(key), value);
+                if (english && table != english->value)
+                    delete table;
+                return std::string(value.GetText());
+            }
+            return std::string();
+        };
+        // The bindings prompt asks for the input to bind: it names no key
+        // but the two whose use it tells of (a key's name there reads as
+        // "press that key").
+        std::string prompt = text("Menus.txt", "BindingsMenu", "HowTo");
+        auto isLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); };
+        for (int key = 2; key < 256; ++key)
+        {
+            const std::string name = text("Input.txt", "Keyboard", ("Key" + std::to_string(key)).c_str());
+            if (key == 14 || name.size() < 3)
+                continue;  // Backspace, and names of one letter or digit
+            for (size_t at = prompt.find(name); at != std::string::npos; at = prompt.find(name, at + 1))
+            {
+                const bool whole = (at == 0 || !isLetter(prompt[at - 1])) &&
+                                   (at + name.size() == prompt.size() || !isLetter(prompt[at + name.size()]));
+                EXPECT_FALSE(whole) << language << ": the bindings prompt names the key " << name << ": " << prompt;
+            }
+        }
+
+        const std::string question = text("OstrelMenus.txt", "OstrelCRTMenu", "ConfirmReset");
+        for (const char* button : {"No", "Cancel"})
+        {
+            const std::string name = text("Menus.txt", "ConfirmationMenu", button);
+            EXPECT_FALSE(name.empty()) << language << " " << button;
+            EXPECT_NE(question.find(name), std::string::npos)
+                << language << ": the television's reset question does not name " << name << ": " << question;
+        }
+    }
 
     // What the translators' help promises: the pixel fonts draw Latin-1 and
     // the Cyrillic letters.

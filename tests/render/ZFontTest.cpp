@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/LogCapture.h"
@@ -159,7 +160,7 @@ TEST_F(FontTest, ACharacterWithoutAGlyphDrawsTheMarkAndTheLogNamesItOnce)
         {"a character beyond 16 bits", "A\xF0\x9F\x98\x80" "A", "has no glyph for U+1F600"},
         {"one whose low 16 bits name a glyph", "A\xF0\x90\x81\x81" "A", "has no glyph for U+10041"},
         {"a stray byte", "A\xFF" "A", "Font \"Marked.uv\": a text holds bytes that are not UTF-8"},
-        {"a sequence broken off by a letter", "A\xE2\x82" "A", "not UTF-8"},
+        {"a sequence broken off by a letter", "A\xE2" "A", "not UTF-8"},
         {"a sequence cut by the text's end", "A\xC3", "not UTF-8"},
     };
     for (const auto& c : cases)
@@ -189,6 +190,76 @@ TEST_F(FontTest, ACharacterWithoutAGlyphDrawsTheMarkAndTheLogNamesItOnce)
     }
     EXPECT_EQ(log.Count("not UTF-8"), 1) << log.Text();
     EXPECT_EQ(log.Count("drawn as"), 4) << log.Text();
+}
+
+// Which glyphs a text draws, one letter a quad ('?' the mark, 'e' U+00E9),
+// and whether measuring it gives the width the quads take.
+TEST_F(FontTest, EachByteOutsideAWellFormedShortestUtf8CharacterDrawsTheMark)
+{
+    ZGlyphTable table = MakeTable();
+    ZGlyphTableRecord extra;
+    extra.width = 4;
+    extra.rightHang = 1;
+    for (const auto& [code, u] : {std::pair<u16, f32>{'?', 0.5f}, {'/', 0.6f}})
+    {
+        extra.code = code;
+        extra.u1 = u;
+        table.glyphs.Add(extra);
+    }
+    for (ZGlyphTableRecord& r : table.glyphs)
+        if (r.code == 0x00E9)
+            r.u1 = 0.7f;
+    font.SetGlyphTable(table);
+    auto drawn = [this](const std::string& text) {
+        Queue(text, 0, 0);
+        const auto v = Layout().All();
+        font.PostTick();
+        std::string letters;
+        for (size_t q = 0; q < v.size(); q += 4)
+            letters += v[q].u == 0.1f ? 'A' : v[q].u == 0.5f ? '?' : v[q].u == 0.6f ? '/' : v[q].u == 0.7f ? 'e' : '#';
+        return letters;
+    };
+    const struct
+    {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"A\xC3\xA9" "A", "AeA"},
+        {"\xC3\x81", "?"},                       // U+00C1, which the font lacks
+        {"\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "???"},  // U+FFFF, U+10000, U+10FFFF
+        {"A\x81" "A", "A?A"},                    // bytes Windows-1252 leaves undefined
+        {"\x8D\x8F\x90\x9D", "????"},
+        {"\xC0\xAF", "??"},                      // "/" in two bytes
+        {"\xC1\x81", "??"},                      // "A" in two bytes
+        {"\xE0\x81\x81", "???"},                 // and in three
+        {"\xE0\x9F\xBF", "???"},                 // U+07FF in three
+        {"\xF0\x80\x81\x81", "????"},            // "A" in four
+        {"\xF0\x8F\xBF\xBF", "????"},            // U+FFFF in four
+        {"\xED\xA0\x80\xED\xBF\xBF", "??????"},  // surrogates
+        {"\xF4\x90\x80\x80", "????"},            // U+110000
+        {"\xF5\x80\x80\x80\xF8\xFF", "??????"},  // leads of no character
+        {"A\xE2\x82" "A", "A??A"},               // broken off by a letter
+        {"A\xE2\x82", "A??"},                    // cut by the end of the text
+        {"\xA9\xBF", "??"},                      // continuation bytes alone
+    };
+    for (const auto& c : cases)
+    {
+        const std::string shown = drawn(c.text);
+        EXPECT_EQ(shown, c.shown) << testing::PrintToString(c.text);
+        f32 w = 0, h = 0;
+        font.MeasureText(c.text.c_str(), 100, &w, &h, 1, 1, 0, 0, false);
+        f32 advances = 0;
+        for (char letter : shown)
+            advances += letter == 'A' || letter == 'e' ? 8.0f : 5.0f;
+        EXPECT_FLOAT_EQ(w, advances) << testing::PrintToString(c.text);
+    }
+
+    // Texts of one byte a character: every byte is one, but for the
+    // controls and the five bytes Windows-1252 leaves undefined.
+    ZFont::SetUTF8(false);
+    EXPECT_EQ(drawn("A\x81\x8D\x8F\x90\x9D" "A"), "AA");
+    EXPECT_EQ(drawn("\xC3\xE9"), "?e");
+    ZFont::SetUTF8(true);
 }
 
 TEST_F(FontTest, BufferHoldsAtMost8191BytesAndReuseSharesTheCopy)

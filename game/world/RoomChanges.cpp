@@ -89,6 +89,25 @@ void MovePlayerTo(ZSpatialComponent* spatial, const ZVector3& position)
     spatial->ResetTransformHistory();
 }
 
+// The view of a figure without a 2-D camera (the overworld's) is moved by
+// nothing else: after a change of map or room it would keep the place the
+// last area left it at, in that area's frame, and show the new area from
+// outside it. It is put on the figure, held inside the area as the 2-D
+// camera holds its own.
+void PlaceViewInArea(PlayerBase* player, const ZVector3& at)
+{
+    ZCameraComponent* camera = player->GetComponent<ZCameraComponent>();
+    ZCamera* view = camera ? camera->GetCamera() : nullptr;
+    const RoomMap* map = GetCollisionRoomMap();
+    if (!view || !map)
+        return;
+    const f32 x = Clamp(at.x, map->AreaBounds[2] + Cam2DComponent::kHalfScreenWidth,
+                        map->AreaBounds[3] - Cam2DComponent::kHalfScreenWidth);
+    const f32 y = Clamp(at.y, map->AreaBounds[0] + Cam2DComponent::kHalfScreenHeight,
+                        map->AreaBounds[1] - Cam2DComponent::kHalfScreenHeight);
+    view->SetPosition(ZVector3(x, y, view->GetPosition().z));
+}
+
 // Whether the position (of the current room's frame) lies in a room of the
 // map within the current area.
 bool InAreaRoom(const RoomMap& map, const ZVector3& p)
@@ -482,4 +501,6 @@ void PlacePlayerAtStartPoint(ZArray<ZHandle>& startPoints, PlayerBase* player, b
     player->StartEntryWalk();
     if (Cam2DComponent* cam2d = player->GetComponent<Cam2DComponent>())
         cam2d->SnapToTarget();
+    else
+        PlaceViewInArea(player, spatial->Current.Position);
 }

@@ -62,7 +62,8 @@ ZVector3 ComputeRoomCoordinates(ZVector3 point, ZEntity* entity, bool useStored,
 // useStartPoint (the list is sorted in place; a name given moves nothing),
 // else at the last entity of the game's list carrying the name (the room's
 // (128, 120) without one). Then the ground snap, the entry walk and the
-// camera snap.
+// camera snap (a player without a 2-D camera has its view put on it, held
+// inside the area).
 void PlacePlayerAtStartPoint(ZArray<ZHandle>& startPoints, PlayerBase* player, bool useStartPoint,
                              ZHashedString name);
 

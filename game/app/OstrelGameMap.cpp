@@ -378,7 +378,7 @@ bool OstrelGame::MapHasRoom(const ZString& mapName, i32 roomX, i32 roomY)
         // The map file LoadMap would read: the last entry of the name.
         ZString mapFile;
         for (const EZNode& map : Maps)
-            if (name[0] && EqualNoCase(Value(map, "Name"), name))
+            if (EqualNoCase(Value(map, "Name"), name))
                 mapFile = ContentFile(map, "Src", "Map file");
         ZArray<RoomCoord> rooms;
         if (mapFile.GetText() && mapFile.GetText()[0])

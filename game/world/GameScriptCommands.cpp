@@ -156,10 +156,11 @@ void ScriptCmd_InitNPC(ZArray<ZString>&, ZHandle context, ZHandle)
 
 // "teleport [_ destination]": the context's Teleport destination (the
 // unnamed one without a word, or for "NULL"); refused whole, with a log
-// line, when its map has no room of its coordinates. Without wipe the map and room
-// load at once (nothing when both are current) and the player goes to the
-// destination's start point; with wipe the listed entities go now, the
-// player is hidden and a door transition does the rest at its midpoint.
+// line, when its map has no room of its coordinates. Without wipe the map
+// and room load at once (nothing when both are current) and the player
+// goes to the destination's start point; with wipe the listed entities go
+// now, the player is hidden and a door transition does the rest at its
+// midpoint.
 // The entity whose event runs this may be among those destroyed: the
 // event's delivery stops there (the entity no longer resolves).
 void ScriptCmd_Teleport(ZArray<ZString>& words, ZHandle context, ZHandle)

@@ -257,6 +257,13 @@ public:
     // False (nothing done) when the name equals the loaded map's byte for
     // byte; true after a load.
     bool LoadMap(const ZString& mapName);
+    // Whether the map of the name has the room, without loading it: the
+    // loaded map's rooms when LoadMap would keep it, else the rooms of the
+    // campaign's map file of that name (read once per campaign start);
+    // false for a name the campaign does not list.
+    bool MapHasRoom(const ZString& mapName, i32 roomX, i32 roomY);
+    // The rooms of each map file read for MapHasRoom, by map name.
+    ZMap<ZString, ZArray<RoomCoord>> ProbedMapRooms;
     // The largest atlas side: the renderer's largest texture, or 8192
     // without a renderer. Tests may lower it.
     i32 MaxAtlasSide = 0;

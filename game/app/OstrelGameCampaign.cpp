@@ -88,6 +88,12 @@ bool HookLoadMap(const ZString& name)
     return game && game->LoadMap(name);
 }
 
+bool HookMapHasRoom(const ZString& name, i32 x, i32 y)
+{
+    OstrelGame* game = OstrelGame::GetExisting();
+    return game && game->MapHasRoom(name, x, y);
+}
+
 bool HookLoadRoom(i32 x, i32 y, bool force, bool namedOnly)
 {
     OstrelGame* game = OstrelGame::GetExisting();
@@ -149,6 +155,7 @@ void OstrelGame::InstallCampaignHooks()
     hooks.tuneVoice = &HookTuneVoice;
     hooks.loadMap = &HookLoadMap;
     hooks.loadRoomEntities = &HookLoadRoom;
+    hooks.mapHasRoom = &HookMapHasRoom;
     hooks.spawnPendingRoomEntities = &HookSpawnPending;
     hooks.worldTiles = &HookWorld;
     hooks.dynWorldTiles = &HookDynWorld;
@@ -196,6 +203,7 @@ void OstrelGame::StartCampaign(const ZString& campaignFile, bool loadWorld)
     MergeList(campaign, kernel, "Maps", "Map", Maps);
     MergeList(campaign, kernel, "Swatches", "Swatch", Swatches);
     MergeList(campaign, kernel, "Palettes", "Palette", Palettes);
+    ProbedMapRooms.Clear();
     EntityHomeRooms.Clear();
 
     // 7. The preload aliases.

@@ -12,6 +12,7 @@
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "entity/ZGUIDComponent.h"
+#include "game/app/DemoStart.h"
 #include "game/app/OstrelGame.h"
 #include "game/world/GameEntities.h"
 #include "game/world/PlayerComponents.h"
@@ -71,12 +72,23 @@ ZHandle BestStartPoint(OstrelGame* game, RoomCoord& room)
 // when it is current) with its entities, and puts the player at the best
 // start point, ranked by the room that holds each point. When that point
 // belongs to another room of the area, that room is entered, so that the
-// player stands in the room the game holds as current, not beside it.
+// player stands in the room the game holds as current, not beside it. A
+// room the map does not have (or a map the campaign does not list) is
+// asked for before anything of the map loads: the campaign then begins at
+// its entry, as New Game begins it, with one log line.
 void RunQuickStart(OstrelGame* game, const QuickStartArgs& args)
 {
     ZLog::LogLine(ZTempString::Format("Quick start: campaign \"%s\", map \"%s\", room (%d, %d)",
                                       args.campaign.GetText(), args.map.GetText(), args.roomX, args.roomY));
     game->StartCampaign(args.campaign, false);
+    if (!game->MapHasRoom(args.map, args.roomX, args.roomY))
+    {
+        ZLog::LogLine(ZTempString::Format("Quick start: the map \"%s\" has no room (%d, %d); the campaign begins at "
+                                          "its entry.",
+                                          args.map.GetText() ? args.map.GetText() : "", args.roomX, args.roomY));
+        StartCampaignAtEntry(game, args.campaign);
+        return;
+    }
     game->LoadMap(args.map);
     game->LoadRoomEntities(args.roomX, args.roomY, true, false);
     PlayerBase* player = game->GetPlayer();

@@ -365,6 +365,38 @@ bool OstrelGame::LoadMap(const ZString& mapName)
     return true;
 }
 
+bool OstrelGame::MapHasRoom(const ZString& mapName, i32 roomX, i32 roomY)
+{
+    const char* name = mapName.GetText() ? mapName.GetText() : "";
+    const char* loaded = Map.MapName.GetText() ? Map.MapName.GetText() : "";
+    if (!name[0])
+        return false;
+    if (std::strcmp(name, loaded) == 0)
+        return Map.HasRoom(roomX, roomY);
+    if (!ProbedMapRooms.FindNode(mapName))
+    {
+        // The map file LoadMap would read: the last entry of the name.
+        ZString mapFile;
+        for (const EZNode& map : Maps)
+            if (EqualNoCase(Value(map, "Name"), name))
+                mapFile = ContentFile(map, "Src", "Map file");
+        ZArray<RoomCoord> rooms;
+        if (mapFile.GetText() && mapFile.GetText()[0])
+        {
+            RoomMap probe;
+            probe.ReadMapFile(mapFile.GetText());
+            for (const auto& column : probe.Columns)
+                for (const auto& room : column.value)
+                    rooms.Add(RoomCoord{column.key, room.key});
+        }
+        ProbedMapRooms.Insert(mapName, rooms);
+    }
+    for (const RoomCoord& room : ProbedMapRooms.FindNode(mapName)->value)
+        if (room.X == roomX && room.Y == roomY)
+            return true;
+    return false;
+}
+
 void OstrelGame::CarryPlayerData(ZEntity* from)
 {
     const ZDataComponent* data = from ? from->GetComponent<ZDataComponent>() : nullptr;

@@ -36,9 +36,12 @@ ZString TextOf(ZHashedString name)
 }
 
 // Loads the map and the room (named entities only) and puts the player at
-// the start point of the name.
+// the start point of the name. A room the map does not have changes
+// nothing: the world is never left half of each map.
 void ChangeRooms(ZHashedString mapName, i32 roomX, i32 roomY, ZHashedString startPoint, bool forceRoom)
 {
+    if (!MapChangeReachesRoom(mapName, roomX, roomY))
+        return;
     const WorldGameHooks& hooks = GameHooks();
     const bool mapChanged = hooks.loadMap ? hooks.loadMap(TextOf(mapName)) : false;
     if (hooks.loadRoomEntities)

@@ -155,10 +155,12 @@ void ScriptCmd_InitNPC(ZArray<ZString>&, ZHandle context, ZHandle)
 }
 
 // "teleport [_ destination]": the context's Teleport destination (the
-// unnamed one without a word, or for "NULL"). Without wipe the map and room
-// load at once (nothing when both are current) and the player goes to the
-// destination's start point; with wipe the listed entities go now, the
-// player is hidden and a door transition does the rest at its midpoint.
+// unnamed one without a word, or for "NULL"); refused whole, with a log
+// line, when its map has no room of its coordinates. Without wipe the map
+// and room load at once (nothing when both are current) and the player
+// goes to the destination's start point; with wipe the listed entities go
+// now, the player is hidden and a door transition does the rest at its
+// midpoint.
 // The entity whose event runs this may be among those destroyed: the
 // event's delivery stops there (the entity no longer resolves).
 void ScriptCmd_Teleport(ZArray<ZString>& words, ZHandle context, ZHandle)
@@ -170,6 +172,9 @@ void ScriptCmd_Teleport(ZArray<ZString>& words, ZHandle context, ZHandle)
     if (words.Count() > 2 && !Word(words, 2).IsEmpty())
         name = ZHashedString(Word(words, 2).GetText());
     const TeleportTarget target = teleport->GetTarget(name);
+    // A target room the map does not have: nothing changes.
+    if (!MapChangeReachesRoom(target.Map, target.RoomX, target.RoomY))
+        return;
     const WorldGameHooks& hooks = GameHooks();
     PlayerBase* player = DynamicCast<PlayerBase>(ResolveHandle(ZEntityHost::Get()->GetPlayerHandle()));
     if (!target.Wipe)

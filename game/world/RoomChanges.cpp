@@ -89,6 +89,25 @@ void MovePlayerTo(ZSpatialComponent* spatial, const ZVector3& position)
     spatial->ResetTransformHistory();
 }
 
+// The view of a figure without a 2-D camera (the overworld's) is moved by
+// nothing else: after a change of map or room it would keep the place the
+// last area left it at, in that area's frame, and show the new area from
+// outside it. It is put on the figure, held inside the area as the 2-D
+// camera holds its own.
+void PlaceViewInArea(PlayerBase* player, const ZVector3& at)
+{
+    ZCameraComponent* camera = player->GetComponent<ZCameraComponent>();
+    ZCamera* view = camera ? camera->GetCamera() : nullptr;
+    const RoomMap* map = GetCollisionRoomMap();
+    if (!view || !map)
+        return;
+    const f32 x = Clamp(at.x, map->AreaBounds[2] + Cam2DComponent::kHalfScreenWidth,
+                        map->AreaBounds[3] - Cam2DComponent::kHalfScreenWidth);
+    const f32 y = Clamp(at.y, map->AreaBounds[0] + Cam2DComponent::kHalfScreenHeight,
+                        map->AreaBounds[1] - Cam2DComponent::kHalfScreenHeight);
+    view->SetPosition(ZVector3(x, y, view->GetPosition().z));
+}
+
 // Whether the position (of the current room's frame) lies in a room of the
 // map within the current area.
 bool InAreaRoom(const RoomMap& map, const ZVector3& p)
@@ -131,10 +150,50 @@ i32 RoomOf(f32 value, f32 size)
     return static_cast<i32>(room);
 }
 
+namespace
+{
+// The last refusal told, so that a figure held against a refused edge step
+// after step tells it once.
+struct Refusal
+{
+    bool told = false;
+    u32 map = 0;
+    i32 roomX = 0;
+    i32 roomY = 0;
+};
+Refusal lastRefusal;
+
+void ForgetRefusal()
+{
+    lastRefusal = Refusal();
+}
+} // namespace
+
+bool MapChangeReachesRoom(ZHashedString map, i32 roomX, i32 roomY)
+{
+    const WorldGameHooks& hooks = GameHooks();
+    const char* text = map.GetString();
+    const ZString name(text ? text : "");
+    if (!hooks.mapHasRoom || hooks.mapHasRoom(name, roomX, roomY))
+        return true;
+    if (!lastRefusal.told || lastRefusal.map != map.GetValue() || lastRefusal.roomX != roomX ||
+        lastRefusal.roomY != roomY)
+    {
+        ZLog::LogLine(ZTempString::Format("Room change: the map \"%s\" has no room (%d, %d); the change is "
+                                          "refused and the player stays where it is.",
+                                          name.GetText() ? name.GetText() : "", roomX, roomY));
+        lastRefusal.told = true;
+        lastRefusal.map = map.GetValue();
+        lastRefusal.roomX = roomX;
+        lastRefusal.roomY = roomY;
+    }
+    return false;
+}
+
 bool RoomChangeReachesRoom(const RoomMap& map, const RoomEdge& edge, i32 nx, i32 ny)
 {
     if (edge.HasTargetMap)
-        return true;
+        return MapChangeReachesRoom(edge.TargetMap, edge.TargetRoomX, edge.TargetRoomY);
     if (edge.HasTargetRoom)
         return map.HasRoom(edge.TargetRoomX, edge.TargetRoomY);
     return map.HasRoom(nx, ny);
@@ -316,6 +375,10 @@ void BeginRoomChange(PlayerBase* player, const ZVector3& position, const ZVector
         kind = 0;
     }
 
+    if (edge.HasTargetMap && !MapChangeReachesRoom(edge.TargetMap, edge.TargetRoomX, edge.TargetRoomY))
+        return;
+    ForgetRefusal();
+
     if (edge.IsDoor && edge.HasTargetMap && edge.HasTargetRoom && edge.HasTargetEntry)
     {
         DestroyListedEntities();
@@ -449,6 +512,7 @@ void PlacePlayerAtStartPoint(ZArray<ZHandle>& startPoints, PlayerBase* player, b
     ZSpatialComponent* spatial = player ? player->GetComponent<ZSpatialComponent>() : nullptr;
     if (!spatial)
         return;
+    ForgetRefusal();
     ZHandle chosen;
     if (startPoints.Count() != 0)
     {
@@ -482,4 +546,6 @@ void PlacePlayerAtStartPoint(ZArray<ZHandle>& startPoints, PlayerBase* player, b
     player->StartEntryWalk();
     if (Cam2DComponent* cam2d = player->GetComponent<Cam2DComponent>())
         cam2d->SnapToTarget();
+    else
+        PlaceViewInArea(player, spatial->Current.Position);
 }

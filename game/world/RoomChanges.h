@@ -31,10 +31,18 @@ class PlayerBase;
 void CheckRoomExit(ZEntity* entity);
 
 // Whether a room change through the edge into room (nx, ny) ends in a room
-// of the loaded map: the edge's target room when it names one, else (nx,
-// ny). A change into another map is left to that map's room load, which
-// refuses a room the map does not have.
+// the map has: the edge's target room when it names one, else (nx, ny),
+// in the loaded map; a change into another map asks MapChangeReachesRoom
+// of the edge's target map and room.
 bool RoomChangeReachesRoom(const RoomMap& map, const RoomEdge& edge, i32 nx, i32 ny);
+
+// Whether a change into the room of the named map (the loaded one or
+// another, through the game's hook; every room counts as there without it)
+// may be made. Every change of map or place asks it before anything
+// changes: a change it refuses is refused whole, the player stays where it
+// is, and one log line tells; the same refusal is not told again until the
+// player has been placed or changed room since.
+bool MapChangeReachesRoom(ZHashedString map, i32 roomX, i32 roomY);
 
 // Once per fixed step after the exit test: a side-view figure whose
 // position lies in no room of the map within the current area (fallen
@@ -62,7 +70,8 @@ ZVector3 ComputeRoomCoordinates(ZVector3 point, ZEntity* entity, bool useStored,
 // useStartPoint (the list is sorted in place; a name given moves nothing),
 // else at the last entity of the game's list carrying the name (the room's
 // (128, 120) without one). Then the ground snap, the entry walk and the
-// camera snap.
+// camera snap (a player without a 2-D camera has its view put on it, held
+// inside the area).
 void PlacePlayerAtStartPoint(ZArray<ZHandle>& startPoints, PlayerBase* player, bool useStartPoint,
                              ZHashedString name);
 

@@ -77,6 +77,10 @@ struct WorldGameHooks
     bool (*loadMap)(const ZString& mapName) = nullptr;
     bool (*loadRoomEntities)(i32 roomX, i32 roomY, bool force, bool namedOnly) = nullptr;
     void (*spawnPendingRoomEntities)(bool namedOnly) = nullptr;
+    // Whether the map of the name (the loaded one, else the campaign's map
+    // of that name, read without loading it) has the room; every room
+    // counts as there when not installed.
+    bool (*mapHasRoom)(const ZString& mapName, i32 roomX, i32 roomY) = nullptr;
     // The game's world entity and dynamic world entity, or null.
     WorldEntity* (*worldTiles)() = nullptr;
     DynWorldEntity* (*dynWorldTiles)() = nullptr;

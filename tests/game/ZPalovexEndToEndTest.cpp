@@ -548,4 +548,20 @@ TEST_F(PalovexEndToEndTest, AStartWithNoSoundDeviceSaysSoInOneLineAndPlaysOn)
     EXPECT_NE(logged[0].find(": No sound device was found ("), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("): the game plays without sound.\r"), std::string::npos) << logged[0];
 }
+// A sound driver the run names that gives no device: the line names it and
+// what named it.
+TEST_F(PalovexEndToEndTest, AStartWhoseNamedSoundDriverFailsSaysWhichInItsLine)
+{
+    PalovexProcess palovex;
+    const std::string output = home.File("output.txt");
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, output, {{"SDL_AUDIODRIVER", "palovex-no-such-driver"}}, errors));
+    ASSERT_TRUE(palovex.WaitFor([&] { return ReadFileBytes(errors).find('\n') != std::string::npos; }));
+    const int status = palovex.Terminate();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(errors), "No sound device was found with the sound driver \"palovex-no-such-driver\" "
+                                     "named by SDL_AUDIODRIVER: the game plays without sound.\n");
+    EXPECT_EQ(ReadFileBytes(output), "");
+}
 }  // namespace

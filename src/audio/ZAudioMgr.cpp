@@ -1,7 +1,6 @@
 #include "audio/ZAudioMgr.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "audio/ZMultiSynthSound.h"

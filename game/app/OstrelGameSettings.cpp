@@ -368,6 +368,10 @@ void OstrelGame::registerConfigVars()
 
     ZConfigVars::RegisterFloat(video, ZHashedString("BloomDown"), &BloomDown, 0.025f);
     ZConfigVars::RegisterFloat(video, ZHashedString("BloomUp"), &BloomUp, 0.025f);
+    // The bloom's reach, a fraction of the picture's height: none to a
+    // quarter of the picture.
+    SetRange(video, "BloomDown", 0.005f, 0.0f, 0.25f);
+    SetRange(video, "BloomUp", 0.005f, 0.0f, 0.25f);
     ZConfigVars::RegisterBool(lighting, ZHashedString("ShowBorder"), &ShowBorder, true, OnShowBorderChanged);
     ZConfigVars::RegisterFloat(lighting, ZHashedString("BorderBrightness"), &BorderBrightness, 0.06f);
     SetRange(lighting, "BorderBrightness", 0.04f, 0.0f, 2.0f);
@@ -393,6 +397,14 @@ void OstrelGame::registerConfigVars()
     ZConfigVars::RegisterFloat(reverb, ZHashedString("DryMix"), &DryMix, 1.0f, OnReverbChanged);
     ZConfigVars::RegisterFloat(reverb, ZHashedString("WetMix"), &WetMix, 0.2f, OnReverbChanged);
     ZConfigVars::RegisterFloat(reverb, ZHashedString("AttenSpeed"), &AttenSpeed, 5.0f, OnReverbChanged);
+    // What the reverb word can carry: the delays in milliseconds (ten and
+    // eight bits), the mixes in fifteenths of 0 to 1, the attenuation
+    // speed 0 to 15.
+    SetRange(reverb, "HighDelay", 1.0f, 0.0f, 1023.0f);
+    SetRange(reverb, "LowDelay", 1.0f, 0.0f, 255.0f);
+    SetRange(reverb, "DryMix", 1.0f / 15.0f, 0.0f, 1.0f);
+    SetRange(reverb, "WetMix", 1.0f / 15.0f, 0.0f, 1.0f);
+    SetRange(reverb, "AttenSpeed", 1.0f, 0.0f, 15.0f);
     // The daily-challenge service's host ("name" or "name:port"); no
     // built-in value.
     ZConfigVars::RegisterHashedString(ZHashedString("Web"), ZHashedString("DailiesHost"), &DailiesHost,

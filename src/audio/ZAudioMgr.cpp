@@ -1,7 +1,6 @@
 #include "audio/ZAudioMgr.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "audio/ZMultiSynthSound.h"
@@ -28,10 +27,8 @@ bool EndsWith(const char* text, const char* ending)
 // terminal and one in the log (with the reason) say so.
 void ReportNoSoundDevice(const char* why)
 {
-    const char* named = std::getenv("SDL_AUDIODRIVER");
-    const ZString where = named && named[0] ? ZString(ZTempString::Format(
-                                                  " with the sound driver \"%s\" named by SDL_AUDIODRIVER", named))
-                                            : ZString();
+    const ZString named = ZSoundDevice::DescribeNamedDriver();
+    const ZString where = named.IsEmpty() ? ZString() : ZString(ZTempString::Format(" with %s", named.GetText()));
     std::fprintf(stderr, "No sound device was found%s: the game plays without sound.\n", where.GetText());
     ZLog::LogToFile(ZTempString::Format("No sound device was found%s (%s): the game plays without sound.",
                                         where.GetText(), why && why[0] ? why : "no reason given"));

@@ -357,7 +357,9 @@ void ZMultiSynth::PassReverb(f32* x, u32 count, bool preview)
         {
             const f32 in = x[k];
             const f32 y = buffer[index];
-            const f32 out = dry * in + wet * y / (1.0f + attenuation * std::fabs(y - in));
+            f32 out = dry * in + wet * y / (1.0f + attenuation * std::fabs(y - in));
+            out = out < -ZReverbLine::kLimit ? -ZReverbLine::kLimit
+                                             : (out > ZReverbLine::kLimit ? ZReverbLine::kLimit : out);
             buffer[index] = out;
             x[k] = out;
             if (++index == length)

@@ -67,9 +67,14 @@ struct ZTuneInstance
     f32 bendFactor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// A feedback delay line of the reverb.
+// A feedback delay line of the reverb. Its values are held within
+// ±kLimit (four times full scale): a line that feeds back all of its echo
+// (wet 1 with no attenuation) would otherwise grow without end, through the
+// chain, to infinity.
 struct ZReverbLine
 {
+    static constexpr f32 kLimit = 4.0f;
+
     ZReverbLine(u32 length, f32 dry, f32 wet, f32 attenuation);
     ~ZReverbLine();
     ZReverbLine(const ZReverbLine&) = delete;
@@ -149,6 +154,7 @@ public:
     void SetReverb(u32 highDelayMs, u32 lowDelayMs, f32 dry, f32 wet, f32 attenuation);
     u32 GetReverbLineCount() const { return reverbLines.Count(); }
     u32 GetReverbLineLength(u32 index) const { return reverbLines[index]->length; }
+    const ZReverbLine& GetReverbLine(u32 index) const { return *reverbLines[index]; }
 
     // One update pass against a streaming buffer of the ring's size: the
     // play and write cursors as read now and the write position of the last

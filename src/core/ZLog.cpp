@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "core/ZFileUtil.h"
@@ -17,6 +18,13 @@ std::atomic<ZLog::EnabledQuery> gEnabledQuery{nullptr};
 std::atomic<ZLog::FolderQuery> gFolderQuery{nullptr};
 std::atomic<ZLog*> gInstance{nullptr};
 std::mutex gInstanceMutex;
+
+// The held echo (HoldEcho): guarded by its own mutex, which is also taken
+// around every write to standard output so that released lines come
+// before any later one.
+std::mutex gEchoMutex;
+bool gEchoHeld = false;
+std::string gHeldEcho;
 
 const char kLogFileName[] = "Log.txt";
 
@@ -151,12 +159,45 @@ bool ZLog::DebugPrint(const char* text)
     std::lock_guard<std::mutex> lock(mutex);
     char stamp[32];
     FormatStamp(stamp);
+    std::lock_guard<std::mutex> echoLock(gEchoMutex);
+    if (gEchoHeld)
+    {
+        const size_t length = std::strlen(stamp) + (text ? std::strlen(text) : 0) + 2;
+        if (gHeldEcho.size() + length <= kHeldEchoLimit)
+        {
+            gHeldEcho += stamp;
+            if (text)
+                gHeldEcho += text;
+            gHeldEcho += "\r\n";
+        }
+        return true;
+    }
     std::fputs(stamp, stdout);
     if (text)
         std::fputs(text, stdout);
     std::fputs("\r\n", stdout);
     std::fflush(stdout);
     return true;
+}
+
+void ZLog::HoldEcho()
+{
+    std::lock_guard<std::mutex> lock(gEchoMutex);
+    gEchoHeld = true;
+}
+
+void ZLog::ReleaseEcho(bool echo)
+{
+    std::lock_guard<std::mutex> lock(gEchoMutex);
+    if (!gEchoHeld)
+        return;
+    gEchoHeld = false;
+    if (echo && !gHeldEcho.empty())
+    {
+        std::fwrite(gHeldEcho.data(), 1, gHeldEcho.size(), stdout);
+        std::fflush(stdout);
+    }
+    std::string().swap(gHeldEcho);
 }
 
 void ZLog::LogLine(const char* text)

@@ -9,6 +9,10 @@
 //
 // Nothing is logged while logging is disabled: the game object installs
 // SetEnabledQuery (its DoLogging setting); until it does, nothing is logged.
+//
+// The echo to standard output can be held (HoldEcho): the game logs its
+// first start-up lines before its configuration file says whether logging
+// is on, and only when it is do those lines reach the terminal.
 #pragma once
 
 #include <mutex>
@@ -47,8 +51,18 @@ public:
     // One stamped line to the file. The text is written unchanged (it is not
     // a format). Always answers true: the log reports no errors.
     bool Print(const char* text);
-    // The same stamped line to standard output. Always answers true.
+    // The same stamped line to standard output (held while the echo is
+    // held). Always answers true.
     bool DebugPrint(const char* text);
+
+    // From now on the echo of each line is kept back (up to kHeldEchoLimit
+    // bytes; lines past that are dropped) instead of written.
+    static void HoldEcho();
+    // Ends the hold: the lines kept back are written to standard output in
+    // their order when echo is true, else dropped; later lines are echoed
+    // as they come. Does nothing while the echo is not held.
+    static void ReleaseEcho(bool echo);
+    static constexpr u32 kHeldEchoLimit = 64 * 1024;
 
     // The path of the log file; false when the logs folder is not known.
     bool GetLogFilePath(char* out, u32 outSize) const;

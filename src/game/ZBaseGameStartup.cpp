@@ -88,6 +88,11 @@ void ZBaseGame::addStreamSources()
 void ZBaseGame::preinit()
 {
     SetWorkingDirectoryToProgramFolder();
+    // Logging is on until Config.ini is read, so that the file gets the
+    // start-up's first lines; the terminal gets them only when Config.ini
+    // keeps logging on (a player who did not ask for the log sees none of
+    // it).
+    ZLog::HoldEcho();
     LogStep("ZBaseGame::preinit");
     OnPreInit();
 
@@ -130,6 +135,7 @@ void ZBaseGame::preinit()
             LogForDamagedConfig = true;
         ZConfigVars::LogLoadReport();
     }
+    ZLog::ReleaseEcho(IsLoggingEnabled());
     KeepSizePairsWhole();
     KeepFullscreenSizeShowable();
 

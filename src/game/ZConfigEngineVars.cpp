@@ -4,6 +4,8 @@
 // Every callback runs at registration too, while the engine is only partly
 // built: each one reaches the game object without creating it and skips
 // what does not exist yet (camera, sound groups, window).
+#include <climits>
+
 #include "audio/ZAudioMgr.h"
 #include "audio/ZSound.h"
 #include "core/ZLog.h"
@@ -16,6 +18,7 @@
 #include "input/ZControlMap.h"
 #include "input/ZInputHandler.h"
 #include "input/ZInputReplay.h"
+#include "input/ZInputTypes.h"
 #include "platform/ZDesktop.h"
 #include "platform/ZDisplayModes.h"
 #include "render/ZGlyphSetRegistry.h"
@@ -67,6 +70,15 @@ void SetRange(ZHashedString section, const char* name, f32 step, f32 minimum, f3
     var->step = ZConfigValue::FromFloat(step);
     var->minimum = ZConfigValue::FromFloat(minimum);
     var->maximum = ZConfigValue::FromFloat(maximum);
+}
+
+void SetIntRange(ZHashedString section, const char* name, i32 minimum, i32 maximum)
+{
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(section, ZHashedString(name));
+    var->hasRange = true;
+    var->step = ZConfigValue::FromInt(1);
+    var->minimum = ZConfigValue::FromInt(minimum);
+    var->maximum = ZConfigValue::FromInt(maximum);
 }
 
 // A range for a setting whose 0 is "off": 0, or minimum to maximum.
@@ -196,6 +208,11 @@ void ZBaseGame::registerConfigVars()
     // The wait for worker threads at the end: long enough for a save to
     // finish, short enough that quitting never strands the player.
     SetRangeOrOff(top, "DeadlockCheckTime", 1.0f, 1.0f, 60.0f);
+    // The device family whose prompts a demo station shows: 0 none (the
+    // one used last), 1 keyboard and mouse, 2 pads, 3 other joysticks.
+    SetIntRange(top, "DemoModeHLD", kInputFamilyNone, kInputFamilyJoystick);
+    // A screenshot's number counts up from 0.
+    SetIntRange(top, "ScreenshotNumber", 0, INT_MAX);
     // The game area keeps a picture that can be read at any window size: a
     // band no flatter than 5:2 or taller than 1:2, and no fewer pixels
     // than half the back buffer's each way.

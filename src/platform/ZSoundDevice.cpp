@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "core/ZTempString.h"
 #include "platform/ZStderrCapture.h"
 
 // Sample data shared by a buffer and its duplicates.
@@ -375,6 +376,14 @@ ZString ZSoundDevice::ChooseDrivers(const char* const* names, u32 count, const Z
 }
 
 // ---------------------------------------------------------------- device
+
+ZString ZSoundDevice::DescribeNamedDriver()
+{
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    if (!named || !named[0])
+        return ZString();
+    return ZString(ZTempString::Format("the sound driver \"%s\" named by SDL_AUDIODRIVER", named));
+}
 
 i32 ZSoundDevice::Open()
 {

@@ -190,6 +190,10 @@ public:
     // the reason in GetOpenFailure.
     i32 Open();
     const char* GetOpenFailure() const { return openFailure; }
+    // The sound driver the run names for Open (SDL_AUDIODRIVER), said for
+    // a line to the player: "the sound driver "x" named by SDL_AUDIODRIVER";
+    // empty when the run names none.
+    static ZString DescribeNamedDriver();
     // Of SDL's audio drivers (names), those that can work on the machine,
     // in SDL's order, as a list for SDL_AUDIODRIVER; empty when none can.
     // Drivers only for runs that ask for them (disk, dummy) are left out,

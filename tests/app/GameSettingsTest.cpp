@@ -4,6 +4,7 @@
 // NES palette with its look-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,9 +130,9 @@ TEST_F(GameSettingsTest, DefaultsStepsAndRanges)
         {"Lighting", "SpecularPower", 50.0f, true, 4.0f, 5.0f, 200.0f},
         {"Lighting", "LightPosY", -10.0f, true, 0.8f, -20.0f, 20.0f},
         {"Lighting", "BorderBrightness", 0.06f, true, 0.04f, 0.0f, 2.0f},
-        {"Video", "BloomDown", 0.025f, false, 0, 0, 0},
-        {"Reverb", "HighDelay", 200.0f, false, 0, 0, 0},
-        {"Reverb", "WetMix", 0.2f, false, 0, 0, 0},
+        {"Video", "BloomDown", 0.025f, true, 0.005f, 0.0f, 0.25f},
+        {"Reverb", "HighDelay", 200.0f, true, 1.0f, 0.0f, 1023.0f},
+        {"Reverb", "WetMix", 0.2f, true, 1.0f / 15.0f, 0.0f, 1.0f},
         {"", "FOV", 15.0f, true, 2.0f, 0.05f, 60.0f},
     };
     for (const Case& c : cases)
@@ -171,6 +172,102 @@ TEST_F(GameSettingsTest, DefaultsStepsAndRanges)
     EXPECT_NE(ZConfigVars::FindOrAddVar(ZHashedString(), ZHashedString("FOV"))->onChanged, nullptr);
     EXPECT_EQ(game->GetDefaultFOV(), 15.0f);
     EXPECT_EQ(game->GetDefaultMusicVolume(), 0.4f);
+}
+
+// Every number setting of the registry keeps to a range (a far value is
+// taken as the nearer end, with its log line), but for the three whose own
+// change rule gives one of their values whatever is written.
+TEST_F(GameSettingsTest, EveryNumberSettingKeepsToARangeOrItsOwnRule)
+{
+    const std::vector<std::string> ownRule = {"Video.FXAA", "Video.Tate", "Accessibility.ColorBlindType"};
+    u32 numbers = 0;
+    for (u32 i = 0; i < ZConfigVars::GetSectionCount(); ++i)
+    {
+        const ZConfigSection* section = ZConfigVars::GetSection(i);
+        const char* sectionName = ZHashedString::FromValue(section->sectionId).GetString();
+        for (const ZConfigVar& var : section->vars)
+        {
+            if (var.type != kConfigVarInt && var.type != kConfigVarFloat && var.type != kConfigVarColor)
+                continue;
+            ++numbers;
+            const std::string name = std::string(sectionName ? sectionName : "") + "." +
+                                     ZHashedString::FromValue(var.nameId).GetString();
+            const bool own = std::find(ownRule.begin(), ownRule.end(), name) != ownRule.end();
+            EXPECT_EQ(var.hasRange, !own) << name;
+        }
+    }
+    EXPECT_GT(numbers, 60u);
+}
+
+// The settings that kept any number: far values are taken as the nearer
+// end of what each means, and the reverb they make, at its loudest and
+// longest, holds finite values.
+TEST_F(GameSettingsTest, FarValuesOfTheBloomTheReverbTheDemoPromptsAndTheScreenshotNumberAreKept)
+{
+    const struct
+    {
+        const char* section; // null at the top level
+        const char* name;
+        f32 low, high;       // what a far negative and a far positive number are kept as
+    } cases[] = {
+        {"Video", "BloomDown", 0.0f, 0.25f},     {"Video", "BloomUp", 0.0f, 0.25f},
+        {"Reverb", "HighDelay", 0.0f, 1023.0f},  {"Reverb", "LowDelay", 0.0f, 255.0f},
+        {"Reverb", "DryMix", 0.0f, 1.0f},        {"Reverb", "WetMix", 0.0f, 1.0f},
+        {"Reverb", "AttenSpeed", 0.0f, 15.0f},   {nullptr, "DemoModeHLD", 0.0f, 3.0f},
+        {nullptr, "ScreenshotNumber", 0.0f, 2147483647.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const ZHashedString section = c.section ? ZHashedString(c.section) : ZHashedString();
+        const ZHashedString name(c.name);
+        const ZConfigVar* var = ZConfigVars::FindOrAddVar(section, name);
+        const auto current = [&] {
+            return var->type == kConfigVarInt ? static_cast<f32>(var->GetCurrent().GetInt())
+                                              : var->GetCurrent().GetFloat();
+        };
+        // A whole setting takes whole numbers only (1e30 is none of them).
+        const bool whole = var->type == kConfigVarInt;
+        const auto far = whole ? std::vector<std::pair<const char*, f32>>{{"-1e9", c.low}, {"-1", c.low},
+                                                                          {"1e9", std::min(c.high, 1e9f)}}
+                               : std::vector<std::pair<const char*, f32>>{{"-1e9", c.low}, {"1e30", c.high},
+                                                                          {"3.4e38", c.high}};
+        for (const auto& [text, kept] : far)
+        {
+            SCOPED_TRACE(std::string(c.name) + " <- " + text);
+            ZConfigVars::SetFromText(text, section, name);
+            EXPECT_EQ(current(), kept);
+        }
+        ZConfigVars::ResetVar(section, name);
+    }
+
+    for (const char* name : {"HighDelay", "DryMix", "WetMix"})
+        ZConfigVars::SetFromText("3.4e38", ZHashedString("Reverb"), ZHashedString(name));
+    for (const char* name : {"LowDelay", "AttenSpeed"})
+        ZConfigVars::SetFromText("-1e9", ZHashedString("Reverb"), ZHashedString(name));
+    ZMultiSynth synth(44100);
+    synth.SetReverbWord(
+        PackReverbWord(true, game->HighDelay, game->LowDelay, game->DryMix, game->WetMix, game->AttenSpeed));
+    ASSERT_GT(synth.GetReverbLineCount(), 0u);
+    ZMultiSynthTune chord;
+    for (u8 channel = 0; channel < 4; ++channel)
+    {
+        ZTuneEvent note;
+        note.command = static_cast<u8>(0x80 | channel);
+        note.note = static_cast<u8>(0x80 | (45 + 8 * channel));
+        note.velocity = 0xFF;
+        chord.events.Add(note);
+    }
+    chord.priority = 1;
+    chord.channelMask = 0xFF;
+    synth.PlayTune(chord, ZHashedString("Chord"), 0, false);
+    std::vector<i16> samples(3 * 44100);
+    synth.Render(samples.data(), static_cast<u32>(samples.size()));
+    for (u32 l = 0; l < synth.GetReverbLineCount(); ++l)
+    {
+        const ZReverbLine& line = synth.GetReverbLine(l);
+        for (u32 k = 0; k < line.length; ++k)
+            ASSERT_TRUE(std::isfinite(line.committed[k]) && std::isfinite(line.preview[k])) << l << " " << k;
+    }
 }
 
 TEST_F(GameSettingsTest, CRTSimulationToggleKeepsTheWindowedSize)

@@ -304,6 +304,44 @@ TEST(ZMultiSynth, ReverbWordWithTopBitsIsIgnored)
     EXPECT_EQ(synth.GetReverbLineCount(), 0u);
 }
 
+// Every reverb word the settings can make, at the corners of its fields
+// (longest and shortest delays, full dry and wet, no attenuation and the
+// most), under a loud four-channel chord and after it: the lines hold only
+// finite values, within their limit, and all of them together never hold
+// more than the longest chain the word's ten bits of delay can ask for.
+TEST(ZMultiSynth, ReverbStaysFiniteAndBoundedAtEveryCorner)
+{
+    ZMultiSynthTune chord = Tune({Ev(0.0f, 0x80, 0x80 | 69, 0xFF), Ev(0.0f, 0x81, 0x80 | 64, 0xFF),
+                                  Ev(0.0f, 0x82, 0x80 | 45, 0xFF), Ev(0.0f, 0x83, 0x80 | 38, 0xFF)});
+    for (u32 high : {1u, 1023u})
+        for (u32 low : {0u, 255u})
+            for (u32 wet : {1u, 14u, 15u})
+                for (u32 attenuation : {0u, 1u, 15u})
+                {
+                    const u32 word = high << 20 | low << 12 | 15u << 8 | wet << 4 | attenuation;
+                    SCOPED_TRACE(testing::Message() << "high " << high << " low " << low << " wet " << wet
+                                                    << " attenuation " << attenuation);
+                    ZMultiSynth synth(kRing);
+                    synth.SetReverbWord(word);
+                    synth.PlayTune(chord, ZHashedString("C"), 0, false);
+                    Render(synth, 2 * 44100);
+                    synth.StopAllTunes();
+                    Render(synth, 6 * 44100);
+                    u32 held = 0;
+                    for (u32 l = 0; l < synth.GetReverbLineCount(); ++l)
+                    {
+                        const ZReverbLine& line = synth.GetReverbLine(l);
+                        held += line.length;
+                        for (const f32* values : {line.committed, line.preview})
+                            for (u32 k = 0; k < line.length; ++k)
+                                ASSERT_TRUE(std::isfinite(values[k]) && std::fabs(values[k]) <= ZReverbLine::kLimit)
+                                    << "line " << l << " value " << k << ": " << values[k];
+                    }
+                    // 1023 ms times the sum of the golden ratio's powers.
+                    EXPECT_LE(held, 3u * 44100u);
+                }
+}
+
 TEST(ZMultiSynth, ReverbEchoArrivesAfterTheLineDelay)
 {
     // One line of 100 ms (4410 samples), dry 1, wet 0.5: a 20 ms note comes

@@ -116,9 +116,10 @@ TEST_F(EngineConfigTest, RegistersFiftyOneVariablesWithTheirRanges)
         }
     EXPECT_EQ(count, 54u); // the 51 engine settings, the web service's host, the site URL and the contact address
     // Seven for the menus' sliders, four for the window and full-screen
-    // sizes, ten whose far values would leave the game unplayable, and the
-    // background colour (each of its four numbers 0 to 1).
-    EXPECT_EQ(ranged, 22u);
+    // sizes, ten whose far values would leave the game unplayable, the demo
+    // station's prompt family and the screenshot number, and the background
+    // colour (each of its four numbers 0 to 1).
+    EXPECT_EQ(ranged, 24u);
 
     const ZConfigVar* mouse = ZConfigVars::FindOrAddVar(ZHashedString("Input"), ZHashedString("MouseScalar"));
     EXPECT_TRUE(mouse->hasRange);

@@ -318,6 +318,59 @@ TEST_F(PalovexEndToEndTest, FirstRunWritesItsConfigurationWithLoggingOff)
     EXPECT_TRUE(Exists(product + "/Saves"));
 }
 
+// With logging off a start prints nothing on its terminal (the log's
+// first lines, written before Config.ini is read, go to the file alone);
+// with logging on the terminal shows the log's lines from the first (all
+// but those the log keeps for the file, as the window's messages).
+TEST_F(PalovexEndToEndTest, TheTerminalShowsTheLogOnlyWhenLoggingIsOn)
+{
+    struct Case
+    {
+        const char* config;  // null: no Config.ini (a first start)
+        bool logging;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{"DoLogging: false\r\n", false},
+                          Case{"DoLogging: true\r\n", true}})
+    {
+        SCOPED_TRACE(c.config ? c.config : "(no Config.ini)");
+        TempFolder caseHome;
+        const std::string caseProduct = caseHome.path + "/Documents/My Games/Palovex";
+        const std::string config = caseProduct + "/Config/Config.ini";
+        if (c.config)
+        {
+            ASSERT_TRUE(MakeFolders(caseProduct + "/Config"));
+            ASSERT_TRUE(WriteFileBytes(config, c.config));
+        }
+        const std::string output = home.File("output.txt");
+        const std::string errors = home.File("errors.txt");
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, output, {}, errors));
+        // Past the reading of Config.ini (a first start writes it there),
+        // then frames for a while.
+        const std::string log = caseProduct + "/Logs/Log.txt";
+        ASSERT_TRUE(palovex.WaitFor([&] {
+            return Exists(config) && ReadFileBytes(log).find("Loading config vars from file...") != std::string::npos;
+        }));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const int status = palovex.Terminate();
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        EXPECT_EQ(ReadFileBytes(errors), "");
+        const std::string shown = ReadFileBytes(output);
+        if (!c.logging)
+        {
+            EXPECT_EQ(shown, "");
+            // The file still has the start-up's first lines.
+            EXPECT_EQ(ReadFileBytes(log).find("ZBaseGame::preinit"), 12u);
+            continue;
+        }
+        EXPECT_EQ(shown.find("ZBaseGame::preinit\r\n"), 12u) << shown.substr(0, 400);
+        for (const char* line : {"Loading config vars from file...\r\n", "ZBaseGame::init\r\n", "#### Initialization took "})
+            EXPECT_NE(shown.find(line), std::string::npos) << line;
+    }
+}
+
 // A start that cannot draw (no display named, one that does not answer or
 // never answers, a video driver that shows nothing, a display without
 // OpenGL) says so in one line and ends with status 1 before its start-up:
@@ -494,5 +547,21 @@ TEST_F(PalovexEndToEndTest, AStartWithNoSoundDeviceSaysSoInOneLineAndPlaysOn)
     ASSERT_EQ(logged.size(), 1u) << log;
     EXPECT_NE(logged[0].find(": No sound device was found ("), std::string::npos) << logged[0];
     EXPECT_NE(logged[0].find("): the game plays without sound.\r"), std::string::npos) << logged[0];
+}
+// A sound driver the run names that gives no device: the line names it and
+// what named it.
+TEST_F(PalovexEndToEndTest, AStartWhoseNamedSoundDriverFailsSaysWhichInItsLine)
+{
+    PalovexProcess palovex;
+    const std::string output = home.File("output.txt");
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, output, {{"SDL_AUDIODRIVER", "palovex-no-such-driver"}}, errors));
+    ASSERT_TRUE(palovex.WaitFor([&] { return ReadFileBytes(errors).find('\n') != std::string::npos; }));
+    const int status = palovex.Terminate();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(errors), "No sound device was found with the sound driver \"palovex-no-such-driver\" "
+                                     "named by SDL_AUDIODRIVER: the game plays without sound.\n");
+    EXPECT_EQ(ReadFileBytes(output), "");
 }
 }  // namespace

@@ -459,12 +459,14 @@ TEST_F(LootAndTilesTest, SavedOpenedTilesThatNameNoBreakableTileAreDroppedWithAL
         ASSERT_TRUE(save->LoadFromMemory(bytes, size, "opened.zsd"));
         std::free(bytes);
         const EZNode& list = save->GetEntityState(OpenedTiles::kGUID).FindChild(0, ZHashedString("OpenedTiles"));
+        const auto value = [](const EZNode& node, const char* key) {
+            const ZString* text = node.FindValue(ZHashedString(key));
+            return std::string(text && text->GetText() ? text->GetText() : "?");
+        };
         std::string kept;
         for (const EZNode& room : list.GetChildren())
             for (const EZNode& tile : room.GetChildren())
-                kept += std::string(room.FindValue(ZHashedString("Map"))->GetText()) + " " +
-                        tile.FindValue(ZHashedString("X"))->GetText() + "," +
-                        tile.FindValue(ZHashedString("Y"))->GetText() + ";";
+                kept += value(room, "Map") + " " + value(tile, "X") + "," + value(tile, "Y") + ";";
         EXPECT_EQ(kept, std::string(besideGood ? "Here 2,5;" : "") + "Here  3 ,2;Here 1,5;There 4,2;");
         {
             LogCapture log;

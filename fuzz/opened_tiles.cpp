@@ -1,8 +1,10 @@
 // The opened tiles of a save from arbitrary bytes: the bytes are the save
 // entry's state node in XML (as a hand-edited save may hold it), and a map
 // of two rooms of the campaign and map it names opens what the entry
-// lists. Whatever the entry holds, no room is made, no more tiles open than
-// are counted, and a tile recorded afterwards opens at the next reading.
+// lists: room (0, 0) of hard tiles, room (1, 0) of rock but its last tile.
+// Whatever the entry holds, no room is made, no rock opens, no more tiles
+// open than are counted, and a tile recorded afterwards opens at the next
+// reading.
 #include <cstdint>
 
 #include "FuzzInput.h"
@@ -11,6 +13,7 @@
 #include "entity/ZSaveData.h"
 #include "game/world/OpenedTiles.h"
 #include "game/world/RoomMap.h"
+#include "physics/TileTypes.h"
 
 namespace
 {
@@ -21,6 +24,16 @@ u32 EmptyTiles(const RoomMap& map)
         for (i32 x = 0; x < MapRoom::kWidth; ++x)
             for (i32 y = 0; y < MapRoom::kHeight; ++y)
                 count += map.GetTile(roomX, 0, x, y, 1).Source == kTileEmpty ? 1 : 0;
+    return count;
+}
+// Room (1, 0)'s rock: every tile but its last.
+constexpr u32 kRock = MapRoom::kWidth * MapRoom::kHeight - 1;
+u32 RockTiles(const RoomMap& map)
+{
+    u32 count = 0;
+    for (i32 x = 0; x < MapRoom::kWidth; ++x)
+        for (i32 y = 0; y < MapRoom::kHeight; ++y)
+            count += map.GetCollisionType(1, 0, x, y) == PM_OTT_Solid ? 1 : 0;
     return count;
 }
 } // namespace
@@ -42,12 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RoomMap map;
     map.CampaignId = ZHashedString("Ostrel.odd");
     map.MapId = ZHashedString("Ostrel_Cave");
+    // Cell (0, 0) is Hard, cell (0, 1) Solid.
+    TileSwatch swatch;
+    swatch.GridStride = 2;
+    swatch.GridColumns = 1;
+    swatch.TypeGrid.Add(PM_OTT_Hard);
+    swatch.TypeGrid.Add(PM_OTT_Solid);
+    RoomMap::AppendSwatch(map.Swatches, swatch);
     map.GetRoom(0, 0);
-    map.GetRoom(1, 0);
+    MapRoom& rock = map.GetRoom(1, 0);
+    for (i32 x = 0; x < MapRoom::kWidth; ++x)
+        for (i32 y = 0; y < MapRoom::kHeight; ++y)
+            rock.Tile(1, x, y).Row = x == 31 && y == 25 ? 0 : 1;
 
     const u32 opened = OpenedTiles::Reopen(map);
     if (map.Columns.Count() != 2 || !map.HasRoom(0, 0) || !map.HasRoom(1, 0) || map.HasRoom(0, 1) ||
-        map.HasRoom(1, 1) || EmptyTiles(map) > opened)
+        map.HasRoom(1, 1) || EmptyTiles(map) > opened || RockTiles(map) != kRock)
         __builtin_trap();
 
     // Whatever the entry held, a tile recorded now opens again.

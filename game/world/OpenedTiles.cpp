@@ -3,11 +3,13 @@
 #include <cctype>
 
 #include "core/EZNode.h"
+#include "core/ZArray.h"
 #include "core/ZHashedString.h"
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "entity/ZSaveData.h"
 #include "game/world/RoomMap.h"
+#include "physics/TileTypes.h"
 
 namespace
 {
@@ -133,34 +135,78 @@ void Record(const RoomMap& map, i32 roomX, i32 roomY, i32 tileX, i32 tileY)
 
 u32 Reopen(RoomMap& map)
 {
-    const EZNode& list = ZSaveData::GetInstance()->GetEntityState(kGUID).FindChild(0, K().list);
-    u32 opened = 0, skipped = 0;
-    for (const EZNode& room : list.GetChildren())
+    ZSaveData* save = ZSaveData::GetInstance();
+    if (!save->HasEntityState(kGUID))
+        return 0;
+    EZNode& state = save->FindOrAddEntityState(kGUID);
+    // The tiles to open, found before any is opened: a tile named twice is
+    // breakable both times.
+    ZArray<MapTile*> open;
+    u32 noTile = 0, unbreakable = 0;
+    for (EZNode& list : state.GetChildren())
     {
-        if (!IsMapsRoom(room, map))
+        if (list.GetName() != K().list)
             continue;
-        i32 roomX = 0, roomY = 0;
-        const bool roomRead = ReadWhole(room, K().x, roomX) && ReadWhole(room, K().y, roomY);
-        const bool held = roomRead && map.HasRoom(roomX, roomY);
-        for (const EZNode& tile : room.GetChildren())
+        ZArray<EZNode>& rooms = list.GetChildren();
+        for (u32 r = 0; r < rooms.Count();)
         {
-            if (tile.GetName() != K().tile)
-                continue;
-            i32 x = 0, y = 0;
-            if (!held || !ReadWhole(tile, K().x, x) || !ReadWhole(tile, K().y, y) || x < 0 || x >= MapRoom::kWidth ||
-                y < 0 || y >= MapRoom::kHeight)
+            EZNode& room = rooms[r];
+            if (!IsMapsRoom(room, map))
             {
-                ++skipped;
+                ++r;
                 continue;
             }
-            RoomMap::MakeEmpty(map.GetRoom(roomX, roomY).Tile(1, x, y));
-            ++opened;
+            i32 roomX = 0, roomY = 0;
+            const bool roomRead = ReadWhole(room, K().x, roomX) && ReadWhole(room, K().y, roomY);
+            const bool held = roomRead && map.HasRoom(roomX, roomY);
+            ZArray<EZNode>& tiles = room.GetChildren();
+            bool dropped = false;
+            for (u32 t = 0; t < tiles.Count();)
+            {
+                const EZNode& tile = tiles[t];
+                if (tile.GetName() != K().tile)
+                {
+                    ++t;
+                    continue;
+                }
+                i32 x = 0, y = 0;
+                if (!held || !ReadWhole(tile, K().x, x) || !ReadWhole(tile, K().y, y) || x < 0 ||
+                    x >= MapRoom::kWidth || y < 0 || y >= MapRoom::kHeight)
+                {
+                    ++noTile;
+                }
+                else
+                {
+                    // Only what the sword or a bomb opens in play: a Soft or
+                    // Hard tile of the main layer (RoomMap::Update).
+                    MapTile& main = map.GetRoom(roomX, roomY).Tile(1, x, y);
+                    const u8 type = map.GetCollisionType(roomX, roomY, x, y);
+                    if (main.Source != kTileEmpty && (type == PM_OTT_Soft || type == PM_OTT_Hard))
+                    {
+                        open.Add(&main);
+                        ++t;
+                        continue;
+                    }
+                    ++unbreakable;
+                }
+                // Dropped from the save data, so that the next save does
+                // not write it back.
+                tiles.RemoveAt(t);
+                dropped = true;
+            }
+            if (dropped && tiles.Count() == 0)
+                rooms.RemoveAt(r);
+            else
+                ++r;
         }
     }
-    if (skipped)
-        ZLog::LogLine(ZTempString::Format("Opened tiles: %u saved tiles of map \"%s\" name no tile of its rooms; they "
-                                          "are left out.",
-                                          skipped, NameOf(map.MapId)));
-    return opened;
+    for (MapTile* tile : open)
+        RoomMap::MakeEmpty(*tile);
+    if (noTile || unbreakable)
+        ZLog::LogLine(ZTempString::Format("Opened tiles: of the saved tiles of map \"%s\", %u name no tile of its "
+                                          "rooms and %u a tile that neither the sword nor a bomb breaks; they are "
+                                          "dropped.",
+                                          NameOf(map.MapId), noTile, unbreakable));
+    return open.Count();
 }
 } // namespace OpenedTiles

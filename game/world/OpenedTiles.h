@@ -25,10 +25,13 @@ constexpr u32 kGUID = 0x80000004u;
 // CampaignId and MapId) to the list; a tile outside the room is not kept.
 void Record(const RoomMap& map, i32 roomX, i32 roomY, i32 tileX, i32 tileY);
 
-// Empties the main-layer tile of every listed tile of the map's campaign
-// and map that lies in a room the map holds; creates no room. Entries that
-// name no tile (a key missing or not a whole number, a tile outside the
-// room, a room the map lacks) are left out, with one log line for the map.
-// Answers the count of tiles emptied.
+// Called on a map just read, its tiles as its file has them. Empties the
+// main-layer tile of every listed tile of the map's campaign and map that
+// the sword or a bomb breaks (a Soft or Hard tile of the main layer);
+// creates no room. Entries that name no tile (a key missing or not a whole
+// number, a tile outside the room, a room the map lacks) or another tile
+// (plain rock, an empty tile) are dropped from the save data, with one log
+// line for the map, so that a save does not write them back; a room entry
+// left without tiles goes with them. Answers the count of tiles emptied.
 u32 Reopen(RoomMap& map);
 } // namespace OpenedTiles

@@ -1,5 +1,6 @@
 #include "game/world/RoomChanges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -109,13 +110,14 @@ void PlaceViewInArea(PlayerBase* player, const ZVector3& at)
 }
 
 // Whether the position (of the current room's frame) lies in a room of the
-// map within the current area.
+// map within the current area, or above the area's top over one of its
+// rooms of the top row (the figure rises there and comes down again).
 bool InAreaRoom(const RoomMap& map, const ZVector3& p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
     const i64 x = static_cast<i64>(map.CurrentRoomX) + RoomOf(p.x, kRoomWidth);
-    const i64 y = static_cast<i64>(map.CurrentRoomY) + RoomOf(p.y, kRoomHeight);
+    const i64 y = std::max<i64>(static_cast<i64>(map.CurrentRoomY) + RoomOf(p.y, kRoomHeight), map.AreaRooms[1]);
     return map.AreaRooms[0] <= x && x < map.AreaRooms[2] && map.AreaRooms[1] <= y && y < map.AreaRooms[3] &&
            map.HasRoom(static_cast<i32>(x), static_cast<i32>(y));
 }
@@ -221,9 +223,10 @@ void CheckRoomExit(ZEntity* entity)
     i32 dx = RoomOf(p.x, kRoomWidth);
     i32 dy = RoomOf(p.y, kRoomHeight);
     bool horizontal = true, vertical = false, raised = false, taken = false;
-    // A crossing toward a room the map lacks, through the top or a side:
-    // the step is taken back along that axis.
-    bool holdTop = false, holdSide = false;
+    // A crossing toward a room the map lacks through a side is taken back
+    // along x; through the top or the bottom the figure goes on beyond the
+    // area's edge in the same room.
+    bool holdSide = false;
     RoomEdge edge;
     const auto edgeOf = [map](i32 x, i32 y, i32 side) {
         if (!map->HasRoom(x, y))
@@ -261,10 +264,6 @@ void CheckRoomExit(ZEntity* entity)
                 dx = RoomOf(p.x, kRoomWidth);
                 taken = true;
             }
-            else
-            {
-                holdTop = !below;
-            }
         }
     }
     if (std::fabs(d.x) > 0.0f)
@@ -301,12 +300,6 @@ void CheckRoomExit(ZEntity* entity)
         {
             spatial->Current.Position.x = q.x;
             spatial->Current.Velocity.x = 0.0f;
-        }
-        if (holdTop)
-        {
-            spatial->Current.Position.y = q.y;
-            if (spatial->Current.Velocity.y < 0.0f)
-                spatial->Current.Velocity.y = 0.0f;
         }
         return;
     }

@@ -25,9 +25,10 @@ class PlayerBase;
 
 // Once per fixed step (the players' post-tick). A crossing is taken only
 // into a room the map has (RoomChangeReachesRoom): a step toward a room it
-// lacks through a side or the top is taken back along that axis, the
-// velocity across it dropped; through the bottom the figure goes on, and
-// KeepPlayerInArea brings it back.
+// lacks through a side (also from above the area's top) is taken back
+// along x, the velocity across it dropped; through the top or the bottom
+// the figure goes on beyond the area's edge in the same room: from above
+// it comes down again, and below KeepPlayerInArea brings it back.
 void CheckRoomExit(ZEntity* entity);
 
 // Whether a room change through the edge into room (nx, ny) ends in a room
@@ -46,7 +47,8 @@ bool MapChangeReachesRoom(ZHashedString map, i32 roomX, i32 roomY);
 
 // Once per fixed step after the exit test: a side-view figure whose
 // position lies in no room of the map within the current area (fallen
-// below a floor with no room beneath, or put where the area has none) is
+// below a floor with no room beneath, or put where the area has none;
+// above the area's top over a room of its top row counts as in it) is
 // brought back at once, as after a death but with its journey and health
 // as they are: begun again (Player::BeginAgain) at the area's best start
 // point, or in the middle of the current room when the area lists none;

@@ -1,6 +1,7 @@
 #include "physics/CollisionDynamic.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "entity/ZEntity.h"
 #include "physics/TileTypes.h"
@@ -42,11 +43,17 @@ bool IsWaterLike(u8 type)
     return type == PM_OTT_Water || type == PM_OTT_Toxic;
 }
 
-// The types whose tiles block every mover from every side.
+// The types whose tiles block every mover from every side: the one list
+// both the push-out (by code) and the edge rule (by name) read.
+constexpr u8 kSolidTypes[] = {PM_OTT_Solid, PM_OTT_Ice,  PM_OTT_NoClimb,  PM_OTT_NoEffects,
+                              PM_OTT_Soft,  PM_OTT_Hard, PM_OTT_Crumbling};
+
 bool IsSolid(u8 type)
 {
-    return type == PM_OTT_Solid || type == PM_OTT_Ice || type == PM_OTT_NoClimb || type == PM_OTT_NoEffects ||
-           type == PM_OTT_Soft || type == PM_OTT_Hard || type == PM_OTT_Crumbling;
+    for (u8 solid : kSolidTypes)
+        if (type == solid)
+            return true;
+    return false;
 }
 
 // Whether the side of a tile of type t exists against a neighbour of type
@@ -70,13 +77,20 @@ bool HasEdge(u8 t, u8 n, u32 side)
 // The tile types the rule sorts edges by.
 struct RuleNames
 {
-    ZHashedString solid = GetTileTypeName(PM_OTT_Solid);
-    ZHashedString ice = GetTileTypeName(PM_OTT_Ice);
-    ZHashedString noClimb = GetTileTypeName(PM_OTT_NoClimb);
-    ZHashedString noEffects = GetTileTypeName(PM_OTT_NoEffects);
-    ZHashedString soft = GetTileTypeName(PM_OTT_Soft);
-    ZHashedString hard = GetTileTypeName(PM_OTT_Hard);
-    ZHashedString crumbling = GetTileTypeName(PM_OTT_Crumbling);
+    RuleNames()
+    {
+        for (u32 i = 0; i < std::size(kSolidTypes); ++i)
+            solid[i] = GetTileTypeName(kSolidTypes[i]);
+    }
+    bool IsSolid(const ZHashedString& type) const
+    {
+        for (const ZHashedString& name : solid)
+            if (type == name)
+                return true;
+        return false;
+    }
+
+    ZHashedString solid[std::size(kSolidTypes)];
     ZHashedString water = GetTileTypeName(PM_OTT_Water);
     ZHashedString waterExit = GetTileTypeName(PM_OTT_Water_Exit);
     ZHashedString toxic = GetTileTypeName(PM_OTT_Toxic);
@@ -414,8 +428,7 @@ bool CollisionDynamic::BlocksContact(ZCollisionInterface* other, const ZCollisio
 bool CollisionDynamic::TestTileType(ZHashedString type, ZCollisionInterface* mover, Question question)
 {
     const RuleNames& r = Rule();
-    if (type == r.solid || type == r.ice || type == r.noClimb || type == r.noEffects || type == r.soft ||
-        type == r.hard || type == r.crumbling)
+    if (r.IsSolid(type))
         return true;
     if (type == r.water || type == r.waterExit || type == r.toxic || type == r.vKill || type == r.hKill)
         return question == kCanTouch;

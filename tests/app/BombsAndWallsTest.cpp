@@ -10,10 +10,14 @@
 //   meadow's entry over the hills: the wall is still open.
 // The lists are the areas' own (tests/app/presses) where they fit; the
 // cave's own list, less its bomb, where the cave is as it was the first
-// time.
+// time. And a save's opened tiles open only the walls the sword or a bomb
+// breaks; what else it names is dropped from the save.
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "GameRun.h"
+#include "game/world/OpenedTiles.h"
 #include "physics/TileTypes.h"
 
 namespace
@@ -185,6 +189,76 @@ void CheckADeathInTheCaveAndTheWalkBack()
     const size_t line = cave.rfind('\n', bomb) + 1;
     cave.erase(line, cave.find('\n', bomb) + 1 - line);
     ASSERT_TRUE(ToTheEndWithoutABomb(run, cave));
+}
+
+// How many lines of the game's log so far hold the text.
+int LogLinesWith(const std::string& text)
+{
+    char path[ZFileUtil::kMaxPath] = {};
+    char resolved[ZFileUtil::kMaxPath] = {};
+    if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
+        !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+        return -1;
+    const std::string log = game_run::ReadText(resolved);
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// A save whose opened tiles name, in the meadow's room (1, 1), the cracked
+// block the sword breaks, a hard block a bomb breaks and a tile of plain
+// rock (as a save made before the map changed may): entering the map
+// opens the two blocks and keeps the rock, with one log line; "forcesave"
+// writes the save without the rock, so that, read back with "forceload",
+// the map opens the same and the line does not come again.
+void CheckSavedTilesOpenOnlyWhatBreaks()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ZSaveData* save = ZSaveData::GetInstance();
+    for (const auto& [x, y] : {std::pair{10, 20}, std::pair{4, 18}, std::pair{0, 10}})
+        OpenedTiles::Record(run.game->Map, 1, 1, x, y);
+    const EZNode saved = save->GetEntityState(OpenedTiles::kGUID);
+    const char* const dropped = "a tile that neither the sword nor a bomb breaks";
+    const auto expectTiles = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const RoomMap& map = run.game->Map;
+        EXPECT_EQ(map.GetCollisionType(1, 1, 10, 20), PM_OTT_None) << "the cracked block";
+        EXPECT_EQ(map.GetCollisionType(1, 1, 4, 18), PM_OTT_None) << "the hard block";
+        EXPECT_EQ(map.GetCollisionType(1, 1, 0, 10), PM_OTT_Solid) << "the rock";
+    };
+    const auto command = [&](const char* text) {
+        ZWordList words;
+        ZConsole::Tokenize(text, words);
+        run.game->ExecuteCommand(words);
+    };
+    // From the village, the meadow read again and its room (1, 1) entered,
+    // as a way back to it does.
+    const auto enterFromTheVillage = [&](const std::function<void()>& before) {
+        if (!run.StartAt("Ostrel_Village", 0, 0))
+            return false;
+        before();
+        run.game->LoadMap(ZString("Ostrel_Start"));
+        return run.EnterRoom(1, 1);
+    };
+
+    int lines = LogLinesWith(dropped);
+    ASSERT_TRUE(enterFromTheVillage([&] { save->FindOrAddEntityState(OpenedTiles::kGUID) = saved; }));
+    expectTiles("entered");
+    EXPECT_EQ(LogLinesWith(dropped), lines + 1);
+    command("forcesave");
+
+    lines = LogLinesWith(dropped);
+    ASSERT_TRUE(enterFromTheVillage([&] { command("forceload"); }));
+    expectTiles("entered again with the save read back");
+    EXPECT_EQ(LogLinesWith(dropped), lines) << "the dropped tile came back with the save";
+}
+
+TEST(BombsAndWallsTest, ASavedOpenedTileOpensOnlyWhatTheSwordOrABombBreaks)
+{
+    RunGameInChild(&CheckSavedTilesOpenOnlyWhatBreaks);
 }
 
 TEST(BombsAndWallsTest, AllThreeBombsThrownAwayAndMarrowFillsTheSatchelAgain)

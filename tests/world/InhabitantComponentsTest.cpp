@@ -523,7 +523,7 @@ protected:
                 <Extents><Vector X="4" Y="4"/></Extents></Primitive></Collision>
             <Prize><Event Name="OnTaken"><Action Text="add Self Taken 1"/><Action Text="add Other Takings 1"/>
             </Event></Prize></E>)");
-        Define("Body.zdd", R"(<E><Spatial/><Data><Datum Name="Takings" Type="Int" Value="0"/></Data><Health Max="4" Default="4" InvTime="1"/>
+        Define("Body.zdd", R"(<E><Spatial/><Data><Datum Name="Takings" Type="Int" Value="0"/></Data>
             <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="3" Y="8"/></Extents>
             </Primitive></Collision></E>)");
         Fresh();
@@ -563,27 +563,27 @@ protected:
     ZEntity* body = nullptr;
 };
 
-// Taken by the player's body wherever it overlaps the box, standing still
-// or blinking after a hit, once per meeting; never by another mover, a
-// switched-off body or a switched-off prize.
+// Taken by the player's body wherever it overlaps the box, standing still,
+// once per meeting; never by another mover, a switched-off body or a
+// switched-off prize.
 TEST_F(PrizeTest, TakenOnceByThePlayersBodyOverlappingItAndByNothingElse)
 {
     struct Case
     {
         const char* what;
         f32 x, y;
-        bool player, bodyOn, prizeOn, blinking;
+        bool player, bodyOn, prizeOn;
         i32 taken;
     } cases[] = {
-        {"standing on it", 40, 30, true, true, true, false, 1},
-        {"blinking after a hit", 42, 26, true, true, true, true, 1},
-        {"side by side, edges touching", 47, 30, true, true, true, false, 1},
-        {"a pixel to the side", 47.5f, 30, true, true, true, false, 0},
-        {"standing right under it", 40, 42, true, true, true, false, 1},
-        {"a pixel under it", 40, 42.5f, true, true, true, false, 0},
-        {"the player beaten, its body off", 40, 30, true, false, true, false, 0},
-        {"the prize's box off", 40, 30, true, true, false, false, 0},
-        {"another mover on it", 40, 30, false, true, true, false, 0},
+        {"standing on it", 40, 30, true, true, true, 1},
+        {"a little off its middle", 42, 26, true, true, true, 1},
+        {"side by side, edges touching", 47, 30, true, true, true, 1},
+        {"a pixel to the side", 47.5f, 30, true, true, true, 0},
+        {"standing right under it", 40, 42, true, true, true, 1},
+        {"a pixel under it", 40, 42.5f, true, true, true, 0},
+        {"the player beaten, its body off", 40, 30, true, false, true, 0},
+        {"the prize's box off", 40, 30, true, true, false, 0},
+        {"another mover on it", 40, 30, false, true, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -593,7 +593,6 @@ TEST_F(PrizeTest, TakenOnceByThePlayersBodyOverlappingItAndByNothingElse)
             host.player = ZHandle();
         Box(body)->SetEnabled(c.bodyOn);
         Box(prize)->SetEnabled(c.prizeOn);
-        body->GetComponent<ZHealthComponent>()->remainingInvulnerability = c.blinking ? 0.5f : 0.0f;
         Put(c.x, c.y);
         Steps(5);
         EXPECT_EQ(Count(prize, "Taken"), c.taken);

@@ -392,11 +392,14 @@ TEST_F(LootAndTilesTest, BrokenAndBlownUpTilesStayOpenWhenTheMapIsReadAgain)
 }
 
 // Saved tiles that name no tile of the map's rooms, as a hand-edited save
-// may hold them, are left out with one log line; the good ones beside them
-// open, and no room is made.
-TEST_F(LootAndTilesTest, SavedOpenedTilesThatNameNoTileAreLeftOutWithALogLine)
+// may hold them, or a tile the sword or a bomb does not break (plain rock,
+// a ladder, an empty tile: a save made before the map changed) are dropped
+// with one log line; the good ones beside them open, and no room is made.
+// What is dropped is gone from the save data: the save written and read
+// back, the map read again opens the good tile without a line.
+TEST_F(LootAndTilesTest, SavedOpenedTilesThatNameNoBreakableTileAreDroppedWithALogLine)
 {
-    Room({"", "", "hhhh"});
+    Room({"", "", "hhhh#=s.", "", "", "ssss"});
     map.CampaignId = ZHashedString("Camp.odd");
     map.MapId = ZHashedString("Here");
     const char* const bad[] = {
@@ -411,21 +414,67 @@ TEST_F(LootAndTilesTest, SavedOpenedTilesThatNameNoTileAreLeftOutWithALogLine)
         R"(<Room Campaign="Camp.odd" Map="Here" X="0"><Tile X="2" Y="2"/></Room>)",
         R"(<Room Campaign="Camp.odd" Map="Here" X="zero" Y="0"><Tile X="2" Y="2"/></Room>)",
         R"(<Room Campaign="Camp.odd" Map="Here" X="7" Y="0"><Tile X="2" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="4" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="5" Y="2"/></Room>)",
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="7" Y="2"/></Room>)",
+        // Beside a good one of its room entry, which stays.
+        R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="4" Y="2"/><Tile X="2" Y="5"/></Room>)",
     };
+    // The good entries: a hard tile, and a soft one in another room entry.
+    const std::string good = R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X=" 3 " Y="2"/></Room>)"
+                             R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X="1" Y="5"/></Room>)";
+    // Another map's entry is not this map's to judge: it stays.
+    const std::string other = R"(<Room Campaign="Camp.odd" Map="There" X="0" Y="0"><Tile X="4" Y="2"/></Room>)";
+    ZSaveData* save = ZSaveData::GetInstance();
     for (const char* entry : bad)
     {
         SCOPED_TRACE(entry);
-        const std::string good = R"(<Room Campaign="Camp.odd" Map="Here" X="0" Y="0"><Tile X=" 3 " Y="2"/></Room>)";
-        ZSaveData::GetInstance()->FindOrAddEntityState(OpenedTiles::kGUID) =
-            Node(("<S><OpenedTiles>" + std::string(entry) + good + "</OpenedTiles></S>").c_str());
-        LogCapture log;
-        EXPECT_EQ(ReadAgain(), 1u);
-        EXPECT_EQ(log.Count("name no tile"), 1) << log.Text();
-        EXPECT_EQ(map.GetCollisionType(0, 0, 3, 2), PM_OTT_None) << "the good entry";
-        for (i32 x : {0, 1, 2})
-            EXPECT_EQ(map.GetCollisionType(0, 0, x, 2), PM_OTT_Hard) << x;
-        EXPECT_FALSE(map.HasRoom(7, 0));
+        const bool besideGood = std::string(entry).find(R"(X="2" Y="5")") != std::string::npos;
+        save->Clear();
+        save->FindOrAddEntityState(OpenedTiles::kGUID) =
+            Node(("<S><OpenedTiles>" + std::string(entry) + good + other + "</OpenedTiles></S>").c_str());
+        const auto expectMap = [&] {
+            EXPECT_EQ(map.GetCollisionType(0, 0, 3, 2), PM_OTT_None) << "the good hard tile";
+            EXPECT_EQ(map.GetCollisionType(0, 0, 1, 5), PM_OTT_None) << "the good soft tile";
+            for (i32 x : {0, 1, 2})
+                EXPECT_EQ(map.GetCollisionType(0, 0, x, 2), PM_OTT_Hard) << x;
+            EXPECT_EQ(map.GetCollisionType(0, 0, 4, 2), PM_OTT_Solid) << "the rock";
+            EXPECT_EQ(map.GetCollisionType(0, 0, 5, 2), PM_OTT_Ledge) << "the ledge";
+            EXPECT_EQ(map.GetCollisionType(0, 0, 6, 2), PM_OTT_Soft) << "a soft tile never struck";
+            EXPECT_FALSE(map.HasRoom(7, 0));
+        };
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadAgain(), besideGood ? 3u : 2u);
+            EXPECT_EQ(log.Count("name no tile"), 1) << log.Text();
+            expectMap();
+        }
+
+        // What a save writes now, read back: the good entries and the
+        // other map's, nothing dropped comes back.
+        char* bytes = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(save->WriteToMemory(&bytes, &size));
+        save->Clear();
+        ASSERT_TRUE(save->LoadFromMemory(bytes, size, "opened.zsd"));
+        std::free(bytes);
+        const EZNode& list = save->GetEntityState(OpenedTiles::kGUID).FindChild(0, ZHashedString("OpenedTiles"));
+        const auto value = [](const EZNode& node, const char* key) {
+            const ZString* text = node.FindValue(ZHashedString(key));
+            return std::string(text && text->GetText() ? text->GetText() : "?");
+        };
+        std::string kept;
+        for (const EZNode& room : list.GetChildren())
+            for (const EZNode& tile : room.GetChildren())
+                kept += value(room, "Map") + " " + value(tile, "X") + "," + value(tile, "Y") + ";";
+        EXPECT_EQ(kept, std::string(besideGood ? "Here 2,5;" : "") + "Here  3 ,2;Here 1,5;There 4,2;");
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadAgain(), besideGood ? 3u : 2u);
+            EXPECT_EQ(log.Count("Opened tiles"), 0) << log.Text();
+            expectMap();
+        }
     }
-    ZSaveData::GetInstance()->Clear();
+    save->Clear();
 }
 } // namespace

@@ -232,11 +232,12 @@ TEST_F(RoomChangesTest, ExitTestAndRoomChange)
     }
 }
 
-// No crossing leads to a room the map does not have: toward one, through a
-// side (also from above the ceiling or below the floor) or the top (also
-// with an exit point), the step is taken back along that axis and the
-// velocity across it dropped; through the bottom the figure goes on (the
-// keeping in the area brings it back). No room is loaded.
+// No crossing leads to a room the map does not have: toward one through a
+// side (also from above the ceiling or below the floor) the step is taken
+// back along x and the velocity across it dropped; through the top (also
+// with an exit point) or the bottom the figure goes on beyond the area's
+// edge in the same room (it comes down from above; the keeping in the area
+// brings it back from below). No room is loaded.
 class RoomExitStaysInTheWorldTest : public RoomChangesTest
 {
 };
@@ -254,14 +255,14 @@ TEST_F(RoomExitStaysInTheWorldTest, NoCrossingLeadsToAMissingRoom)
     } cases[] = {
         {"left", {4, 100, 0}, {-6, 100, 0}, -1, {}, {4, 100, 0}, true, false},
         {"right", {252, 100, 0}, {262, 100, 0}, -1, {}, {252, 100, 0}, true, false},
-        {"up through a gap in the ceiling", {100, 6, 0}, {100, -4, 0}, -1, {}, {100, 6, 0}, false, true},
+        {"up through a gap in the ceiling", {100, 6, 0}, {100, -4, 0}, -1, {}, {100, -4, 0}, false, false},
         {"down through a hole in the floor", {100, 200, 0}, {100, 212, 0}, -1, {}, {100, 212, 0}, false, false},
         {"left above the ceiling", {4, -8, 0}, {-6, -8, 0}, -1, {}, {4, -8, 0}, true, false},
         {"right above the ceiling", {252, -8, 0}, {262, -8, 0}, -1, {}, {252, -8, 0}, true, false},
         {"left below the floor", {4, 220, 0}, {-6, 224, 0}, -1, {}, {4, 224, 0}, true, false},
         {"right below the floor", {252, 220, 0}, {262, 224, 0}, -1, {}, {252, 224, 0}, true, false},
         {"up, with an exit point", {100, 6, 0}, {100, -4, 0}, kEdgeTop,
-         [] { RoomEdge e; e.HasExitPoint = true; return e; }(), {100, 6, 0}, false, true},
+         [] { RoomEdge e; e.HasExitPoint = true; return e; }(), {100, -4, 0}, false, false},
         {"right, to a target room the map lacks", {252, 100, 0}, {262, 100, 0}, kEdgeRight,
          [] { RoomEdge e; e.HasTargetRoom = true; e.TargetRoomX = 5; return e; }(), {252, 100, 0}, true, false},
     };

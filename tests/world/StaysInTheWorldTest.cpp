@@ -66,11 +66,11 @@ protected:
 };
 } // namespace
 
-// One step each, as traced in play: the figure came down by the pool's
-// right wall, touched the water's top and went on into the grass beside it;
-// in a long step it went from above the water through the pool's floor;
-// by the left wall likewise; and jumping out of the high pocket of water
-// it went up into the rock above. Each now stops at the rock.
+// One step each that touches the water's edges and meets the rock in the
+// same step: coming down by the pool's right wall beside the grass, a long
+// step from above the water onto the pool's floor, coming down by the left
+// wall, and jumping out of the high pocket of water up to the rock ceiling
+// one tile above it. Each stops at the rock.
 TEST_F(StaysInTheWorldTest, ATouchOfTheWaterLeavesTheRockBlocking)
 {
     const struct
@@ -124,29 +124,35 @@ TEST_F(StaysInTheWorldTest, ABodyThatFitsItsPassageIsHeldByItsCeiling)
 
 // A body inside the rock, however it got there, comes out at the nearest
 // free place on its next move (up first when two are as near), its
-// velocity into the rock gone.
+// velocity into the rock gone and its velocity along the rock kept.
 TEST_F(StaysInTheWorldTest, ABodyInsideTheRockComesOutAtTheNearestFreePlace)
 {
     const struct
     {
         const char* what;
-        ZVector3 at;
+        ZVector3 at, move; // the move in one step of 1/60 s
         ZVector3 end;
     } cases[] = {
-        {"2 px into the grass beside the pool", {134.9f, 187.8f, 0}, {132.985f, 187.8f, 0}},
-        {"in the pool's floor", {116.0f, 203.0f, 0}, {116.0f, 191.985f, 0}},
-        {"halfway down the rock under the grass", {60.0f, 195.5f, 0}, {60.0f, 175.985f, 0}},
+        {"2 px into the grass beside the pool, moving right and down", {134.9f, 187.8f, 0}, {0.5f, 0.5f, 0},
+         {132.985f, 188.3f, 0}},
+        {"in the pool's floor, moving down", {116.0f, 203.0f, 0}, {0.0f, 0.5f, 0}, {116.0f, 191.985f, 0}},
+        {"halfway down the rock under the grass, moving down and left", {60.0f, 195.5f, 0}, {-0.5f, 0.5f, 0},
+         {59.5f, 175.985f, 0}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         ZEntity* figure = Place(kFigure, c.at);
-        MoveBy(figure, ZVector3(0.0f, 0.5f, 0.0f), 1.0f / 60.0f);
+        MoveBy(figure, c.move, 1.0f / 60.0f);
         EXPECT_NEAR(Spatial(figure)->Current.Position.x, c.end.x, 1e-3f);
-        EXPECT_NEAR(Spatial(figure)->Current.Position.y, c.end.y + (c.end.x == c.at.x ? 0.0f : 0.5f), 1e-3f);
+        EXPECT_NEAR(Spatial(figure)->Current.Position.y, c.end.y, 1e-3f);
         EXPECT_TRUE(RockUnder(figure).empty());
+        // Pushed out along x or along y: that velocity is gone, the other
+        // stays.
         const ZVector3 v = Spatial(figure)->Current.Velocity;
-        EXPECT_EQ(c.end.x == c.at.x ? v.y : v.x, 0.0f) << "moving on into the rock";
+        const bool alongX = std::fabs(c.end.x - c.at.x - c.move.x) > 1e-3f;
+        EXPECT_EQ(alongX ? v.x : v.y, 0.0f) << "moving on into the rock";
+        EXPECT_NEAR(alongX ? v.y : v.x, (alongX ? c.move.y : c.move.x) * 60.0f, 1e-2f) << "the move along the rock";
         ZEntity::Destroy(figure);
     }
 }

@@ -212,6 +212,9 @@ TEST_F(TileCollisionTest, TheTileTypeRule)
         {PM_OTT_Solid, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
         {PM_OTT_Ice, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
         {PM_OTT_NoClimb, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
+        {PM_OTT_NoEffects, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
+        {PM_OTT_Soft, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
+        {PM_OTT_Hard, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
         {PM_OTT_Crumbling, {"ttt", "ttt", "ttt", "ttt", "ttt", "ttt", "ttt"}},
         {PM_OTT_Water, {"tff", "tff", "tff", "tff", "tff", "tff", "tff"}},
         {PM_OTT_Water_Exit, {"tff", "tff", "tff", "tff", "tff", "tff", "tff"}},
@@ -249,6 +252,44 @@ TEST_F(TileCollisionTest, TheTileTypeRule)
     // Asked without a contact: touched and blocking.
     EXPECT_TRUE(tiles->CanTouch(Body(plain), nullptr));
     EXPECT_TRUE(tiles->IsBlocking(Body(plain), nullptr));
+}
+
+// A body found inside a block of tiles of one type is pushed out of it
+// when the type's edges block every kind of mover (a plain box, a
+// character dropping through, the player), and stays where it is inside
+// any other type.
+TEST_F(TileCollisionTest, ABodyIsPushedOutOfTheTypesThatBlockEveryMover)
+{
+    LoadRoom({});
+    ZEntity* plain = Box(1, 1, ZVector3(0, -100, 0));
+    ZEntity* dropping = Character("Walker", ZVector3(20, -100, 0));
+    Physics(dropping)->DropTimer = 0.05f;
+    Define("Hero.zdd", R"(<E><Class Name="Player"/><Spatial/><Physics/>
+        <Collision><Primitive Name="Body" Type="Box" Default="true"><Extents><Vector X="4" Y="8"/></Extents>
+        </Primitive></Collision></E>)");
+    ZEntity* player = Make<Player>("Hero.zdd");
+    ASSERT_NE(player, nullptr);
+    ZEntity* body = Box(3, 8, ZVector3(52, 52, 0));
+    int pushedTypes = 0;
+    for (const auto& cell : tool_made_map::Cells())
+    {
+        SCOPED_TRACE(cell.name);
+        // Tiles 4 to 8 both ways (x and y 32 to 72), the body in the middle.
+        std::vector<std::string> rows(12);
+        for (int y = 4; y <= 8; ++y)
+            rows[y] = std::string(4, '.') + std::string(5, cell.character);
+        LoadRoom(rows);
+        const ZHashedString type(("PM_OTT_" + std::string(cell.name)).c_str());
+        bool blocksEvery = true;
+        for (ZEntity* mover : {plain, dropping, player})
+            blocksEvery = blocksEvery && CollisionDynamic::TestTileType(type, Body(mover), CollisionDynamic::kIsBlocking);
+        ZVector3 at(52, 52, 0);
+        EXPECT_EQ(tiles->PushOut(Body(body), at), blocksEvery);
+        EXPECT_EQ(at.x != 52.0f || at.y != 52.0f, blocksEvery);
+        pushedTypes += blocksEvery ? 1 : 0;
+    }
+    // Solid, Ice, NoClimb, NoEffects, Soft, Hard, Crumbling.
+    EXPECT_EQ(pushedTypes, 7);
 }
 
 TEST_F(TileCollisionTest, FallingOntoAColumnOfEachType)

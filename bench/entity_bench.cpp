@@ -2,6 +2,7 @@
 // entities of a five-component definition, and writing and reading 10,000
 // entity states through autosave.zsd. Counters give the time per entity
 // (or state) and the heap bytes in use per entity at the peak.
+#include <filesystem>
 #include <malloc.h>
 
 #include <cstdio>
@@ -70,7 +71,11 @@ public:
         ZComponentFactoryList().Add(&CreateEngineComponentByName);
         name = ZHashedString("Bench.zdd").GetValue();
     }
-    ~World() { std::system(("rm -rf '" + host.folder + "'").c_str()); }
+    ~World()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(host.folder, ignored);
+    }
 
     BenchHost host;
     u32 name = 0;

@@ -5,6 +5,7 @@
 // per record.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -67,7 +68,11 @@ public:
         area.Bottom = 2;
         game->Map.Placements.Add(area);
     }
-    ~Region() { std::system(("rm -rf '" + folder + "'").c_str()); }
+    ~Region()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
 
     std::string folder;
     OstrelGame* game = nullptr;

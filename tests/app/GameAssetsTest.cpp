@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -107,14 +108,18 @@ u32 Alias(ZFont* font, const char* alias)
 OstrelGame* StartGame(ScopedHome& home, bool heartFixture)
 {
     const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::error_code notMade;
+    std::filesystem::create_directories(folder, notMade);
+    EXPECT_FALSE(notMade) << notMade.message();
     EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini",
                                "QuickStart: true\r\n\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 512\r\n"
                                "HeightWindowed: 480\r\nFixedAspectRatio: 1.066667\r\n"));
     if (heartFixture)
     {
         const std::string fixtures = home.Path() + "/fixtures/";
-        EXPECT_EQ(std::system(("mkdir -p '" + fixtures + "'").c_str()), 0);
+        std::error_code notMade;
+        std::filesystem::create_directories(fixtures, notMade);
+        EXPECT_FALSE(notMade) << notMade.message();
         EXPECT_TRUE(WriteFileBytes(fixtures + "hud_glyphs.dds", HeartFixture()));
         ZStreamMgr::GetInstance()->AddFolderSource(fixtures.c_str());
     }

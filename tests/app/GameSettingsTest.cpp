@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../display/DisplayTestUtil.h"
+#include "common/ChildProcess.h"
 #include "audio/ZMultiSynth.h"
 #include "core/EZNode.h"
 #include "core/ZStreamMgr.h"
@@ -602,15 +603,10 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
         ASSERT_NE(f, nullptr);
         std::fputs(c.source, f);
         std::fclose(f);
-        const std::string command = "python3 '" + std::string(PALOVEX_SOURCE_DIR) + "/tools/make_tune.py' '" + source +
-                                    "' '" + dir + "/refused.zms' 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string output;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), p))
-            output += buffer;
-        EXPECT_NE(pclose(p), 0) << c.source;
+        const ProgramRun run = RunProgram(
+            {"python3", std::string(PALOVEX_SOURCE_DIR) + "/tools/make_tune.py", source, dir + "/refused.zms"});
+        EXPECT_GT(run.ExitCode(), 0) << c.source;
+        const std::string output = run.output + run.errors;
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
     std::filesystem::remove_all(dir);

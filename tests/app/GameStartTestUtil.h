@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "../game/GameObjectTestUtil.h"
@@ -19,7 +20,9 @@
 inline OstrelGame* StartGameInHome(ScopedHome& home, const std::string& settings, bool postinit = true)
 {
     const std::string folder = home.ProductFolder("Palovex") + "/Config";
-    EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    std::error_code notMade;
+    std::filesystem::create_directories(folder, notMade);
+    EXPECT_FALSE(notMade) << notMade.message();
     EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini", settings));
     const std::string run = std::string(PALOVEX_RUN_DIR) + "/";
     ZStreamMgr::GetInstance()->AddPackageSource((run + "Engine.zpk").c_str());

@@ -2,6 +2,7 @@
 // order, the saves folder, the identity, and the bindings file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +72,9 @@ TEST_F(GameStartupTest, SourcesInOrderWithTheSavesFolderAndAMissingPackageSkippe
     Copy(run + "Ostrel.zpk", "Ostrel.zpk");
     Copy(run + "Ostrel.zpk", "OstrelVersion.zpk"); // OstrelHeavy.zpk is missing
     const std::string product = home.ProductFolder("Palovex");
-    ASSERT_EQ(std::system(("mkdir -p '" + product + "/Mods'").c_str()), 0);
+    std::error_code notMade;
+    std::filesystem::create_directories(product + "/Mods", notMade);
+    ASSERT_FALSE(notMade) << notMade.message();
     Copy(run + "Ostrel.zpk", product + "/Mods/extra.opk");
 
     game->addStreamSources();

@@ -3,6 +3,7 @@
 // metadata and the player of the map's kind; and the world operations that
 // switch it between title and play.
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -315,7 +316,9 @@ TEST_F(LoadMapTest, FileNamesThatLeaveTheContentAreNotLookedFor)
     // The content is a folder inside the test's folder; the test's folder
     // (definitions, palette) comes after it.
     const std::string content = folder + "/content/";
-    ASSERT_EQ(std::system(("mkdir -p '" + content + "'").c_str()), 0);
+    std::error_code notMade;
+    std::filesystem::create_directories(content, notMade);
+    ASSERT_FALSE(notMade) << notMade.message();
     ZStreamMgr::GetInstance()->ClearSources();
     ZStreamMgr::GetInstance()->AddFolderSource(content.c_str());
     ZStreamMgr::GetInstance()->AddFolderSource((folder + "/").c_str());

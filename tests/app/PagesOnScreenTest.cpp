@@ -12,6 +12,7 @@
 // press-start page.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -349,7 +350,9 @@ TEST(PagesOnScreenTest, TheExportNoticeShowsTheWholeFolderOnScreen)
         GameRun run(home);
         ASSERT_TRUE(run.Started());
         const std::string documents = home.Path() + "/home/firstname.lastname-of-a-player/Documents";
-        ASSERT_EQ(std::system(("mkdir -p '" + documents + "'").c_str()), 0);
+        std::error_code notMade;
+        std::filesystem::create_directories(documents, notMade);
+        ASSERT_FALSE(notMade) << notMade.message();
         setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         PagesOnScreen pages(run);
         for (const Size& size : kSizes)

@@ -10,11 +10,13 @@
 //
 // The pictures are made again, after a deliberate change of the chain, by
 //   PALOVEX_REGENERATE_GOLDEN=1 ctest -R TelevisionGolden
-// from the build folder; they land in tests/fixtures/television/.
+// from the build folder; they land in tests/fixtures/television/. They are
+// drawn, and compared, with Mesa's llvmpipe (see below).
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <png.h>
@@ -506,11 +508,29 @@ void CheckTelevision(ScopedHome& home)
     RenderAndCompare(game, "crt_off");
 }
 
+// The committed pictures are drawn by Mesa's software rasterizer llvmpipe;
+// another driver (Mesa's softpipe, a graphics card's) rounds and filters
+// differently by far more than the comparison lets through. The test draws
+// with llvmpipe whatever the machine's graphics: Mesa in software, its
+// llvmpipe, and with libglvnd Mesa's EGL rather than another vendor's.
+void UseTheDriverOfTheCommittedPictures()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    for (const char* mesa : {"/usr/share/glvnd/egl_vendor.d/50_mesa.json", "/etc/glvnd/egl_vendor.d/50_mesa.json"})
+        if (access(mesa, R_OK) == 0)
+        {
+            setenv("__EGL_VENDOR_LIBRARY_FILENAMES", mesa, 1);
+            break;
+        }
+}
+
 TEST(TelevisionGoldenTest, TheChainDrawsTheTestPictureAsCommitted)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         RunChecksAndExit([] {
+            UseTheDriverOfTheCommittedPictures();
             ResetGameSingletons();
             ScopedHome home;
             CheckTelevision(home);

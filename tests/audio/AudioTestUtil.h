@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,9 +233,10 @@ protected:
         audio->ServeVoices();
         ZAudioMgr::DestroyInstance();
         ZStreamMgr::DestroyInstance();
-        std::string command = "rm -rf '" + folder + "'";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << folder;
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (error)
+            ADD_FAILURE() << "could not remove " << folder << ": " << error.message();
     }
 
     void AddFile(const char* name, const std::vector<u8>& bytes) { WriteFile(folder + "/" + name, bytes); }

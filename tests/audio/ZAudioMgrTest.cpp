@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "AudioTestUtil.h"
@@ -383,5 +384,6 @@ TEST(MusicThreadTest, WaitsForTheSettingsServesVoicesAndStops)
     audio->StopMusicThread();  // again: returns at once
     ZAudioMgr::DestroyInstance();
     ZStreamMgr::DestroyInstance();
-    std::system(("rm -rf '" + folder + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "AudioTestUtil.h"
@@ -101,5 +102,6 @@ TEST(DiskOutputTest, PlayedWaveReachesTheDriverAsTheTone)
     }
     EXPECT_NEAR(crossings / 2.0 / seconds, 441.0, 5.0);
     EXPECT_NEAR(peak, 0.8f * 0.501f, 0.02f);
-    std::system(("rm -rf '" + folder + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }

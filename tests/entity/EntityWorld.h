@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,7 +120,8 @@ protected:
         ZStreamMgr::DestroyInstance();
         ZEntityHost::Set(nullptr);
         ZTempString::FreeAll();
-        std::system(("rm -rf '" + folder + "'").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 
     static void DestroyLiveEntities()

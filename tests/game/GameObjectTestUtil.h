@@ -52,10 +52,13 @@ public:
 
 // In a child process: runs the checks with their failures collected, writes
 // each failure to the error output (which the parent shows) and ends the
-// process with status 0 only when every check passed.
+// process with status 0 only when every check passed. The game in it takes
+// the quit signals as a game started from a terminal does, whatever the
+// test program inherited.
 template <class Checks>
 [[noreturn]] void RunChecksAndExit(Checks checks)
 {
+    ResetSignalsForChild();
     ::testing::TestPartResultArray results;
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(

@@ -2,15 +2,19 @@
 #pragma once
 
 #include <clocale>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/ZAudioMgr.h"
+#include "common/ChildProcess.h"
 #include "core/ZFileUtil.h"
 #include "core/ZLog.h"
 #include "core/ZTempHome.h"
@@ -42,8 +47,9 @@ public:
     }
     ~TempFolder()
     {
+        std::error_code ignored;
         if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
+            std::filesystem::remove_all(path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -78,12 +84,43 @@ inline std::string BuildRunFolder()
     return path.substr(0, path.rfind('/')) + "/run/";
 }
 
-// An X display (as DISPLAY names it) that nothing answers on.
+// Whether something takes connections at the address.
+inline bool Answers(const sockaddr* address, socklen_t size)
+{
+    const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    const bool answered = connect(s, address, size) == 0;
+    close(s);
+    return answered;
+}
+
+// An X display (as DISPLAY names it) that nothing answers on: no socket
+// file, no abstract socket (which a server in another container or
+// sandbox may hold while its file is out of sight) and no TCP port of that
+// number on the loopback.
 inline std::string UnansweredDisplay()
 {
     for (int number = 4321;; ++number)
-        if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) != 0)
-            return ":" + std::to_string(number);
+    {
+        const std::string file = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (access(file.c_str(), F_OK) == 0)
+            continue;
+        sockaddr_un local = {};
+        local.sun_family = AF_UNIX;
+        // The abstract name: a zero byte, then the file's path.
+        std::copy(file.begin(), file.end(), local.sun_path + 1);
+        if (Answers(reinterpret_cast<const sockaddr*>(&local),
+                    static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + file.size())))
+            continue;
+        sockaddr_in tcp = {};
+        tcp.sin_family = AF_INET;
+        tcp.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        tcp.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        if (Answers(reinterpret_cast<const sockaddr*>(&tcp), sizeof(tcp)))
+            continue;
+        return ":" + std::to_string(number);
+    }
 }
 
 // An X display on the loopback (TCP port 6000 + its number) that takes each
@@ -256,9 +293,8 @@ public:
                 return;
         if (folder.path.empty())
             return;
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + folder.path +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) > 1) // 1: warnings only
+        const int made = RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", folder.path + "/de_DE.UTF-8"}).ExitCode();
+        if (made < 0 || made > 1) // 1: warnings only
             return;
         setenv("LOCPATH", folder.path.c_str(), 1);
         TrySet("de_DE.UTF-8");

@@ -6,6 +6,7 @@
 // when the box fills the window, holds the frame itself.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,7 +47,9 @@ protected:
                                    "\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 200\r\nHeightWindowed: 100\r\n"
                                    "FixedAspectRatio: 1.333333\r\nDelayPresentation: true\r\n"
                                    "BackgroundColor: 0.000000,0.000000,1.000000,1.000000\r\n";
-        EXPECT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::error_code notMade;
+        std::filesystem::create_directories(folder, notMade);
+        EXPECT_FALSE(notMade) << notMade.message();
         EXPECT_TRUE(WriteFileBytes(folder + "/Config.ini", config));
         const std::string package = BuiltEnginePackage();
         EXPECT_EQ(access(package.c_str(), R_OK), 0) << "the engine package is not built: " << package;

@@ -723,8 +723,11 @@ TEST_F(FileReadersTest, UnreadablePlayerFilesAreKeptBesideAndReplacedByReadableO
         EXPECT_TRUE(*ran);
         EXPECT_EQ(CountInLog(c.loadLine), 1u);
         EXPECT_EQ(CountInLog(c.path + " is kept beside as " + kept), 1u);
-        EXPECT_EQ(ReadFileBytes(kept), bytes);
         EXPECT_EQ(ModeOf(kept), 0u); // as the player left it
+        // Its bytes, read once it may be read: the player, its owner, can
+        // give it back its read permission.
+        ASSERT_EQ(chmod(kept.c_str(), 0400), 0);
+        EXPECT_EQ(ReadFileBytes(kept), bytes);
         EXPECT_EQ(ModeOf(c.path) & 0600, 0600u);
 
         // The next run reads the new file: nothing more is logged or kept.

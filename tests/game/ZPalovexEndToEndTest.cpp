@@ -39,7 +39,9 @@ bool Exists(const std::string& path)
 
 bool MakeFolders(const std::string& path)
 {
-    return std::system(("mkdir -p '" + path + "'").c_str()) == 0;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error;
 }
 
 // Every file under the folder (by its path there) with its bytes, and
@@ -95,6 +97,7 @@ public:
         if (pid == 0)
         {
             // Ends with the test, however that ends.
+            ResetSignalsForChild();
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
@@ -145,6 +148,9 @@ public:
             return false;
         if (pid == 0)
         {
+            // Started as from a terminal: SIGINT and SIGQUIT end it even
+            // where the test was started with them ignored.
+            ResetSignalsForChild();
             const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0)
             {
@@ -166,6 +172,7 @@ public:
             unsetenv("XDG_DOCUMENTS_DIR");
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
+            unsetenv("WAYLAND_SOCKET");
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             for (const auto& [name, value] : environment)
@@ -491,19 +498,31 @@ TEST_F(PalovexEndToEndTest, AStartWaitingForADisplayEndsAtInterruptOrTerminate)
 // On a machine without a sound device (no sound card, no sound server;
 // ALSA's configuration missing too, so that a card there would not open
 // either) the start says so in one line on its terminal and one in its
-// log, prints nothing else about sound, and the game plays on.
+// log, prints nothing else about sound, and the game plays on. The machine
+// is made so for the game, whatever this one has: a seam preloaded into it
+// hides the sound cards, the sound servers' sockets and the OSS device,
+// and the variables naming a server or device are removed.
 TEST_F(PalovexEndToEndTest, AStartWithNoSoundDeviceSaysSoInOneLineAndPlaysOn)
 {
     ASSERT_TRUE(MakeFolders(product + "/Config"));
     ASSERT_TRUE(WriteFileBytes(Config(), "DoLogging: true\r\n"));
+    // Before any other preloaded library, found by name in its folder:
+    // LD_PRELOAD splits at spaces, which the build folder's path may have.
+    const char* const preloaded = std::getenv("LD_PRELOAD");
+    const char* const libraries = std::getenv("LD_LIBRARY_PATH");
+    const std::string preload = std::string("no_sound_device.so") + (preloaded ? std::string(" ") + preloaded : "");
+    const std::string libraryPath = std::string(PALOVEX_SEAM_DIR) + (libraries ? std::string(":") + libraries : "");
     PalovexProcess palovex;
     const std::string output = home.File("output.txt");
     const std::string errors = home.File("errors.txt");
     ASSERT_TRUE(palovex.Start(program, home.path, output,
                               {{"SDL_AUDIODRIVER", nullptr},
+                               {"LD_PRELOAD", preload.c_str()},
+                               {"LD_LIBRARY_PATH", libraryPath.c_str()},
                                {"XDG_RUNTIME_DIR", nullptr},
                                {"PULSE_SERVER", nullptr},
                                {"PIPEWIRE_REMOTE", nullptr},
+                               {"PIPEWIRE_RUNTIME_DIR", nullptr},
                                {"AUDIODEV", nullptr},
                                {"AUDIODEVICE", nullptr},
                                {"ALSA_CONFIG_PATH", "/nonexistent/palovex-alsa.conf"}},

@@ -68,6 +68,10 @@ TEST(PlatformEventsDeathTest, TermAndInterruptSignalsBecomeQuitEvents)
     {
         EXPECT_EXIT(
             {
+                // The signals as a program started from a terminal has
+                // them, whatever the test program inherited: a program
+                // keeps an ignored SIGINT ignored.
+                ResetSignalsForChild();
                 if (!ZPlatform::InitEvents())
                     std::_Exit(2);
                 std::raise(signal);
@@ -84,10 +88,14 @@ TEST(PlatformEventsDeathTest, TermAndInterruptSignalsBecomeQuitEvents)
 TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDrawUnseen)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Each case in a fresh process: SDL's video starts once a process.
+    // Each case in a fresh process: SDL's video starts once a process. No
+    // display at all: neither an X nor a Wayland display named, nor a
+    // runtime folder where a compositor's socket would be found.
     const auto startsWith = [](const char* driver) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        unsetenv("XDG_RUNTIME_DIR");
         if (driver)
             setenv("SDL_VIDEODRIVER", driver, 1);
         else
@@ -159,7 +167,8 @@ TEST(PlatformVideoDeathTest, AFailedVideoStartNamesTheDisplayItTried)
                 }
                 for (auto [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", c.wayland},
                                            std::pair{"XDG_RUNTIME_DIR", c.runtime},
-                                           std::pair{"SDL_VIDEODRIVER", c.driver}})
+                                           std::pair{"SDL_VIDEODRIVER", c.driver},
+                                           std::pair{"WAYLAND_SOCKET", static_cast<const char*>(nullptr)}})
                     value ? setenv(name, value, 1) : unsetenv(name);
                 const bool drawn = ZPlatform::CheckCanDraw();
                 const std::string line = ZPlatform::GetCannotDrawLine();

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/ChildProcess.h"
 #include "core/EZNode.h"
 #include "core/ZPackage.h"
 #include "zpack/ZDataText.h"
@@ -63,16 +65,19 @@ protected:
     }
     std::string Path(const std::string& relative) const { return folder + "/" + relative; }
 
-    // Runs the tool; its exit status.
-    int Run(const std::string& arguments) const
+    // Runs the tool with the arguments; its exit code. What it printed is
+    // kept for Output() and Errors().
+    int Run(std::vector<std::string> arguments)
     {
-        const std::string command = std::string(ZPACK_TOOL_PATH) + " " + arguments + " 2>" + Path("stderr.txt");
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        arguments.insert(arguments.begin(), ZPACK_TOOL_PATH);
+        last = RunProgram(arguments);
+        return last.ExitCode();
     }
-    std::string Errors() const { return ReadFile(Path("stderr.txt")); }
+    const std::string& Output() const { return last.output; }
+    const std::string& Errors() const { return last.errors; }
 
     std::string folder;
+    ProgramRun last;
 };
 
 const char* const kSample = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"
@@ -260,20 +265,20 @@ TEST_F(ZPackToolTest, CommandLine)
 {
     WriteFile(Path("in/a.txt"), "alpha");
     WriteFile(Path("in/sub/b.txt"), "beta");
-    ASSERT_EQ(Run("pack " + Path("in") + " " + Path("p.zpk")), 0) << Errors();
-    ASSERT_EQ(Run("list " + Path("p.zpk") + " >" + Path("list.txt")), 0);
-    EXPECT_NE(ReadFile(Path("list.txt")).find("sub\\b.txt"), std::string::npos);
-    ASSERT_EQ(Run("extract " + Path("p.zpk") + " " + Path("out")), 0) << Errors();
+    ASSERT_EQ(Run({"pack", Path("in"), Path("p.zpk")}), 0) << Errors();
+    ASSERT_EQ(Run({"list", Path("p.zpk")}), 0);
+    EXPECT_NE(Output().find("sub\\b.txt"), std::string::npos);
+    ASSERT_EQ(Run({"extract", Path("p.zpk"), Path("out")}), 0) << Errors();
     EXPECT_EQ(ReadFile(Path("out/a.txt")), "alpha");
     EXPECT_EQ(ReadFile(Path("out/sub/b.txt")), "beta");
-    ASSERT_EQ(Run("extract " + Path("p.zpk") + " " + Path("one") + " SUB\\\\B.TXT"), 0) << Errors();
+    ASSERT_EQ(Run({"extract", Path("p.zpk"), Path("one"), "SUB\\B.TXT"}), 0) << Errors();
     EXPECT_EQ(ReadFile(Path("one/sub/b.txt")), "beta");
     EXPECT_FALSE(std::filesystem::exists(Path("one/a.txt")));
 
     WriteFile(Path("def.xml"), kSample);
-    ASSERT_EQ(Run("to-zdd " + Path("def.xml") + " " + Path("def.zdd")), 0) << Errors();
-    ASSERT_EQ(Run("to-text " + Path("def.zdd") + " " + Path("back.xml")), 0) << Errors();
-    ASSERT_EQ(Run("to-zdd " + Path("back.xml") + " " + Path("again.zdd")), 0) << Errors();
+    ASSERT_EQ(Run({"to-zdd", Path("def.xml"), Path("def.zdd")}), 0) << Errors();
+    ASSERT_EQ(Run({"to-text", Path("def.zdd"), Path("back.xml")}), 0) << Errors();
+    ASSERT_EQ(Run({"to-zdd", Path("back.xml"), Path("again.zdd")}), 0) << Errors();
     EZNode first;
     EZNode again;
     const std::string a = ReadFile(Path("def.zdd"));
@@ -284,16 +289,16 @@ TEST_F(ZPackToolTest, CommandLine)
 
     // Bad input: a clear message and a failing status, no output file.
     WriteFile(Path("bad.xml"), "<a>\n<b>\n</a>");
-    EXPECT_EQ(Run("to-zdd " + Path("bad.xml") + " " + Path("bad.zdd")), 1);
+    EXPECT_EQ(Run({"to-zdd", Path("bad.xml"), Path("bad.zdd")}), 1);
     EXPECT_NE(Errors().find("line 3: </a> closes <b>"), std::string::npos) << Errors();
     EXPECT_FALSE(std::filesystem::exists(Path("bad.zdd")));
     WriteFile(Path("bad.zdd"), a.substr(0, a.size() - 2));
-    EXPECT_EQ(Run("to-text " + Path("bad.zdd") + " " + Path("bad-back.xml")), 1);
+    EXPECT_EQ(Run({"to-text", Path("bad.zdd"), Path("bad-back.xml")}), 1);
     EXPECT_NE(Errors().find("is damaged"), std::string::npos) << Errors();
     WriteFile(Path("bad.zpk"), ".zpk\x02");
-    EXPECT_EQ(Run("list " + Path("bad.zpk")), 1);
+    EXPECT_EQ(Run({"list", Path("bad.zpk")}), 1);
     EXPECT_NE(Errors().find("shorter than its header"), std::string::npos) << Errors();
-    EXPECT_EQ(Run("frobnicate"), 2);
+    EXPECT_EQ(Run({"frobnicate"}), 2);
 }
 
 // Extracting never writes outside the chosen folder.
@@ -305,7 +310,7 @@ TEST_F(ZPackToolTest, ExtractStaysInsideTheFolder)
     ASSERT_TRUE(writer.AddData("/tmp/absolute.txt", "x", 1, &error));
     ASSERT_TRUE(writer.AddData("fine.txt", "ok", 2, &error));
     ASSERT_TRUE(writer.Write(Path("evil.zpk").c_str(), &error));
-    EXPECT_EQ(Run("extract " + Path("evil.zpk") + " " + Path("out/inner")), 1);
+    EXPECT_EQ(Run({"extract", Path("evil.zpk"), Path("out/inner")}), 1);
     EXPECT_EQ(ReadFile(Path("out/inner/fine.txt")), "ok");
     EXPECT_FALSE(std::filesystem::exists(Path("out/escaped.txt")));
     EXPECT_NE(Errors().find("leaves the folder"), std::string::npos);

@@ -226,8 +226,13 @@ void WriteTerminal(const char* text)
 char gLostWhileCheckedLine[512];
 char gLostLine[512];
 std::atomic<bool> gDisplayChecked{false};
-// The socket of the X connection the game plays on (-1: none known).
+// The socket of the X connection the game plays on (-1: none known), and
+// the connection (an X Display).
 std::atomic<int> gDisplaySocket{-1};
+void* gDisplay = nullptr;
+// The X library's round trip (XSync), once it is loaded.
+using SyncDisplay = int (*)(void*, int);
+SyncDisplay gSyncDisplay = nullptr;
 struct sigaction gCrashHandlers[2]; // SIGSEGV's and SIGBUS's before
 
 [[noreturn]] void EndForLostDisplay()
@@ -252,7 +257,9 @@ bool DisplaySocketClosed()
     pollfd ask = {fd, POLLIN | POLLRDHUP, 0};
     if (poll(&ask, 1, 0) <= 0)
         return false;
-    if (ask.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))
+    if (ask.revents & POLLNVAL)
+        return false; // closed by the game itself (its video stopped)
+    if (ask.revents & (POLLHUP | POLLRDHUP | POLLERR))
         return true;
     char c;
     return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
@@ -290,6 +297,7 @@ void WatchForLostDisplay()
         using SetHook = Hook (*)(Hook);
         if (auto setHook = reinterpret_cast<SetHook>(dlsym(x11, "XSetIOErrorHandler")))
             setHook(&OnDisplayConnectionLost);
+        gSyncDisplay = reinterpret_cast<SyncDisplay>(dlsym(x11, "XSync"));
     }
     struct sigaction crash = {};
     crash.sa_sigaction = &OnCrash;
@@ -469,6 +477,9 @@ void ZPlatform::ShutdownEvents()
     if (!gEventsRunning)
         return;
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    // The video, and with it the X connection, ends here.
+    gDisplay = nullptr;
+    gDisplaySocket.store(-1);
     SDL_Quit();
     gEventsRunning = false;
 }
@@ -603,6 +614,7 @@ bool ZPlatform::CheckCanDraw()
     if (!sized)
     {
         gDisplaySocket.store(-1);
+        gDisplay = nullptr;
         while (SDL_WasInit(SDL_INIT_VIDEO))
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -610,6 +622,12 @@ bool ZPlatform::CheckCanDraw()
     gDisplayChecked.store(true);
     ListenForQuitSignals();
     return true;
+}
+
+void ZPlatform::WaitForDisplay()
+{
+    if (gDisplay && gSyncDisplay && SDL_WasInit(SDL_INIT_VIDEO))
+        gSyncDisplay(gDisplay, 0);
 }
 
 void ZPlatform::HoldQuitWatch(f32 seconds)
@@ -767,7 +785,10 @@ void NoteDisplaySocket()
     SDL_VERSION(&info.version);
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    {
+        gDisplay = info.info.x11.display;
         gDisplaySocket.store(ConnectionNumber(info.info.x11.display));
+    }
 #endif
     SDL_DestroyWindow(window);
 }

@@ -81,6 +81,10 @@ struct ZPlatform
     // the display that was tried (or that none is named), or the OpenGL
     // that could not be had, and what to do instead. Empty otherwise.
     static const char* GetCannotDrawLine();
+    // Waits until the X display the check found has done all that was
+    // asked of it (a round trip): a display lost meanwhile ends the process
+    // as said above. Nothing on other drivers.
+    static void WaitForDisplay();
 
     // Size of the primary display in pixels (its mode, or else its bounds;
     // never zero). This starts SDL's video subsystem if it is not running;

@@ -841,7 +841,9 @@ TEST_F(PalovexEndToEndTest, ADisplayThatStopsAnsweringStillLetsAQuitRequestEndTh
             ASSERT_FALSE(bytes.empty());
             EXPECT_EQ(bytes.back(), '\n');
             if (path.find("Config.ini") != std::string::npos)
+            {
                 EXPECT_NE(bytes.find("DoLogging: true\r\n"), std::string::npos) << bytes;
+            }
         }
     }
 }

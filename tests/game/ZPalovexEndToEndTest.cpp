@@ -296,29 +296,7 @@ private:
                 continue;
             if (wait[0].revents)
                 break;
-            if (wait[1].revents & POLLIN)
-            {
-                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0)
-                {
-                    const int made = connections.fetch_add(1);
-                    int display = -1;
-                    if (forwarded < 0 || made < forwarded)
-                    {
-                        display = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                        const sockaddr_un address = Address(target);
-                        if (connect(display, reinterpret_cast<const sockaddr*>(&address), Length(target)) != 0)
-                        {
-                            close(display);
-                            display = -1;
-                        }
-                    }
-                    if (display < 0)
-                        close(client);
-                    else
-                        links.emplace_back(client, display);
-                }
-            }
+            // The links polled; a link made now is polled next time.
             std::vector<std::pair<int, int>> kept;
             for (size_t i = 0; i < links.size(); ++i)
             {
@@ -342,6 +320,29 @@ private:
                 }
             }
             links = kept;
+            if (wait[1].revents & POLLIN)
+            {
+                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                {
+                    const int made = connections.fetch_add(1);
+                    int display = -1;
+                    if (forwarded < 0 || made < forwarded)
+                    {
+                        display = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                        const sockaddr_un address = Address(target);
+                        if (connect(display, reinterpret_cast<const sockaddr*>(&address), Length(target)) != 0)
+                        {
+                            close(display);
+                            display = -1;
+                        }
+                    }
+                    if (display < 0)
+                        close(client);
+                    else
+                        links.emplace_back(client, display);
+                }
+            }
         }
         for (const auto& [client, display] : links)
         {

@@ -565,6 +565,9 @@ public:
     static ZString BuildThrottleReport(f32 trueDelta, f32 timeSinceStart, f32 averageFps);
 
     void initSubSystems();
+    // Ends the process of a start that cannot draw (see
+    // StartEndsWhenCannotDraw), with the line when one is given.
+    [[noreturn]] void EndStartThatCannotDraw(const char* line);
     void ReleaseEngineAssets();
     void ShutDownEngineSubsystems();
     // Waits for the worker threads at shut-down (see Shutdown); false when
@@ -701,6 +704,11 @@ public:
     // The graphics device could not be made: there is nothing to show the
     // game on, so the run ends after its start-up.
     bool CannotDraw = false;
+    // Set by run(): a start whose window or graphics device cannot be made
+    // ends there, as its display check ends (one line on standard error,
+    // status 1, none of the player's files written), instead of running
+    // the rest of its start-up without a picture.
+    bool StartEndsWhenCannotDraw = false;
     f32 Brightness = 0.0f;
     i32 Tate = 0;
     f32 FixedAspectRatio = 0.0f;

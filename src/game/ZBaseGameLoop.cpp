@@ -43,6 +43,7 @@ bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
         return false;
     }
 
+    game->StartEndsWhenCannotDraw = true;
     game->preinit();
     game->init();
     game->postinit();

@@ -119,6 +119,9 @@ void ZBaseGame::InitRenderer()
     renderer->present();
     if (device)
         device->SetDrawBackBufferInWindow(false);
+    // The start writes the player's files from here on: a display already
+    // lost ends it before that.
+    ZPlatform::WaitForDisplay();
 }
 
 ZString ZBaseGame::BuildInitWarningsText(const ZArray<ZHashedString>& warnings)

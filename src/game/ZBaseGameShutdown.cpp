@@ -187,6 +187,7 @@ bool ZBaseGame::WaitForWorkerThreads()
     // time when the check is disabled), then gives up.
     ZWorkerThreadWait wait;
     const f32 grace = DeadlockCheckTime > 0.0f ? DeadlockCheckTime : ZWorkerThreadWait::kGraceSeconds;
+    ZPlatform::HoldQuitWatch((DeadlockCheckTime > 0.0f ? DeadlockCheckTime : 0.0f) + grace);
     return wait.Run(DeadlockCheckTime, GetGameName(), grace);
 }
 

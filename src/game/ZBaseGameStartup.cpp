@@ -109,6 +109,8 @@ void ZBaseGame::preinit()
         PrimaryMonitorWidth = w;
         PrimaryMonitorHeight = h;
     }
+    else
+        LogStep("The desktop's size could not be read: the settings made from it take their windowed sizes.");
 
     addStreamSources();
     registerConfigVars();
@@ -202,6 +204,10 @@ void ZBaseGame::init()
     LogStep("Setting up windows...");
     LogStep("Window class registering");
     setupWindow();
+    if (StartEndsWhenCannotDraw && (!Window || !Window->GetHandle()))
+        EndStartThatCannotDraw(ZTempString::Format("No display to show the game on: the game's window could not be "
+                                                   "made (%s).",
+                                                   ZWindow::GetCreateError()));
 
     LogStep("RNG seeding");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -214,6 +220,9 @@ void ZBaseGame::init()
     ZHmd::GetInstance()->IsActive();
 
     initSubSystems();
+    // The renderer has said why in its one line.
+    if (StartEndsWhenCannotDraw && CannotDraw)
+        EndStartThatCannotDraw(nullptr);
 
     LogStep("Initialize console...");
     Console.WriteBanner();
@@ -235,6 +244,16 @@ void ZBaseGame::init()
     LoadControlBindings();
     PreLoadEngineAssets();
     LoadEngineAssets();
+}
+
+void ZBaseGame::EndStartThatCannotDraw(const char* line)
+{
+    if (line)
+    {
+        std::fprintf(stderr, "%s\n", line);
+        ZLog::LogToFile(line);
+    }
+    ZPlatform::TerminateProcess(1);
 }
 
 void ZBaseGame::initSubSystems()

@@ -2,17 +2,25 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <locale>
 #include <mutex>
+#include <poll.h>
 #include <sched.h>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -140,23 +148,279 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
     return line + (named ? kOtherDriver : kElsewhere);
 }
 
+// The display a started video driver shows on, as the player's lines name it.
+std::string DriverDisplayName(const std::string& driver)
+{
+    if (driver == "x11" && EnvSet("DISPLAY"))
+        return XDisplayName();
+    if (driver == "wayland")
+        return WaylandDisplayName();
+    if (driver == "offscreen")
+        return "the off-screen driver";
+    return "the video driver \"" + driver + "\"";
+}
+
 // The line for a video that started where no OpenGL device as the game
 // needs it could be made; driver is the video driver that started.
 std::string DescribeNoOpenGL(const std::string& driver, const char* error)
 {
-    std::string where;
-    if (driver == "x11" && EnvSet("DISPLAY"))
-        where = XDisplayName();
-    else if (driver == "wayland")
-        where = WaylandDisplayName();
-    else if (driver == "offscreen")
-        where = "the off-screen driver";
-    else
-        where = "the video driver \"" + driver + "\"";
-    return "No graphics device to show the game on: OpenGL 3.3 could not be had on " + where +
+    return "No graphics device to show the game on: OpenGL 3.3 could not be had on " + DriverDisplayName(driver) +
            (error && error[0] ? std::string(" (") + error + ")" : std::string()) +
            ". The game needs a graphics driver that gives OpenGL 3.3 (Mesa's gives it under xvfb-run, or with "
            "SDL_VIDEODRIVER=offscreen to run it without a window).";
+}
+
+// The desktop's size on the running video, asked twice (its mode, then its
+// bounds) before it counts as unknown; never a size of zero.
+bool ReadDesktopSize(i32& width, i32& height)
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
+    {
+        width = mode.w;
+        height = mode.h;
+        return true;
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+    {
+        width = bounds.w;
+        height = bounds.h;
+        return true;
+    }
+    return false;
+}
+
+// ---- A display lost, and quit requests the game does not answer ----------
+// What runs here runs in signal handlers, in the X library's error hook or
+// on a watching thread while the main thread may be stuck: it writes with
+// write(2) and ends with _exit, building nothing.
+
+// Standard error as the start found it, for those lines.
+int gTerminal = -1;
+
+void KeepTerminal()
+{
+    if (gTerminal < 0)
+        gTerminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
+void WriteTerminal(const char* text)
+{
+    const int fd = gTerminal >= 0 ? gTerminal : STDERR_FILENO;
+    size_t left = std::strlen(text);
+    while (left > 0)
+    {
+        const ssize_t n = write(fd, text, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// The lines for an X display whose connection closed: while the start
+// checks it, and once the game runs on it.
+char gLostWhileCheckedLine[512];
+char gLostLine[512];
+std::atomic<bool> gDisplayChecked{false};
+// The socket of the X connection the game plays on (-1: none known), and
+// the connection (an X Display).
+std::atomic<int> gDisplaySocket{-1};
+void* gDisplay = nullptr;
+// The X library's round trip (XSync), once it is loaded.
+using SyncDisplay = int (*)(void*, int);
+SyncDisplay gSyncDisplay = nullptr;
+struct sigaction gCrashHandlers[2]; // SIGSEGV's and SIGBUS's before
+
+[[noreturn]] void EndForLostDisplay()
+{
+    WriteTerminal(gDisplayChecked.load() ? gLostLine : gLostWhileCheckedLine);
+    _exit(1);
+}
+
+// The X library calls this once the server's connection is gone. It never
+// returns: the library would end the process with its own lines.
+int OnDisplayConnectionLost(void*)
+{
+    EndForLostDisplay();
+}
+
+// Whether the server closed the X connection (a read would find its end).
+bool DisplaySocketClosed()
+{
+    const int fd = gDisplaySocket.load();
+    if (fd < 0)
+        return false;
+    pollfd ask = {fd, POLLIN | POLLRDHUP, 0};
+    if (poll(&ask, 1, 0) <= 0)
+        return false;
+    if (ask.revents & POLLNVAL)
+        return false; // closed by the game itself (its video stopped)
+    if (ask.revents & (POLLHUP | POLLRDHUP | POLLERR))
+        return true;
+    char c;
+    return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// A crash once the X connection is closed is the OpenGL or X library
+// tripping over the lost display (they do not all check their replies): it
+// ends as a lost display. Any other crash goes on to the handler that was
+// there before, as the fault repeats once this returns.
+void OnCrash(int signal, siginfo_t*, void*)
+{
+    if (DisplaySocketClosed())
+        EndForLostDisplay();
+    sigaction(signal, &gCrashHandlers[signal == SIGSEGV ? 0 : 1], nullptr);
+}
+
+// Before the X library is first used: its hook for a lost connection (a
+// process-wide one, on the library SDL loads) and the crash handler.
+void WatchForLostDisplay()
+{
+    static bool watching = false;
+    if (watching || !EnvSet("DISPLAY"))
+        return;
+    watching = true;
+    KeepTerminal();
+    std::snprintf(gLostWhileCheckedLine, sizeof(gLostWhileCheckedLine), "No display to show the game on: %s closed the connection%s\n",
+                  XDisplayName().c_str(), kElsewhere);
+    std::snprintf(gLostLine, sizeof(gLostLine),
+                  "The display the game was shown on was lost: %s closed the connection. The game ends without "
+                  "writing its files.\n",
+                  XDisplayName().c_str());
+    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+    {
+        using Hook = int (*)(void*);
+        using SetHook = Hook (*)(Hook);
+        if (auto setHook = reinterpret_cast<SetHook>(dlsym(x11, "XSetIOErrorHandler")))
+            setHook(&OnDisplayConnectionLost);
+        gSyncDisplay = reinterpret_cast<SyncDisplay>(dlsym(x11, "XSync"));
+    }
+    struct sigaction crash = {};
+    crash.sa_sigaction = &OnCrash;
+    crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, &gCrashHandlers[0]);
+    sigaction(SIGBUS, &crash, &gCrashHandlers[1]);
+}
+
+// Finds the X connection's socket (at the end of this file: the X headers
+// it needs take common names as macros).
+void NoteDisplaySocket();
+
+// How long a quit request (SIGINT, SIGTERM) may go unanswered before the
+// process ends without the game.
+constexpr int kQuitAnswerSeconds = 5;
+std::atomic<int> gQuitSignals{0};
+std::atomic<bool> gQuitPending{false};
+std::atomic<bool> gQuitTaken{false};
+std::atomic<long long> gQuitHeldUntil{0};
+int gQuitWake[2] = {-1, -1};
+
+long long NowMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// The first request is queued for the event pump and wakes the watch; a
+// second one ends the process at once, as the signal ends any program.
+void OnQuitSignal(int signal)
+{
+    const int saved = errno;
+    if (gQuitSignals.fetch_add(1) > 0)
+    {
+        struct sigaction plain = {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        sigaction(signal, &plain, nullptr);
+        // Held while this handler runs, then delivered.
+        raise(signal);
+        errno = saved;
+        return;
+    }
+    gQuitPending.store(true);
+    if (gQuitWake[1] >= 0)
+    {
+        const char wake = 'q';
+        if (write(gQuitWake[1], &wake, 1) < 0)
+        {
+            // The watch is gone: the pump still sees the request.
+        }
+    }
+    errno = saved;
+}
+
+// Waits for a quit request, then gives the game kQuitAnswerSeconds to end
+// (longer while it waits on a step it said takes longer); a game stuck
+// meanwhile (in a buffer swap on a display that stopped answering, say)
+// ends here. What the game writes is written whole or not at all (each
+// file goes to a temporary first), so ending at any moment tears nothing.
+void WatchQuitRequests()
+{
+    for (;;)
+    {
+        char wake;
+        const ssize_t n = read(gQuitWake[0], &wake, 1);
+        if (n == 1)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return;
+    }
+    const long long asked = NowMilliseconds();
+    for (;;)
+    {
+        const long long deadline = std::max(asked, gQuitHeldUntil.load()) + kQuitAnswerSeconds * 1000LL;
+        const long long now = NowMilliseconds();
+        if (now >= deadline)
+            break;
+        const long long wait = std::min(deadline - now, 200LL);
+        timespec pause = {0, static_cast<long>(wait * 1000000)};
+        nanosleep(&pause, nullptr);
+    }
+    char line[256];
+    if (gQuitTaken.load())
+        std::snprintf(line, sizeof(line),
+                      "The game did not finish ending within %d seconds of the quit request: it ends now.\n",
+                      kQuitAnswerSeconds);
+    else
+        std::snprintf(line, sizeof(line),
+                      "The game did not answer the quit request within %d seconds (its display may have stopped "
+                      "answering): it ends without writing its files.\n",
+                      kQuitAnswerSeconds);
+    WriteTerminal(line);
+    _exit(1);
+}
+
+// SIGINT and SIGTERM become the game's quit requests, watched; a signal the
+// process was started to ignore stays ignored.
+void ListenForQuitSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        KeepTerminal();
+        if (pipe2(gQuitWake, O_CLOEXEC) == 0)
+            std::thread(WatchQuitRequests).detach();
+        else
+            gQuitWake[0] = gQuitWake[1] = -1;
+        for (int signal : {SIGINT, SIGTERM})
+        {
+            struct sigaction old = {};
+            sigaction(signal, nullptr, &old);
+            if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction quit = {};
+            quit.sa_handler = &OnQuitSignal;
+            sigemptyset(&quit.sa_mask);
+            quit.sa_flags = SA_RESTART;
+            sigaction(signal, &quit, nullptr);
+        }
+    });
 }
 
 // Ends the process with the one line when the display has not answered in
@@ -199,8 +463,11 @@ bool ZPlatform::InitEvents()
 {
     if (gEventsRunning)
         return true;
+    // The quit signals are the platform's own (see ListenForQuitSignals).
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return false;
+    ListenForQuitSignals();
     gEventsRunning = true;
     return true;
 }
@@ -210,6 +477,9 @@ void ZPlatform::ShutdownEvents()
     if (!gEventsRunning)
         return;
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    // The video, and with it the X connection, ends here.
+    gDisplay = nullptr;
+    gDisplaySocket.store(-1);
     SDL_Quit();
     gEventsRunning = false;
 }
@@ -224,6 +494,12 @@ bool ZPlatform::PollEvent(ZPlatformEvent& out)
     out.type = ZPlatformEventType::None;
     if (!gEventsRunning)
         return false;
+    if (gQuitPending.exchange(false))
+    {
+        gQuitTaken.store(true);
+        out.type = ZPlatformEventType::Quit;
+        return true;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e))
         return false;
@@ -298,9 +574,11 @@ bool ZPlatform::CheckCanDraw()
     }
 
     // While the display is asked, SIGINT and SIGTERM end the process as
-    // they would any other (SDL's handlers would only queue a quit that
-    // nobody reads), and what the libraries write is held back.
+    // they would any other (nobody reads a quit yet), and what the
+    // libraries write is held back. The quit signals stay the platform's
+    // for the run (SDL's handlers never start).
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    WatchForLostDisplay();
     ZStderrCapture held;
     bool started = false;
     {
@@ -311,21 +589,51 @@ bool ZPlatform::CheckCanDraw()
     {
         const std::string sdlError = SDL_GetError();
         gCannotDrawLine = DescribeNoDisplay(sdlError, ZStderrCapture::FirstLine(held.Finish()), false);
-        SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
         return false;
     }
     const char* current = SDL_GetCurrentVideoDriver();
     const std::string driver = current ? current : "";
+    if (driver == "x11")
+        NoteDisplaySocket();
+    // The video started here is the one the game plays with, to the end of
+    // the run: no second connection to a display that may have changed
+    // (an X server resets when its last client leaves). The probe's device
+    // ends its own hold on the video, so one more is taken for it.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
     ZString error;
     const bool drawn = ZGraphicsDevice::CanCreate(&error);
-    // The video starts again for the game, with SDL's quit-signal handling.
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    i32 width = 0;
+    i32 height = 0;
+    const bool sized = drawn && SDL_WasInit(SDL_INIT_VIDEO) && ReadDesktopSize(width, height);
     held.Finish();
-    SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
     if (!drawn)
         gCannotDrawLine = DescribeNoOpenGL(driver, error.GetText());
-    return drawn;
+    else if (!sized)
+        gCannotDrawLine = "No display to show the game on: the size of " + DriverDisplayName(driver) +
+                          " could not be read (" + SDL_GetError() + ")" + (EnvSet("SDL_VIDEODRIVER") ? kOtherDriver : kElsewhere);
+    if (!sized)
+    {
+        gDisplaySocket.store(-1);
+        gDisplay = nullptr;
+        while (SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    gDisplayChecked.store(true);
+    ListenForQuitSignals();
+    return true;
+}
+
+void ZPlatform::WaitForDisplay()
+{
+    if (gDisplay && gSyncDisplay && SDL_WasInit(SDL_INIT_VIDEO))
+        gSyncDisplay(gDisplay, 0);
+}
+
+void ZPlatform::HoldQuitWatch(f32 seconds)
+{
+    if (seconds > 0.0f)
+        gQuitHeldUntil.store(NowMilliseconds() + static_cast<long long>(seconds * 1000.0f));
 }
 
 const char* ZPlatform::GetCannotDrawLine()
@@ -335,15 +643,11 @@ const char* ZPlatform::GetCannotDrawLine()
 
 bool ZPlatform::GetPrimaryDisplaySize(i32& width, i32& height)
 {
-    // The video subsystem starts here (the window needs it later anyway).
+    // The video subsystem starts here unless the start's check left it
+    // running (the window needs it later anyway).
     if (!StartVideo())
         return false;
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
-        return false;
-    width = mode.w;
-    height = mode.h;
-    return true;
+    return ReadDesktopSize(width, height);
 }
 
 bool ZPlatform::GetMachineName(char* out, u32 size)
@@ -464,3 +768,28 @@ void ZPlatform::TerminateProcess(i32 exitCode)
     std::fflush(stderr);
     _exit(exitCode);
 }
+
+// The X headers last: they define None, Bool and more as macros.
+#include <SDL_syswm.h>
+
+namespace
+{
+// SDL names its X connection only for a window: a hidden one is made for
+// the asking.
+void NoteDisplaySocket()
+{
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (!window)
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+    {
+        gDisplay = info.info.x11.display;
+        gDisplaySocket.store(ConnectionNumber(info.info.x11.display));
+    }
+#endif
+    SDL_DestroyWindow(window);
+}
+}  // namespace

@@ -31,8 +31,12 @@ enum class ZMessageBoxIcon : i32
 struct ZPlatform
 {
     // Starts SDL's event subsystem only (no video, no audio), so the pump
-    // works headless. SDL turns SIGTERM and SIGINT into quit events from
-    // here on. Safe to call again; false when SDL could not start.
+    // works headless. SIGTERM and SIGINT become quit events from here on
+    // (unless the process was started to ignore them): a quit the game has
+    // not answered within 5 seconds (stuck in a buffer swap on a display
+    // that stopped answering, say) ends the process with status 1 and one
+    // line on standard error, and a second signal ends it at once. Safe to
+    // call again; false when SDL could not start.
     static bool InitEvents();
     // Ends what InitEvents started; nothing when it never ran.
     static void ShutdownEvents();
@@ -43,6 +47,10 @@ struct ZPlatform
     static bool PollEvent(ZPlatformEvent& out);
     // Queues a quit event; the next pump receives it.
     static bool PostQuit();
+    // A step of the game's ending that may take up to the given seconds
+    // (waiting for its worker threads): an unanswered quit is waited for
+    // that much longer.
+    static void HoldQuitWatch(f32 seconds);
 
     // Window flags of an SDL window handle (null: no window yet, never
     // minimised).
@@ -55,22 +63,32 @@ struct ZPlatform
     static bool StartVideo();
     // Decides, before a start reads or writes anything, whether it can show
     // the game: the video starts as StartVideo starts it and an OpenGL
-    // device as the game makes it is created on a hidden window, then both
-    // are stopped again. SDL_VIDEODRIVER naming a driver that shows no
+    // device as the game makes it is created on a hidden window, and the
+    // desktop's size is read. The video then stays started for the run
+    // (the game plays on the connection checked here); it is stopped when
+    // the answer is false. SDL_VIDEODRIVER naming a driver that shows no
     // picture (dummy) is refused. Meanwhile SIGINT and SIGTERM end the
     // process at once, and what the display and OpenGL libraries write to
     // standard error is held back; a display that has not answered within
     // a few seconds ends the process with status 1 and the line below on
-    // standard error. True at once when the video runs already.
+    // standard error. From here on an X display whose connection closes
+    // (its server gone) ends the process with status 1 and one line on
+    // standard error, whatever the game is doing: nothing is written then.
+    // After a true answer SIGINT and SIGTERM are quit requests as
+    // InitEvents describes. True at once when the video runs already.
     static bool CheckCanDraw();
     // After a CheckCanDraw that answered false, one line for the player:
     // the display that was tried (or that none is named), or the OpenGL
     // that could not be had, and what to do instead. Empty otherwise.
     static const char* GetCannotDrawLine();
+    // Waits until the X display the check found has done all that was
+    // asked of it (a round trip): a display lost meanwhile ends the process
+    // as said above. Nothing on other drivers.
+    static void WaitForDisplay();
 
-    // Size of the primary display in pixels. On a desktop this starts SDL's
-    // video subsystem if it is not running; headless (see IsHeadless) there
-    // is no display and the answer is false.
+    // Size of the primary display in pixels (its mode, or else its bounds;
+    // never zero). This starts SDL's video subsystem if it is not running;
+    // false when none starts or the size cannot be read.
     static bool GetPrimaryDisplaySize(i32& width, i32& height);
 
     // The machine's name (at most size - 1 bytes); false when unknown.

@@ -14,7 +14,14 @@ SDL_Window* AsSDL(void* handle)
 {
     return static_cast<SDL_Window*>(handle);
 }
+
+char gCreateError[256] = "";
 } // namespace
+
+const char* ZWindow::GetCreateError()
+{
+    return gCreateError;
+}
 
 ZMap<u32, ZWindow*>& ZWindow::GetRegistry()
 {
@@ -87,8 +94,12 @@ void ZWindow::CreateWindowObject(const ZWindowDesc& desc)
 {
     ZLog::LogToFile("CreateWindowEx");
     Style = desc.Style;
+    gCreateError[0] = 0;
     if (!ZPlatform::StartVideo())
+    {
+        SDL_snprintf(gCreateError, sizeof(gCreateError), "the video did not start: %s", SDL_GetError());
         return;
+    }
     u32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (Style & kWindowStylePopup)
         flags |= SDL_WINDOW_BORDERLESS;
@@ -98,7 +109,10 @@ void ZWindow::CreateWindowObject(const ZWindowDesc& desc)
     const i32 h = WindowRect[3] - WindowRect[1] > 0 ? WindowRect[3] - WindowRect[1] : 1;
     Handle = SDL_CreateWindow(desc.Title ? desc.Title : "", WindowRect[0], WindowRect[1], w, h, flags);
     if (!Handle)
-        ZLog::LogLine(ZTempString::Format("Window: SDL_CreateWindow failed: %s", SDL_GetError()));
+    {
+        SDL_snprintf(gCreateError, sizeof(gCreateError), "%s", SDL_GetError());
+        ZLog::LogLine(ZTempString::Format("Window: SDL_CreateWindow failed: %s", gCreateError));
+    }
     else
         ZPinGLDriver();
 }

@@ -110,6 +110,10 @@ public:
     bool SetExclusiveFullscreen(bool on);
     bool IsExclusiveFullscreen() const;
 
+    // Why the last window could not be made (SDL's reason); empty when it
+    // was.
+    static const char* GetCreateError();
+
     // The window registry: handle -> window object, filled by Show.
     static ZWindow* FromHandle(void* handle);
     static ZMap<u32, ZWindow*>& GetRegistry();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -15,7 +16,12 @@
 #include <map>
 #include <string>
 #include <sys/prctl.h>
+#include <cstddef>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "GameTestUtil.h"
+#include "platform/ZPlatform.h"
 
 namespace
 {
@@ -57,6 +64,37 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
     return contents;
 }
 
+// The player's files under the home (every file but the log) with their
+// bytes.
+std::map<std::string, std::string> PlayersFiles(const std::string& home)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& [path, bytes] : FolderContents(home))
+        if (bytes != "(folder)" && path.rfind("/Documents/", 0) == 0 && path.find("/Logs/") == std::string::npos)
+            files[path] = bytes;
+    return files;
+}
+
+// The paths of the files that differ between two lists of files.
+std::string ChangedFiles(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after)
+{
+    std::string changed;
+    for (const auto& [path, bytes] : after)
+        if (!before.count(path) || before.at(path) != bytes)
+            changed += " " + path;
+    for (const auto& [path, bytes] : before)
+        if (!after.count(path))
+            changed += " " + path + " (gone)";
+    return changed;
+}
+
+// The lines of a text.
+size_t LineCount(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // The size lines of a Config.ini.
 std::string SizeLines(const std::string& config)
 {
@@ -82,13 +120,14 @@ Environment OnDisplay(const char* display)
     return {{"XDG_RUNTIME_DIR", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", display}};
 }
 
-// An Xvfb display without the GLX extension: an X display on which no
-// OpenGL can be had, as on some remote and virtual desktops. Ended with the
-// scope.
-class DisplayWithoutOpenGL
+// An Xvfb display of 640 x 480 pixels, its bare desktop white (without
+// the GLX extension when
+// asked: an X display on which no OpenGL can be had, as on some remote and
+// virtual desktops). Ended with the scope.
+class XvfbDisplay
 {
 public:
-    DisplayWithoutOpenGL()
+    explicit XvfbDisplay(bool openGL = true)
     {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0)
@@ -104,8 +143,12 @@ public:
             dup2(quiet, STDERR_FILENO);
             // Xvfb writes the number of the display it took once it answers.
             const std::string fd = std::to_string(dup(ready[1]));
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-nolisten", "tcp", "-screen",
-                   "0", "320x240x24", static_cast<char*>(nullptr));
+            if (openGL)
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-wr", "-screen", "0",
+                       "640x480x24", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-nolisten", "tcp", "-screen",
+                       "0", "320x240x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);
@@ -117,20 +160,207 @@ public:
         if (!number.empty())
             name = ":" + number;
     }
-    ~DisplayWithoutOpenGL()
+    ~XvfbDisplay()
     {
         if (pid > 0)
         {
-            kill(pid, SIGTERM);
+            kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
     }
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // The server gone at once, as a crashed or closed X server.
+    void Kill() const { kill(pid, SIGKILL); }
+    // The server still there, answering nothing (a hung X server, a
+    // forwarded display whose link is stuck).
+    void Stop() const { kill(pid, SIGSTOP); }
 
     // As DISPLAY names it; empty when Xvfb did not start.
     std::string name;
 
 private:
     pid_t pid = -1;
+};
+
+// The picture the display shows (its root window, read back with xwd) as
+// 0xRRGGBB values, row by row; empty when it cannot be read.
+std::vector<uint32_t> ShownPicture(const std::string& display)
+{
+    std::vector<uint32_t> picture;
+    FILE* dump = popen(("xwd -root -silent -display '" + display + "' 2>/dev/null").c_str(), "r");
+    if (!dump)
+        return picture;
+    std::string bytes;
+    char chunk[65536];
+    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), dump)) > 0;)
+        bytes.append(chunk, n);
+    pclose(dump);
+    if (bytes.size() < 100)
+        return picture;
+    const auto field = [&](size_t index) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[index * 4 + i]);
+        return v;
+    };
+    const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+    const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const size_t start = headerSize + static_cast<size_t>(colours) * 12;
+    if (field(2) != 2 || bitsPerPixel != 32 || start + static_cast<size_t>(bytesPerLine) * height > bytes.size())
+        return picture;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start +
+                                     static_cast<size_t>(y) * bytesPerLine + x * 4;
+            const uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16) : (p[3] | p[2] << 8 | p[1] << 16);
+            picture.push_back(v & 0xFFFFFF);
+        }
+    return picture;
+}
+
+// An X display that forwards its connections to an Xvfb, the first ones
+// only: any later connection is closed at once, as by a server that went
+// away (or resets) meanwhile. Listens on the abstract socket of a display
+// number no server holds; ended with the scope.
+class ForwardedDisplay
+{
+public:
+    // forwarded < 0: every connection is forwarded.
+    ForwardedDisplay(const std::string& target, int forwarded) : target(target.substr(1)), forwarded(forwarded)
+    {
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (number = 4400; number < 4800; ++number)
+        {
+            if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+                continue;
+            const sockaddr_un address = Address(std::to_string(number));
+            if (bind(listener, reinterpret_cast<const sockaddr*>(&address), Length(std::to_string(number))) == 0)
+                break;
+        }
+        if (number == 4800 || listen(listener, 8) != 0 || pipe2(stop, O_CLOEXEC) != 0)
+            number = -1;
+        else
+            server = std::thread([this] { Serve(); });
+    }
+    ~ForwardedDisplay()
+    {
+        if (server.joinable())
+        {
+            if (write(stop[1], "x", 1) != 1)
+            {
+                // The server thread ends with the pipe anyway.
+            }
+            server.join();
+        }
+        close(listener);
+        close(stop[0]);
+        close(stop[1]);
+    }
+    ForwardedDisplay(const ForwardedDisplay&) = delete;
+    ForwardedDisplay& operator=(const ForwardedDisplay&) = delete;
+
+    bool Listening() const { return number >= 0; }
+    std::string Name() const { return ":" + std::to_string(number); }
+    // How many connections were made to it.
+    int Connections() const { return connections.load(); }
+
+private:
+    static sockaddr_un Address(const std::string& display)
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + display;
+        // Abstract: a leading zero byte, then the path.
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        return address;
+    }
+
+    // An abstract name is as long as the length given says.
+    static socklen_t Length(const std::string& display)
+    {
+        return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + ("/tmp/.X11-unix/X" + display).size());
+    }
+
+    void Serve()
+    {
+        std::vector<std::pair<int, int>> links; // client, server
+        for (;;)
+        {
+            std::vector<pollfd> wait = {{stop[0], POLLIN, 0}, {listener, POLLIN, 0}};
+            for (const auto& [client, display] : links)
+            {
+                wait.push_back({client, POLLIN, 0});
+                wait.push_back({display, POLLIN, 0});
+            }
+            if (poll(wait.data(), wait.size(), -1) < 0)
+                continue;
+            if (wait[0].revents)
+                break;
+            // The links polled; a link made now is polled next time.
+            std::vector<std::pair<int, int>> kept;
+            for (size_t i = 0; i < links.size(); ++i)
+            {
+                bool open = true;
+                for (int side = 0; side < 2 && open; ++side)
+                {
+                    if (!wait[2 + i * 2 + side].revents)
+                        continue;
+                    const int from = side == 0 ? links[i].first : links[i].second;
+                    const int to = side == 0 ? links[i].second : links[i].first;
+                    char bytes[65536];
+                    const ssize_t n = read(from, bytes, sizeof(bytes));
+                    open = n > 0 && write(to, bytes, static_cast<size_t>(n)) == n;
+                }
+                if (open)
+                    kept.push_back(links[i]);
+                else
+                {
+                    close(links[i].first);
+                    close(links[i].second);
+                }
+            }
+            links = kept;
+            if (wait[1].revents & POLLIN)
+            {
+                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                {
+                    const int made = connections.fetch_add(1);
+                    int display = -1;
+                    if (forwarded < 0 || made < forwarded)
+                    {
+                        display = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                        const sockaddr_un address = Address(target);
+                        if (connect(display, reinterpret_cast<const sockaddr*>(&address), Length(target)) != 0)
+                        {
+                            close(display);
+                            display = -1;
+                        }
+                    }
+                    if (display < 0)
+                        close(client);
+                    else
+                        links.emplace_back(client, display);
+                }
+            }
+        }
+        for (const auto& [client, display] : links)
+        {
+            close(client);
+            close(display);
+        }
+    }
+
+    std::string target; // the Xvfb's number
+    int forwarded = -1;
+    int listener = -1;
+    int number = -1;
+    int stop[2] = {-1, -1};
+    std::atomic<int> connections{0};
+    std::thread server;
 };
 
 class PalovexProcess
@@ -167,6 +397,13 @@ public:
                     close(errorFd);
                 }
             }
+            // The dispositions and mask this test was started with are not
+            // the program's.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int signal : {SIGINT, SIGTERM, SIGPIPE})
+                std::signal(signal, SIG_DFL);
             setenv("HOME", home.c_str(), 1);
             unsetenv("XDG_CONFIG_HOME");
             unsetenv("XDG_DOCUMENTS_DIR");
@@ -390,7 +627,7 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
     const FakeXDisplay silent;
     ASSERT_TRUE(silent.Listening());
     const std::string hung = silent.Name();
-    const DisplayWithoutOpenGL withoutOpenGL;
+    const XvfbDisplay withoutOpenGL(false);
     ASSERT_FALSE(withoutOpenGL.name.empty()) << "Xvfb did not start";
     const std::string noDisplay = "No display to show the game on: ";
     const struct
@@ -492,6 +729,183 @@ TEST_F(PalovexEndToEndTest, AStartWaitingForADisplayEndsAtInterruptOrTerminate)
             << "status " << palovex.exitStatus;
         EXPECT_EQ(ReadFileBytes(output), "");
         EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
+    }
+}
+
+// The home of a player who played once on a display (the files a first
+// start writes), whose Config.ini has a line of the player's own added.
+void MakePlayersHome(const std::string& program, const std::string& home, const char* added)
+{
+    const XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    const std::string config = home + "/Documents/My Games/Palovex/Config/Config.ini";
+    PalovexProcess palovex;
+    ASSERT_TRUE(palovex.Start(program, home, home + "/first.txt", OnDisplay(xvfb.name.c_str())));
+    ASSERT_TRUE(palovex.WaitFor([&] { return Exists(config); }));
+    const int status = palovex.Terminate();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::remove((home + "/first.txt").c_str());
+    ASSERT_TRUE(WriteFileBytes(config, std::string(added) + ReadFileBytes(config)));
+}
+
+// The game plays on the X connections its start's check made: on a display
+// that takes no connection after those (a server that reset once the check
+// was done, a forwarded display gone), its window still covers the
+// desktop, and the full-screen size stored is the desktop's.
+TEST_F(PalovexEndToEndTest, TheGamePlaysOnTheConnectionsItsDisplayCheckMade)
+{
+    const XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    // How many connections the check makes, in a process of its own.
+    int checked = 0;
+    {
+        const ForwardedDisplay all(xvfb.name, -1);
+        ASSERT_TRUE(all.Listening());
+        const std::string name = all.Name();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            for (const auto& [variable, value] : OnDisplay(name.c_str()))
+                value ? setenv(variable, value, 1) : unsetenv(variable);
+            const bool drawn = ZPlatform::CheckCanDraw();
+            std::fprintf(stderr, "%s\n", ZPlatform::GetCannotDrawLine());
+            _exit(drawn ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check failed: status " << status;
+        checked = all.Connections();
+    }
+    ASSERT_GT(checked, 0);
+
+    const ForwardedDisplay display(xvfb.name, checked);
+    ASSERT_TRUE(display.Listening());
+    const std::vector<uint32_t> bare = ShownPicture(xvfb.name);
+    ASSERT_EQ(bare.size(), 640u * 480u) << "xwd could not read the display back";
+    ASSERT_EQ(static_cast<size_t>(std::count(bare.begin(), bare.end(), 0xFFFFFFu)), bare.size())
+        << "the bare desktop is not white";
+
+    PalovexProcess palovex;
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, home.File("output.txt"), OnDisplay(display.Name().c_str()), errors));
+    // Hardly a pixel of the bare desktop is left to be seen.
+    ASSERT_TRUE(palovex.WaitFor([&] {
+        const std::vector<uint32_t> shown = ShownPicture(xvfb.name);
+        return shown.size() == bare.size() &&
+               static_cast<size_t>(std::count(shown.begin(), shown.end(), 0xFFFFFFu)) < bare.size() / 100;
+    }) && !palovex.exited)
+        << "the game's window does not cover the desktop: " << ReadFileBytes(errors);
+    ASSERT_TRUE(palovex.WaitFor([&] { return Exists(Config()); }));
+    const int status = palovex.Terminate();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string sizes = SizeLines(ReadFileBytes(Config()));
+    EXPECT_NE(sizes.find("WidthFullscreen: 640\n"), std::string::npos) << sizes;
+    EXPECT_NE(sizes.find("HeightFullscreen: 480\n"), std::string::npos) << sizes;
+    EXPECT_EQ(display.Connections(), checked) << "the game opened connections of its own";
+}
+
+// An X display lost at any moment after the start's check (while the start
+// readies its window and device, or in play) ends the run with one line
+// naming the display and status 1; the player's files stay as they were
+// (a hand-written Config.ini with them).
+TEST_F(PalovexEndToEndTest, ADisplayLostAfterTheCheckEndsTheRunWithOneLineAndThePlayersFilesAsTheyWere)
+{
+    MakePlayersHome(program, home.path, "; my own line\r\n");
+    const auto before = PlayersFiles(home.path);
+    ASSERT_EQ(before.count("/Documents/My Games/Palovex/Config/Config.ini"), 1u);
+    for (const int milliseconds : {150, 400, 800, 1500, 3000})
+    {
+        SCOPED_TRACE(milliseconds);
+        const XvfbDisplay xvfb;
+        ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+        const std::string errors = home.File("errors" + std::to_string(milliseconds) + ".txt");
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, home.path, home.File("output.txt"), OnDisplay(xvfb.name.c_str()), errors));
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        xvfb.Kill();
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+        ASSERT_TRUE(WIFEXITED(palovex.exitStatus)) << "status " << palovex.exitStatus;
+        EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 1);
+        const std::string said = ReadFileBytes(errors);
+        EXPECT_EQ(LineCount(said), 1u) << said;
+        EXPECT_NE(said.find("the X display \"" + xvfb.name + "\" (DISPLAY)"), std::string::npos) << said;
+        std::remove(errors.c_str());
+        EXPECT_EQ(ChangedFiles(before, PlayersFiles(home.path)), "");
+    }
+}
+
+// A display that stops answering in play (a hung X server) leaves the game
+// stuck where it waits for it, but a quit request still ends it: SIGTERM
+// within a few seconds, with one line and status 1 when the game could not
+// answer, and a second Ctrl+C at once. What the game wrote is whole: each
+// of the player's files is as it was, or written whole.
+TEST_F(PalovexEndToEndTest, ADisplayThatStopsAnsweringStillLetsAQuitRequestEndTheGame)
+{
+    MakePlayersHome(program, home.path, "; my own line\r\n");
+    // Logged, to see the frames run.
+    std::string config = ReadFileBytes(Config());
+    const size_t off = config.find("DoLogging: false");
+    ASSERT_NE(off, std::string::npos);
+    ASSERT_TRUE(WriteFileBytes(Config(), config.replace(off, 16, "DoLogging: true")));
+    const auto before = PlayersFiles(home.path);
+    const struct
+    {
+        const char* what;
+        std::vector<int> signals;
+    } cases[] = {{"SIGTERM", {SIGTERM}}, {"Ctrl+C twice", {SIGINT, SIGINT}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const XvfbDisplay xvfb;
+        ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+        const std::string errors = home.File("errors.txt");
+        std::remove(Log().c_str());
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, home.path, home.File("output.txt"), OnDisplay(xvfb.name.c_str()), errors));
+        ASSERT_TRUE(palovex.WaitFor([&] {
+            return ReadFileBytes(Log()).find("#### Startup throttling threshold reached.") != std::string::npos;
+        }) && !palovex.exited) << ReadFileBytes(errors);
+        xvfb.Stop();
+        // The game runs on until it waits for the display.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (const int signal : c.signals)
+        {
+            kill(palovex.pid, signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "the quit request did not end it";
+        const std::string said = ReadFileBytes(errors);
+        if (c.signals.size() > 1)
+        {
+            EXPECT_TRUE(WIFSIGNALED(palovex.exitStatus) && WTERMSIG(palovex.exitStatus) == SIGINT)
+                << "status " << palovex.exitStatus;
+        }
+        else if (WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 1)
+        {
+            EXPECT_EQ(LineCount(said), 1u) << said;
+            EXPECT_EQ(said.rfind("The game did not ", 0), 0u) << said;
+        }
+        else
+        {
+            EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 0)
+                << "status " << palovex.exitStatus;
+        }
+        for (const auto& [path, bytes] : PlayersFiles(home.path))
+        {
+            SCOPED_TRACE(path);
+            const auto was = before.find(path);
+            if (was != before.end() && was->second == bytes)
+                continue;
+            // Written again: whole, up to its last line.
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_EQ(bytes.back(), '\n');
+            if (path.find("Config.ini") != std::string::npos)
+            {
+                EXPECT_NE(bytes.find("DoLogging: true\r\n"), std::string::npos) << bytes;
+            }
+        }
     }
 }
 

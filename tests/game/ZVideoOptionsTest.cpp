@@ -441,3 +441,25 @@ TEST_F(VideoOptionsTest, EngineAssetsHoldTheDepthBackdropUnlessTheGameDoesWithou
         g->ReleaseEngineAssets();
     }
 }
+
+// A start whose game window cannot be made after its display check (here a
+// video driver that gives no OpenGL window) ends there, as the check ends:
+// one line naming what failed, status 1, nothing more read or written.
+TEST(StartCannotDrawDeathTest, AStartWhoseWindowCannotBeMadeEndsThereWithOneLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ResetGameSingletons();
+            ZBaseGame* game = ZCore::GetGameInstance<ZBaseGame>();
+            game->DoLogging = false;
+            game->Fullscreen = false;
+            game->WidthWindowed = 640;
+            game->HeightWindowed = 360;
+            game->StartEndsWhenCannotDraw = true;
+            game->init();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "No display to show the game on: the game's window could not be made \\(.+\\)\\.\n");
+}

@@ -85,6 +85,48 @@ TEST(PlatformEventsDeathTest, TermAndInterruptSignalsBecomeQuitEvents)
     }
 }
 
+// The quit signals as a process started plainly has them (a test may be
+// started with them ignored or blocked).
+void PlainQuitSignals()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+// A quit request nobody answers (the main thread stuck, in a buffer swap on
+// a display that stopped answering, say) ends the process with one line;
+// a second request ends it at once, as the signal ends any program.
+TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAnswerIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            std::raise(SIGTERM);
+            for (;;)
+                pause();
+        },
+        ::testing::ExitedWithCode(1),
+        "^The game did not answer the quit request within 5 seconds \\(its display may have stopped answering\\): "
+        "it ends without writing its files.\n$");
+    EXPECT_EXIT(
+        {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            for (;;)
+                pause();
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
 TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDrawUnseen)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

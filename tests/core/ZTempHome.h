@@ -1,6 +1,8 @@
 // A temporary home folder for tests that touch the user's folders: HOME
-// points at a fresh folder (and the XDG variables are cleared) for the
-// fixture's life, so the real documents folder is never touched.
+// points at a fresh folder in the temporary folder (and the XDG variables
+// are cleared) for the fixture's life, so each test starts from an empty
+// home. (Each test program's own home is never the developer's either:
+// tests/common/TestProcessGuard.cpp.)
 #pragma once
 
 #include <cstdio>
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestTempFolder.h"
+
 class ZTempHome
 {
 public:
@@ -19,11 +23,10 @@ public:
         Save("HOME", savedHome, hadHome);
         Save("XDG_CONFIG_HOME", savedConfig, hadConfig);
         Save("XDG_DOCUMENTS_DIR", savedDocuments, hadDocuments);
-        char pattern[] = "/tmp/zolt-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        path = made ? made : "/tmp";
-        setenv("HOME", path.c_str(), 1);
+        path = MakeTestTempFolder("zolt-test");
+        EXPECT_FALSE(path.empty()) << "no temporary folder in " << TestTempBase();
+        if (!path.empty())
+            setenv("HOME", path.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DOCUMENTS_DIR");
     }
@@ -34,7 +37,7 @@ public:
         Restore("XDG_CONFIG_HOME", savedConfig, hadConfig);
         Restore("XDG_DOCUMENTS_DIR", savedDocuments, hadDocuments);
         std::error_code ignored;
-        if (path != "/tmp")
+        if (!path.empty())
             std::filesystem::remove_all(path, ignored);
     }
 

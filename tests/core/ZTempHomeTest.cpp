@@ -9,6 +9,12 @@
 
 #include "core/ZTempHome.h"
 
+namespace
+{
+// Still reachable at the child's exit, never destroyed.
+ZTempHome* g_childsHome = nullptr;
+} // namespace
+
 TEST(ZTempHomeTest, AHomeAliveAtExitIsRemovedByItsOwnProcessOnly)
 {
     // "fast": the child is a fork of this process, with its TMPDIR.
@@ -22,7 +28,7 @@ TEST(ZTempHomeTest, AHomeAliveAtExitIsRemovedByItsOwnProcessOnly)
         ZTempHome parents;
         EXPECT_EXIT(
             {
-                new ZTempHome;
+                g_childsHome = new ZTempHome;
                 std::exit(0);
             },
             ::testing::ExitedWithCode(0), "");

@@ -98,8 +98,11 @@ public:
         owner = getpid();
         const std::string home = root + "/home";
         const std::string temp = root + "/tmp";
+        // Open to every user, as the temporary folder is: a test may hand
+        // a folder it makes there to another user.
+        chmod(root.c_str(), 0755);
         mkdir(home.c_str(), 0700);
-        mkdir(temp.c_str(), 0700);
+        mkdir(temp.c_str(), 0755);
         setenv("HOME", home.c_str(), 1);
         setenv("TMPDIR", temp.c_str(), 1);
         // The documents folder is then HOME's (XDG_CONFIG_HOME would name

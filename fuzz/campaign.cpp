@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/TestTempFolder.h"
 #include "core/EZNode.h"
 #include "core/ZDataFileCache.h"
 #include "core/ZLog.h"
@@ -25,10 +26,9 @@ void SetUpOnce()
 {
     if (!folder.empty())
         return;
-    char name[] = "/tmp/palovex-fuzz-campaign-XXXXXX";
-    if (!mkdtemp(name))
+    folder = MakeTestTempFolder("palovex-fuzz-campaign");
+    if (folder.empty())
         std::abort();
-    folder = name;
     ZStreamMgr::GetInstance()->AddFolderSource(folder.c_str());
 }
 } // namespace

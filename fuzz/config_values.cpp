@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "FuzzInput.h"
+#include "common/TestTempFolder.h"
 #include "core/ZLog.h"
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
@@ -30,10 +31,9 @@ void SetUpOnce()
 {
     if (!folder.empty())
         return;
-    char name[] = "/tmp/palovex-fuzz-config-XXXXXX";
-    if (!mkdtemp(name))
+    folder = MakeTestTempFolder("palovex-fuzz-config");
+    if (folder.empty())
         std::abort();
-    folder = name;
     // The player's folders lie in the fuzzing folder.
     setenv("HOME", folder.c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "common/TestTempFolder.h"
 #include "core/ZString.h"
 #include "game/ZConsole.h"
 #include "platform/ZPlatform.h"
@@ -23,10 +24,9 @@ void SetUpOnce()
 {
     if (!gFolder.empty())
         return;
-    char name[] = "/tmp/palovex-fuzz-history-XXXXXX";
-    if (!mkdtemp(name))
+    gFolder = MakeTestTempFolder("palovex-fuzz-history");
+    if (gFolder.empty())
         std::abort();
-    gFolder = name;
     ZPlatform::SetMessageBoxesEnabled(false);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TestTempFolder.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
 #include "game/ZCore.h"
@@ -30,11 +31,10 @@ void SetUpOnce()
     if (done)
         return;
     done = true;
-    char pattern[] = "/tmp/zolt-fuzz-loc-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home)
+    const std::string home = MakeTestTempFolder("zolt-fuzz-loc");
+    if (home.empty())
         std::abort();
-    setenv("HOME", home, 1);
+    setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");
     gContent = std::string(home) + "/content/";

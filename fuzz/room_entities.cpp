@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/TestTempFolder.h"
 #include "core/ZDataFileCache.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZTempString.h"
@@ -28,10 +29,10 @@ void SetUpOnce()
     if (done)
         return;
     done = true;
-    char name[] = "/tmp/palovex-fuzz-rooms-XXXXXX";
-    if (!mkdtemp(name))
+    const std::string name = MakeTestTempFolder("palovex-fuzz-rooms");
+    if (name.empty())
         std::abort();
-    ZStreamMgr::GetInstance()->AddFolderSource(name);
+    ZStreamMgr::GetInstance()->AddFolderSource(name.c_str());
     ZPlatform::SetMessageBoxesEnabled(false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "components/ZSmallComponents.h"
 #include "core/ZDataFileCache.h"
+#include "core/ZTempHome.h"
 #include "entity/EntityWorld.h"
 #include "entity/ZGUIDComponent.h"
 #include "entity/ZSaveData.h"
@@ -65,6 +66,8 @@ protected:
         EntityWorld::TearDown();
     }
 
+    // The game object's player folders in a home of the test's own.
+    ZTempHome home;
     OstrelGame* game = nullptr;
 };
 

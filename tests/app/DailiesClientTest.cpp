@@ -13,6 +13,7 @@
 #include "core/ZHTTP.h"
 #include "core/ZHTTPTestServer.h"
 #include "core/ZStringUtil.h"
+#include "core/ZTempHome.h"
 #include "game/ZConfigVars.h"
 #include "game/app/OstrelGame.h"
 
@@ -95,6 +96,8 @@ protected:
     }
 
     ZHTTPTestServer server;
+    // The game object's player folders in a home of the test's own.
+    ZTempHome home;
     OstrelGame* game = nullptr;
 };
 

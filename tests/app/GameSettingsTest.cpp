@@ -20,6 +20,7 @@
 #include "core/EZNode.h"
 #include "core/ZStreamMgr.h"
 #include "core/ZHashedString.h"
+#include "core/ZTempHome.h"
 #include "game/ZConfigVars.h"
 #include "game/ZConsole.h"
 #include "game/app/OstrelGame.h"
@@ -48,6 +49,8 @@ protected:
         ZCore::DestroyInstance();
         ZConfigVars::Clear();
     }
+    // The game object's player folders in a home of the test's own.
+    ZTempHome home;
     OstrelGame* game = nullptr;
 };
 

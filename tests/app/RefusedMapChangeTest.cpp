@@ -8,6 +8,7 @@
 // line, and the picture shows the room. A quick start into a missing room,
 // or into a map the campaign does not list, begins the campaign at its
 // entry with one log line.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,9 @@ void ModDefinition(const std::string& mods, const char* name, const std::string&
 
 void MakeMod(const std::string& mods)
 {
-    ASSERT_EQ(std::system(("mkdir -p '" + mods + "'").c_str()), 0);
+    std::error_code made;
+    std::filesystem::create_directories(mods, made);
+    ASSERT_FALSE(made) << mods << ": " << made.message();
     ModMap(mods, "Ostrel_Village", "TargetMap=\"Ostrel_Overworld\" TargetRoomX=\"0\"",
            "TargetMap=\"Ostrel_Overworld\" TargetRoomX=\"7\"");
     ModMap(mods, "Ostrel_Overworld", "TargetRoomX=\"1\" TargetRoomY=\"1\"", "TargetRoomX=\"9\" TargetRoomY=\"9\"");

@@ -135,6 +135,8 @@ protected:
         return argb;
     }
 
+    // The game object's player folders in a home of the test's own.
+    ZTempHome home;
     OstrelGame* game = nullptr;
     ZRenderer* renderer = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include "common/TestTempFolder.h"
 #include "audio/ZAudioMgr.h"
 #include "audio/ZSound.h"
 #include "core/ZHashedString.h"
@@ -26,9 +27,7 @@ namespace audiotest
 {
 inline std::string MakeTempFolder()
 {
-    char pattern[] = "/tmp/zaudio-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? std::string(made) : std::string("/tmp");
+    return MakeTestTempFolder("zaudio-test");
 }
 
 inline void WriteFile(const std::string& path, const std::vector<u8>& bytes)

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/TestTempFolder.h"
 #include "core/ZLog.h"
 #include "core/ZTypes.h"
 
@@ -18,11 +19,10 @@ class LogCapture
 public:
     LogCapture()
     {
-        char pattern[] = "/tmp/zolt-log-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        const std::string made = MakeTestTempFolder("zolt-log");
         ZLog::DestroyInstance();
         // Without a folder the log stays off (and nothing is removed).
-        if (!made)
+        if (made.empty())
             return;
         folder = made;
         Folder() = folder + "/";

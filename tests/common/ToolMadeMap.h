@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/TestTempFolder.h"
 #include "core/ZStreamMgr.h"
 #include "game/world/RoomMap.h"
 #include "zmap/ZMapSource.h"
@@ -115,9 +116,7 @@ class ToolMadeMap
 public:
     ToolMadeMap()
     {
-        char pattern[] = "/tmp/zolt-map-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        folder = made ? made : "";
+        folder = MakeTestTempFolder("zolt-map");
     }
 
     ~ToolMadeMap()

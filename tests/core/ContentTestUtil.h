@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestTempFolder.h"
 #include "core/ZDataFileCache.h"
 #include "core/ZLog.h"
 #include "core/ZStreamMgr.h"
@@ -116,10 +117,8 @@ class ContentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zolt-content-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
+        folder = MakeTestTempFolder("zolt-content");
+        ASSERT_FALSE(folder.empty());
         s_logFolder = folder + "/";
         ZLog::SetEnabledQuery(+[] { return true; });
         ZLog::SetFolderQuery(+[](char* out, uint32_t size) {

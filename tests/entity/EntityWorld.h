@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestTempFolder.h"
 #include "core/EZNode.h"
 #include "core/ZDataFileCache.h"
 #include "core/ZStreamMgr.h"
@@ -92,10 +93,8 @@ class EntityWorld : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/palovex-entity-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
+        folder = MakeTestTempFolder("palovex-entity");
+        ASSERT_FALSE(folder.empty());
         host.savesFolder = folder + "/";
         ZEntityHost::Set(&host);
         ZStreamMgr::GetInstance()->ClearSources();

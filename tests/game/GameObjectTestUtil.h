@@ -38,11 +38,36 @@ inline void ResetGameSingletons()
     ZTickManager::DestroyInstance();
 }
 
+// Whether this process is a child that runs a test's checks of the game
+// (RunChecksAndExit).
+inline bool& InGameChecksChild()
+{
+    static bool inChild = false;
+    return inChild;
+}
+
 // Points the user's folders (documents, and so "My Games") into a temporary
 // folder for the scope, so tests never write into the real home folder.
 class ScopedHome : public ZTempHome
 {
 public:
+    // In a child that runs game checks, a game still running in this home
+    // is shut down before HOME is handed back: its shut-down writes the
+    // player's files (Config.ini, the console's history, the log's last
+    // lines) into the home it ran in, not into the one handed back.
+    ~ScopedHome()
+    {
+        if (!InGameChecksChild())
+            return;
+        ZBaseGame* game = ZBaseGame::GetExistingGame();
+        if (!game || !game->Window)
+            return;
+        game->Shutdown();
+        ResetGameSingletons();
+        // The settings registry points into the game object that is gone.
+        ZConfigVars::Clear();
+    }
+
     // The product's folder of the base game class under this home.
     std::string ProductFolder(const char* product = "ZOLT Base Game") const
     {
@@ -59,6 +84,7 @@ template <class Checks>
 [[noreturn]] void RunChecksAndExit(Checks checks)
 {
     ResetSignalsForChild();
+    InGameChecksChild() = true;
     ::testing::TestPartResultArray results;
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
@@ -80,7 +106,8 @@ template <class Checks>
 // Runs checks that start the real game in a child process of their own (the
 // shut-down frees process-wide tables, the hashed strings among them, that
 // the rest of the test program still uses), with the singletons reset
-// before and after, the game shut down and the settings registry cleared.
+// before and after, the game shut down (by the end of the checks' home at
+// the latest) and the settings registry cleared.
 template <class Checks>
 void RunGameInChild(Checks checks)
 {

@@ -41,9 +41,7 @@ class TempFolder
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/palovex-game-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path = made ? made : "";
+        path = MakeTestTempFolder("palovex-game");
     }
     ~TempFolder()
     {

@@ -189,14 +189,8 @@ private:
 std::vector<uint32_t> ShownPicture(const std::string& display)
 {
     std::vector<uint32_t> picture;
-    FILE* dump = popen(("xwd -root -silent -display '" + display + "' 2>/dev/null").c_str(), "r");
-    if (!dump)
-        return picture;
-    std::string bytes;
-    char chunk[65536];
-    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), dump)) > 0;)
-        bytes.append(chunk, n);
-    pclose(dump);
+    const ProgramRun dump = RunProgram({"xwd", "-root", "-silent", "-display", display});
+    const std::string& bytes = dump.output;
     if (bytes.size() < 100)
         return picture;
     const auto field = [&](size_t index) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestTempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -107,9 +109,9 @@ TEST(IncludeDirection, SourcesIncludeOnlyEarlierLibraries)
 
 TEST(IncludeDirection, CheckerFindsAnUpwardIncludeAndNothingElse)
 {
-    char pattern[] = "/tmp/palovex-layers-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const std::string made = MakeTestTempFolder("palovex-layers");
+    ASSERT_FALSE(made.empty());
+    const fs::path root = made;
     const std::vector<std::string> folders = {"src/core", "src/entity", "src/components", "src/game", "game/world"};
     WriteFile(root / "src/core/ZBase.h", "#pragma once\n");
     WriteFile(root / "src/entity/ZThing.h", "#pragma once\n#include \"core/ZBase.h\"\n");

@@ -10,7 +10,10 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 script="$here/../../tools/busy-machine.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/busy-machine-test.XXXXXX")
-trap 'pkill -KILL -f "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+# The scratch folder as a pattern of pgrep -f (its path may hold any
+# character: the temporary folder's name is the machine's).
+scratch_pattern=$(printf '%s' "$scratch" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+trap 'pkill -KILL -f "$scratch_pattern" 2>/dev/null; rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 # One core of the machine: the load run's busy processes (3 a core) take
 # that one alone, not every core of a machine running other tests.
@@ -19,21 +22,35 @@ cpu=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*\([0-9]*\).*/\1/p' /proc/self/sta
 # A test program named by the scratch folder: each sleeping test starts a
 # child of its own, marks that it runs (ran-N) and sleeps with its child, for
 # an hour: no wait of this test lasts that long, however busy the machine.
+# The tests' commands are scripts in the scratch folder, which find it from
+# their own path.
 cp "$(command -v sleep)" "$scratch/test-sleep"
 mkdir "$scratch/build"
+cat >"$scratch/sleeps.sh" <<'EOT'
+here=$(dirname "$0")
+"$here/test-sleep" 3600 &
+: >"$here/ran-$1"
+"$here/test-sleep" 3600
+EOT
+cat >"$scratch/leaves-a-child.sh" <<'EOT'
+"$(dirname "$0")/test-sleep" 3601 >/dev/null 2>&1 &
+exit 0
+EOT
+# The scratch folder in a quoted argument of CMake.
+scratch_cmake=$(printf '%s' "$scratch" | sed 's/[\\"$]/\\&/g')
 sleeping_tests()
 {
     rm -f "$scratch"/ran-*
     cat >"$scratch/build/CTestTestfile.cmake" <<EOT
-add_test(sleeps_1 "/bin/sh" "-c" "$scratch/test-sleep 3600 & : >$scratch/ran-1; $scratch/test-sleep 3600")
-add_test(sleeps_2 "/bin/sh" "-c" "$scratch/test-sleep 3600 & : >$scratch/ran-2; $scratch/test-sleep 3600")
-add_test(leaves_a_child "/bin/sh" "-c" "$scratch/test-sleep 3601 >/dev/null 2>&1 & exit 0")
+add_test(sleeps_1 "/bin/sh" "$scratch_cmake/sleeps.sh" "1")
+add_test(sleeps_2 "/bin/sh" "$scratch_cmake/sleeps.sh" "2")
+add_test(leaves_a_child "/bin/sh" "$scratch_cmake/leaves-a-child.sh")
 EOT
 }
 quick_test()
 {
     cat >"$scratch/build/CTestTestfile.cmake" <<EOT
-add_test(leaves_a_child "/bin/sh" "-c" "$scratch/test-sleep 3601 >/dev/null 2>&1 & exit 0")
+add_test(leaves_a_child "/bin/sh" "$scratch_cmake/leaves-a-child.sh")
 EOT
 }
 
@@ -43,15 +60,17 @@ EOT
 # away, not through a version manager's launcher on each run.
 python=$(python3 -c 'import sys; print(sys.executable)')
 mkdir "$scratch/bin"
-cat >"$scratch/bin/python3" <<EOT
+cat >"$scratch/bin/python3" <<'EOT'
 #!/bin/sh
+scratch=$(cd "$(dirname "$0")/.." && pwd)
 n=1
-while [ -e "$scratch/started-\$n" ]; do n=\$((n + 1)); done
-: >"$scratch/started-\$n"
+while [ -e "$scratch/started-$n" ]; do n=$((n + 1)); done
+: >"$scratch/started-$n"
 i=0
-while [ -e "$scratch/hold-\$n" ] && [ \$i -lt 600 ]; do sleep 0.1; i=\$((i + 1)); done
-exec "$python" "\$@"
+while [ -e "$scratch/hold-$n" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+exec "$(cat "$scratch/python")" "$@"
 EOT
+printf '%s' "$python" >"$scratch/python"
 chmod +x "$scratch/bin/python3"
 export PATH="$scratch/bin:$PATH"
 
@@ -75,7 +94,7 @@ poll()
 
 left()
 {
-    pgrep -f "$scratch" | grep -vx "$$" || true
+    pgrep -f "$scratch_pattern" | grep -vx "$$" || true
 }
 
 # Fails the case when anything of the run is still running (and ends it) or
@@ -85,7 +104,7 @@ check_left()
     if ! poll '[ -z "$(left)" ]'; then
         fail "$1: still running after the script ended:"
         ps -o pid=,stat=,args= -p "$(left | paste -sd,)"
-        pkill -KILL -f "$scratch"
+        pkill -KILL -f "$scratch_pattern"
         poll '[ -z "$(left)" ]'
     fi
     local pipes

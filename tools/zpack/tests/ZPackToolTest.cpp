@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ChildProcess.h"
+#include "common/TestTempFolder.h"
 #include "core/EZNode.h"
 #include "core/ZPackage.h"
 #include "zpack/ZDataText.h"
@@ -54,9 +55,8 @@ class ZPackToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zpack-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = MakeTestTempFolder("zpack-test");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override
     {

@@ -191,21 +191,6 @@ void CheckADeathInTheCaveAndTheWalkBack()
     ASSERT_TRUE(ToTheEndWithoutABomb(run, cave));
 }
 
-// How many lines of the game's log so far hold the text.
-int LogLinesWith(const std::string& text)
-{
-    char path[ZFileUtil::kMaxPath] = {};
-    char resolved[ZFileUtil::kMaxPath] = {};
-    if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
-        !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
-        return -1;
-    const std::string log = game_run::ReadText(resolved);
-    int count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-        ++count;
-    return count;
-}
-
 // A save whose opened tiles name, in the meadow's room (1, 1), the cracked
 // block the sword breaks, a hard block a bomb breaks and a tile of plain
 // rock (as a save made before the map changed may): entering the map
@@ -244,16 +229,16 @@ void CheckSavedTilesOpenOnlyWhatBreaks()
         return run.EnterRoom(1, 1);
     };
 
-    int lines = LogLinesWith(dropped);
+    int lines = game_run::LogLinesWith(dropped);
     ASSERT_TRUE(enterFromTheVillage([&] { save->FindOrAddEntityState(OpenedTiles::kGUID) = saved; }));
     expectTiles("entered");
-    EXPECT_EQ(LogLinesWith(dropped), lines + 1);
+    EXPECT_EQ(game_run::LogLinesWith(dropped), lines + 1);
     command("forcesave");
 
-    lines = LogLinesWith(dropped);
+    lines = game_run::LogLinesWith(dropped);
     ASSERT_TRUE(enterFromTheVillage([&] { command("forceload"); }));
     expectTiles("entered again with the save read back");
-    EXPECT_EQ(LogLinesWith(dropped), lines) << "the dropped tile came back with the save";
+    EXPECT_EQ(game_run::LogLinesWith(dropped), lines) << "the dropped tile came back with the save";
 }
 
 TEST(BombsAndWallsTest, ASavedOpenedTileOpensOnlyWhatTheSwordOrABombBreaks)

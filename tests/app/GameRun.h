@@ -160,6 +160,28 @@ struct Picture
         return sorted;
     }
 };
+
+// The game's log as written so far; empty when it cannot be read.
+inline std::string LogText()
+{
+    char path[ZFileUtil::kMaxPath] = {};
+    char resolved[ZFileUtil::kMaxPath] = {};
+    if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
+        !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
+        return std::string();
+    return ReadText(resolved);
+}
+
+// How many lines of the game's log so far hold the text.
+inline int LogLinesWith(const std::string& text)
+{
+    const std::string log = LogText();
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace game_run
 
 class GameRun

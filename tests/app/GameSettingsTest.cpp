@@ -16,6 +16,7 @@
 
 #include "../display/DisplayTestUtil.h"
 #include "common/ChildProcess.h"
+#include "common/TestTempFolder.h"
 #include "audio/ZMultiSynth.h"
 #include "core/EZNode.h"
 #include "core/ZStreamMgr.h"
@@ -597,8 +598,8 @@ TEST(GameTunes, TheToolRefusesWhatTheFormatCannotHold)
         {"tempo 100\nchannel 0\nend 4\n0: C10/1\n", "outside MIDI 0-127"},
     };
     // A folder of its own: the sanitizer build's tests may run beside these.
-    std::string dir = ::testing::TempDir() + "/refused-tune-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string dir = MakeTestTempFolder("refused-tune");
+    ASSERT_FALSE(dir.empty());
     for (const Case& c : cases)
     {
         const std::string source = dir + "/refused.tune.txt";

@@ -176,21 +176,6 @@ void JumpOutOfThePool()
             }
 }
 
-// How many lines of the log so far hold the text.
-int LogLinesWith(const std::string& text)
-{
-    char path[ZFileUtil::kMaxPath] = {};
-    char resolved[ZFileUtil::kMaxPath] = {};
-    if (!ZLog::GetInstance()->GetLogFilePath(path, sizeof(path)) ||
-        !ZFileUtil::ResolvePath(path, resolved, sizeof(resolved)))
-        return -1;
-    const std::string log = game_run::ReadText(resolved);
-    int count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-        ++count;
-    return count;
-}
-
 // The line of the keeping in the area: the figure was brought back.
 const char* const kBroughtBack = "lay in no room of its area";
 
@@ -277,11 +262,11 @@ void ComeOutOfTheRock()
     {
         SCOPED_TRACE(place.what);
         ASSERT_TRUE(StandAt(run, ZVector3(40.0f, 175.985f, 0.0f)));
-        const int lines = LogLinesWith(kBroughtBack);
+        const int lines = game_run::LogLinesWith(kBroughtBack);
         run.PutPlayer(place.at);
         ASSERT_TRUE(run.Play(place.presses));
         EXPECT_EQ(StepChecked(run, 1.5f, GameRun::kStep), "");
-        EXPECT_EQ(LogLinesWith(kBroughtBack), lines) << "the figure fell out of the room";
+        EXPECT_EQ(game_run::LogLinesWith(kBroughtBack), lines) << "the figure fell out of the room";
         EXPECT_TRUE(run.Player()->GetComponent<ZPhysicsComponent>()->OnGround);
         EXPECT_LT(run.PlayerAt().y, 200.0f);
     }
@@ -321,7 +306,7 @@ void CrossTowardMissingRooms()
     {
         SCOPED_TRACE(walk.what);
         ASSERT_TRUE(StandAt(run, walk.at));
-        const int lines = LogLinesWith(kBroughtBack);
+        const int lines = game_run::LogLinesWith(kBroughtBack);
         ASSERT_TRUE(run.Play(walk.presses));
         bool changing = false;
         EXPECT_EQ(StepChecked(run, 2.5f, GameRun::kStep, -1.0f,
@@ -330,16 +315,16 @@ void CrossTowardMissingRooms()
         EXPECT_FALSE(changing) << "a room change began";
         EXPECT_NEAR(run.PlayerAt().x, walk.side, 2.0f) << "not held at the side";
         EXPECT_NEAR(run.PlayerAt().y, walk.at.y, 0.05f);
-        EXPECT_EQ(LogLinesWith(kBroughtBack), lines) << "brought back";
+        EXPECT_EQ(game_run::LogLinesWith(kBroughtBack), lines) << "brought back";
         EXPECT_TRUE(run.InRoom(0, 0));
         run.ExpectRoomPicture(walk.what);
     }
 
     // A room the map does not have is not loaded, with a line; the room
     // stays, drawn.
-    const int refused = LogLinesWith("has no room (-1, 0)");
+    const int refused = game_run::LogLinesWith("has no room (-1, 0)");
     EXPECT_FALSE(run.game->LoadRoomEntities(-1, 0, true, false));
-    EXPECT_EQ(LogLinesWith("has no room (-1, 0)"), refused + 1);
+    EXPECT_EQ(game_run::LogLinesWith("has no room (-1, 0)"), refused + 1);
     EXPECT_TRUE(run.InRoom(0, 0));
     run.StepFor(0.5f);
     EXPECT_EQ(Misplaced(run), "");
@@ -382,7 +367,7 @@ void RiseAboveTheTop()
     {
         SCOPED_TRACE(jump.what);
         ASSERT_TRUE(StandAt(run, jump.at));
-        const int lines = LogLinesWith(kBroughtBack);
+        const int lines = game_run::LogLinesWith(kBroughtBack);
         run.SetFrameTime(jump.step);
         ASSERT_TRUE(run.Play(jump.presses));
         f32 highest = jump.at.y;
@@ -396,7 +381,7 @@ void RiseAboveTheTop()
         // Its feet above the top by more than a tile.
         EXPECT_LT(highest, -16.0f) << "held under the area's top";
         EXPECT_FALSE(changing) << "a room change began";
-        EXPECT_EQ(LogLinesWith(kBroughtBack), lines) << "brought back";
+        EXPECT_EQ(game_run::LogLinesWith(kBroughtBack), lines) << "brought back";
         EXPECT_TRUE(run.Player()->GetComponent<ZPhysicsComponent>()->OnGround);
         const ZVector3 at = run.PlayerAt();
         if (jump.end.x != 0.0f)
@@ -436,12 +421,12 @@ void FallOutBelow()
     {
         SCOPED_TRACE(fall.what);
         ASSERT_TRUE(StandAt(run, ZVector3(88.0f, 175.985f, 0.0f)));
-        const int lines = LogLinesWith(kBroughtBack);
+        const int lines = game_run::LogLinesWith(kBroughtBack);
         run.PutPlayer(fall.at);
         ASSERT_TRUE(run.Play(fall.presses));
         EXPECT_EQ(StepChecked(run, 3.5f, GameRun::kStep), "");
         EXPECT_TRUE(run.InRoom(0, 0));
-        EXPECT_EQ(LogLinesWith(kBroughtBack), lines + 1) << "brought back once";
+        EXPECT_EQ(game_run::LogLinesWith(kBroughtBack), lines + 1) << "brought back once";
         EXPECT_TRUE(run.Player()->GetComponent<ZPhysicsComponent>()->OnGround);
         run.ExpectRoomPicture(fall.what);
     }

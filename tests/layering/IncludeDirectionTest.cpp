@@ -12,23 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "LayerFolders.h"
+
 #include "common/TestTempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-std::vector<std::string> SplitFolders(const std::string& list)
-{
-    std::vector<std::string> folders;
-    std::stringstream stream(list);
-    std::string folder;
-    while (std::getline(stream, folder, ','))
-        if (!folder.empty())
-            folders.push_back(folder);
-    return folders;
-}
-
 // The index of the library folder that holds the file, or -1.
 int LayerOf(const fs::path& file, const fs::path& root, const std::vector<std::string>& folders)
 {
@@ -89,11 +80,6 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& root, const std::vec
     return found;
 }
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 } // namespace
 
 TEST(IncludeDirection, SourcesIncludeOnlyEarlierLibraries)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "LayerFolders.h"
+#include "common/TestTempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -44,22 +47,6 @@ std::vector<std::string> FindSDLOutsidePlatform(const fs::path& root, const std:
     return found;
 }
 
-std::vector<std::string> SplitFolders(const std::string& list)
-{
-    std::vector<std::string> folders;
-    std::stringstream stream(list);
-    std::string folder;
-    while (std::getline(stream, folder, ','))
-        if (!folder.empty())
-            folders.push_back(folder);
-    return folders;
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 } // namespace
 
 TEST(PlatformOnly, NoLibraryAbovePlatformUsesSDL)
@@ -75,9 +62,9 @@ TEST(PlatformOnly, NoLibraryAbovePlatformUsesSDL)
 
 TEST(PlatformOnly, CheckerFindsIncludesCallsAndVariableReadsAndNothingElse)
 {
-    char pattern[] = "/tmp/palovex-sdl-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const std::string made = MakeTestTempFolder("palovex-sdl");
+    ASSERT_FALSE(made.empty());
+    const fs::path root = made;
     WriteFile(root / "src/platform/ZSound.cpp",
               "#include <SDL.h>\nconst char* d = getenv(\"SDL_AUDIODRIVER\");\nvoid f() { SDL_Init(0); }\n");
     WriteFile(root / "src/audio/ZMixer.cpp",

@@ -36,7 +36,11 @@ run: build-game
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
 ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
-SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+# The suppressions' path is quoted twice: for the shell (a clone's path may
+# hold spaces or an apostrophe) and for the sanitizers' option parser, which
+# splits its options at spaces unless a value is quoted.
+LSAN_SUPP = $(subst ','\'',$(CURDIR)/tests/lsan.supp)
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS='suppressions="$(LSAN_SUPP)":print_suppressions=0'
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

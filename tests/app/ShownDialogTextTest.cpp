@@ -130,10 +130,12 @@ std::string ShownPage(ZFont* font, const ZDialogConsumerComponent* consumer, std
         if (const ZFontGlyph* g = font->FindGlyph(code))
             collected.codes.emplace(std::make_tuple(g->u1, g->v1, g->u2, g->v2), code);
     // The page's record: the text the consumer queued from its page.
+    const char* pageChars = consumer->page.GetText();
+    const std::string pageText = pageChars ? pageChars : "";
     const ZTextRecord* page = nullptr;
     for (const ZTextRecord& r : font->GetQueue())
-        if (r.topColor == collected.colour && r.heightLimit > 0.0f && r.length > 0 &&
-            std::string(r.text, r.length) == std::string(consumer->page.GetText(), r.length))
+        if (r.topColor == collected.colour && r.heightLimit > 0.0f && r.length > 0 && r.length <= pageText.size() &&
+            std::string(r.text, r.length) == pageText.substr(0, r.length))
             page = &r;
     if (!page)
         return "<no page queued>";

@@ -40,13 +40,16 @@ ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 # hold spaces or an apostrophe) and for the sanitizers' option parser, which
 # splits its options at spaces unless a value is quoted.
 LSAN_SUPP = $(subst ','\'',$(CURDIR)/tests/lsan.supp)
-SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS='suppressions="$(LSAN_SUPP)":print_suppressions=0'
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS='suppressions="$(LSAN_SUPP)":print_suppressions=0'
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	# A failed sanitizer test runs once more: LeakSanitizer's scan at exit
 	# can itself crash ("Tracer caught signal 11") while the GL driver's
-	# threads end. A test that fails twice fails the run. The two sweeps
+	# threads end. (It does not follow the dynamic thread-local blocks of
+	# the libraries loaded at run time, intercept_tls_get_addr=0: with
+	# this glibc their bounds as it reads them can be garbage, and scanning
+	# them crashed the tracer every time in some start-up layouts.) A test that fails twice fails the run. The two sweeps
 	# (every number setting at far values, every page at four sizes) run in
 	# the normal configuration only: under the sanitizers they take most of
 	# an hour of processor time over code the other tests run there too.

@@ -245,7 +245,9 @@ protected:
         GameObjectTest::SetUp();
         script = home.Path() + "/opener.sh";
         log = home.Path() + "/opened.txt";
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << "'; done\n";
+        // The log lies beside the script, found from its own path, so that
+        // no path is written into the script's text.
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"${0%/*}/opened.txt\"; done\n";
         chmod(script.c_str(), 0755);
         ZDesktop::SetOpenProgram(script.c_str());
     }

@@ -29,7 +29,7 @@ constexpr i32 kWallY = 20;
 constexpr u32 kMeadowWalker = 0x24;
 
 // The page shown, its line breaks read as spaces.
-std::string Page(const GameRun& run)
+std::string ShownPage(const GameRun& run)
 {
     ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
     std::string page = consumer && consumer->page.GetText() ? consumer->page.GetText() : "";
@@ -96,9 +96,9 @@ void CheckBombsThrownAwayAndMarrowAgain()
 
     // Straight back to him: nothing has happened since, and he says so.
     ASSERT_TRUE(run.Play("0.3 press Interact\ngroup Menus\n2.5 press Accept 0.1\n"));
-    ASSERT_TRUE(run.StepUntil([&] { return Page(run).find("won't come to you") != std::string::npos; }, 3 * 60))
-        << Page(run);
-    EXPECT_EQ(Page(run).find("Back already"), std::string::npos) << Page(run);
+    ASSERT_TRUE(run.StepUntil([&] { return ShownPage(run).find("won't come to you") != std::string::npos; }, 3 * 60))
+        << ShownPage(run);
+    EXPECT_EQ(ShownPage(run).find("Back already"), std::string::npos) << ShownPage(run);
     run.StepToEnd();
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60));
 
@@ -110,8 +110,8 @@ void CheckBombsThrownAwayAndMarrowAgain()
 
     // Marrow again: the satchel full again, and his line says so.
     ASSERT_TRUE(run.Play("0.3 press Interact\ngroup Menus\n3.5 press Accept 0.1\n4.5 press Accept 0.1\n"));
-    ASSERT_TRUE(run.StepUntil([&] { return Page(run).find("fills it again: 3 bombs") != std::string::npos; }, 4 * 60))
-        << Page(run);
+    ASSERT_TRUE(run.StepUntil([&] { return ShownPage(run).find("fills it again: 3 bombs") != std::string::npos; }, 4 * 60))
+        << ShownPage(run);
     EXPECT_EQ(run.DataValue("Bombs"), 3);
     run.StepToEnd();
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60));

@@ -41,7 +41,7 @@ bool Popped(ZEntity* block)
 }
 
 // The player's dialog pages, each once, as they show.
-struct Pages
+struct PagesSeen
 {
     std::vector<std::string> seen;
     void Look(GameRun& run)
@@ -135,7 +135,7 @@ void CheckCavePlaythrough()
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0); }, 4 * 60));
     run.ExpectRoomPicture("the Ember's room");
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Ember"; }, 3 * 60));
-    Pages ember;
+    PagesSeen ember;
     game_run::Picture found, taken;
     const std::string foundText = ContentString("Ostrel_Strings.txt", "Found").substr(0, 20);
     const std::string takenText = ContentString("Ostrel_Strings.txt", "Taken").substr(0, 20);
@@ -189,7 +189,7 @@ void CheckCavePlaythrough()
     ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(4, 0); }, 2 * 60)) << "the wipe to the credits room";
     EXPECT_EQ(run.MapName(), "Ostrel_Cave");
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Credits"; }, 4 * 60));
-    Pages credits;
+    PagesSeen credits;
     EXPECT_TRUE(run.StepUntil(
         [&] {
             credits.Look(run);
@@ -458,7 +458,7 @@ void CheckTheEndStandsClearOfTheCredits()
     // A page each second and a half: typed out, then read.
     ASSERT_TRUE(run.Play("group Menus\n1.5 press Accept 0.1\n3.0 press Accept 0.1\n4.5 press Accept 0.1\n"
                          "6.0 press Accept 0.1\n7.5 press Accept 0.1\n9.0 press Accept 0.1\n"));
-    Pages credits;
+    PagesSeen credits;
     int frames = 0, hidden = 0, touching = 0;
     std::string hiddenOn, touchingOn;
     for (; frames < 20 * 60 && !run.OpenDialog().empty(); ++frames)

@@ -13,7 +13,7 @@
 namespace
 {
 // The dialog's page, its lines joined by spaces.
-std::string Page(const GameRun& run)
+std::string PageText(const GameRun& run)
 {
     ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
     std::string page = consumer && consumer->page.GetText() ? consumer->page.GetText() : "";
@@ -69,9 +69,9 @@ void MarrowCountsTheCoins()
         ASSERT_TRUE(run.StartAt("Ostrel_Village", 1, 0));
         SetCoins(run, c.coins);
         TalkTo(run, 0x304, "Marrow");
-        EXPECT_TRUE(run.StepUntil([&] { return Page(run).find("to your name.") != std::string::npos; }, 600))
-            << c.coins << ": " << Page(run);
-        EXPECT_NE(Page(run).find(c.greeting), std::string::npos) << c.coins << ": " << Page(run);
+        EXPECT_TRUE(run.StepUntil([&] { return PageText(run).find("to your name.") != std::string::npos; }, 600))
+            << c.coins << ": " << PageText(run);
+        EXPECT_NE(PageText(run).find(c.greeting), std::string::npos) << c.coins << ": " << PageText(run);
         CloseDialog(run);
     }
 }
@@ -87,13 +87,13 @@ void TheEmberCountsTheCoins(i32 index)
     SetCoins(run, c.coins);
     TalkTo(run, 0x120, "Ember");
     // The first page finds it; the next one takes it.
-    ASSERT_TRUE(run.StepUntil([&] { return Page(run).find("asleep in the sun.") != std::string::npos; }, 600));
+    ASSERT_TRUE(run.StepUntil([&] { return PageText(run).find("asleep in the sun.") != std::string::npos; }, 600));
     run.StepFor(2.0f);  // typed out
     ASSERT_TRUE(run.Play("group Menus\n0.1 press Accept 0.1\n"));
     run.StepToEnd();
-    EXPECT_TRUE(run.StepUntil([&] { return Page(run).find("small sun.") != std::string::npos; }, 600))
-        << c.coins << ": " << Page(run);
-    EXPECT_NE(Page(run).find(c.taken), std::string::npos) << c.coins << ": " << Page(run);
+    EXPECT_TRUE(run.StepUntil([&] { return PageText(run).find("small sun.") != std::string::npos; }, 600))
+        << c.coins << ": " << PageText(run);
+    EXPECT_NE(PageText(run).find(c.taken), std::string::npos) << c.coins << ": " << PageText(run);
 }
 
 TEST(CountedTextsTest, MarrowsGreetingCountsTheCoinsInTheirNumber)

@@ -144,7 +144,10 @@ TEST_F(GameStartupTest, BindingsFileWrittenWithTheDefaultsAndReadBack)
 
     // A file naming only "Jump", with Space.
     std::vector<u8> bytes;
-    const auto tag = [&bytes](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    const auto tag = [&bytes](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<u8>(t[i]));
+    };
     const auto word = [&bytes](u32 v) {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<u8>(v >> (8 * i)));

@@ -61,7 +61,7 @@ bool WalkOut(GameRun& run, const char* group, const char* key, i32 roomX, i32 ro
     return left;
 }
 
-bool KillHere(GameRun& run)
+bool KillFigureHere(GameRun& run)
 {
     Player* player = DynamicCast<Player>(static_cast<ZRTTIBase*>(run.Player()));
     if (!player)
@@ -117,7 +117,7 @@ const std::vector<Change>& Changes()
         {"the cave's way out to the hills", {"Ostrel_Cave", 0, 0}, {"Ostrel_Overworld", 0, 0},
          [](GameRun& run, const Place& to) { return WalkOut(run, "Gameplay", "MoveLeft", 0, 0, 14, 176, to); }},
         {"a death, back to the meadow's start", {nullptr, 0, 0}, {"Ostrel_Start", 0, 0},
-         [](GameRun& run, const Place&) { return KillHere(run); }},
+         [](GameRun& run, const Place&) { return KillFigureHere(run); }},
         {"the title and Continue", {nullptr, 0, 0}, {nullptr, -1, 0},
          [](GameRun& run, const Place&) { return TitleAndContinue(run); }},
     };

@@ -28,13 +28,13 @@
 
 namespace
 {
-struct Size
+struct WindowSize
 {
     int width;
     int height;
 };
 
-void PrintTo(const Size& s, std::ostream* os)
+void PrintTo(const WindowSize& s, std::ostream* os)
 {
     *os << s.width << "x" << s.height;
 }
@@ -246,7 +246,7 @@ public:
         run.StepUntil([] { return !GameRun::TopMenu() && GameRun::MenusSettled(); }, 600);
     }
 
-    void SetSize(const Size& s)
+    void SetSize(const WindowSize& s)
     {
         size = s;
         game->SetAllVideoOptions(s.width, s.height, false, false, false, false, 0, game->FXAA);
@@ -257,12 +257,12 @@ public:
 
     GameRun& run;
     OstrelGame* game;
-    Size size{};
+    WindowSize size{};
 };
 
-const Size kSizes[] = {{800, 600}, {1280, 720}, {1280, 800}, {1920, 1080}};
+const WindowSize kSizes[] = {{800, 600}, {1280, 720}, {1280, 800}, {1920, 1080}};
 
-std::string At(const char* page, const Size& s)
+std::string At(const char* page, const WindowSize& s)
 {
     return std::string(page) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
@@ -270,13 +270,13 @@ std::string At(const char* page, const Size& s)
 // Every page of the game (menu_pages::Pages), each opened on its own, at
 // each of the four sizes (one size a test, so the sizes run side by side).
 // The tuner pages' rows stand beside the picture, on no panel.
-class EveryPageOnScreenTest : public ::testing::TestWithParam<Size>
+class EveryPageOnScreenTest : public ::testing::TestWithParam<WindowSize>
 {
 };
 
 TEST_P(EveryPageOnScreenTest, KeepsItsPanelsGlowsAndTextsOnScreen)
 {
-    const Size size = GetParam();
+    const WindowSize size = GetParam();
     RunGameInChild([size] {
         ScopedHome home;
         GameRun run(home);
@@ -300,7 +300,7 @@ TEST_P(EveryPageOnScreenTest, KeepsItsPanelsGlowsAndTextsOnScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EveryPageOnScreenTest, ::testing::ValuesIn(kSizes),
-                         [](const ::testing::TestParamInfo<Size>& info) {
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
@@ -313,7 +313,7 @@ TEST(PagesOnScreenTest, TunerLabelsKeepTheMarginAndTheBackPanelHoldsNoBar)
         GameRun run(home);
         ASSERT_TRUE(run.Started());
         PagesOnScreen pages(run);
-        for (const Size& size : kSizes)
+        for (const WindowSize& size : kSizes)
         {
             pages.SetSize(size);
             for (const char* button : {"TunerButton_Shape", "TunerButton_Color"})
@@ -355,7 +355,7 @@ TEST(PagesOnScreenTest, TheExportNoticeShowsTheWholeFolderOnScreen)
         ASSERT_FALSE(notMade) << notMade.message();
         setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         PagesOnScreen pages(run);
-        for (const Size& size : kSizes)
+        for (const WindowSize& size : kSizes)
         {
             const std::string where = At("export notice", size);
             pages.SetSize(size);
@@ -391,7 +391,7 @@ TEST(PagesOnScreenTest, TheCreditsStandInTheMiddleOfTheirPanel)
         GameRun run(home);
         ASSERT_TRUE(run.Started());
         PagesOnScreen pages(run);
-        for (const Size& size : kSizes)
+        for (const WindowSize& size : kSizes)
         {
             const std::string where = At("credits", size);
             pages.SetSize(size);
@@ -491,7 +491,7 @@ TEST(PagesOnScreenTest, TheTitleAfterAReturnLooksAsFromItsPressStartPage)
                     }
             return seen;
         };
-        for (const Size& size : kSizes)
+        for (const WindowSize& size : kSizes)
         {
             const std::string where = At("title", size);
             pages.SetSize(size);
@@ -533,7 +533,7 @@ TEST(PagesOnScreenTest, TheVideoRowsShowWholeValuesAtOneSize)
         GameRun run(home);
         ASSERT_TRUE(run.Started());
         PagesOnScreen pages(run);
-        for (const Size& size : {kSizes[0], kSizes[3]})
+        for (const WindowSize& size : {kSizes[0], kSizes[3]})
         {
             pages.SetSize(size);
             ASSERT_TRUE(pages.Open({"Options", "Video"}));

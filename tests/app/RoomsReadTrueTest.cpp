@@ -177,13 +177,13 @@ TEST(RoomsReadTrueTest, WhatIsDrawnAsMasonryHoldsTheFigureOnEveryMap)
 // colour only, from the floor up to the ledge's height), and no tile the
 // figure's body passes through, until it has fallen into the pit or walked
 // on, is drawn as masonry.
-struct Walk
+struct RoomWalk
 {
     const char* from;
     f32 x, y;  // where the figure starts
 };
 
-void CheckWalk(const Walk& walk)
+void CheckWalk(const RoomWalk& walk)
 {
     ScopedHome home;
     GameRun run(home);
@@ -247,7 +247,7 @@ TEST(RoomsReadTrueTest, OffTheLedgeOrOutOfThePoolTheFigureMeetsWhatIsDrawn)
 {
     // The ledge: tiles 16 to 21 of row 17 (its top at 136); the pool:
     // tiles 12 to 16 of the floor row 23, the floor on from tile 17.
-    for (const Walk walk : {Walk{"off the ledge", 20.0f * 8.0f, 128.0f}, Walk{"out of the pool", 17.5f * 8.0f, 176.0f}})
+    for (const RoomWalk walk : {RoomWalk{"off the ledge", 20.0f * 8.0f, 128.0f}, RoomWalk{"out of the pool", 17.5f * 8.0f, 176.0f}})
     {
         SCOPED_TRACE(walk.from);
         RunGameInChild([walk] { CheckWalk(walk); });

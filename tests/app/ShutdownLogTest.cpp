@@ -54,7 +54,7 @@ void EndTheRun(OstrelGame* game, End end)
 }
 
 // Taps a key between two frames, then runs the frame.
-void Tap(GameRun& run, SDL_Scancode key)
+void TapAndDraw(GameRun& run, SDL_Scancode key)
 {
     InjectKey(key, true);
     InjectKey(key, false);
@@ -110,10 +110,10 @@ void PlayASession(GameRun& run)
     ASSERT_EQ(GameRun::TopMenu(), nullptr);
     EXPECT_FALSE(run.game->IsPaused());
 
-    Tap(run, SDL_SCANCODE_GRAVE);
+    TapAndDraw(run, SDL_SCANCODE_GRAVE);
     ASSERT_TRUE(run.game->Console.IsOpen());
     DrawnFrames(run, 30);
-    Tap(run, SDL_SCANCODE_GRAVE);
+    TapAndDraw(run, SDL_SCANCODE_GRAVE);
     EXPECT_FALSE(run.game->Console.IsOpen());
     DrawnFrames(run, 30);
 }

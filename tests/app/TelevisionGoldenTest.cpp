@@ -130,7 +130,7 @@ void ExpectLike(const Picture& seen, const std::string& name)
 }
 
 // 3 x 5 letters, rows from the top, bit 2 the left column.
-const u8* Glyph(char c)
+const u8* GlyphRows(char c)
 {
     static const u8 kP[5] = {6, 5, 6, 4, 4}, kA[5] = {2, 5, 7, 5, 5}, kL[5] = {4, 4, 4, 4, 7},
                     kO[5] = {2, 5, 5, 5, 2}, kV[5] = {5, 5, 5, 5, 2}, kE[5] = {7, 4, 6, 4, 7},
@@ -169,7 +169,7 @@ std::vector<u32> TestPicture()
             pixels[static_cast<size_t>(y) * 256 + x] = 0xFFFCFCFC;
     for (int i = 0; text[i]; ++i)
     {
-        const u8* rows = Glyph(text[i]);
+        const u8* rows = GlyphRows(text[i]);
         for (int r = 0; r < 5; ++r)
             for (int c = 0; c < 3; ++c)
                 if (rows[r] & (4 >> c))

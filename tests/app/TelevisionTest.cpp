@@ -141,7 +141,7 @@ protected:
     ZRenderer* renderer = nullptr;
 };
 
-bool Near(u32 a, u32 b, int tolerance = 3)
+bool ColourNear(u32 a, u32 b, int tolerance = 3)
 {
     for (int shift : {0, 8, 16})
     {
@@ -296,8 +296,8 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     for (i32 y : {0, 100, 239})
         for (i32 x : {0, 127, 128, 255})
         {
-            EXPECT_TRUE(Near(at(graded, x, y), at(picture, x, y))) << std::hex << at(graded, x, y) << " " << x;
-            EXPECT_TRUE(Near(at(first, x, y), at(picture, x, y))) << std::hex << at(first, x, y) << " " << x;
+            EXPECT_TRUE(ColourNear(at(graded, x, y), at(picture, x, y))) << std::hex << at(graded, x, y) << " " << x;
+            EXPECT_TRUE(ColourNear(at(first, x, y), at(picture, x, y))) << std::hex << at(first, x, y) << " " << x;
         }
 
     // Frame 2: black, with persistence: "Composite Frame 2" keeps the first
@@ -310,7 +310,7 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     {
         const u32 glow = Scaled(at(picture, x, 50), 0.5f * game->PersColor[0], 0.5f * game->PersColor[1],
                                 0.5f * game->PersColor[2]);
-        EXPECT_TRUE(Near(at(second, x, 50), glow)) << std::hex << at(second, x, 50) << " " << glow;
+        EXPECT_TRUE(ColourNear(at(second, x, 50), glow)) << std::hex << at(second, x, 50) << " " << glow;
     }
     EXPECT_EQ(Read(game->CompositeFrames[0]), first);
 
@@ -323,10 +323,10 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     RunFrame();
     const std::vector<u32> third = Read(game->CompositeFrames[0]);
     for (i32 x : {20, 60, 200, 240})
-        EXPECT_TRUE(Near(at(third, x, 120), at(picture, x, 120))) << std::hex << at(third, x, 120) << " " << x;
+        EXPECT_TRUE(ColourNear(at(third, x, 120), at(picture, x, 120))) << std::hex << at(third, x, 120) << " " << x;
     bool fringe = false;
     for (i32 x = 126; x <= 129; ++x)
-        fringe = fringe || !Near(at(third, x, 120), at(picture, x, 120), 8);
+        fringe = fringe || !ColourNear(at(third, x, 120), at(picture, x, 120), 8);
     EXPECT_TRUE(fringe);
 }
 
@@ -362,8 +362,8 @@ TEST_F(TelevisionTest, TheDialogBoxStaysInFrontOfTheWorldDrawnAfterIt)
                                                   u32(frame.size() * 4)));
     const auto at = [&](i32 x, i32 y) { return frame[static_cast<size_t>(y + 32) * kWidth + x] & 0xFFFFFFu; };
     // Below the box the world shows; inside it the box does.
-    EXPECT_TRUE(Near(at(128, 190), 0x808080u, 2)) << std::hex << at(128, 190);
-    EXPECT_FALSE(Near(at(128, 68), 0x808080u, 8)) << std::hex << at(128, 68);
+    EXPECT_TRUE(ColourNear(at(128, 190), 0x808080u, 2)) << std::hex << at(128, 190);
+    EXPECT_FALSE(ColourNear(at(128, 68), 0x808080u, 8)) << std::hex << at(128, 68);
     renderer->RemoveFromAllGroups(world);
     delete world;
 }

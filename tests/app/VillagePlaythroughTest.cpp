@@ -21,7 +21,7 @@ namespace
 constexpr u32 kHillsBack = 0x183018u;
 constexpr u32 kVillageBack = 0x201830u;
 
-std::string Page(const GameRun& run)
+std::string DialogPageText(const GameRun& run)
 {
     ZDialogConsumerComponent* consumer = run.Player()->GetComponent<ZDialogConsumerComponent>();
     return consumer && consumer->page.GetText() ? consumer->page.GetText() : "";
@@ -29,7 +29,7 @@ std::string Page(const GameRun& run)
 
 bool PageHas(const GameRun& run, const char* words)
 {
-    return Page(run).find(words) != std::string::npos;
+    return DialogPageText(run).find(words) != std::string::npos;
 }
 
 bool TunePlaying(const GameRun& run, const char* name)
@@ -146,8 +146,8 @@ void CheckHillsAndVillage()
     const game_run::Picture before = run.ReadFrame();
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Marrow"; }, 300));
     ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "coins to your name"); }, 120));
-    EXPECT_TRUE(PageHas(run, "7 coins to your name")) << Page(run);
-    EXPECT_FALSE(PageHas(run, "[")) << Page(run);
+    EXPECT_TRUE(PageHas(run, "7 coins to your name")) << DialogPageText(run);
+    EXPECT_FALSE(PageHas(run, "[")) << DialogPageText(run);
     ExpectDialogPicture(run, before);
 
     // The question with its two answers; "Tell me more" first.
@@ -161,7 +161,7 @@ void CheckHillsAndVillage()
     // Asked again, "I'll fetch it": the satchel, its bombs counted in the text.
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Bombs") == 3; }, 900));
     ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "bombs in it"); }, 60));
-    EXPECT_TRUE(PageHas(run, "3 bombs in it")) << Page(run);
+    EXPECT_TRUE(PageHas(run, "3 bombs in it")) << DialogPageText(run);
     EXPECT_EQ(GameRun::DataValue(keeper, "Given"), 1);
     const EquipmentLocation& satchel =
         run.Player()->GetComponent<EquipmentComponent>()->GetLocation(ZHashedString("Satchel"));
@@ -171,7 +171,7 @@ void CheckHillsAndVillage()
     // throws one and the counter that counts them (the page read as one
     // line, whatever its breaks).
     const auto flat = [&] {
-        std::string page = Page(run);
+        std::string page = DialogPageText(run);
         std::replace(page.begin(), page.end(), '\n', ' ');
         return page;
     };
@@ -216,9 +216,9 @@ void CheckHillsAndVillage()
     run.PutPlayer(ZVector3(438.0f, entry.y, entry.z));
     ASSERT_TRUE(run.Play("0.2 press Interact\ngroup Menus\n2.0 press Accept 0.1\n4.0 press Accept 0.1\n"
                          "6.0 press Accept 0.1\n"));
-    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Back already?"); }, 120)) << Page(run);
-    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Only the Ember"); }, 180)) << Page(run);
-    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "won't come to you"); }, 180)) << Page(run);
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Back already?"); }, 120)) << DialogPageText(run);
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "Only the Ember"); }, 180)) << DialogPageText(run);
+    ASSERT_TRUE(run.StepUntil([&] { return PageHas(run, "won't come to you"); }, 180)) << DialogPageText(run);
     run.StepToEnd();
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty(); }, 60));
     EXPECT_EQ(run.DataValue("Bombs"), 2);

@@ -633,7 +633,7 @@ TEST(ZMultiSynthTune, DamagedFilesAreRefused)
 
 namespace
 {
-bool LoggingOn()
+bool SynthLoggingOn()
 {
     return true;
 }
@@ -643,7 +643,7 @@ TEST(ZMultiSynthTune, LoadTuneThroughTheStreamManagerAndLogRefusals)
 {
     ZTempHome home;
     ZLog::DestroyInstance();
-    ZLog::SetEnabledQuery(LoggingOn);
+    ZLog::SetEnabledQuery(SynthLoggingOn);
     const std::string folder = home.Path() + "/content/";
     std::filesystem::create_directories(folder);
     auto write = [&](const char* name, const std::vector<u8>& bytes) {

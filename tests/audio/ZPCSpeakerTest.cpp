@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr u32 kRing = 44100;  // 0.5 s of 16-bit mono
+constexpr u32 kSpeakerRing = 44100;  // 0.5 s of 16-bit mono
 constexpr f32 kOneSample = 1.0f / 44100.0f;
 
 struct Note
@@ -29,7 +29,7 @@ ZToneSequence Sequence(const char* text, i32 priority, bool loop = false)
     return sequence;
 }
 
-u32 SignChanges(const std::vector<i16>& s, size_t from, size_t to)
+u32 CountSignChanges(const std::vector<i16>& s, size_t from, size_t to)
 {
     u32 changes = 0;
     for (size_t i = from + 1; i < to; ++i)
@@ -87,7 +87,7 @@ TEST(ZPCSpeaker, Notation)
 
 TEST(ZPCSpeaker, QuarterNoteASamples)
 {
-    ZPCSpeakerSynth synth(kRing);
+    ZPCSpeakerSynth synth(kSpeakerRing);
     synth.AddSequence(Sequence("T120 4A", 1), 0);
     std::vector<i16> s(22050 + 200);
     synth.Render(s.data(), static_cast<u32>(s.size()));
@@ -98,7 +98,7 @@ TEST(ZPCSpeaker, QuarterNoteASamples)
     for (u32 i = 0; i < 22040; ++i)
         ASSERT_TRUE(s[i] == 8191 || s[i] == -8193) << i;
     // 440 Hz for 0.5 s: a sign change every 50.1 samples.
-    EXPECT_NEAR(SignChanges(s, 0, 22050), 440.0, 2.0);
+    EXPECT_NEAR(CountSignChanges(s, 0, 22050), 440.0, 2.0);
     for (u32 i = 22052; i < s.size(); ++i)
         ASSERT_EQ(s[i], 0) << i;
 
@@ -110,7 +110,7 @@ TEST(ZPCSpeaker, QuarterNoteASamples)
 
 TEST(ZPCSpeaker, GateAndDot)
 {
-    ZPCSpeakerSynth synth(kRing);
+    ZPCSpeakerSynth synth(kSpeakerRing);
     synth.AddSequence(Sequence("P50 C. 4D", 1), 0);
     std::vector<i16> s(44100);
     synth.Render(s.data(), static_cast<u32>(s.size()));
@@ -125,7 +125,7 @@ TEST(ZPCSpeaker, GateAndDot)
 
 TEST(ZPCSpeaker, BadNotesFromCodeAreMadePlayable)
 {
-    ZPCSpeakerSynth synth(kRing);
+    ZPCSpeakerSynth synth(kSpeakerRing);
     synth.AddSequence(ZToneSequence(), 0);  // no notes: nothing added
     EXPECT_EQ(synth.GetTrackCount(), 1u);
 
@@ -155,7 +155,7 @@ TEST(ZPCSpeaker, BadNotesFromCodeAreMadePlayable)
 // the silent one has finished, the buffer goes silent.
 TEST(ZPCSpeaker, PrioritiesAndHoldOffWhileStreaming)
 {
-    ZPCSpeakerSynth synth(kRing);
+    ZPCSpeakerSynth synth(kSpeakerRing);
     SynthStreamHarness<ZPCSpeakerSynth> device(synth, 882);
     synth.AddSequence(Sequence("T120 4A4R4A", 10), device.writePosition);
     for (u32 i = 0; i < 3; ++i)
@@ -171,7 +171,7 @@ TEST(ZPCSpeaker, PrioritiesAndHoldOffWhileStreaming)
         bool silent = true;
         for (size_t i = at; i < at + 4410; ++i)
             silent = silent && device.heard[i] == 0;
-        const u32 changes = SignChanges(device.heard, at, at + 4410);
+        const u32 changes = CountSignChanges(device.heard, at, at + 4410);
         windows += silent ? '0' : std::abs(i32(changes) - 88) <= 2 ? 'A' : std::abs(i32(changes) - 52) <= 2 ? 'C' : '?';
     }
     const size_t lastA = windows.rfind('A');

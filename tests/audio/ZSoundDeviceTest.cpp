@@ -50,7 +50,7 @@ protected:
     ZSoundDevice* device = new ZSoundDevice();
 };
 
-std::vector<i16> Ramp(u32 n)
+std::vector<i16> RampSamples(u32 n)
 {
     std::vector<i16> v(n);
     for (u32 i = 0; i < n; ++i)
@@ -100,7 +100,7 @@ TEST_F(SoundDeviceTest, VolumeAndPanScaleTheChannels)
 
 TEST_F(SoundDeviceTest, OneShotStopsAtItsEndAndRewindsLoopingWrapsWithoutASeam)
 {
-    const std::vector<i16> samples = Ramp(1000);
+    const std::vector<i16> samples = RampSamples(1000);
     ZSoundBuffer* once = MakeBuffer(samples);
     once->Play(0);
     std::vector<f32> out = Mix(1500);
@@ -151,7 +151,7 @@ TEST_F(SoundDeviceTest, CursorsLeadAndLocksSplitAtTheEnd)
 
 TEST_F(SoundDeviceTest, DuplicatesShareDataButPlayOnTheirOwn)
 {
-    const std::vector<i16> samples = Ramp(2000);
+    const std::vector<i16> samples = RampSamples(2000);
     ZSoundBuffer* original = MakeBuffer(std::vector<i16>(2000, 0));
     ZSoundBuffer* copy = nullptr;
     ASSERT_EQ(device->DuplicateSoundBuffer(original, &copy), kSoundOk);
@@ -175,7 +175,7 @@ TEST_F(SoundDeviceTest, DuplicatesShareDataButPlayOnTheirOwn)
 
 TEST_F(SoundDeviceTest, FrequencyAndFormatOfTheBuffer)
 {
-    const std::vector<i16> samples = Ramp(1000);
+    const std::vector<i16> samples = RampSamples(1000);
     ZSoundBuffer* buffer = MakeBuffer(samples, 22050, ZSoundDevice::kBufferCtrlFrequency);
     buffer->Play(0);
     const std::vector<f32> out = Mix(1000);

@@ -166,9 +166,9 @@ TEST_F(PopupTest, EitherMayGoFirst)
 
 namespace
 {
-constexpr i32 kWidth = 256;
-constexpr i32 kHeight = 192;
-constexpr u32 kClear = 0xFF404040u;
+constexpr i32 kPopupWidth = 256;
+constexpr i32 kPopupHeight = 192;
+constexpr u32 kPopupClear = 0xFF404040u;
 
 class PopupFrameTest : public PopupTest
 {
@@ -178,18 +178,18 @@ protected:
         PopupTest::SetUp();
         ZStreamMgr::GetInstance()->AddFolderSource(PALOVEX_SOURCE_DIR "/content/engine/");
         ZStreamMgr::GetInstance()->AddFolderSource(PALOVEX_MADE_CONTENT_DIR "/");
-        i32 width = kWidth, height = kHeight;
+        i32 width = kPopupWidth, height = kPopupHeight;
         bool vsync = false, fullscreen = false;
         ZArray<ZHashedString> missing;
         renderer = ZRenderer::GetInstance();
         renderer->init(nullptr, &width, &height, &vsync, &fullscreen, missing);
         ASSERT_TRUE(renderer->IsInitialised());
-        target = new ZRenderTarget(kWidth, kHeight, ZRenderTarget::kFormatA8R8G8B8, false, false);
+        target = new ZRenderTarget(kPopupWidth, kPopupHeight, ZRenderTarget::kFormatA8R8G8B8, false, false);
         target->Create(ZHashedString("popup test"), false);
         pass = new ZRenderPass(ZHashedString("popup pass"));
         pass->targets.Add(target);
         pass->clearColor = true;
-        pass->clearColorValue = kClear;
+        pass->clearColorValue = kPopupClear;
         pass->AddGroup(renderer->GetOrCreateGroup(ZHashedString("Popup Group")));
         renderer->GetPasses().AddUnique(pass);
         // The panel's size is a share of the window, whatever the target.
@@ -211,7 +211,7 @@ protected:
     std::vector<u32> Draw()
     {
         ZRenderPasses(renderer, ZHashedString(""));
-        std::vector<u32> px(kWidth * kHeight);
+        std::vector<u32> px(kPopupWidth * kPopupHeight);
         EXPECT_TRUE(renderer->ReadRenderTarget(target->texture, px.data(), u32(px.size() * 4), ZHashedString()));
         font->PostTick();
         return px;
@@ -236,36 +236,36 @@ TEST_F(PopupFrameTest, PanelRestsOnTheBottomAndFades)
     popup->AddMessage(ZString(words.c_str()));
     popup->Messages[0].Remaining = 2.0f;
     popup->Draw();
-    const int panelTop = kHeight - static_cast<int>(backdrop->GetShader()->YScale * kHeight + 0.5f);
-    ASSERT_LT(panelTop, kHeight - 10);
+    const int panelTop = kPopupHeight - static_cast<int>(backdrop->GetShader()->YScale * kPopupHeight + 0.5f);
+    ASSERT_LT(panelTop, kPopupHeight - 10);
     const std::vector<u32> px = Draw();
 
     // The dark blue fill in the middle of the panel, the light rim along its
     // top edge, what lies behind above it.
-    const u32 fill = px[(kHeight - 4) * kWidth + kWidth / 2];
+    const u32 fill = px[(kPopupHeight - 4) * kPopupWidth + kPopupWidth / 2];
     EXPECT_GT(int(fill & 0xFF), int((fill >> 16) & 0xFF) + 20) << std::hex << fill;
     bool rim = false;
     for (int y = panelTop - 1; y <= panelTop + 2; ++y)
     {
-        const u32 p = px[y * kWidth + kWidth / 2];
+        const u32 p = px[y * kPopupWidth + kPopupWidth / 2];
         rim = rim || (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 150);
     }
     EXPECT_TRUE(rim);
-    EXPECT_EQ(px[(panelTop - 6) * kWidth + kWidth / 2], kClear);
-    EXPECT_EQ(px[10 * kWidth + 10], kClear);
+    EXPECT_EQ(px[(panelTop - 6) * kPopupWidth + kPopupWidth / 2], kPopupClear);
+    EXPECT_EQ(px[10 * kPopupWidth + 10], kPopupClear);
 
     // Half faded in: between the fill and the background.
     popup->Messages[0].Remaining = 0.25f;
     popup->Draw();
-    const u32 half = Draw()[(kHeight - 4) * kWidth + kWidth / 2];
+    const u32 half = Draw()[(kPopupHeight - 4) * kPopupWidth + kPopupWidth / 2];
     EXPECT_NE(half, fill);
-    EXPECT_NE(half, kClear);
+    EXPECT_NE(half, kPopupClear);
     EXPECT_GT(int((half >> 16) & 0xFF), int((fill >> 16) & 0xFF));
 
     // Nothing queued: the panel is gone.
     popup->PopMessage();
     popup->Draw();
     const std::vector<u32> empty = Draw();
-    EXPECT_EQ(empty[(kHeight - 4) * kWidth + kWidth / 2], kClear);
+    EXPECT_EQ(empty[(kPopupHeight - 4) * kPopupWidth + kPopupWidth / 2], kPopupClear);
     renderer->RemoveFromAllGroups(backdrop->GetQuad());
 }

@@ -124,7 +124,7 @@ protected:
 
 // ---- Form bodies, URL encoding, Base64 ---------------------------------------
 
-ZMap<ZString, ZString> Fields(std::initializer_list<std::pair<const char*, const char*>> list)
+ZMap<ZString, ZString> HeaderFields(std::initializer_list<std::pair<const char*, const char*>> list)
 {
     ZMap<ZString, ZString> map;
     for (const auto& p : list)
@@ -139,13 +139,13 @@ TEST(ZHTTPFormTest, BodiesSortKeysAndEscapeThem)
         ZMap<ZString, ZString> fields;
         const char* body;
     } cases[] = {
-        {Fields({{"id_client", "42"}, {"action", "handshake"}, {"context", "vtl_client"}}),
+        {HeaderFields({{"id_client", "42"}, {"action", "handshake"}, {"context", "vtl_client"}}),
          "action=handshake&context=vtl%5Fclient&id%5Fclient=42"},
-        {Fields({{"b", "1"}, {"a", "2"}, {"B", "3"}}), "B=3&a=2&b=1"},
-        {Fields({{"", "x y"}}), "=x%20y"},
-        {Fields({{"k", ""}}), "k="},
-        {Fields({{"k", "a+b c"}}), "k=a%2Bb%20c"},
-        {Fields({}), ""},
+        {HeaderFields({{"b", "1"}, {"a", "2"}, {"B", "3"}}), "B=3&a=2&b=1"},
+        {HeaderFields({{"", "x y"}}), "=x%20y"},
+        {HeaderFields({{"k", ""}}), "k="},
+        {HeaderFields({{"k", "a+b c"}}), "k=a%2Bb%20c"},
+        {HeaderFields({}), ""},
     };
     for (auto& c : cases)
         EXPECT_STREQ(ZHTTPRequest::BuildFormBody(c.fields).GetText(), c.body);

@@ -7,7 +7,7 @@
 
 namespace
 {
-const ZHashedString kGroup("Gameplay");
+const ZHashedString kMapGroup("Gameplay");
 
 ZInputBinding Key(u32 code)
 {
@@ -32,14 +32,14 @@ protected:
         ZInputHost::Set(&host);
         StartHandler();
         map = ZControlMap::GetInstance();
-        map->AddGroup(kGroup, true, true, false, false);
+        map->AddGroup(kMapGroup, true, true, false, false);
         for (const char* name : {"Jump", "Crouch", "Climb", "MoveNorth", "MoveSouth", "MoveEast", "MoveWest"})
-            map->AddControl(kGroup, ZHashedString(name), false);
+            map->AddControl(kMapGroup, ZHashedString(name), false);
         map->AddGroup(ZHashedString("Menus"), false, false, true, false);
         map->AddControl(ZHashedString("Menus"), ZHashedString("NavDown"), false);
     }
 
-    u32 Count(const char* control) const { return map->GetControl(kGroup, ZHashedString(control))->bindings.Count(); }
+    u32 Count(const char* control) const { return map->GetControl(kMapGroup, ZHashedString(control))->bindings.Count(); }
 
     void Step(f32 dt, f32& t, i32 mode)
     {
@@ -56,43 +56,43 @@ protected:
 TEST_F(ControlMapTest, GroupsAndControlsAreNamedOnce)
 {
     EXPECT_EQ(map->AddGroup(ZHashedString("gameplay"), false, false, false, false), nullptr);
-    EXPECT_EQ(map->AddControl(kGroup, ZHashedString("JUMP"), false), nullptr);
+    EXPECT_EQ(map->AddControl(kMapGroup, ZHashedString("JUMP"), false), nullptr);
     EXPECT_EQ(map->AddControl(ZHashedString("Nope"), ZHashedString("Jump"), false), nullptr);
-    EXPECT_EQ(map->FindControl(kGroup, ZHashedString("crouch")), 1);
-    EXPECT_EQ(map->GetControlIdAt(kGroup, 2), ZHashedString("Climb"));
-    EXPECT_TRUE(map->GetControlIdAt(kGroup, 99).IsNull());
+    EXPECT_EQ(map->FindControl(kMapGroup, ZHashedString("crouch")), 1);
+    EXPECT_EQ(map->GetControlIdAt(kMapGroup, 2), ZHashedString("Climb"));
+    EXPECT_TRUE(map->GetControlIdAt(kMapGroup, 99).IsNull());
     EXPECT_EQ(map->CountVisibleControls(ZHashedString("Nope")), 0);
 }
 
 TEST_F(ControlMapTest, BindingStealsFromTheGroupUnlessASetIsShared)
 {
     const ZHashedString jump("Jump"), crouch("Crouch"), climb("Climb");
-    map->SetBinding(kGroup, jump, Key(57));
-    map->SetBinding(kGroup, crouch, Key(57));
+    map->SetBinding(kMapGroup, jump, Key(57));
+    map->SetBinding(kMapGroup, crouch, Key(57));
     EXPECT_EQ(Count("Jump"), 0u);
     EXPECT_EQ(Count("Crouch"), 1u);
 
-    map->SetBinding(kGroup, crouch, Key(57));  // twice on one control: once
+    map->SetBinding(kMapGroup, crouch, Key(57));  // twice on one control: once
     EXPECT_EQ(Count("Crouch"), 1u);
 
     ZArray<ZHashedString> set;
     set.Add(jump);
     set.Add(climb);
-    map->AddSharedBindingSet(kGroup, set);
-    map->SetBinding(kGroup, jump, Key(17));
-    map->SetBinding(kGroup, climb, Key(17));
+    map->AddSharedBindingSet(kMapGroup, set);
+    map->SetBinding(kMapGroup, jump, Key(17));
+    map->SetBinding(kMapGroup, climb, Key(17));
     EXPECT_EQ(Count("Jump"), 1u);
     EXPECT_EQ(Count("Climb"), 1u);
-    map->SetBinding(kGroup, crouch, Key(17));  // not in the set: takes it from both
+    map->SetBinding(kMapGroup, crouch, Key(17));  // not in the set: takes it from both
     EXPECT_EQ(Count("Jump"), 0u);
     EXPECT_EQ(Count("Climb"), 0u);
 
     // Another group keeps the input; axes match by sign.
     map->SetBinding(ZHashedString("Menus"), ZHashedString("NavDown"), Key(17));
     EXPECT_EQ(Count("Crouch"), 2u);
-    map->SetBinding(kGroup, jump, ZInputBinding::Axis(35, 1.0f));
-    map->SetBinding(kGroup, crouch, ZInputBinding::Axis(35, 0.5f));
-    map->SetBinding(kGroup, climb, ZInputBinding::Axis(35, -1.0f));
+    map->SetBinding(kMapGroup, jump, ZInputBinding::Axis(35, 1.0f));
+    map->SetBinding(kMapGroup, crouch, ZInputBinding::Axis(35, 0.5f));
+    map->SetBinding(kMapGroup, climb, ZInputBinding::Axis(35, -1.0f));
     EXPECT_EQ(Count("Jump"), 0u);
     EXPECT_EQ(Count("Climb"), 1u);
 
@@ -104,31 +104,31 @@ TEST_F(ControlMapTest, BindingStealsFromTheGroupUnlessASetIsShared)
 TEST_F(ControlMapTest, ValuesEdgesAndBlocking)
 {
     const ZHashedString jump("Jump");
-    map->SetBinding(kGroup, jump, Key(0x39));
-    map->SetBinding(kGroup, jump, Key(0x1C));
+    map->SetBinding(kMapGroup, jump, Key(0x39));
+    map->SetBinding(kMapGroup, jump, Key(0x1C));
     f32 t = 0.0f;
     InjectKey(SDL_SCANCODE_SPACE, true);
     InjectKey(SDL_SCANCODE_RETURN, true);
     Step(0.02f, t, ZControlMap::kModePerFrame);  // the group updates per step only
-    EXPECT_EQ(map->GetValue(kGroup, jump), 0.0f);
+    EXPECT_EQ(map->GetValue(kMapGroup, jump), 0.0f);
     Step(0.02f, t, ZControlMap::kModePerStep);
-    EXPECT_EQ(map->GetControl(kGroup, jump)->rawValue, 2.0f);  // two keys sum
-    EXPECT_EQ(map->GetValue(kGroup, jump), 1.0f);              // capped by the ramp
-    EXPECT_TRUE(map->WasPressed(kGroup, jump, 0.5f));
+    EXPECT_EQ(map->GetControl(kMapGroup, jump)->rawValue, 2.0f);  // two keys sum
+    EXPECT_EQ(map->GetValue(kMapGroup, jump), 1.0f);              // capped by the ramp
+    EXPECT_TRUE(map->WasPressed(kMapGroup, jump, 0.5f));
     EXPECT_TRUE(map->IsAnyControlActive());
 
     host.blocking = true;
-    EXPECT_EQ(map->GetValue(kGroup, jump), 0.0f);
-    EXPECT_FALSE(map->IsDown(kGroup, jump, 0.5f));
+    EXPECT_EQ(map->GetValue(kMapGroup, jump), 0.0f);
+    EXPECT_FALSE(map->IsDown(kMapGroup, jump, 0.5f));
     host.blocking = false;
 
-    map->GetControl(kGroup, jump)->value = 0.5f;  // exactly the threshold counts as down
-    EXPECT_TRUE(map->IsDown(kGroup, jump, 0.5f));
+    map->GetControl(kMapGroup, jump)->value = 0.5f;  // exactly the threshold counts as down
+    EXPECT_TRUE(map->IsDown(kMapGroup, jump, 0.5f));
 
     InjectKey(SDL_SCANCODE_SPACE, false);
     InjectKey(SDL_SCANCODE_RETURN, false);
     Step(0.02f, t, ZControlMap::kModePerStep);
-    EXPECT_TRUE(map->WasReleased(kGroup, jump, 0.5f));
+    EXPECT_TRUE(map->WasReleased(kMapGroup, jump, 0.5f));
     EXPECT_EQ(map->GetValue(ZHashedString("Nope"), jump), 0.0f);
 }
 
@@ -155,24 +155,24 @@ TEST_F(ControlMapTest, MenuAutoRepeatAtItsDelays)
 
 TEST_F(ControlMapTest, DirectionalControlsAreNormalisedAndRampRestartsOnReversal)
 {
-    map->AddDirectionalControl(kGroup, ZHashedString("MoveNorth"), ZHashedString("MoveSouth"),
+    map->AddDirectionalControl(kMapGroup, ZHashedString("MoveNorth"), ZHashedString("MoveSouth"),
                                ZHashedString("MoveEast"), ZHashedString("MoveWest"));
-    map->SetBinding(kGroup, ZHashedString("MoveNorth"), Key(0x11));  // W
-    map->SetBinding(kGroup, ZHashedString("MoveEast"), Key(0x20));   // D
-    map->SetBinding(kGroup, ZHashedString("MoveWest"), Key(0x1E));   // A
+    map->SetBinding(kMapGroup, ZHashedString("MoveNorth"), Key(0x11));  // W
+    map->SetBinding(kMapGroup, ZHashedString("MoveEast"), Key(0x20));   // D
+    map->SetBinding(kMapGroup, ZHashedString("MoveWest"), Key(0x1E));   // A
     f32 t = 0.0f;
 
     InjectKey(SDL_SCANCODE_W, true);
     InjectKey(SDL_SCANCODE_D, true);
     Step(0.02f, t, ZControlMap::kModePerStep);
     const f32 d = std::sqrt(0.5f);
-    EXPECT_NEAR(map->GetValue(kGroup, ZHashedString("MoveNorth")), d, 1e-5f);
-    EXPECT_NEAR(map->GetValue(kGroup, ZHashedString("MoveEast")), d, 1e-5f);
-    EXPECT_EQ(map->GetValue(kGroup, ZHashedString("MoveSouth")), 0.0f);
+    EXPECT_NEAR(map->GetValue(kMapGroup, ZHashedString("MoveNorth")), d, 1e-5f);
+    EXPECT_NEAR(map->GetValue(kMapGroup, ZHashedString("MoveEast")), d, 1e-5f);
+    EXPECT_EQ(map->GetValue(kMapGroup, ZHashedString("MoveSouth")), 0.0f);
 
     InjectKey(SDL_SCANCODE_W, false);
     Step(0.02f, t, ZControlMap::kModePerStep);
-    EXPECT_NEAR(map->GetValue(kGroup, ZHashedString("MoveEast")), 1.0f, 1e-5f);
+    EXPECT_NEAR(map->GetValue(kMapGroup, ZHashedString("MoveEast")), 1.0f, 1e-5f);
 
     ZDirectionalControl* dir = map->directionals[0];
     dir->rampStart = t;  // a running ramp ...
@@ -180,7 +180,7 @@ TEST_F(ControlMapTest, DirectionalControlsAreNormalisedAndRampRestartsOnReversal
     InjectKey(SDL_SCANCODE_A, true);
     Step(0.02f, t, ZControlMap::kModePerStep);
     EXPECT_GT(dir->rampStart, 1e30f);  // ... restarts when the direction reverses
-    EXPECT_NEAR(map->GetValue(kGroup, ZHashedString("MoveWest")), 1.0f, 1e-5f);
+    EXPECT_NEAR(map->GetValue(kMapGroup, ZHashedString("MoveWest")), 1.0f, 1e-5f);
 }
 
 TEST_F(ControlMapTest, ActiveFamilyFollowsTheLastInputAndPicksTheShownBinding)
@@ -191,11 +191,11 @@ TEST_F(ControlMapTest, ActiveFamilyFollowsTheLastInputAndPicksTheShownBinding)
     EXPECT_EQ(map->GetActiveDeviceFamily(), kInputFamilyXInput);
 
     const ZHashedString jump("Jump");
-    map->SetBinding(kGroup, jump, Key(0x39));
-    map->SetBinding(kGroup, jump, Key(0x1C));
-    map->SetBinding(kGroup, jump, ZInputBinding::Button(ZInputBinding::kDeviceXInput, 0x1000));
-    map->SetBinding(kGroup, jump, ZInputBinding::Axis(ZInputBinding::kAxisXboxLSX, 1.0f));
-    EXPECT_EQ(map->GetActiveBinding(kGroup, jump).code, 0x1000u);  // the family's first
+    map->SetBinding(kMapGroup, jump, Key(0x39));
+    map->SetBinding(kMapGroup, jump, Key(0x1C));
+    map->SetBinding(kMapGroup, jump, ZInputBinding::Button(ZInputBinding::kDeviceXInput, 0x1000));
+    map->SetBinding(kMapGroup, jump, ZInputBinding::Axis(ZInputBinding::kAxisXboxLSX, 1.0f));
+    EXPECT_EQ(map->GetActiveBinding(kMapGroup, jump).code, 0x1000u);  // the family's first
 
     struct Step_
     {
@@ -221,18 +221,18 @@ TEST_F(ControlMapTest, ActiveFamilyFollowsTheLastInputAndPicksTheShownBinding)
         s.act(pad);
         Step(0.02f, t, ZControlMap::kModePerStep);
         EXPECT_EQ(map->GetActiveDeviceFamily(), s.family);
-        EXPECT_EQ(static_cast<u32>(map->GetActiveBinding(kGroup, jump).source), s.shownSource);
+        EXPECT_EQ(static_cast<u32>(map->GetActiveBinding(kMapGroup, jump).source), s.shownSource);
     }
-    EXPECT_EQ(map->GetActiveBinding(kGroup, jump).kind, ZInputBinding::kKindAxis);  // used last
-    EXPECT_EQ(map->GetActiveBinding(kGroup, ZHashedString("Crouch")).kind, 0);     // none: zeroed
+    EXPECT_EQ(map->GetActiveBinding(kMapGroup, jump).kind, ZInputBinding::kKindAxis);  // used last
+    EXPECT_EQ(map->GetActiveBinding(kMapGroup, ZHashedString("Crouch")).kind, 0);     // none: zeroed
     EXPECT_EQ(host.familyChanges, 2);
 }
 
 TEST_F(ControlMapTest, RampLiftsTheCapWhenBindingsSumAboveOne)
 {
-    ZControl* jump = map->GetControl(kGroup, ZHashedString("Jump"));
-    map->SetBinding(kGroup, ZHashedString("Jump"), Key(0x39));
-    map->SetBinding(kGroup, ZHashedString("Jump"), Key(0x1C));
+    ZControl* jump = map->GetControl(kMapGroup, ZHashedString("Jump"));
+    map->SetBinding(kMapGroup, ZHashedString("Jump"), Key(0x39));
+    map->SetBinding(kMapGroup, ZHashedString("Jump"), Key(0x1C));
     jump->rampRate = 0.5f;
     InjectKey(SDL_SCANCODE_SPACE, true);
     InjectKey(SDL_SCANCODE_RETURN, true);

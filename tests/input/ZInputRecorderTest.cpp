@@ -7,7 +7,7 @@
 
 namespace
 {
-const ZHashedString kGroup("Gameplay");
+const ZHashedString kRecorderGroup("Gameplay");
 const ZHashedString kJump("Jump");
 
 class RecorderTest : public InputTest
@@ -20,11 +20,11 @@ protected:
         map = ZControlMap::GetInstance();
         map->AddGroup(ZHashedString("Menus"), false, false, true, false);
         map->AddControl(ZHashedString("Menus"), ZHashedString("Accept"), false);
-        map->AddGroup(kGroup, true, true, false, false);
-        map->AddControl(kGroup, kJump, false);
+        map->AddGroup(kRecorderGroup, true, true, false, false);
+        map->AddControl(kRecorderGroup, kJump, false);
         map->AddGroup(ZHashedString("GameTimeSubs"), false, false, false, true);
         map->AddControl(ZHashedString("GameTimeSubs"), ZHashedString("Accept"), true);
-        map->SetBinding(kGroup, kJump, ZInputBinding::Button(ZInputBinding::kDeviceKey, 0x39));
+        map->SetBinding(kRecorderGroup, kJump, ZInputBinding::Button(ZInputBinding::kDeviceKey, 0x39));
     }
 
     // One fixed step as the framework runs it: poll, per-step update, then
@@ -38,7 +38,7 @@ protected:
         Poll(1.0f / 60.0f);
         map->Update(1.0f / 60.0f, t, ZControlMap::kModePerStep);
         recorder.Step();
-        return map->GetValue(kGroup, kJump);
+        return map->GetValue(kRecorderGroup, kJump);
     }
 
     ZInputRecorder recorder;
@@ -67,7 +67,7 @@ TEST_F(RecorderTest, PlaybackRepeatsTheRecordedStates)
     for (size_t i = 0; i < std::size(pattern); ++i)
     {
         played.push_back(Step(false));  // the keyboard is idle: values come from the recording
-        presses.push_back(map->WasPressed(kGroup, kJump, 0.5f));
+        presses.push_back(map->WasPressed(kRecorderGroup, kJump, 0.5f));
     }
     EXPECT_EQ(played, recorded);
     EXPECT_EQ(presses, (std::vector<bool>{false, true, false, false, true, false, false}));

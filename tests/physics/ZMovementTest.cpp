@@ -15,7 +15,7 @@ protected:
         </Collision></E>)";
 };
 
-void ExpectVec(const ZVector3& v, const ZVector3& expected, f32 tolerance = 1e-4f)
+void ExpectVecNear(const ZVector3& v, const ZVector3& expected, f32 tolerance = 1e-4f)
 {
     EXPECT_NEAR(v.x, expected.x, tolerance);
     EXPECT_NEAR(v.y, expected.y, tolerance);
@@ -60,23 +60,23 @@ TEST_F(MovementTest, Integration)
     // dt 0: Previous becomes Current, nothing moves.
     spatial->Previous.Position = ZVector3(-5, -5, -5);
     spatial->Move(0.0f);
-    ExpectVec(spatial->Current.Position, ZVector3(1, 1, 0));
-    ExpectVec(spatial->Previous.Position, ZVector3(1, 1, 0));
-    ExpectVec(spatial->Current.Velocity, ZVector3(2, 0, 0));
+    ExpectVecNear(spatial->Current.Position, ZVector3(1, 1, 0));
+    ExpectVecNear(spatial->Previous.Position, ZVector3(1, 1, 0));
+    ExpectVecNear(spatial->Current.Velocity, ZVector3(2, 0, 0));
 
     // The first step under the acceleration: Previous.Acceleration was 0
     // after the placement, so the position gains only v dt and the
     // velocity half of a dt.
     spatial->Previous.Acceleration = ZVector3();
     spatial->Move(0.5f);
-    ExpectVec(spatial->Current.Position, ZVector3(2, 1, 0));
-    ExpectVec(spatial->Current.Velocity, ZVector3(2, 2.5f, 0));
-    ExpectVec(spatial->Previous.Position, ZVector3(1, 1, 0));
+    ExpectVecNear(spatial->Current.Position, ZVector3(2, 1, 0));
+    ExpectVecNear(spatial->Current.Velocity, ZVector3(2, 2.5f, 0));
+    ExpectVecNear(spatial->Previous.Position, ZVector3(1, 1, 0));
 
     // From then on the step is exact: v dt + a dt^2 / 2, and a dt.
     spatial->Move(0.5f);
-    ExpectVec(spatial->Current.Position, ZVector3(3, 3.5f, 0));
-    ExpectVec(spatial->Current.Velocity, ZVector3(2, 7.5f, 0));
+    ExpectVecNear(spatial->Current.Position, ZVector3(3, 3.5f, 0));
+    ExpectVecNear(spatial->Current.Velocity, ZVector3(2, 7.5f, 0));
 
     // The rotation is not integrated: it changes only where it is written.
     EXPECT_FLOAT_EQ(spatial->Current.Rotation.w, 1.0f);
@@ -119,8 +119,8 @@ TEST_F(MovementTest, VelocityResponses)
             physics->BounceDampening = 0.5f;
         }
         MoveBy(mover, c.velocity);
-        ExpectVec(Spatial(mover)->Current.Velocity, c.after);
-        ExpectVec(Spatial(mover)->Current.Position, c.position, 1e-3f);
+        ExpectVecNear(Spatial(mover)->Current.Velocity, c.after);
+        ExpectVecNear(Spatial(mover)->Current.Position, c.position, 1e-3f);
         if (ZPhysicsComponent* physics = mover->GetComponent<ZPhysicsComponent>())
         {
             EXPECT_EQ(physics->BounceRemaining, c.bouncesAfter);
@@ -140,8 +140,8 @@ TEST_F(MovementTest, TouchesAndTheContactCallback)
     EXPECT_EQ(Count(box, "TouchedBy"), 1);
     EXPECT_EQ(Count(box, "TouchedOther"), 0);
     EXPECT_EQ(Count(box, "Touches"), 1);
-    ExpectVec(Spatial(mover)->Current.Position, ZVector3(20, 0, 0));
-    ExpectVec(Spatial(mover)->Current.Velocity, ZVector3(20, 0, 0));
+    ExpectVecNear(Spatial(mover)->Current.Position, ZVector3(20, 0, 0));
+    ExpectVecNear(Spatial(mover)->Current.Velocity, ZVector3(20, 0, 0));
     EXPECT_EQ(seen.calls, 1u);
     EXPECT_EQ(seen.entity, mover);
     EXPECT_EQ(Resolve(seen.other), Body(box));
@@ -219,9 +219,9 @@ TEST_F(MovementTest, RidersAreCarriedByTheBasesMove)
         seen = Seen();
         Basing(rider)->OnCarriedCallback.function = &RecordCarried;
         MoveBy(platform, c.delta);
-        ExpectVec(Spatial(platform)->Current.Position, c.delta);
-        ExpectVec(Spatial(rider)->Current.Position, c.riderEnd, 1e-3f);
-        ExpectVec(Spatial(rider)->Current.Velocity, ZVector3()); // carried, not moving by itself
+        ExpectVecNear(Spatial(platform)->Current.Position, c.delta);
+        ExpectVecNear(Spatial(rider)->Current.Position, c.riderEnd, 1e-3f);
+        ExpectVecNear(Spatial(rider)->Current.Velocity, ZVector3()); // carried, not moving by itself
         EXPECT_EQ(seen.calls, 1u);
         EXPECT_EQ(seen.entity, rider);
         EXPECT_EQ(seen.base, platform);
@@ -241,8 +241,8 @@ TEST_F(MovementTest, HardAttachedRidersOnlyTurn)
     const ZQuaternion quarter = ZQuaternion::FromAxisAngle(1.5707964f, ZVector3(0, 0, 1));
     Spatial(platform)->Current.Rotation = quarter;
     MoveBy(platform, ZVector3(5, 0, 0));
-    ExpectVec(Spatial(loose)->Current.Position, ZVector3(1, -3.015f, 0));
-    ExpectVec(Spatial(held)->Current.Position, ZVector3(4, -3.015f, 0));
+    ExpectVecNear(Spatial(loose)->Current.Position, ZVector3(1, -3.015f, 0));
+    ExpectVecNear(Spatial(held)->Current.Position, ZVector3(4, -3.015f, 0));
     for (ZEntity* rider : {loose, held})
     {
         EXPECT_NEAR(Spatial(rider)->Current.Rotation.w, quarter.w, 1e-6f);
@@ -268,8 +268,8 @@ TEST_F(MovementTest, ARiderLeavingDuringTheCarryDoesNotHideTheNext)
 
     MoveBy(platform, ZVector3(0, 5, 0));
     EXPECT_EQ(Basing(first)->Base, other);
-    ExpectVec(Spatial(first)->Current.Position, ZVector3(40, -3.015f, 0), 1e-3f);
-    ExpectVec(Spatial(second)->Current.Position, ZVector3(0, 1.985f, 0), 1e-3f);
+    ExpectVecNear(Spatial(first)->Current.Position, ZVector3(40, -3.015f, 0), 1e-3f);
+    ExpectVecNear(Spatial(second)->Current.Position, ZVector3(0, 1.985f, 0), 1e-3f);
     ASSERT_EQ(Basing(platform)->Riders.Count(), 1u);
     EXPECT_EQ(Basing(platform)->Riders[0], second);
 }
@@ -280,5 +280,5 @@ TEST_F(MovementTest, LandingOnABaseMakesARider)
     ZEntity* rider = Place(kRiderDef, ZVector3(0, -10, 0));
     MoveBy(rider, ZVector3(0, 10, 0));
     EXPECT_EQ(Basing(rider)->Base, platform);
-    ExpectVec(Spatial(rider)->Current.Position, ZVector3(0, -3.015f, 0));
+    ExpectVecNear(Spatial(rider)->Current.Position, ZVector3(0, -3.015f, 0));
 }

@@ -12,15 +12,15 @@
 namespace
 {
 // What the callbacks were last called with.
-struct Seen
+struct SeenJump
 {
     u32 calls = 0;
     bool flag = false;
     intptr_t index = -1;
 };
-Seen landSeen, steepSeen, grabSeen, jumpSeen, knockbackSeen;
+SeenJump landSeen, steepSeen, grabSeen, jumpSeen, knockbackSeen;
 
-bool RecordFlag(Seen& seen, void* flag)
+bool RecordFlag(SeenJump& seen, void* flag)
 {
     ++seen.calls;
     seen.flag = flag != nullptr;
@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         CharacterWorld::SetUp();
-        landSeen = steepSeen = grabSeen = jumpSeen = knockbackSeen = Seen();
+        landSeen = steepSeen = grabSeen = jumpSeen = knockbackSeen = SeenJump();
     }
 
     ZEntity* Walker(const ZVector3& at = ZVector3())
@@ -96,7 +96,7 @@ TEST_F(PhysicsJumpTest, SteepAgainstFloorAtTheHalfBoundary)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.up);
-        steepSeen = Seen();
+        steepSeen = SeenJump();
         ZEntity* walker = Walker();
         ZPhysicsComponent* p = Physics(walker);
         p->WasOnGround = true; // not a landing
@@ -171,7 +171,7 @@ TEST_F(PhysicsJumpTest, LandingFlagsAndTheLandingPlace)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        landSeen = Seen();
+        landSeen = SeenJump();
         ZEntity* walker = Walker(ZVector3(5, 5, 0));
         ZPhysicsComponent* p = Physics(walker);
         ZSpatialComponent* s = Spatial(walker);
@@ -270,7 +270,7 @@ TEST_F(PhysicsJumpTest, APressJustBeforeLandingJumpsOnLanding)
     EXPECT_TRUE(p->OnGround);
     EXPECT_TRUE(p->JumpQueued);
     // The next step jumps without a press.
-    jumpSeen = Seen();
+    jumpSeen = SeenJump();
     Step(walker, hold);
     EXPECT_EQ(jumpSeen.calls, 1u);
     EXPECT_FALSE(p->JumpQueued);
@@ -338,7 +338,7 @@ TEST_F(PhysicsJumpTest, CoyoteTimeAfterWalkingOffALedge)
         EXPECT_EQ(p->JumpsRemaining, 0);
         EXPECT_NEAR(p->CoyoteTimer, 0.1f - kStep, 1e-6f);
         Steps(walker, c.delay, right);
-        jumpSeen = Seen();
+        jumpSeen = SeenJump();
         StepInput press = right;
         press.jump = true;
         Step(walker, press);

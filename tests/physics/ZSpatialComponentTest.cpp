@@ -10,7 +10,7 @@ class SpatialComponentTest : public PhysicsWorld
 {
 };
 
-void ExpectVec(const ZVector3& v, const ZVector3& expected)
+void ExpectSpatialVec(const ZVector3& v, const ZVector3& expected)
 {
     EXPECT_NEAR(v.x, expected.x, 1e-5f);
     EXPECT_NEAR(v.y, expected.y, 1e-5f);
@@ -19,10 +19,10 @@ void ExpectVec(const ZVector3& v, const ZVector3& expected)
 
 void ExpectSameState(const ZSpatialState& a, const ZSpatialState& b)
 {
-    ExpectVec(a.Position, b.Position);
-    ExpectVec(a.Scale, b.Scale);
-    ExpectVec(a.Velocity, b.Velocity);
-    ExpectVec(a.Acceleration, b.Acceleration);
+    ExpectSpatialVec(a.Position, b.Position);
+    ExpectSpatialVec(a.Scale, b.Scale);
+    ExpectSpatialVec(a.Velocity, b.Velocity);
+    ExpectSpatialVec(a.Acceleration, b.Acceleration);
     EXPECT_FLOAT_EQ(a.Rotation.w, b.Rotation.w);
     EXPECT_FLOAT_EQ(a.Rotation.z, b.Rotation.z);
 }
@@ -59,10 +59,10 @@ TEST_F(SpatialComponentTest, DefineReadsOnlyWhatIsGiven)
         // Place moved it to the origin; define again from the same text.
         spatial->Current = ZSpatialState();
         spatial->Define(Node(c.spatial), false);
-        ExpectVec(spatial->Current.Position, c.position);
-        ExpectVec(spatial->Current.Scale, c.scale);
-        ExpectVec(spatial->Current.Velocity, c.velocity);
-        ExpectVec(spatial->Current.Acceleration, c.acceleration);
+        ExpectSpatialVec(spatial->Current.Position, c.position);
+        ExpectSpatialVec(spatial->Current.Scale, c.scale);
+        ExpectSpatialVec(spatial->Current.Velocity, c.velocity);
+        ExpectSpatialVec(spatial->Current.Acceleration, c.acceleration);
         EXPECT_NEAR(spatial->Current.Rotation.w, c.rotation.w, 1e-6f);
         EXPECT_NEAR(spatial->Current.Rotation.z, c.rotation.z, 1e-6f);
         // All four blocks are equal afterwards: any interpolation draws it.
@@ -93,10 +93,10 @@ TEST_F(SpatialComponentTest, SavedStateRestoresAllButTheRotation)
     entity = Make<ZEntity>("Saved.zdd");
     ASSERT_NE(entity, nullptr);
     spatial = Spatial(entity);
-    ExpectVec(spatial->Current.Position, ZVector3(-2.5f, 8, 0.25f));
-    ExpectVec(spatial->Current.Velocity, ZVector3(3, 0, 0));
-    ExpectVec(spatial->Current.Acceleration, ZVector3(0, 9.5f, 0));
-    ExpectVec(spatial->Current.Scale, ZVector3(2, 2, 1));
+    ExpectSpatialVec(spatial->Current.Position, ZVector3(-2.5f, 8, 0.25f));
+    ExpectSpatialVec(spatial->Current.Velocity, ZVector3(3, 0, 0));
+    ExpectSpatialVec(spatial->Current.Acceleration, ZVector3(0, 9.5f, 0));
+    ExpectSpatialVec(spatial->Current.Scale, ZVector3(2, 2, 1));
     EXPECT_FLOAT_EQ(spatial->Current.Rotation.w, defined.w);
     EXPECT_FLOAT_EQ(spatial->Current.Rotation.z, defined.z);
     ExpectSameState(spatial->Drawn, spatial->Current);
@@ -107,7 +107,7 @@ TEST_F(SpatialComponentTest, SavedStateRestoresAllButTheRotation)
     spatial->SerializeState(state);
     ZVector3 saved;
     ASSERT_TRUE(ZStateValues::GetVec3(state, ZHashedString("Game_Curr.Position"), saved));
-    ExpectVec(saved, ZVector3(-2.5f, 8, 0.25f));
+    ExpectSpatialVec(saved, ZVector3(-2.5f, 8, 0.25f));
     EXPECT_TRUE(ZStateValues::GetVec3(state, ZHashedString("Game_Curr.Scale"), saved));
     EXPECT_FALSE(ZStateValues::GetVec3(state, ZHashedString("Game_Curr.Rotation"), saved));
 }
@@ -137,8 +137,8 @@ TEST_F(SpatialComponentTest, Interpolation)
     {
         SCOPED_TRACE(c.alpha);
         spatial->Interpolate(c.alpha);
-        ExpectVec(spatial->LastDrawn.Position, lastDrawn);
-        ExpectVec(spatial->Drawn.Position, c.position);
+        ExpectSpatialVec(spatial->LastDrawn.Position, lastDrawn);
+        ExpectSpatialVec(spatial->Drawn.Position, c.position);
         EXPECT_NEAR(spatial->Drawn.Scale.x, c.scaleX, 1e-5f);
         EXPECT_NEAR(spatial->Drawn.Velocity.x, c.velocityX, 1e-5f);
         EXPECT_NEAR(2.0f * std::atan2(spatial->Drawn.Rotation.z, spatial->Drawn.Rotation.w), c.angle, 1e-4f);
@@ -149,10 +149,10 @@ TEST_F(SpatialComponentTest, Interpolation)
     // step leaves Drawn alone.
     host.interpolationFraction = 0.5f;
     spatial->PostTick(0.1f, ZTickable::kPhaseFixed);
-    ExpectVec(spatial->Drawn.Position, ZVector3(10, -20, 4));
+    ExpectSpatialVec(spatial->Drawn.Position, ZVector3(10, -20, 4));
     spatial->PostTick(0.1f, ZTickable::kPhaseLate);
-    ExpectVec(spatial->Drawn.Position, ZVector3(5, -10, 2));
-    ExpectVec(spatial->LastDrawn.Position, ZVector3(10, -20, 4));
+    ExpectSpatialVec(spatial->Drawn.Position, ZVector3(5, -10, 2));
+    ExpectSpatialVec(spatial->LastDrawn.Position, ZVector3(10, -20, 4));
 }
 
 TEST_F(SpatialComponentTest, WorldAndSpriteMatrices)

@@ -11,10 +11,10 @@ using ui_test::PagesTest;
 
 namespace
 {
-class CapturingParam : public ZEffectParam
+class CapturingShaderParam : public ZEffectParam
 {
 public:
-    explicit CapturingParam(const char* name) : ZEffectParam(nullptr, name, kFloat, 1) {}
+    explicit CapturingShaderParam(const char* name) : ZEffectParam(nullptr, name, kFloat, 1) {}
     void SetMatrix(const f32 value[16]) override { std::copy(value, value + 16, matrix); }
     void SetVector(f32 x, f32 y, f32 z, f32 w) override
     {
@@ -86,13 +86,13 @@ TEST_F(ShaderTest, TheTitleKeepsItsAspectInsideTheFourThreeArea)
         EXPECT_NEAR(v.z, f.c, 1e-4f);
         EXPECT_NEAR(v.w, f.o, 1e-4f) << f.alpha;
     }
-    CapturingParam opacity("OpacityColor"), texture("TitleTex");
+    CapturingShaderParam opacity("OpacityColor"), texture("TitleTex");
     menus->fadeColour = ZColor32(255, 255, 255, 255);
     EXPECT_TRUE(title.SetShaderParam(&opacity, ZHashedString(), nullptr));
     EXPECT_EQ(opacity.vector[3], 1.0f);
     EXPECT_TRUE(title.SetShaderParam(&texture, ZHashedString(), nullptr));
     EXPECT_EQ(texture.texture, ZHashedString("__Default_Title Texture"));
-    CapturingParam other("Unknown");
+    CapturingShaderParam other("Unknown");
     EXPECT_FALSE(title.SetShaderParam(&other, ZHashedString(), nullptr));
 }
 
@@ -124,7 +124,7 @@ TEST_F(ShaderTest, TheCalibrationPictureAndTheLogoPlaceThemselves)
     }
 
     // The calibration's colour is the menus' from frame to frame.
-    CapturingParam opacity("OpacityColor");
+    CapturingShaderParam opacity("OpacityColor");
     for (u8 alpha : {u8(0), u8(51), u8(255)})
     {
         menus->fadeColour = ZColor32(255, 255, 255, alpha);

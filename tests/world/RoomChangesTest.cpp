@@ -22,7 +22,7 @@
 
 namespace
 {
-const char* kPlayer = R"(<E><Class Name="Player"/><Spatial/>
+const char* kPlayerDefinition = R"(<E><Class Name="Player"/><Spatial/>
     <Collision Sweep="3"><Primitive Name="Body" Type="Box" Default="true" Filter="1">
         <Extents><Vector X="3" Y="8"/></Extents></Primitive></Collision>
     <Camera/><Cam2D/><TeleportEntry/><Transition/><Basing Role="child"/></E>)";
@@ -112,7 +112,7 @@ protected:
         map.AreaBounds[3] = 256.0f;
     }
 
-    Player* MakePlayer(const ZVector3& at) { return ComponentCast<Player>(Place(kPlayer, at)); }
+    Player* MakePlayer(const ZVector3& at) { return ComponentCast<Player>(Place(kPlayerDefinition, at)); }
 
     // A step from q to p.
     static void Move(ZEntity* player, const ZVector3& q, const ZVector3& p)

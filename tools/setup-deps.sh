@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libogg-dev libvorbis-dev
   libgl-dev libgl1-mesa-dri
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   libfreetype-dev fonts-dejavu-core
   xvfb xauth x11-apps xdotool
   python3

@@ -750,25 +750,28 @@ TEST_F(PalovexEndToEndTest, TheGamePlaysOnTheConnectionsItsDisplayCheckMade)
 {
     const XvfbDisplay xvfb;
     ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
-    // How many connections the check makes, in a process of its own.
+    // How many connections the check makes, in a process of its own: this
+    // program started afresh to run only the check. (Not a fork of this
+    // process: the forwarder's thread may hold the allocator's lock at that
+    // moment, and the child would wait for it for ever.)
     int checked = 0;
     {
         const ForwardedDisplay all(xvfb.name, -1);
         ASSERT_TRUE(all.Listening());
         const std::string name = all.Name();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0)
+        std::vector<std::string> check = {"env"};
+        for (const auto& [variable, value] : OnDisplay(name.c_str()))
         {
-            for (const auto& [variable, value] : OnDisplay(name.c_str()))
-                value ? setenv(variable, value, 1) : unsetenv(variable);
-            const bool drawn = ZPlatform::CheckCanDraw();
-            std::fprintf(stderr, "%s\n", ZPlatform::GetCannotDrawLine());
-            _exit(drawn ? 0 : 1);
+            if (value)
+                check.push_back(std::string(variable) + "=" + value);
+            else
+                check.insert(check.end(), {"-u", variable});
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the check failed: status " << status;
+        check.insert(check.end(), {std::filesystem::read_symlink("/proc/self/exe").string(),
+                                   "--gtest_filter=PalovexDisplayCheck.DISABLED_ChecksTheDisplayItIsGiven",
+                                   "--gtest_also_run_disabled_tests"});
+        const ProgramRun run = RunProgram(check);
+        ASSERT_EQ(run.ExitCode(), 0) << "the check failed: status " << run.status << "\n" << run.output << run.errors;
         checked = all.Connections();
     }
     ASSERT_GT(checked, 0);
@@ -798,6 +801,13 @@ TEST_F(PalovexEndToEndTest, TheGamePlaysOnTheConnectionsItsDisplayCheckMade)
     EXPECT_NE(sizes.find("WidthFullscreen: 640\n"), std::string::npos) << sizes;
     EXPECT_NE(sizes.find("HeightFullscreen: 480\n"), std::string::npos) << sizes;
     EXPECT_EQ(display.Connections(), checked) << "the game opened connections of its own";
+}
+
+// Run only by the test above, in a process of its own: the start's check
+// on the display DISPLAY names.
+TEST(PalovexDisplayCheck, DISABLED_ChecksTheDisplayItIsGiven)
+{
+    EXPECT_TRUE(ZPlatform::CheckCanDraw()) << ZPlatform::GetCannotDrawLine();
 }
 
 // An X display lost at any moment after the start's check (while the start

@@ -42,17 +42,8 @@ ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 LSAN_SUPP = $(subst ','\'',$(CURDIR)/tests/lsan.supp)
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS='suppressions="$(LSAN_SUPP)":print_suppressions=0'
 
-# The normal configuration's tests: ctest in the build folder, or, with
-# DEVELOPER_RUN=1 (as .ci/run gives it), .ci/developer-run, which runs them
-# as on a developer's desktop.
-ifeq ($(DEVELOPER_RUN),1)
-NORMAL_TESTS = JOBS=$(JOBS) bash .ci/developer-run "$(BUILD)"
-else
-NORMAL_TESTS = cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-endif
-
 test: build build-asan
-	$(NORMAL_TESTS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	# A failed sanitizer test runs once more: LeakSanitizer's scan at exit
 	# can itself crash ("Tracer caught signal 11") while the GL driver's
 	# threads end. (It does not follow the dynamic thread-local blocks of

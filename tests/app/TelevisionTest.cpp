@@ -12,6 +12,7 @@
 
 #include "../display/DisplayTestUtil.h"
 #include "../game/GameObjectTestUtil.h"
+#include "GameRun.h"
 #include "components/ZDialogBackdrop.h"
 #include "components/ZRenderableComponent.h"
 #include "core/ZStreamMgr.h"
@@ -140,17 +141,6 @@ protected:
     OstrelGame* game = nullptr;
     ZRenderer* renderer = nullptr;
 };
-
-bool ColourNear(u32 a, u32 b, int tolerance = 3)
-{
-    for (int shift : {0, 8, 16})
-    {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d < -tolerance || d > tolerance)
-            return false;
-    }
-    return true;
-}
 
 u32 Scaled(u32 c, f32 r, f32 g, f32 b)
 {
@@ -296,8 +286,8 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     for (i32 y : {0, 100, 239})
         for (i32 x : {0, 127, 128, 255})
         {
-            EXPECT_TRUE(ColourNear(at(graded, x, y), at(picture, x, y))) << std::hex << at(graded, x, y) << " " << x;
-            EXPECT_TRUE(ColourNear(at(first, x, y), at(picture, x, y))) << std::hex << at(first, x, y) << " " << x;
+            EXPECT_TRUE(game_run::Near(at(graded, x, y), at(picture, x, y))) << std::hex << at(graded, x, y) << " " << x;
+            EXPECT_TRUE(game_run::Near(at(first, x, y), at(picture, x, y))) << std::hex << at(first, x, y) << " " << x;
         }
 
     // Frame 2: black, with persistence: "Composite Frame 2" keeps the first
@@ -310,7 +300,7 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     {
         const u32 glow = Scaled(at(picture, x, 50), 0.5f * game->PersColor[0], 0.5f * game->PersColor[1],
                                 0.5f * game->PersColor[2]);
-        EXPECT_TRUE(ColourNear(at(second, x, 50), glow)) << std::hex << at(second, x, 50) << " " << glow;
+        EXPECT_TRUE(game_run::Near(at(second, x, 50), glow)) << std::hex << at(second, x, 50) << " " << glow;
     }
     EXPECT_EQ(Read(game->CompositeFrames[0]), first);
 
@@ -323,10 +313,10 @@ TEST_F(TelevisionTest, APictureThroughTheNTSCAndCompositePasses)
     RunFrame();
     const std::vector<u32> third = Read(game->CompositeFrames[0]);
     for (i32 x : {20, 60, 200, 240})
-        EXPECT_TRUE(ColourNear(at(third, x, 120), at(picture, x, 120))) << std::hex << at(third, x, 120) << " " << x;
+        EXPECT_TRUE(game_run::Near(at(third, x, 120), at(picture, x, 120))) << std::hex << at(third, x, 120) << " " << x;
     bool fringe = false;
     for (i32 x = 126; x <= 129; ++x)
-        fringe = fringe || !ColourNear(at(third, x, 120), at(picture, x, 120), 8);
+        fringe = fringe || !game_run::Near(at(third, x, 120), at(picture, x, 120), 8);
     EXPECT_TRUE(fringe);
 }
 
@@ -362,8 +352,8 @@ TEST_F(TelevisionTest, TheDialogBoxStaysInFrontOfTheWorldDrawnAfterIt)
                                                   u32(frame.size() * 4)));
     const auto at = [&](i32 x, i32 y) { return frame[static_cast<size_t>(y + 32) * kWidth + x] & 0xFFFFFFu; };
     // Below the box the world shows; inside it the box does.
-    EXPECT_TRUE(ColourNear(at(128, 190), 0x808080u, 2)) << std::hex << at(128, 190);
-    EXPECT_FALSE(ColourNear(at(128, 68), 0x808080u, 8)) << std::hex << at(128, 68);
+    EXPECT_TRUE(game_run::Near(at(128, 190), 0x808080u, 2)) << std::hex << at(128, 190);
+    EXPECT_FALSE(game_run::Near(at(128, 68), 0x808080u, 8)) << std::hex << at(128, 68);
     renderer->RemoveFromAllGroups(world);
     delete world;
 }

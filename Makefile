@@ -2,6 +2,7 @@
 #              packages (not the tests or benchmarks), start the game
 # make test  - install what is missing, build the normal configuration and the
 #              sanitizer one (clang, which also builds the fuzz targets), run every test
+#              in both but the two sweeps (ASAN_SKIP), which run in the normal one only
 # make bench - build and run the benchmarks (release build)
 
 JOBS ?= $(shell nproc)

@@ -16,8 +16,9 @@
 # 136); the pit's must leave it late enough that the figure comes down
 # past the end of the one-way ledge above (x 128 to 176), or it lands on
 # the ledge and drops from its end into the pit, and before the pit's
-# edge (x 192). The wait before each jump is set in the middle of what
-# worked on a loaded machine (the pit's worked 0.15 s shorter or longer).
+# edge (x 224), far enough on that it comes down beyond the pit (x 248).
+# The wait before each jump is set in the middle of what worked on a
+# loaded machine.
 # Needs xdotool (Debian package "xdotool") to press the keys.
 #   tools/combat-screenshot.sh [build folder]
 set -euo pipefail
@@ -29,8 +30,8 @@ printf 'QuickStart: true\r\n\r\n[Video]\r\nFixedAspectRatio: 1.333333\r\nBackgro
 SCREENSHOT_HOME="$HOME_DIR" SCREENSHOT_SETTLE="${COMBAT_SETTLE:-0}" SCREENSHOT_INPUT="mousemove 5 5
 keydown Right sleep 0.95 keydown space
 sleep 0.3 keyup space
-sleep 0.8 keydown space
+sleep 1.15 keydown space
 sleep 0.3 keyup space
-sleep ${COMBAT_RUN:-0.7} keydown e sleep 0.1 keyup e
+sleep ${COMBAT_RUN:-0.35} keydown e sleep 0.1 keyup e
 keyup Right keydown e" \
   "$ROOT/tools/screenshot.sh" "${1:-$ROOT/build}" "$ROOT/docs/combat-room.png" 8

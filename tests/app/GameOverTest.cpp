@@ -40,7 +40,7 @@ constexpr u32 kWallWalker = 0x22;
 // The entry room's start point.
 constexpr u32 kEntryStart = 0x10;
 // On the entry room's floor between the pool (x 96 to 136) and the spike
-// pit (x 192 to 216).
+// pit (x 224 to 248).
 constexpr f32 kBeforeThePit = 160.0f;
 
 ZHealthComponent* Health(GameRun& run)
@@ -68,7 +68,7 @@ bool DieOnTheSpikes(GameRun& run)
     if (!run.StepUntil([&] { return OnGround(run); }, 120))
         return false;
     run.Set("MoveRight", 1.0f);
-    run.StepUntil([&] { return run.PlayerAt().x >= 204.0f; }, 240);
+    run.StepUntil([&] { return run.PlayerAt().x >= 236.0f; }, 240);
     run.Set("MoveRight", 0.0f);
     return run.StepUntil([&] { return GameOverShown(run); }, 300);
 }

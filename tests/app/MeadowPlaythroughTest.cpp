@@ -11,6 +11,7 @@
 // and the log is watched all the way.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameRun.h"
 #include "components/ZHealthComponent.h"
@@ -80,7 +81,7 @@ void CheckMeadow()
     EXPECT_LT(at().y, 136.0f) << "on the ledge";
     ASSERT_TRUE(run.StepUntil(
         [&] { return run.Player()->GetComponent<CrouchComponent>()->Crouching; }, 60 * 2));
-    ASSERT_TRUE(run.StepUntil([&] { return at().x > 216.0f && at().y < 180.0f; }, 60 * 3)) << "over the pit";
+    ASSERT_TRUE(run.StepUntil([&] { return at().x > 248.0f && at().y < 180.0f; }, 60 * 3)) << "over the pit";
 
     // Into room (1, 0): the area scrolls, the room stays.
     ASSERT_TRUE(run.StepUntil([&] { return at().x > 300.0f; }, 60 * 4));
@@ -148,6 +149,88 @@ void CheckMeadow()
 TEST(MeadowPlaythroughTest, FromNewGamesStartThroughTheShelfDoor)
 {
     RunGameInChild(&CheckMeadow);
+}
+
+// The first spike pit is a fair first danger. A new player leaves the pool
+// as the sign at its edge teaches: the walk to the right held, the jump key
+// tapped again and again to swim up, and tapped on for most of a second
+// after the figure stands on dry ground (the time a player takes to see
+// that it is out and that spikes lie ahead), then every key let go. At
+// every rhythm of tapping the figure lands on the footing between the pool
+// and the pit and stops there, short of the spikes, alive.
+struct SwimOut
+{
+    f32 every;  // seconds from one tap to the next
+    f32 tap;    // how long each is held
+};
+
+void CheckSwimOutStopsShortOfThePit(const std::vector<SwimOut>& rhythms)
+{
+    // How long a player keeps tapping once the figure has landed.
+    constexpr f32 kNoticing = 0.9f;
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    // The pit: the first spikes right of the pool, under the floor's row 23.
+    const RoomMap& map = run.game->Map;
+    i32 poolRight = -1, pit = -1;
+    for (i32 column = 0; column < 32 && pit < 0; ++column)
+    {
+        if (map.GetCollisionType(0, 0, column, 23) == PM_OTT_Water)
+            poolRight = column + 1;
+        else if (poolRight >= 0 && map.GetCollisionType(0, 0, column, 24) == PM_OTT_Deadly)
+            pit = column;
+    }
+    ASSERT_GE(poolRight, 0) << "the pool";
+    ASSERT_GE(pit, 0) << "the spike pit beyond it";
+    const f32 pitLeft = 8.0f * static_cast<f32>(pit);
+    for (const SwimOut& rhythm : rhythms)
+    {
+        SCOPED_TRACE("a tap of " + std::to_string(rhythm.tap) + " s every " + std::to_string(rhythm.every) + " s");
+        ASSERT_TRUE(run.StartAt("Ostrel_Start", 0, 0));
+        run.StepFor(0.5f);
+        // From the sign at the pool's edge (made anew with the room).
+        ZEntity* sign = GameRun::FindByGuid(0x16);
+        ASSERT_NE(sign, nullptr);
+        run.PutPlayer(ZVector3(GameRun::PositionOf(sign).x + 6.0f, 176.0f, 0.0f));
+        ASSERT_TRUE(run.StepUntil([&] { return run.Player()->GetComponent<ZPhysicsComponent>()->OnGround; }, 60));
+        ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+        ASSERT_EQ(health->health, health->maxHealth);
+        std::string list = "group Gameplay\nhold MoveRight 10\n";
+        for (f32 at = 0.3f; at < 10.0f; at += rhythm.every)
+            list += std::to_string(at) + " press Jump " + std::to_string(rhythm.tap) + "\n";
+        ASSERT_TRUE(run.Play(list));
+        // Into the water, out of it onto the floor beyond.
+        ASSERT_TRUE(run.StepUntil([&] { return run.PlayerAt().y > 184.0f; }, 2 * 60)) << "into the pool";
+        const bool out = run.StepUntil(
+            [&] {
+                return health->health <= 0 || (run.PlayerAt().x > 8.0f * poolRight && run.PlayerAt().y < 184.0f &&
+                                               run.Player()->GetComponent<ZPhysicsComponent>()->OnGround);
+            },
+            8 * 60);
+        ASSERT_TRUE(out) << "the figure never swims out";
+        ASSERT_GT(health->health, 0) << "killed on the way out of the pool";
+        const f32 landed = run.PlayerAt().x;
+        run.StepFor(kNoticing);
+        run.StopLists();
+        ASSERT_TRUE(run.StepUntil(
+            [&] { return health->health <= 0 || run.Player()->GetComponent<ZPhysicsComponent>()->OnGround; }, 2 * 60));
+        run.StepFor(0.5f);
+        EXPECT_EQ(health->health, health->maxHealth) << "landed at x " << landed << ", the spikes from x " << pitLeft;
+        EXPECT_LT(run.PlayerAt().x, pitLeft) << "landed at x " << landed;
+        EXPECT_LT(run.PlayerAt().y, 184.0f) << "on the floor";
+        EXPECT_NE(run.OpenDialog(), "GameOver");
+        if (::testing::Test::HasFailure())
+            return;  // a dead figure begins no next try
+    }
+}
+
+TEST(MeadowPlaythroughTest, SwimmingOutOfThePoolAsTheSignTeachesStopsShortOfTheSpikes)
+{
+    RunGameInChild([] {
+        CheckSwimOutStopsShortOfThePit({{0.15f, 0.05f}, {0.2f, 0.1f}, {0.25f, 0.05f}, {0.3f, 0.15f},
+                                        {0.35f, 0.1f}, {0.45f, 0.2f}, {0.5f, 0.3f}});
+    });
 }
 
 // A quick start into room (1, 0) puts the figure at the best start point

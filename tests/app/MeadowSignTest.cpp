@@ -3,8 +3,9 @@
 // meets before the pool and the spike pit, names the key that climbs (the
 // one bound to "Enter"), the one that jumps ("Jump") and the one that
 // strikes ("Interact"); the one at the pool the
-// key that jumps, and swims up when tapped again and again ("Jump"), the
-// one that goes through a door ("Enter") and the pause key. After the
+// key that jumps, and swims up when tapped again and again ("Jump"), that
+// the spikes beyond the pond kill, the key that goes through a door
+// ("Enter") and the pause key. After the
 // player binds other keys on the controls' capture page, the signs name
 // those.
 #include <algorithm>
@@ -103,12 +104,13 @@ void SignsNameTheKeys()
     std::vector<std::string> first = ReadSign(run, 0x12, "MeadowSign", 3);
     EXPECT_TRUE(Holds(first, "\"Up climbs. Up jumps.\"")) << first[0];
     EXPECT_TRUE(Holds(first, "\"E swings your sword.\""));
-    std::vector<std::string> pond = ReadSign(run, 0x16, "PondSign", 2, true);
-    ASSERT_EQ(pond.size(), 2u);
+    std::vector<std::string> pond = ReadSign(run, 0x16, "PondSign", 3, true);
+    ASSERT_EQ(pond.size(), 3u);
     EXPECT_NE(pond[0].find("\"Up jumps. In the water, tap it again and again to swim up: holding it won't lift you.\""),
               std::string::npos)
         << pond[0];
-    EXPECT_NE(pond[1].find("\"Up goes through a door. Escape pauses the journey.\""), std::string::npos) << pond[1];
+    EXPECT_NE(pond[1].find("\"SPIKES beyond the pond. One touch kills: jump them.\""), std::string::npos) << pond[1];
+    EXPECT_NE(pond[2].find("\"Up goes through a door. Escape pauses the journey.\""), std::string::npos) << pond[2];
     for (const std::string& page : pond)
         EXPECT_EQ(page.find_first_of("{}["), std::string::npos) << page;
 
@@ -120,10 +122,10 @@ void SignsNameTheKeys()
     EXPECT_TRUE(Holds(first, "\"K climbs. J jumps.\"")) << first[0];
     EXPECT_TRUE(Holds(first, "\"F swings your sword.\""));
     EXPECT_FALSE(Holds(first, "\"E swings"));
-    pond = ReadSign(run, 0x16, "PondSign", 2, true);
-    ASSERT_EQ(pond.size(), 2u);
+    pond = ReadSign(run, 0x16, "PondSign", 3, true);
+    ASSERT_EQ(pond.size(), 3u);
     EXPECT_NE(pond[0].find("\"J jumps."), std::string::npos) << pond[0];
-    EXPECT_NE(pond[1].find("\"K goes through a door."), std::string::npos) << pond[1];
+    EXPECT_NE(pond[2].find("\"K goes through a door."), std::string::npos) << pond[2];
 }
 
 TEST(MeadowSignTest, TheEntrySignsNameTheKeysOfTheControlsAndFollowARebinding)

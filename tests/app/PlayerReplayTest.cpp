@@ -3,8 +3,8 @@
 // registered, and the input replay putting the recorded values back step by
 // step. One route runs, jumps the pool, jumps onto the one-way ledge and
 // drops through it, climbs the ladder to the platform and comes down over
-// the pool and the pit to the old tower, which has no door; a second one
-// walks into the spiked pit.
+// the pool to the old tower, which has no door, and on over the pit; a
+// second one walks into the spiked pit.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -121,7 +121,7 @@ void CheckRoute(ScopedHome& home)
     }
 
     // Jump the pool (x 96 to 136) in one full jump, still running: the
-    // figure lands on the floor beyond it (columns 17 to 23).
+    // figure lands on the floor beyond it (columns 17 to 27).
     route.StepUntil([&] { return route.At().x >= 88.0f; }, 120);
     route.Record("Jump", 1.0f);
     route.Step();
@@ -181,7 +181,7 @@ void CheckRoute(ScopedHome& home)
     EXPECT_NEAR(route.At().y, 88.0f, 0.05f);
 
     // Off the platform's right end, straight down to the floor before the
-    // pool, then over the pool and the pit (x 192 to 216) to the tower.
+    // pool, then over the pool to the tower's ruin (x 184 to 216).
     route.Record("MoveRight", 1.0f);
     route.StepUntil([&] { return route.At().x >= 84.0f; }, 120);
     route.Record("MoveRight", 0.0f);
@@ -192,11 +192,7 @@ void CheckRoute(ScopedHome& home)
     ASSERT_TRUE(route.Jump(true));
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
     EXPECT_GE(route.At().x, 136.0f);
-    route.StepUntil([&] { return route.At().x >= 188.0f; }, 120);
-    ASSERT_TRUE(route.Jump(false));
-    EXPECT_NEAR(route.At().y, floorY, 0.05f);
-    EXPECT_GE(route.At().x, 216.0f);
-    route.StepUntil([&] { return route.At().x >= 236.0f; }, 120);
+    route.StepUntil([&] { return route.At().x >= 200.0f; }, 120);
     route.Record("MoveRight", 0.0f);
     route.Step();
 
@@ -212,6 +208,15 @@ void CheckRoute(ScopedHome& home)
     EXPECT_NEAR(route.At().y, floorY, 0.05f);
     EXPECT_EQ(route.game->Map.CurrentRoomX, 0);
     EXPECT_EQ(route.game->Map.CurrentRoomY, 0);
+
+    // On over the pit (x 224 to 248) in a hop.
+    route.Record("MoveRight", 1.0f);
+    route.StepUntil([&] { return route.At().x >= 220.0f; }, 120);
+    ASSERT_TRUE(route.Jump(false));
+    route.Record("MoveRight", 0.0f);
+    route.Step();
+    EXPECT_NEAR(route.At().y, floorY, 0.05f);
+    EXPECT_GE(route.At().x, 248.0f);
 }
 
 void CheckPit(ScopedHome& home)
@@ -228,7 +233,7 @@ void CheckPit(ScopedHome& home)
     route.run.PutPlayer(ZVector3(160.0f, 176.0f, 0.0f));
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 120));
     route.Record("MoveRight", 1.0f);
-    route.StepUntil([&] { return route.At().x >= 204.0f; }, 240);
+    route.StepUntil([&] { return route.At().x >= 236.0f; }, 240);
     route.Record("MoveRight", 0.0f);
     for (int i = 0; i < 120; ++i)
         route.Step();
@@ -337,7 +342,7 @@ void CheckRoomToRoom(ScopedHome& home)
     // of the same area (no room change), over its walker, then down the
     // hole in its floor, which cuts to room (1, 1).
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
-    spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
+    spatial->Current.Position = ZVector3(252.0f, 176.0f, 0.0f);
     spatial->ResetTransformHistory();
     ASSERT_TRUE(stepUntil([&] { return route.OnGround(); }, 60));
     route.Record("MoveRight", 1.0f);
@@ -773,7 +778,7 @@ void CheckOverworldDoor(ScopedHome& home)
     ASSERT_TRUE(route.Ready());
     OstrelGame* game = route.game;
     ZSpatialComponent* spatial = route.Player()->GetComponent<ZSpatialComponent>();
-    spatial->Current.Position = ZVector3(230.0f, 176.0f, 0.0f);
+    spatial->Current.Position = ZVector3(252.0f, 176.0f, 0.0f);
     spatial->ResetTransformHistory();
     ASSERT_TRUE(route.StepUntil([&] { return route.OnGround(); }, 60));
     route.Record("MoveRight", 1.0f);

@@ -68,10 +68,11 @@ void CheckDemoRoomPlaythrough()
     run.StepToEnd();
     run.StepFor(0.2f);
 
-    // Over the pool and the pit to the tower's wall, where "Enter" does
-    // nothing: still in the room, on the floor.
+    // Over the pool to the tower's ruin, short of the pit, where "Enter"
+    // does nothing: still in the room, on the floor.
     const ZVector3 at = run.Player()->GetComponent<ZSpatialComponent>()->Current.Position;
-    EXPECT_GE(at.x, 200.0f);
+    EXPECT_GE(at.x, 184.0f);
+    EXPECT_LT(at.x, 216.0f);
     EXPECT_NEAR(at.y, 176.0f, 0.05f);
     EXPECT_TRUE(run.InRoom(0, 0));
     EXPECT_EQ(run.MapName(), "Ostrel_Start");

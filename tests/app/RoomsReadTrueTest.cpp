@@ -193,7 +193,7 @@ void CheckWalk(const RoomWalk& walk)
     run.PutPlayer(ZVector3(walk.x, walk.y, 0.0f));
     run.StepFor(0.3f);
 
-    // The pit: tiles 24 to 26 of the floor row 23; above it, up to the
+    // The pit: tiles 28 to 30 of the floor row 23; above it, up to the
     // ledge's row 17, the back colour shows.
     run.Draw();
     const game_run::Picture picture = run.ReadFrame();
@@ -202,7 +202,7 @@ void CheckWalk(const RoomWalk& walk)
     const u32 back = common.front().first;  // the room's back colour covers the most
     // Room pixels to the picture's, by the camera's place.
     const ZVector3 camera = run.Player()->GetComponent<ZCameraComponent>()->GetCamera()->GetPosition();
-    const int left = static_cast<int>(std::floor(24 * 8 - camera.x + 128.0f));
+    const int left = static_cast<int>(std::floor(28 * 8 - camera.x + 128.0f));
     const int top = static_cast<int>(std::floor(17 * 8 - camera.y + 104.0f)) + GameRun::kPlayTop;
     ASSERT_GE(left, 0);
     ASSERT_LE(left + 24, picture.width);

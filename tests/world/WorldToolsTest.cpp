@@ -493,19 +493,19 @@ TEST_F(WorldToolsTest, DemoMapRoundTrip)
         u8 type;
     } places[] = {
         {0, 10, PM_OTT_Solid},  {3, 23, PM_OTT_Solid},  {6, 15, PM_OTT_Ladder},   {6, 12, PM_OTT_Ladder},
-        {4, 12, PM_OTT_Solid},  {18, 17, PM_OTT_Ledge}, {25, 24, PM_OTT_Deadly},  {25, 23, PM_OTT_None},
-        {13, 23, PM_OTT_Water}, {25, 25, PM_OTT_VKill}, {27, 21, PM_OTT_None},    {31, 20, PM_OTT_None},
-        {31, 18, PM_OTT_Solid}, {32, 20, PM_OTT_None},
+        {4, 12, PM_OTT_Solid},  {18, 17, PM_OTT_Ledge}, {29, 24, PM_OTT_Deadly},  {29, 23, PM_OTT_None},
+        {13, 23, PM_OTT_Water}, {29, 25, PM_OTT_VKill}, {24, 21, PM_OTT_None},    {31, 20, PM_OTT_None},
+        {31, 11, PM_OTT_Solid}, {31, 14, PM_OTT_None}, {32, 20, PM_OTT_None},
     };
     for (const auto& p : places)
         EXPECT_EQ(map.GetCollisionType(0, 0, p.tx, p.ty), p.type) << p.tx << "," << p.ty;
     const MapRoom& start = map.GetRoom(0, 0);
     EXPECT_EQ(start.Edges[kEdgeRight].Kind, 1u);
     // The old tower's faint ruin behind, on layer 0.
-    EXPECT_EQ(start.Tile(0, 27, 21).Column, 4);
-    EXPECT_EQ(start.Tile(0, 27, 21).Row, 3);
+    EXPECT_EQ(start.Tile(0, 24, 21).Column, 4);
+    EXPECT_EQ(start.Tile(0, 24, 21).Row, 3);
     EXPECT_EQ(start.Tile(1, 13, 23).Source, static_cast<i32>(kTileFromAnimation));
-    EXPECT_EQ(start.Tile(1, 25, 25).Source, static_cast<i32>(kTileFromCustomTile));
+    EXPECT_EQ(start.Tile(1, 29, 25).Source, static_cast<i32>(kTileFromCustomTile));
 }
 
 // The build packs the demo into Ostrel.zpk; the campaign definition names

@@ -727,12 +727,13 @@ void CheckBlocks(ScopedHome& home)
         }
     }
     EXPECT_NE(type(25, 24), PM_OTT_Crumbling);
-    // Down through the gap, and out of the room's bottom, below which the
-    // map has no room: the figure is brought back into the room (to its
-    // middle, as it has no start point) and stands on its floor.
-    EXPECT_GT(lowest, 200.0f) << "fallen through where the bridge was";
+    // Down through the gap onto the trench's rock bottom, one tile lower:
+    // the room has none below it, and the figure stays in it where it fell.
+    EXPECT_EQ(type(25, 25), PM_OTT_Solid);
+    EXPECT_NEAR(lowest, 200.0f - 8.015f, 0.01f) << "fallen where the bridge was, no further";
     EXPECT_TRUE(route.OnGround());
-    EXPECT_NEAR(route.At().y, 192.0f - 8.015f, 0.01f);
+    EXPECT_NEAR(route.At().y, 200.0f - 8.015f, 0.01f);
+    EXPECT_NEAR(route.At().x, 200.0f, 1.0f) << "not brought back to the room's middle";
 }
 
 void CheckOverworld(ScopedHome& home)

@@ -8,6 +8,8 @@
 #include "components/ZRenderableComponent.h"
 #include "core/ZLog.h"
 #include "core/ZRandom.h"
+#include "core/ZTempString.h"
+#include "entity/ZCameraComponent.h"
 #include "entity/ZComponentFactory.h"
 #include "entity/ZDataComponent.h"
 #include "entity/ZDeleteComponent.h"
@@ -15,12 +17,16 @@
 #include "entity/ZEntityCreation.h"
 #include "entity/ZEntityHost.h"
 #include "entity/ZGUIDComponent.h"
+#include "entity/ZScriptLogic.h"
 #include "game/world/RoomMap.h"
 #include "game/world/WorldRegistration.h"
+#include "game/world/WorldServices.h"
 #include "physics/ZCollisionComponent.h"
 #include "physics/ZCollisionInstance.h"
 #include "physics/ZCollisionTypes.h"
 #include "physics/ZSpatialComponent.h"
+#include "render/ZCamera.h"
+#include "render/ZFont.h"
 
 ZSpatialComponent* AddSpatialComponent(ZEntity* entity)
 {
@@ -493,4 +499,95 @@ ZString TitleComponent::GetText() const
     static const ZHashedString strings("Strings");
     ZEntityHost* host = ZEntityHost::Get();
     return host ? host->ResolveString(strings, section, text) : ZString();
+}
+
+LetteringComponent::LetteringComponent() : ZTickable(kPhaseLate)
+{
+}
+
+void LetteringComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Lettering");
+    out = name;
+}
+
+void LetteringComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    static const ZHashedString textKey("Text"), sectionKey("Section"), colourKey("Colour");
+    if (const ZString* value = definition.FindValue(textKey))
+        text = ZHashedString(value->GetText());
+    if (const ZString* value = definition.FindValue(sectionKey))
+        section = ZHashedString(value->GetText());
+    if (const ZString* value = definition.FindValue(colourKey))
+    {
+        const char* digits = value->GetText() ? value->GetText() : "";
+        u32 rgb = 0;
+        i32 count = 0;
+        for (; digits[count] && count < 7; ++count)
+        {
+            const char c = digits[count];
+            const i32 digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                break;
+            rgb = rgb * 16 + static_cast<u32>(digit);
+        }
+        if (count == 6 && digits[count] == '\0')
+            colour = 0xFF000000u | rgb;
+        else
+            ZLog::LogLine(ZTempString::Format("Lettering: the colour \"%s\" is not RRGGBB; the text is drawn white",
+                                              digits));
+    }
+}
+
+ZString LetteringComponent::GetText() const
+{
+    static const ZHashedString strings("Strings");
+    ZEntityHost* host = ZEntityHost::Get();
+    return host ? host->ResolveString(strings, section, text) : ZString();
+}
+
+bool LetteringComponent::GetTextCorner(f32& x, f32& y)
+{
+    ZEntityHost* host = ZEntityHost::Get();
+    ZFont* font = host ? host->GetDialogFont() : nullptr;
+    ZEntity* player = host ? DynamicCast<ZEntity>(ResolveHandle(host->GetPlayerHandle())) : nullptr;
+    ZCameraComponent* cameraComponent = player ? player->GetComponent<ZCameraComponent>() : nullptr;
+    ZCamera* camera = cameraComponent ? cameraComponent->GetCamera() : nullptr;
+    ZSpatialComponent* spatial = ComponentCast<ZSpatialComponent>(this);
+    if (!font || !camera || !spatial)
+        return false;
+    // Measured on a copy with room for the inline codes: measuring may
+    // write line breaks into it.
+    const ZString words = GetText();
+    ZArray<char> bytes;
+    bytes.Resize(static_cast<u32>(words.Length()) + ZString::kInlineCodeSize + 1);
+    for (u32 i = 0; i < bytes.Count(); ++i)
+        bytes[i] = i < static_cast<u32>(words.Length()) ? words.GetText()[i] : '\0';
+    f32 w = 0.0f;
+    f32 h = 0.0f;
+    font->MeasureText(bytes.Data(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    const ZVector3& p = spatial->Drawn.Position;
+    const ZVector3& c = camera->GetPosition();
+    // 128 and 104: the centre of the 256 x 208 play area; 32: the status
+    // bar above it.
+    x = ZMath::Floor(p.x - c.x + 128.0f - w / 2.0f + 0.5f);
+    y = ZMath::Floor(p.y - c.y + 104.0f - h / 2.0f + 0.5f) + 32.0f;
+    return true;
+}
+
+void LetteringComponent::PostTick(f32 dt, u8 phase)
+{
+    if (!(phase & kPhaseLate) || IsRoomTransitionActive())
+        return;
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    if (!GetTextCorner(x, y))
+        return;
+    const ZString words = GetText();
+    ZEntityHost::Get()->GetDialogFont()->QueueText(words.GetText(), words.Length(), x, y, 1.0f, 1.0f, colour, colour,
+                                                   false, 0.0f, 0.0f, false);
 }

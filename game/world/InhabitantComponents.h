@@ -1,7 +1,8 @@
 // The room's small inhabitants: bullet emitters, the bounding that removes
 // what has flown off the room, the sine-wave flyer, the hidden block that
 // pops out when hit from below, the prizes the player takes by touching
-// them, the hidden and thumbnail markers and the title that names an enemy.
+// them, the hidden and thumbnail markers, the title that names an enemy and
+// the lettering on a wall.
 #pragma once
 
 #include "core/EZNode.h"
@@ -228,4 +229,39 @@ public:
 
     ZHashedString section;
     ZHashedString text;
+};
+
+// Words on the room's wall, in the player's language: a string of the
+// game's "Strings" file drawn in the dialog font, centred on the entity's
+// position in the room, every frame in the late phase (in front of the
+// room and its figures, as the HUD is; not while a room transition runs,
+// whose wipe would show it early). Definition: "Section" and "Text", the
+// section and key of the string, and "Colour", the text's colour as
+// RRGGBB (white when missing or not six hexadecimal digits; one log line).
+// Needs "Spatial". Saves nothing.
+class LetteringComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(LetteringComponent, ZSerialComponent)
+
+public:
+    LetteringComponent();
+
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    void Tick(f32 dt, u8 phase) override {}
+    void PostTick(f32 dt, u8 phase) override;
+
+    // The game's text for ("Strings", section, text), or its text for a
+    // string it cannot resolve.
+    ZString GetText() const;
+    // Where the text's top-left corner is drawn in the screen's pixels (the
+    // status bar's 32 rows above the play area), for the current view;
+    // false when there is nothing to draw it with.
+    bool GetTextCorner(f32& x, f32& y);
+
+    ZHashedString section;
+    ZHashedString text;
+    u32 colour = 0xFFFCFCFCu;
 };

@@ -161,6 +161,7 @@ void FillNameTable()
         {"Equipment", &MakeComponent<EquipmentComponent>},
         {"HUD", &MakeComponent<HUDComponent>},
         {"Title", &MakeComponent<TitleComponent>},
+        {"Lettering", &MakeComponent<LetteringComponent>},
         {"Loot", &MakeComponent<LootComponent>},
         {"DynEntRec", &MakeComponent<DynEntRecComponent>},
         {"AutoCollect", &MakeComponent<AutoCollectComponent>},

@@ -1,9 +1,10 @@
 // The story in German: with the language "Deutsch" chosen, the Meadow's
-// first sign is read from the shown picture. Its words are found where the
-// dialog box draws them, each as the pixel font's source draws it (every
-// glyph's rows, one empty column between glyphs): the German sentences with
-// the German name of the key bound to the control, and none of the English
-// words.
+// first sign is read from the shown picture, and so are the words on the
+// credits room's wall (English with no language chosen). The sign's words
+// are found where the dialog box draws them, each as the pixel font's
+// source draws it (every glyph's rows, one empty column between glyphs):
+// the German sentences with the German name of the key bound to the
+// control, and none of the English words.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -81,13 +82,13 @@ Glyph Draw(const std::map<std::string, Glyph>& font, const std::string& words)
 }
 
 // Whether the picture shows the words somewhere: their drawn pixels in the
-// text's white, the others not.
-bool Shows(const game_run::Picture& picture, const Glyph& words)
+// text's colour (the dialog's white unless given), the others not.
+bool Shows(const game_run::Picture& picture, const Glyph& words, u32 colour = 0xFCFCFCu)
 {
     if (words.empty())
         return false;
     const int w = static_cast<int>(words[0].size());
-    auto white = [&](int x, int y) { return game_run::Near(picture.At(x, y), 0xFCFCFCu, 8); };
+    auto white = [&](int x, int y) { return game_run::Near(picture.At(x, y), colour, 8); };
     for (int top = 0; top + 8 <= picture.height; ++top)
         for (int left = 0; left + w <= picture.width; ++left)
         {
@@ -144,5 +145,39 @@ void ReadTheFirstSignInGerman()
 TEST(GermanStoryTest, TheFirstSignIsDrawnInGermanWithTheGermanKeyNames)
 {
     RunGameInChild(&ReadTheFirstSignInGerman);
+}
+
+// The words on the credits room's wall are the language's: read from the
+// picture of the room as it shows before the credits open, in the orange
+// they are drawn in.
+struct CreditsWall
+{
+    const char* language;  // the Language setting: English when empty
+    const char* shown;
+    const char* notShown;
+};
+
+void ReadTheCreditsWall(const CreditsWall& wall)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ZLanguageSetting::Apply(wall.language);
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 4, 0));
+    run.Step(true);
+    ASSERT_TRUE(run.OpenDialog().empty()) << "the credits wait a moment";
+    const game_run::Picture room = run.ReadFrame();
+    const std::map<std::string, Glyph> font = ReadFontSource();
+    EXPECT_TRUE(Shows(room, Draw(font, wall.shown), 0xE89040u)) << "the wall does not say " << wall.shown;
+    EXPECT_FALSE(Shows(room, Draw(font, wall.notShown), 0xE89040u)) << "the wall says " << wall.notShown;
+}
+
+TEST(GermanStoryTest, TheCreditsWallSaysTheEndInTheLanguageChosen)
+{
+    for (const CreditsWall wall : {CreditsWall{"", "THE END", "ENDE"}, CreditsWall{"Deutsch", "ENDE", "THE END"}})
+    {
+        SCOPED_TRACE(*wall.language ? wall.language : "English");
+        RunGameInChild([wall] { ReadTheCreditsWall(wall); });
+    }
 }
 }  // namespace

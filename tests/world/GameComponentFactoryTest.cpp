@@ -36,7 +36,7 @@ std::pair<const char*, u32> Named(const char* name)
     return {name, TypeId<T>()};
 }
 
-TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFourNamesOfTwentyEightClasses)
+TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFiveNamesOfTwentyNineClasses)
 {
     Define("E.zdd", "<E/>");
     ZEntity* entity = Make<ZEntity>("E.zdd");
@@ -58,7 +58,7 @@ TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFourNamesOfTwentyEightClasse
         Named<HUDComponent>("HUD"),                Named<TitleComponent>("Title"),
         Named<LootComponent>("Loot"),              Named<DynEntRecComponent>("DynEntRec"),
         Named<AutoCollectComponent>("AutoCollect"), Named<SineWaveComponent>("SineWave"),
-        Named<PrizeComponent>("Prize"),
+        Named<PrizeComponent>("Prize"), Named<LetteringComponent>("Lettering"),
     };
     std::map<u32, ZComponent*> made;
     for (const auto& n : names)
@@ -74,12 +74,12 @@ TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFourNamesOfTwentyEightClasse
         }
         made[n.second] = component;
     }
-    EXPECT_EQ(made.size(), 28u);
-    EXPECT_EQ(GetGameComponentNameCount(), 34u);
+    EXPECT_EQ(made.size(), 29u);
+    EXPECT_EQ(GetGameComponentNameCount(), 35u);
     // Engine names and unknown names are not the game's.
     EXPECT_EQ(CreateGameComponent(entity, Id("Sprite")), nullptr);
     EXPECT_EQ(CreateGameComponent(entity, Id("Nonsense")), nullptr);
-    EXPECT_EQ(GetGameComponentNameCount(), 34u); // filled once
+    EXPECT_EQ(GetGameComponentNameCount(), 35u); // filled once
 }
 
 TEST_F(GameComponentFactoryTest, ThumbAndThumbnailGiveOneComponentSavedAsThumbnail)

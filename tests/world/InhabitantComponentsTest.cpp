@@ -1,11 +1,12 @@
-// Bullet streams, bounding, the sine-wave flyer, pop blocks and prizes, on
-// entities made from definition texts with the game's component table
-// registered.
+// Bullet streams, bounding, the sine-wave flyer, pop blocks, prizes, titles
+// and lettering, on entities made from definition texts with the game's
+// component table registered.
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "components/ZFacingComponent.h"
 #include "components/ZHealthComponent.h"
 #include "core/ZTickManager.h"
@@ -694,5 +695,42 @@ TEST_F(InhabitantTest, TitleAsksTheGameForItsStringsEntry)
         DestroyLiveEntities();
     }
     ZEntityHost::Set(&host);
+}
+
+// Lettering reads its words like a title and its colour as RRGGBB; a
+// colour written any other way draws the words white, with a log line.
+TEST_F(InhabitantTest, LetteringReadsItsStringAndItsColour)
+{
+    StringsHost strings;
+    ZEntityHost::Set(&strings);
+    ZEntity* words = MakeFrom(R"(<E><Spatial/><Lettering Section="Cave" Text="TheEnd" Colour="E89040"/></E>)");
+    LetteringComponent* lettering = words ? words->GetComponent<LetteringComponent>() : nullptr;
+    ASSERT_NE(lettering, nullptr);
+    std::string lower(lettering->GetText().GetText());
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(lower, "strings.cave.theend");
+    EXPECT_EQ(lettering->colour, 0xFFE89040u);
+    ZEntityHost::Set(&host);
+    const struct
+    {
+        const char* colour;
+        u32 read;
+        int logged;
+    } cases[] = {
+        {"e89040", 0xFFE89040u, 0}, {"000000", 0xFF000000u, 0}, {"#E89040", 0xFFFCFCFCu, 1},
+        {"E8904", 0xFFFCFCFCu, 1},  {"E890400", 0xFFFCFCFCu, 1}, {"1e40", 0xFFFCFCFCu, 1},
+        {"orange", 0xFFFCFCFCu, 1}, {"", 0xFFFCFCFCu, 1},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        ZEntity* e = MakeFrom(std::string(R"(<E><Spatial/><Lettering Section="Cave" Text="TheEnd" Colour=")") +
+                              c.colour + "\"/></E>");
+        LetteringComponent* read = e ? e->GetComponent<LetteringComponent>() : nullptr;
+        ASSERT_NE(read, nullptr) << c.colour;
+        EXPECT_EQ(read->colour, c.read) << c.colour;
+        EXPECT_EQ(log.Count("Lettering: the colour"), c.logged) << c.colour;
+    }
 }
 } // namespace

@@ -1,7 +1,9 @@
 #include "game/world/NPCComponent.h"
 
 #include "components/ZAnimComponent.h"
+#include "components/ZDialogConsumerComponent.h"
 #include "components/ZDialogProviderComponent.h"
+#include "components/ZFacingComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "components/ZSpriteComponent.h"
 #include "core/ZColor.h"
@@ -121,12 +123,19 @@ void NPCComponent::Tick(f32 dt, u8 phase)
     ZEntity* owner = GetOwner();
     ZSpatialComponent* spatial = owner ? owner->GetComponent<ZSpatialComponent>() : nullptr;
     ZAnimComponent* anim = owner ? owner->GetComponent<ZAnimComponent>() : nullptr;
-    if (!spatial || !anim || !owner->GetComponent<ZDialogProviderComponent>())
+    ZDialogProviderComponent* provider = owner ? owner->GetComponent<ZDialogProviderComponent>() : nullptr;
+    if (!spatial || !anim || !provider)
         return;
+    static const ZHashedString kIdle("Idle"), kWalk("Walk");
+    ZDialogConsumerComponent* listener = provider->GetConsumer();
+    if (listener && listener->GetProvider() == provider)
+    {
+        StandFor(listener->GetOwner());
+        return;
+    }
     stateTimer -= dt;
     if (!(stateTimer < 0.0f))
         return;
-    static const ZHashedString kIdle("Idle"), kWalk("Walk");
     stateTimer = 1.0f + 2.0f * random.NextFloat();
     ZVector3& velocity = spatial->Current.Velocity;
     if (std::fabs(velocity.x) > 0.1f)
@@ -140,4 +149,29 @@ void NPCComponent::Tick(f32 dt, u8 phase)
         anim->PlaySequence(kWalk, false, -1.0f);
         velocity = ZVector3(random.NextInt(2) == 1 ? walkSpeed : -walkSpeed, 0.0f, 0.0f);
     }
+}
+
+void NPCComponent::StandFor(ZEntity* listener)
+{
+    ZEntity* owner = GetOwner();
+    ZSpatialComponent* spatial = owner ? owner->GetComponent<ZSpatialComponent>() : nullptr;
+    ZAnimComponent* anim = owner ? owner->GetComponent<ZAnimComponent>() : nullptr;
+    if (!spatial || !anim)
+        return;
+    static const ZHashedString kIdle("Idle");
+    ZVector3& velocity = spatial->Current.Velocity;
+    if (std::fabs(velocity.x) > 0.1f)
+    {
+        anim->PlaySequence(kIdle, false, -1.0f);
+        velocity = ZVector3(0.0f, 0.0f, 0.0f);
+        spatial->Current.Position.x = std::trunc(spatial->Current.Position.x + 0.5f);
+    }
+    ZSpatialComponent* other = listener ? listener->GetComponent<ZSpatialComponent>() : nullptr;
+    ZFacingComponent* facing = owner->GetComponent<ZFacingComponent>();
+    if (other && facing && other->Current.Position.x != spatial->Current.Position.x)
+        facing->facing = other->Current.Position.x < spatial->Current.Position.x ? ZFacingComponent::kLeft
+                                                                                 : ZFacingComponent::kRight;
+    // A moment's pause once the talk is over, before it strolls on.
+    if (stateTimer < 1.0f)
+        stateTimer = 1.0f;
 }

@@ -14,7 +14,10 @@
 // Every fixed step the state timer runs down; below zero it is reset to 1
 // to 3 seconds and a walking NPC (|x velocity| > 0.1) stops on a whole
 // pixel and plays "Idle", a standing one (not stationary) plays "Walk" and
-// walks left or right with even odds.
+// walks left or right with even odds. While its dialog shows on a listener
+// (its provider bound to a consumer that shows it) the NPC stands instead
+// (StandFor): stopped as above, turned to the listener, the timer held at
+// a second at least, so it strolls on a moment after the talk.
 //
 // The palette is drawn by the game display's NPC shader, one shared by all
 // NPCs, with one colour block per NPC: the display installs their makers
@@ -73,6 +76,9 @@ public:
 
     void Tick(f32 dt, u8 phase) override;
     void PostTick(f32 dt, u8 phase) override {}
+    // Stops and turns to the listener (nothing turns without the listener's
+    // spatial component or the NPC's facing component).
+    void StandFor(ZEntity* listener);
 
     // The palettes shared by all NPCs (loaded with the first one).
     static const ZBitmap& GetPalettes();

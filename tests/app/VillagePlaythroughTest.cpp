@@ -6,12 +6,20 @@
 // milestone, with the picture read back and the log watched all the way.
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "GameRun.h"
 #include "audio/ZMultiSynthSound.h"
 #include "components/ZAnimComponent.h"
+#include "components/ZDialogProviderComponent.h"
+#include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
+#include "entity/ZCameraComponent.h"
 #include "entity/ZGUIDComponent.h"
+#include "entity/ZScriptLogic.h"
+#include "game/ZLanguageSetting.h"
+#include "render/ZCamera.h"
 #include "game/world/EquipmentComponent.h"
 #include "game/world/NPCComponent.h"
 #include "physics/ZSpatialComponent.h"
@@ -261,6 +269,125 @@ void CheckBackToTheMeadow()
     EXPECT_NEAR(run.PlayerAt().x, 68.0f, 8.0f);
     EXPECT_NEAR(run.PlayerAt().y, 168.0f, 0.5f);
     EXPECT_EQ(run.DataValue("Coins"), 5);
+}
+
+// The townsfolk answer "Interact" as the keeper does: a figure beside one,
+// turned to it, sees the key's prompt over its head; the key opens its
+// dialog (no sword swung) with its line from the string table of the
+// language chosen, English or German. The townsperson stands, turned to the
+// figure, while it talks, and strolls on after.
+std::string FlatPage(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The text of a key of a string table under content/ostrel.
+std::string StringTableText(const std::string& file, const std::string& key)
+{
+    std::istringstream in(game_run::ReadText(game_run::ContentFolder() + file));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ": ", 0) == 0)
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return line.substr(key.size() + 2);
+        }
+    return "";
+}
+
+// White pixels of the prompt's text: in a column over the entity, 8 to 40
+// pixels above its middle.
+int PromptPixelsOver(const game_run::Picture& picture, GameRun& run, ZEntity* entity)
+{
+    const ZVector3 camera = run.Player()->GetComponent<ZCameraComponent>()->GetCamera()->GetPosition();
+    const ZVector3 at = entity->GetComponent<ZSpatialComponent>()->Drawn.Position;
+    const int column = static_cast<int>(at.x - camera.x + 128.0f);
+    const int middle = static_cast<int>(at.y - camera.y + 104.0f) + GameRun::kPlayTop;
+    int lit = 0;
+    for (int y = middle - 40; y < middle - 8; ++y)
+        for (int x = column - 6; x <= column + 6; ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                game_run::Near(picture.At(x, y), 0xFFFFFFu, 24))
+                ++lit;
+    return lit;
+}
+
+void TalkToTownsperson(GameRun& run, u32 guid, const std::string& line)
+{
+    SCOPED_TRACE(testing::Message() << "townsperson " << std::hex << guid);
+    ZEntity* person = GameRun::FindByGuid(guid);
+    ASSERT_NE(person, nullptr);
+    ASSERT_FALSE(line.empty());
+    ZSpatialComponent* spatial = person->GetComponent<ZSpatialComponent>();
+    // On its left, 14 pixels from its middle, turned to it by a tap.
+    run.PutPlayer(ZVector3(spatial->Current.Position.x - 14.0f, run.PlayerAt().y, 0.0f));
+    ASSERT_TRUE(run.Play("group Gameplay\n0.05 press MoveRight 0.02\n"));
+    run.StepToEnd();
+    run.StepFor(0.3f);
+    ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
+    EXPECT_EQ(ComponentCast<ZEntity>(ResolveHandle(frob->GetTarget())), person) << "the key's target";
+
+    // The prompt over it: the picture with prompts shown against the next
+    // one without.
+    run.Draw();
+    const int shown = PromptPixelsOver(run.ReadFrame(), run, person);
+    run.game->ShowInteractPrompts = false;
+    run.Step();
+    run.Draw();
+    const int hidden = PromptPixelsOver(run.ReadFrame(), run, person);
+    run.game->ShowInteractPrompts = true;
+    EXPECT_GT(shown, hidden + 4) << "no prompt over the townsperson";
+
+    ASSERT_TRUE(run.Play("group Gameplay\n0.05 press Interact\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "Townsfolk"; }, 60)) << "no dialog";
+    run.StepFor(3.0f);  // typed out
+    EXPECT_EQ(FlatPage(DialogPageText(run)), line);
+    EXPECT_EQ(person->GetComponent<ZDialogProviderComponent>()->GetConsumer(),
+              run.Player()->GetComponent<ZDialogConsumerComponent>());
+    EXPECT_EQ(spatial->Current.Velocity.x, 0.0f) << "it stands while it talks";
+    EXPECT_EQ(person->GetComponent<ZFacingComponent>()->facing, ZFacingComponent::kLeft) << "turned to the figure";
+    EXPECT_FALSE(run.Player()->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("AttackHighWindup")))
+        << "the sword swung";
+    for (int page = 0; page < 4 && !run.OpenDialog().empty(); ++page)
+    {
+        ASSERT_TRUE(run.Play("group Gameplay\npress Interact\n"));
+        run.StepToEnd();
+        run.StepFor(0.5f);
+    }
+    EXPECT_EQ(run.OpenDialog(), "") << "one page, then closed";
+    const f32 x = spatial->Current.Position.x;
+    run.StepFor(4.0f);
+    EXPECT_NE(spatial->Current.Position.x, x) << "strolling on";
+}
+
+void CheckTheTownsfolkTalk()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    const struct
+    {
+        const char* language;
+        const char* table;
+    } languages[] = {{"", "Ostrel_Strings.txt"}, {"Deutsch", "de/Ostrel_Strings.txt"}};
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE(language.table);
+        ZLanguageSetting::Apply(language.language);
+        ASSERT_TRUE(run.StartAt("Ostrel_Village", 0, 0));
+        run.StepFor(0.5f);
+        TalkToTownsperson(run, 0x301, StringTableText(language.table, "Townsfolk301"));
+        TalkToTownsperson(run, 0x302, StringTableText(language.table, "Townsfolk302"));
+        ASSERT_TRUE(run.StartAt("Ostrel_Village", 1, 0));
+        run.StepFor(0.5f);
+        TalkToTownsperson(run, 0x303, StringTableText(language.table, "Townsfolk303"));
+    }
+}
+
+TEST(VillagePlaythroughTest, TheTownsfolkAnswerInteractWithTheirLinesInEnglishAndGerman)
+{
+    RunGameInChild(&CheckTheTownsfolkTalk);
 }
 
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)

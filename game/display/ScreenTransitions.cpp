@@ -11,6 +11,7 @@
 #include "game/world/GameEntities.h"
 #include "game/world/PlayerComponents.h"
 #include "game/world/RoomChanges.h"
+#include "game/world/RoomComponents.h"
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZSpatialComponent.h"
@@ -124,6 +125,11 @@ void DoorTransition::DoorStep(f32 t)
     {
         ++Changes;
         ChangeRooms(MapName, RoomX, RoomY, StartPoint, true);
+        // Arrived through a door: the keys that walked the figure into it
+        // do not walk it off the other side's door before it is seen.
+        if (PlayerBase* player = CurrentPlayer())
+            if (TeleportEntryComponent* entry = player->GetComponent<TeleportEntryComponent>())
+                entry->HoldWalkingKeys();
     }
     if (t < 0.25f)
         WipeY = 8.0f * (t - 0.25f);

@@ -402,6 +402,12 @@ void Player::Tick(f32 dt, u8 phase)
 {
     if (!(phase & kPhaseFixed))
         return;
+    // The walking keys down as the figure arrives through a door.
+    if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>(); entry && entry->ArrivalPending)
+    {
+        const Controls controls(this);
+        entry->TakeArrivalKeys(controls.Held(N().moveLeft), controls.Held(N().moveRight));
+    }
     if (IsInputBlocked())
         return;
     if (TickDialog())
@@ -509,7 +515,11 @@ void Player::Tick(f32 dt, u8 phase)
                          controls.Value(n.jumpDown));
     f32 climb = 0.0f;
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
+    {
+        entry->ApplyHold(controls.Held(n.moveLeft), controls.Held(n.moveRight),
+                         controls.Pressed(n.moveLeft) || controls.Pressed(n.moveRight), &move);
         entry->ApplyEntry(dt, &move, &handled);
+    }
     physics->ApplyTurnaroundDelay(&move, dt);
 
     const bool crouching = controls.Value(n.jumpDown) > 0.55f;
@@ -764,9 +774,11 @@ void Player::InitComponents()
     }
     else
         Require(false, "frob");
+    // Doors are found by the body: Up enters one wherever the figure
+    // overlaps it, not only with its middle in it.
     if (DoorComponent* door = GetComponent<DoorComponent>())
     {
-        door->DoorPrimitive = N().frobSweep;
+        door->DoorPrimitive = ZHashedString();
         door->DoorFilter = 1u << 19;
     }
     else
@@ -995,7 +1007,10 @@ void Player::BeginAgain()
         physics->WallStickTimer = 0.0f;
     }
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
+    {
         entry->Timer = -1.0f;
+        entry->ForgetHold();
+    }
 
     // Health: no knockback, hurt state, stun or invulnerability; the body,
     // switched off by the killing hit, touchable again.

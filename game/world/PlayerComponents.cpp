@@ -370,7 +370,8 @@ ZHandle DoorComponent::SearchDoor()
     ZSpatialComponent* spatial = owner->GetComponent<ZSpatialComponent>();
     if (!collision || !spatial || !owner->GetComponent<ZFacingComponent>())
         return ZHandle();
-    ZCollisionInstance* primitive = collision->FindPrimitive(DoorPrimitive);
+    ZCollisionInstance* primitive =
+        DoorPrimitive.IsNull() ? collision->GetCurrentPrimitive() : collision->FindPrimitive(DoorPrimitive);
     ZCollisionWorld* world = ZCollisionWorld::GetInstance();
     if (!primitive || !world)
         return ZHandle();

@@ -120,7 +120,9 @@ public:
 
     static constexpr u32 kDefaultFilter = ~((1u << 1) | (1u << 4) | (1u << 11));
 
-    // The door entity the searching primitive touches first, or 0.
+    // The door entity the searching primitive overlaps first, or 0: the
+    // primitive named DoorPrimitive, else (no name) the owner's current
+    // one, its body, so a door is found wherever the body overlaps it.
     ZHandle SearchDoor();
     ZHandle GetCurrentDoor() const { return CurrentDoor; }
     // Fires the current door's "OnFrobbed" for the owner; true when the door

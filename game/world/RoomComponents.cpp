@@ -56,6 +56,30 @@ void TeleportEntryComponent::Start(f32 direction)
     Direction = direction;
 }
 
+void TeleportEntryComponent::TakeArrivalKeys(bool leftDown, bool rightDown)
+{
+    if (!ArrivalPending)
+        return;
+    ArrivalPending = false;
+    HoldingLeft = leftDown;
+    HoldingRight = rightDown;
+}
+
+void TeleportEntryComponent::ApplyHold(bool leftDown, bool rightDown, bool anyPressed, f32* input)
+{
+    HoldingLeft = HoldingLeft && leftDown && !anyPressed;
+    HoldingRight = HoldingRight && rightDown && !anyPressed;
+    if ((HoldingLeft || HoldingRight) && input)
+        *input = 0.0f;
+}
+
+void TeleportEntryComponent::ForgetHold()
+{
+    ArrivalPending = false;
+    HoldingLeft = false;
+    HoldingRight = false;
+}
+
 void TeleportEntryComponent::ApplyEntry(f32 dt, f32* input, bool* flag)
 {
     if (Timer > 0.075f && flag)

@@ -4,7 +4,8 @@
 // - TeleportComponent ("Teleport"): named destinations (map, room, start
 //   point, wipe) that the "teleport" script command reads.
 // - TeleportEntryComponent ("TeleportEntry"): on the player, the short
-//   walk into the room after a placement near a side of the area.
+//   walk into the room after a placement near a side of the area, and the
+//   stand after an arrival through a door.
 // - TransitionComponent ("Transition"): where its entity stood when the
 //   last room change began.
 // - DynEntRecComponent ("DynEntRec"): on the world entity, the records of
@@ -75,8 +76,28 @@ public:
     // 0.3 s, and sets the flag while more than 0.075 s are left.
     void ApplyEntry(f32 dt, f32* input, bool* flag);
 
+    // An arrival through a door: the figure stands on the door it came
+    // through (where "Enter" takes it back) however the walking keys were
+    // held on the way. The player's next step (TakeArrivalKeys) notes the
+    // walking keys down at the arrival; they move the figure again once
+    // each has been let go, or when a walking key is pressed anew. Keys
+    // first pressed after the arrival walk it as always.
+    void HoldWalkingKeys() { ArrivalPending = true; }
+    // The player's first step after the arrival, blocked or not: which
+    // walking keys are down.
+    void TakeArrivalKeys(bool leftDown, bool rightDown);
+    // Once per player step, before ApplyEntry: which walking keys are down
+    // and whether one went down this step; the input becomes 0 while a key
+    // held through the door is still down.
+    void ApplyHold(bool leftDown, bool rightDown, bool anyPressed, f32* input);
+    // No arrival pending and no key held through a door.
+    void ForgetHold();
+
     f32 Timer = -1.0f;
     f32 Direction = 0.0f;
+    bool ArrivalPending = false;
+    bool HoldingLeft = false;
+    bool HoldingRight = false;
 };
 
 class TransitionComponent : public ZSerialComponent

@@ -390,9 +390,38 @@ TEST(VillagePlaythroughTest, TheTownsfolkAnswerInteractWithTheirLinesInEnglishAn
     RunGameInChild(&CheckTheTownsfolkTalk);
 }
 
+// Through the gap with the keys still held, as a player walking west
+// keeps the arrow down through the wipe (held Left walks the side-view
+// figure too, and Up, held, is "Enter"): the figure stands on the meadow's
+// door it came through, the held keys neither walk it off nor take it back
+// through the door; let go and pressed again, Up takes it back to the hills.
+void CheckArrivalOnTheDoor()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+    ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveWest 2.5\ngroup Gameplay\n0.5 hold MoveLeft 2.5\n"
+                         "0.5 hold Enter 2.5\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 300));
+    run.StepToEnd();
+    run.StepFor(0.2f);
+    ASSERT_EQ(run.MapName(), "Ostrel_Start") << "the held Up took the figure back through the door";
+    ZEntity* door = GameRun::FindByGuid(0x31);
+    ASSERT_NE(door, nullptr);
+    EXPECT_NEAR(run.PlayerAt().x, GameRun::PositionOf(door).x, 0.5f) << "walked off the door";
+    ASSERT_TRUE(run.Play("group Gameplay\n0.1 press Enter\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 120)) << "Up on the door";
+}
+
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)
 {
     RunGameInChild(&CheckBackToTheMeadow);
+}
+
+TEST(VillagePlaythroughTest, ArrivedThroughTheMeadowsDoorWithTheKeysHeldTheFigureStandsOnIt)
+{
+    RunGameInChild(&CheckArrivalOnTheDoor);
 }
 
 TEST(VillagePlaythroughTest, TheHillsTheVillageAndOnToTheCave)

@@ -470,6 +470,19 @@ TEST_F(PlayerTest, DoorFoundLostEnteredAndPrompt)
     ASSERT_TRUE(door->GetComponent<ZDataComponent>()->GetDatum(ZHashedString("Entries"), entries));
     EXPECT_EQ(entries.intValue, 1);
 
+    // Found wherever the body (6 wide around the position) overlaps the
+    // door's box (100 +- 4), at its edges too; a body beside it finds none.
+    const struct
+    {
+        f32 x;
+        bool found;
+    } edges[] = {{94.5f, true}, {105.5f, true}, {91.0f, false}, {109.0f, false}};
+    for (const auto& c : edges)
+    {
+        Position(player).x = c.x;
+        EXPECT_EQ(search->SearchDoor().GetId(), c.found ? ZHandle::FromObject(door).GetId() : 0u) << "at " << c.x;
+    }
+
     // Walked away: the next search clears it.
     Position(player).x = 150.0f;
     search->CurrentDoor = search->SearchDoor();

@@ -45,6 +45,26 @@ bool ReadBool(const EZNode& node, const char* key)
     const ZString* text = node.FindValue(ZHashedString(key));
     return text && text->EqualsNoCase("true");
 }
+
+// The entity's current collision box when it is switched on, with the
+// bounds it covers at the entity's position.
+ZCollisionInstance* BoxBounds(ZEntity* entity, ZCollisionBounds& bounds)
+{
+    ZSpatialComponent* spatial = entity ? entity->GetComponent<ZSpatialComponent>() : nullptr;
+    ZCollisionComponent* collision = entity ? entity->GetComponent<ZCollisionComponent>() : nullptr;
+    ZCollisionInstance* primitive = collision ? collision->GetCurrentPrimitive() : nullptr;
+    if (!spatial || !primitive || !primitive->IsEnabled())
+        return nullptr;
+    const ZVector3 at = spatial->Current.Position;
+    primitive->GetSweptBounds(bounds, at, at, ZCollisionInterface::kBoundsOffset);
+    return primitive;
+}
+
+ZEntity* CurrentPlayer()
+{
+    ZEntityHost* host = ZEntityHost::Get();
+    return DynamicCast<ZEntity>(ZHandleTable::GetInstance()->Resolve(host ? host->GetPlayerHandle() : ZHandle()));
+}
 } // namespace
 
 // ---------------------------------------------------------------- bullets
@@ -82,6 +102,7 @@ void BulletComponent::Define(const EZNode& definition, bool fromSavedState)
             stream.gravity = v->ToFloat();
         if (const ZString* v = child.FindValue(bouncesKey))
             stream.bounces = v->ToInt();
+        stream.aim = ReadBool(child, "Aim");
         // A stream that cannot wait between its shots would fire forever.
         if (!(stream.rate > 0.0f) || !std::isfinite(stream.rate) || !std::isfinite(stream.phase))
         {
@@ -131,12 +152,46 @@ void BulletComponent::Fire(const Stream& stream, const ZSpatialComponent& emitte
     spatial->Current.Position.x = emitter.Current.Position.x;
     spatial->Current.Position.y = emitter.Current.Position.y;
     const f32 a = stream.angle * 0.0174533f;
-    spatial->Current.Velocity.x = std::cos(a) * stream.speed;
-    spatial->Current.Velocity.y = -std::sin(a) * stream.speed;
+    f32 dx = std::cos(a);
+    f32 dy = -std::sin(a);
+    ZVector3 target;
+    if (stream.aim && AimPoint(target))
+    {
+        const f32 ox = target.x - emitter.Current.Position.x;
+        const f32 oy = target.y - emitter.Current.Position.y;
+        const f32 length = std::sqrt(ox * ox + oy * oy);
+        if (length > 0.001f && std::isfinite(length))
+        {
+            dx = ox / length;
+            dy = oy / length;
+        }
+    }
+    spatial->Current.Velocity.x = dx * stream.speed;
+    spatial->Current.Velocity.y = dy * stream.speed;
     spatial->Current.Velocity.z = spatial->Current.Velocity.z * stream.speed;
     spatial->Current.Acceleration.y = stream.gravity;
     spatial->ResetTransformHistory();
     ZEntityHost::Get()->AddSpawnedEntity(bullet);
+}
+
+bool BulletComponent::AimPoint(ZVector3& out)
+{
+    ZEntity* player = CurrentPlayer();
+    if (!player || player == GetOwner())
+        return false;
+    // The middle of its body (its current box), wherever the box sits
+    // around the entity's position; its position without one.
+    ZCollisionBounds body;
+    if (BoxBounds(player, body))
+    {
+        out = ZVector3((body.Min.x + body.Max.x) * 0.5f, (body.Min.y + body.Max.y) * 0.5f, 0.0f);
+        return true;
+    }
+    ZSpatialComponent* spatial = player->GetComponent<ZSpatialComponent>();
+    if (!spatial)
+        return false;
+    out = spatial->Current.Position;
+    return true;
 }
 
 // --------------------------------------------------------------- bounding
@@ -296,23 +351,6 @@ void SineWaveComponent::Tick(f32 dt, u8 phase)
 }
 
 // ---------------------------------------------------------------- prizes
-
-namespace
-{
-// The entity's current collision box when it is switched on, with the
-// bounds it covers at the entity's position.
-ZCollisionInstance* BoxBounds(ZEntity* entity, ZCollisionBounds& bounds)
-{
-    ZSpatialComponent* spatial = entity ? entity->GetComponent<ZSpatialComponent>() : nullptr;
-    ZCollisionComponent* collision = entity ? entity->GetComponent<ZCollisionComponent>() : nullptr;
-    ZCollisionInstance* primitive = collision ? collision->GetCurrentPrimitive() : nullptr;
-    if (!spatial || !primitive || !primitive->IsEnabled())
-        return nullptr;
-    const ZVector3 at = spatial->Current.Position;
-    primitive->GetSweptBounds(bounds, at, at, ZCollisionInterface::kBoundsOffset);
-    return primitive;
-}
-} // namespace
 
 PrizeComponent::PrizeComponent() : ZTickable(kPhaseFixed)
 {

@@ -26,10 +26,12 @@ ZDataComponent* AddDataComponent(ZEntity* entity);
 // Fires streams of bullets made from "Bullet.zdd". Definition: children
 // "Stream" with "Rate" (seconds between shots, must be positive), "Phase"
 // (delay of the first shot), "Speed" (pixels per second), "Angle" (degrees
-// counter-clockwise from +x, y down the screen), "Gravity" (pixels per
-// second squared, positive pulls down) and "Bounces" (handed to the bullet
-// as its "Bounces" value). Each definition appends its streams. Saves
-// nothing.
+// counter-clockwise from +x, y down the screen), "Aim" ("true" in any
+// case: each shot flies at the middle of the player's body as it is when
+// the shot leaves, straight, gravity aside; "Angle" when there is no
+// player), "Gravity" (pixels per second squared, positive pulls down) and
+// "Bounces" (handed to the bullet as its "Bounces" value). Each definition
+// appends its streams. Saves nothing.
 class BulletComponent : public ZSerialComponent, public ZTickable
 {
     Z_DECLARE_TYPE(BulletComponent, ZSerialComponent)
@@ -44,6 +46,7 @@ public:
         f32 angle = 0.0f;
         f32 gravity = 0.0f;
         i32 bounces = 0;
+        bool aim = false;
     };
 
     // At most this many shots of one stream in one step.
@@ -60,6 +63,10 @@ public:
     void PostTick(f32 dt, u8 phase) override {}
 
     ZArray<Stream> streams;
+
+    // Where an aimed shot flies: the middle of the player's body box (its
+    // position when it has no switched-on box); false without a player.
+    bool AimPoint(ZVector3& out);
 
 private:
     void Fire(const Stream& stream, const ZSpatialComponent& emitter);

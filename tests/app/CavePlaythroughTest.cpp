@@ -544,6 +544,39 @@ TEST(CavePlaythroughTest, TheTurretsShotsAndTheFlyerHurtAsTheBlobsDo)
     }
 }
 
+// The turret aims at the figure's body: a figure standing still on the
+// floor of room (1, 0), anywhere from the room's left to under the rock,
+// is hit within a few of its shots. The flyer keeps to the middle height
+// of the room, so what hurts a standing figure here is the turret.
+void CheckTheTurretHitsAStandingFigure()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 1, 0));
+    for (const f32 x : {24.0f, 96.0f, 168.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "standing at " << x);
+        Player* player = DynamicCast<Player>(run.Player());
+        ASSERT_NE(player, nullptr);
+        ZHealthComponent* health = player->GetComponent<ZHealthComponent>();
+        health->health = health->maxHealth;
+        player->BeginAgain();
+        run.PutPlayer(ZVector3(x, 176.0f, 0.0f));
+        run.StepFor(0.1f);
+        ASSERT_NEAR(run.PlayerAt().y, 176.0f, 0.5f) << "on the floor";
+        const i32 full = health->health;
+        // Three shots of the aimed stream, and their flight across the room.
+        EXPECT_TRUE(run.StepUntil([&] { return health->health < full; }, 8 * 60)) << "never hit";
+        ASSERT_GT(health->health, 0);
+    }
+}
+
+TEST(CavePlaythroughTest, TheTurretsAimedShotsHitAFigureStandingOnTheFloor)
+{
+    RunGameInChild(&CheckTheTurretHitsAStandingFigure);
+}
+
 TEST(CavePlaythroughTest, TheSwordsBladeCrossesABlobAndStrikesIt)
 {
     RunGameInChild(&CheckTheSwordMeetsABlob);

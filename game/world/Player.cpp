@@ -288,7 +288,7 @@ void PlayerBase::PostTick(f32 dt, u8 phase)
         if (prompts && !DialogShowing(consumer))
         {
             if (ZFrobComponent* frob = GetComponent<ZFrobComponent>())
-                frob->UpdateInteractInput();
+                frob->UpdateInteractInput(dt);
             if (DoorComponent* door = GetComponent<DoorComponent>())
                 door->DrawEnterPrompt();
         }
@@ -771,6 +771,9 @@ void Player::InitComponents()
         frob->Reach = 20.0f;
         frob->SweepPrimitive = N().frobSweep;
         frob->SearchFilter = 1u << 20;
+        // The television's picture fades over a few frames: a prompt that
+        // moved at once from one sign to the next would show over both.
+        frob->PromptGap = 0.2f;
     }
     else
         Require(false, "frob");

@@ -135,8 +135,12 @@ bool ZFrobComponent::GetPromptCentre(f32& x, f32& y)
     return true;
 }
 
-void ZFrobComponent::UpdateInteractInput()
+void ZFrobComponent::UpdateInteractInput(f32 dt)
 {
+    if (PromptQuiet < 1.0e30f)
+        PromptQuiet += dt;
+    if (Target.GetId() != PromptShown.GetId() && PromptQuiet < PromptGap)
+        return;
     f32 x = 0.0f;
     f32 y = 0.0f;
     ZFont* font = ZEntityHost::Get()->GetDialogFont();
@@ -148,6 +152,8 @@ void ZFrobComponent::UpdateInteractInput()
     if (text.IsEmpty())
         return;
     QueuePromptText(font, text, x, y);
+    PromptShown = Target;
+    PromptQuiet = 0.0f;
 }
 
 void ZFrobComponent::QueuePromptText(ZFont* font, const ZString& text, f32 x, f32 y)

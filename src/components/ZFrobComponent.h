@@ -45,11 +45,15 @@ public:
     // value), then "OnFrobbed".
     void OnFrobbed(ZHandle actor);
     // Draws the prompt above the target in the dialog font (once per
-    // frame): centred at the target's drawn position relative to the
-    // camera of the actor's camera component, in pixels of the 256 x 240
-    // picture. Nothing without a target, its spatial and frob components,
-    // a camera or a font.
-    void UpdateInteractInput();
+    // frame, dt the frame's game time): centred at the target's drawn
+    // position relative to the camera of the actor's camera component, in
+    // pixels of the 256 x 240 picture. Nothing without a target, its
+    // spatial and frob components, a camera or a font. One prompt at a
+    // time: a prompt over another target than the last one drawn waits
+    // until PromptGap seconds have passed since that one was last drawn,
+    // so the old one is gone (a picture that fades slowly, as a
+    // television's does, no longer shows it) before the new one shows.
+    void UpdateInteractInput(f32 dt = 0.0f);
 
     // Where the prompt of the current target is centred, as
     // UpdateInteractInput places it (before the text's half size); false
@@ -62,6 +66,11 @@ public:
     f32 Reach = 1.0f;
     ZHashedString SweepPrimitive;
     f32 PromptOffset = 0.0f;
+    // The pause between two targets' prompts (0: none), the target whose
+    // prompt was drawn last and the game time since it was.
+    f32 PromptGap = 0.0f;
+    ZHandle PromptShown;
+    f32 PromptQuiet = 1.0e30f;
     // Actor side: asked (actor entity, candidate handle value).
     ZCallback CanFrobCallback;
     // Target side: asked / told (target entity, actor handle value).

@@ -214,4 +214,60 @@ TEST(MeadowSignTest, TheSignUnderTheFigureIsReadAndThePromptStandsOverIt)
 {
     RunGameInChild(&TheSignUnderTheFigureIsRead);
 }
+
+// One prompt at a time, as the television shows it: a figure walking from
+// the first sign on to the pond sign sees the prompt leave the first sign
+// before it stands over the next. The television keeps what it showed for
+// a few frames, fading it by its persistence ("Pers" times the brightest
+// channel of "PersColor") each frame; a prompt counts as seen while its
+// glow is above a sixth of its brightness. Drawn every frame at 60 frames
+// a second.
+void OnePromptAtATime()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    run.StepFor(0.5f);
+    ZEntity* first = GameRun::FindByGuid(0x12);
+    ZEntity* pond = GameRun::FindByGuid(0x16);
+    ASSERT_TRUE(first && pond);
+    const f32 fade = run.game->Pers * std::max({run.game->PersColor[0], run.game->PersColor[1], run.game->PersColor[2]});
+    ASSERT_GT(fade, 0.0f) << "a television without persistence shows nothing of this";
+    run.PutPlayer(ZVector3(GameRun::PositionOf(first).x - 12.0f, run.PlayerAt().y, 0.0f));
+    ASSERT_TRUE(run.Play("group Gameplay\n0.05 hold MoveRight 0.6\n"));
+    f32 glow[2] = {0.0f, 0.0f};
+    bool seen[2] = {false, false};
+    int both = 0;
+    for (int frame = 0; frame < 75; ++frame)
+    {
+        run.Step(true);
+        const game_run::Picture picture = run.ReadFrame();
+        const ZVector3 camera = run.Player()->GetComponent<ZCameraComponent>()->GetCamera()->GetPosition();
+        ZEntity* signs[2] = {first, pond};
+        for (int i = 0; i < 2; ++i)
+        {
+            const ZVector3 at = GameRun::PositionOf(signs[i]);
+            const int column = static_cast<int>(at.x - camera.x + 128.0f);
+            const int top = static_cast<int>(at.y - camera.y + 104.0f) + GameRun::kPlayTop;
+            int lit = 0;
+            for (int y = top - 40; y < top - 8; ++y)
+                for (int x = column - 5; x <= column + 5; ++x)
+                    if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                        game_run::Near(picture.At(x, y), 0xFFFFFFu, 24))
+                        ++lit;
+            glow[i] = lit > 0 ? 1.0f : glow[i] * fade;
+            seen[i] = seen[i] || lit > 0;
+        }
+        if (glow[0] > 1.0f / 6.0f && glow[1] > 1.0f / 6.0f)
+            ++both;
+    }
+    EXPECT_TRUE(seen[0]) << "no prompt over the first sign";
+    EXPECT_TRUE(seen[1]) << "no prompt over the pond sign";
+    EXPECT_EQ(both, 0) << "frames showing a prompt over both signs";
+}
+
+TEST(MeadowSignTest, OnePromptAtATimeAsTheFigureWalksFromSignToSign)
+{
+    RunGameInChild(&OnePromptAtATime);
+}
 } // namespace

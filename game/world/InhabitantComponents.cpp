@@ -1,6 +1,8 @@
 #include "game/world/InhabitantComponents.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "components/ZAnimComponent.h"
 #include "components/ZFacingComponent.h"
@@ -102,7 +104,6 @@ void BulletComponent::Define(const EZNode& definition, bool fromSavedState)
             stream.gravity = v->ToFloat();
         if (const ZString* v = child.FindValue(bouncesKey))
             stream.bounces = v->ToInt();
-        stream.aim = ReadBool(child, "Aim");
         // A stream that cannot wait between its shots would fire forever.
         if (!(stream.rate > 0.0f) || !std::isfinite(stream.rate) || !std::isfinite(stream.phase))
         {
@@ -152,29 +153,78 @@ void BulletComponent::Fire(const Stream& stream, const ZSpatialComponent& emitte
     spatial->Current.Position.x = emitter.Current.Position.x;
     spatial->Current.Position.y = emitter.Current.Position.y;
     const f32 a = stream.angle * 0.0174533f;
-    f32 dx = std::cos(a);
-    f32 dy = -std::sin(a);
-    ZVector3 target;
-    if (stream.aim && AimPoint(target))
-    {
-        const f32 ox = target.x - emitter.Current.Position.x;
-        const f32 oy = target.y - emitter.Current.Position.y;
-        const f32 length = std::sqrt(ox * ox + oy * oy);
-        if (length > 0.001f && std::isfinite(length))
-        {
-            dx = ox / length;
-            dy = oy / length;
-        }
-    }
-    spatial->Current.Velocity.x = dx * stream.speed;
-    spatial->Current.Velocity.y = dy * stream.speed;
+    spatial->Current.Velocity.x = std::cos(a) * stream.speed;
+    spatial->Current.Velocity.y = -std::sin(a) * stream.speed;
     spatial->Current.Velocity.z = spatial->Current.Velocity.z * stream.speed;
     spatial->Current.Acceleration.y = stream.gravity;
     spatial->ResetTransformHistory();
     ZEntityHost::Get()->AddSpawnedEntity(bullet);
 }
 
-bool BulletComponent::AimPoint(ZVector3& out)
+// ------------------------------------------------------------------ aiming
+
+AimComponent::AimComponent() : ZTickable(kPhaseFixed)
+{
+}
+
+void AimComponent::GetDataName(ZHashedString& out) const
+{
+    static const ZHashedString name("Aim");
+    out = name;
+}
+
+void AimComponent::Define(const EZNode& definition, bool fromSavedState)
+{
+    ZDefinedComponent::Define(definition, fromSavedState);
+    const ZString* list = definition.FindValue(ZHashedString("Streams"));
+    if (!list)
+        return;
+    streams.Clear();
+    const std::string text = list->GetText();
+    size_t at = 0;
+    while (at < text.size())
+    {
+        const size_t end = text.find_first_of(" ,\t", at);
+        const std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (word.empty())
+            continue;
+        char* rest = nullptr;
+        const long index = std::strtol(word.c_str(), &rest, 10);
+        if (*rest || index < 0 || index > 0xFFFF)
+        {
+            ZLog::LogLine(ZTempString::Format("Aim: \"%s\" in \"Streams\" is no stream's index; it is skipped",
+                                              word.c_str()));
+            continue;
+        }
+        streams.Add(static_cast<i32>(index));
+    }
+}
+
+void AimComponent::Tick(f32 dt, u8 phase)
+{
+    ZEntity* owner = GetOwner();
+    BulletComponent* emitter = owner ? owner->GetComponent<BulletComponent>() : nullptr;
+    ZSpatialComponent* spatial = owner ? owner->GetComponent<ZSpatialComponent>() : nullptr;
+    ZVector3 target;
+    if (!emitter || !spatial || !AimPoint(target))
+        return;
+    const f32 dx = target.x - spatial->Current.Position.x;
+    const f32 dy = target.y - spatial->Current.Position.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0f && dy == 0.0f))
+        return;
+    // Counter-clockwise from +x with y down the screen, as the streams read it.
+    const f32 angle = std::atan2(-dy, dx) / 0.0174533f;
+    const u32 count = streams.Count() ? streams.Count() : emitter->streams.Count();
+    for (u32 i = 0; i < count; ++i)
+    {
+        const u32 index = streams.Count() ? static_cast<u32>(streams[i]) : i;
+        if (index < emitter->streams.Count())
+            emitter->streams[index].angle = angle;
+    }
+}
+
+bool AimComponent::AimPoint(ZVector3& out)
 {
     ZEntity* player = CurrentPlayer();
     if (!player || player == GetOwner())

@@ -26,12 +26,10 @@ ZDataComponent* AddDataComponent(ZEntity* entity);
 // Fires streams of bullets made from "Bullet.zdd". Definition: children
 // "Stream" with "Rate" (seconds between shots, must be positive), "Phase"
 // (delay of the first shot), "Speed" (pixels per second), "Angle" (degrees
-// counter-clockwise from +x, y down the screen), "Aim" ("true" in any
-// case: each shot flies at the middle of the player's body as it is when
-// the shot leaves, straight, gravity aside; "Angle" when there is no
-// player), "Gravity" (pixels per second squared, positive pulls down) and
-// "Bounces" (handed to the bullet as its "Bounces" value). Each definition
-// appends its streams. Saves nothing.
+// counter-clockwise from +x, y down the screen), "Gravity" (pixels per
+// second squared, positive pulls down) and "Bounces" (handed to the bullet
+// as its "Bounces" value). Each definition appends its streams. Saves
+// nothing.
 class BulletComponent : public ZSerialComponent, public ZTickable
 {
     Z_DECLARE_TYPE(BulletComponent, ZSerialComponent)
@@ -46,7 +44,6 @@ public:
         f32 angle = 0.0f;
         f32 gravity = 0.0f;
         i32 bounces = 0;
-        bool aim = false;
     };
 
     // At most this many shots of one stream in one step.
@@ -64,12 +61,38 @@ public:
 
     ZArray<Stream> streams;
 
-    // Where an aimed shot flies: the middle of the player's body box (its
-    // position when it has no switched-on box); false without a player.
-    bool AimPoint(ZVector3& out);
-
 private:
     void Fire(const Stream& stream, const ZSpatialComponent& emitter);
+};
+
+// Turns streams of its entity's bullet emitter towards the player: each
+// fixed step, the listed streams' angle becomes the direction from the
+// entity to the middle of the player's body (its current collision box;
+// its position without one). The emitter itself fires where its angles
+// point. Definition: "Streams", the streams' indices from 0 separated by
+// spaces or commas (every stream when absent). Indices the emitter does not
+// have are skipped; without a player the angles stay as they are. Saves
+// nothing.
+class AimComponent : public ZSerialComponent, public ZTickable
+{
+    Z_DECLARE_TYPE(AimComponent, ZSerialComponent)
+
+public:
+    AimComponent();
+
+    void Define(const EZNode& definition, bool fromSavedState) override;
+    void GetDataName(ZHashedString& out) const override;
+    void SerializeState(EZNode& out) override {}
+
+    void Tick(f32 dt, u8 phase) override;
+    void PostTick(f32 dt, u8 phase) override {}
+
+    // Where the streams point: the middle of the player's body; false
+    // without a player (or when the entity is the player).
+    bool AimPoint(ZVector3& out);
+
+    // Empty: every stream.
+    ZArray<i32> streams;
 };
 
 // Deletes its entity once both its collision box and its sprite lie wholly

@@ -139,6 +139,7 @@ void FillNameTable()
         {"Climb", &MakeComponent<ClimbComponent>},
         {"Hidden", &MakeComponent<HiddenComponent>},
         {"Bullet", &MakeComponent<BulletComponent>},
+        {"Aim", &MakeComponent<AimComponent>},
         {"Group", &MakeComponent<GroupComponent>},
         {"NPC", &MakeComponent<NPCComponent>},
         {"Pop", &MakeComponent<PopComponent>},

@@ -36,7 +36,7 @@ std::pair<const char*, u32> Named(const char* name)
     return {name, TypeId<T>()};
 }
 
-TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFiveNamesOfTwentyNineClasses)
+TEST_F(GameComponentFactoryTest, TheTableKnowsThirtySixNamesOfThirtyClasses)
 {
     Define("E.zdd", "<E/>");
     ZEntity* entity = Make<ZEntity>("E.zdd");
@@ -59,6 +59,7 @@ TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFiveNamesOfTwentyNineClasses
         Named<LootComponent>("Loot"),              Named<DynEntRecComponent>("DynEntRec"),
         Named<AutoCollectComponent>("AutoCollect"), Named<SineWaveComponent>("SineWave"),
         Named<PrizeComponent>("Prize"), Named<LetteringComponent>("Lettering"),
+        Named<AimComponent>("Aim"),
     };
     std::map<u32, ZComponent*> made;
     for (const auto& n : names)
@@ -74,12 +75,12 @@ TEST_F(GameComponentFactoryTest, TheTableKnowsThirtyFiveNamesOfTwentyNineClasses
         }
         made[n.second] = component;
     }
-    EXPECT_EQ(made.size(), 29u);
-    EXPECT_EQ(GetGameComponentNameCount(), 35u);
+    EXPECT_EQ(made.size(), 30u);
+    EXPECT_EQ(GetGameComponentNameCount(), 36u);
     // Engine names and unknown names are not the game's.
     EXPECT_EQ(CreateGameComponent(entity, Id("Sprite")), nullptr);
     EXPECT_EQ(CreateGameComponent(entity, Id("Nonsense")), nullptr);
-    EXPECT_EQ(GetGameComponentNameCount(), 35u); // filled once
+    EXPECT_EQ(GetGameComponentNameCount(), 36u); // filled once
 }
 
 TEST_F(GameComponentFactoryTest, ThumbAndThumbnailGiveOneComponentSavedAsThumbnail)

@@ -167,6 +167,73 @@ TEST_F(InhabitantTest, StreamsFireIndependentlyAndASecondDefinitionAppends)
     EXPECT_EQ(bullet->streams.Count(), 4u);
 }
 
+// Aim turns the listed streams of its emitter at the middle of the
+// player's body box, wherever the box sits around the player's position;
+// the emitter then fires along the turned angle. Words that are no index
+// are skipped with a log line; without a player nothing turns.
+TEST_F(InhabitantTest, AimTurnsTheListedStreamsAtThePlayersBody)
+{
+    Define("Target.zdd", R"(<E><Spatial/><Collision><Primitive Name="Body" Type="Box" Default="true">
+        <Extents><Vector X="3" Y="8"/></Extents><Offset><Vector X="0" Y="-8"/></Offset></Primitive></Collision></E>)");
+    ZEntity* target = Make<ZEntity>("Target.zdd");
+    ASSERT_NE(target, nullptr);
+    Spatial(target)->Current.Position = ZVector3(10.0f, 68.0f, 0.0f);
+    const ZVector3 body = [&] {
+        ZCollisionBounds b;
+        ZCollisionInstance* box = target->GetComponent<ZCollisionComponent>()->GetCurrentPrimitive();
+        box->GetSweptBounds(b, Spatial(target)->Current.Position, Spatial(target)->Current.Position,
+                            ZCollisionInterface::kBoundsOffset);
+        return ZVector3((b.Min.x + b.Max.x) * 0.5f, (b.Min.y + b.Max.y) * 0.5f, 0.0f);
+    }();
+    const f32 toBody = std::atan2(-(body.y - 30.0f), body.x - 40.0f) / 0.0174533f;
+    const struct
+    {
+        const char* aim;
+        bool player;
+        f32 first, second;
+        int logged;
+    } cases[] = {
+        {R"(<Aim Streams="1"/>)", true, 180.0f, toBody, 0},
+        {R"(<Aim/>)", true, toBody, toBody, 0},
+        {R"(<Aim Streams="0, 7"/>)", true, toBody, 200.0f, 0},
+        {R"(<Aim Streams="x 1 -2 1e40"/>)", true, 180.0f, toBody, 3},
+        {R"(<Aim/>)", false, 180.0f, 200.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.aim);
+        LogCapture log;
+        host.player = c.player ? ZHandle::FromObject(target) : ZHandle();
+        ZEntity* e = MakeFrom(std::string(R"(<E><Spatial><Position><Vector X="40" Y="30"/></Position></Spatial>)") +
+                              R"(<Bullet><Stream Rate="1" Speed="50" Angle="180"/>)" +
+                              R"(<Stream Rate="1" Speed="50" Angle="200"/></Bullet>)" + c.aim + "</E>");
+        ASSERT_NE(e, nullptr);
+        AimComponent* aim = e->GetComponent<AimComponent>();
+        BulletComponent* bullet = e->GetComponent<BulletComponent>();
+        ASSERT_NE(aim, nullptr);
+        ASSERT_NE(bullet, nullptr);
+        EXPECT_EQ(log.Count("Aim: "), c.logged);
+        aim->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+        EXPECT_NEAR(bullet->streams[0].angle, c.first, 0.01f);
+        EXPECT_NEAR(bullet->streams[1].angle, c.second, 0.01f);
+    }
+    // A shot of the turned stream flies at the body.
+    host.player = ZHandle::FromObject(target);
+    ZEntity* e = MakeFrom(std::string(R"(<E><Spatial><Position><Vector X="40" Y="30"/></Position></Spatial>)") +
+                          R"(<Bullet><Stream Rate="1" Speed="50" Angle="0"/></Bullet><Aim/></E>)");
+    ASSERT_NE(e, nullptr);
+    const u32 before = Shots();
+    e->GetComponent<AimComponent>()->Tick(1.0f / 60.0f, ZTickable::kPhaseFixed);
+    e->GetComponent<BulletComponent>()->Tick(0.01f, ZTickable::kPhaseFixed);
+    ASSERT_EQ(Shots(), before + 1);
+    ZEntity* shot = DynamicCast<ZEntity>(host.spawnedEntities[before]);
+    ASSERT_NE(shot, nullptr);
+    const ZVector3 v = Spatial(shot)->Current.Velocity;
+    const ZVector3 way(body.x - 40.0f, body.y - 30.0f, 0.0f);
+    EXPECT_NEAR(v.x * way.y - v.y * way.x, 0.0f, 0.01f) << "along the line to the body";
+    EXPECT_GT(v.x * way.x + v.y * way.y, 0.0f) << "towards it";
+}
+
 TEST_F(InhabitantTest, AShotWithoutSpatialOrDataGetsThem)
 {
     Define("Bullet.zdd", "<E/>");

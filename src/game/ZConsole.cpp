@@ -113,6 +113,30 @@ static const char* HistoryKey(i32 index)
     return key;
 }
 
+// Whether the text (up to its first zero byte, as the INI reading reads
+// it) holds a line other than blank ones and comments.
+static bool HoldsLines(const char* text, u32 size)
+{
+    bool lineStart = true;
+    bool comment = false;
+    for (u32 pos = size >= 3 && !std::memcmp(text, "\xEF\xBB\xBF", 3) ? 3 : 0; pos < size && text[pos]; ++pos)
+    {
+        const char c = text[pos];
+        if (c == '\r' || c == '\n')
+        {
+            lineStart = true;
+            comment = false;
+        }
+        else if (comment || c == ' ' || c == '\t' || c == '\v' || c == '\f')
+            continue;
+        else if (lineStart && c == ';')
+            comment = true;
+        else
+            return true;
+    }
+    return false;
+}
+
 void ZConsole::LoadHistory(const char* path)
 {
     damagedHistory.Forget();
@@ -149,14 +173,30 @@ void ZConsole::LoadHistory(const char* path)
                                           path));
         damagedHistory.Note(path);
     }
+    const bool filled = HoldsLines(text, size);
     ZINIFile file;
     file.LoadINIText(text, size);
     std::free(text);
+    bool read = false;
     for (i32 i = 0; i < kHistoryCount; ++i)
     {
         ZString value;
         if (file.GetValue(ZHashedString(), ZHashedString(HistoryKey(i)), value))
+        {
             CopyWhole(history[i], value.GetText(), kMaxLineChars);
+            read = true;
+        }
+    }
+    // Lines none of which is an entry (commands written by hand, another
+    // program's file) are kept: the history written would hold none of them.
+    if (filled && !read && !damagedHistory.IsNoted())
+    {
+        const char* slash = std::strrchr(path, '/');
+        ZLog::LogLine(ZTempString::Format("The console history %s is not one the game wrote (none of its lines is a "
+                                          "history entry); it is kept beside as %s.damaged when the history is next "
+                                          "written.",
+                                          path, slash ? slash + 1 : path));
+        damagedHistory.Note(path);
     }
 }
 

@@ -80,8 +80,10 @@ public:
     // Loading copies each key present into its entry (a value longer than
     // an entry is cut between characters); entries whose key is missing keep
     // their content, and a missing file changes nothing. A file that is
-    // there but cannot be opened, is a folder or is too large to read, or
-    // that holds a zero byte (the reading stops there), is logged; the next
+    // there but cannot be opened, is a folder or is too large to read, that
+    // holds a zero byte (the reading stops there), or whose lines (blank
+    // ones and comments aside) are none of them a history entry (commands
+    // written by hand, another program's file), is logged; the next
     // save over it first keeps it beside as "<path>.damaged". Saving numbers
     // the non-empty entries from 00 upward without gaps and replaces the file
     // whole; false when it could not be written.

@@ -740,8 +740,9 @@ TEST_F(FileReadersTest, UnreadablePlayerFilesAreKeptBesideAndReplacedByReadableO
 }
 
 // Console histories as a person writes them are read as they are and not
-// kept beside; one the reading cannot read whole (it stops at a zero byte)
-// or a folder in its place is named in the log and kept beside before the
+// kept beside; one the reading cannot read whole (it stops at a zero byte),
+// one that holds no history entry at all (commands written by hand) or a
+// folder in its place is named in the log and kept beside before the
 // history is written.
 TEST_F(FileReadersTest, ConsoleHistoriesByHandAndDamagedOnes)
 {
@@ -758,6 +759,13 @@ TEST_F(FileReadersTest, ConsoleHistoriesByHandAndDamagedOnes)
         {"line feeds, blanks and a comment", "; mine\n\nMemoryLine00 = show Video VSync  \n", "show Video VSync",
          nullptr},
         {"a line that is no entry", "my notes\r\nMemoryLine00: set DevMode true\r\n", "set DevMode true", nullptr},
+        {"comments only", "; mine\r\n  ; more\n", "", nullptr},
+        {"commands written by hand", "room\nset Video Brightness 0.25\r\nforcesave", "",
+         " is not one the game wrote (none of its lines is a history entry); it is kept beside as "
+         "ConsoleMemory.txt.damaged when the history is next written."},
+        {"entries in a section", "[Console]\nMemoryLine00: room\n", "",
+         " is not one the game wrote (none of its lines is a history entry); it is kept beside as "
+         "ConsoleMemory.txt.damaged when the history is next written."},
         {"a byte-order mark", "\xEF\xBB\xBFMemoryLine00: reset\r\n", "reset", nullptr},
         {"empty", "", "", nullptr},
         {"zero-filled", std::string(600, '\0'), "",

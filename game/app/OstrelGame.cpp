@@ -28,6 +28,7 @@
 #include "game/world/WorldEntities.h"
 #include "game/world/WorldRegistration.h"
 #include "game/world/WorldServices.h"
+#include "platform/ZPlatform.h"
 #include "render/ZCamera.h"
 #include "render/ZEffect.h"
 #include "render/ZRenderPass.h"
@@ -214,7 +215,9 @@ void OstrelGame::init()
     ZBaseGame::init();
     // The saved states exist before the set-up makes the lasting entities.
     ZSaveData::GetInstance()->LoadSlot(0);
+    ZPlatform::NoteProgress();
     SetupGame();
+    ZPlatform::NoteProgress();
 }
 
 void OstrelGame::CreateRenderPasses()
@@ -443,6 +446,7 @@ void OstrelGame::DestroySpawnedEntities()
 
 void OstrelGame::Shutdown()
 {
+    ZPlatform::NoteProgress();
     // The menus first: the title's logo draws with the shared sprite quad.
     ZUIHooks::Get()->ClearMenus();
     ListenToMenuStack(false);

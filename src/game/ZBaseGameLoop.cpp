@@ -67,6 +67,7 @@ bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
 
 void ZBaseGame::RunLoopPass()
 {
+    ZPlatform::NoteProgress();
     UpdateFrameTiming();
     if (IsNotMinimized())
     {

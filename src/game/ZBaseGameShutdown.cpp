@@ -177,8 +177,11 @@ void ZBaseGame::ShutDownEngineSubsystems()
     u32 count = 0;
     const ZShutdownStep* steps = GetEngineShutdownSteps(count);
     for (u32 i = 0; i < count; ++i)
+    {
+        ZPlatform::NoteProgress();
         if (steps[i].exists())
             steps[i].destroy();
+    }
 }
 
 bool ZBaseGame::WaitForWorkerThreads()
@@ -193,27 +196,39 @@ bool ZBaseGame::WaitForWorkerThreads()
 
 void ZBaseGame::Shutdown()
 {
+    // Each step of the ending is progress for the watch of a quit request;
+    // each file written is named by the line of an ending cut short.
+    ZPlatform::NoteProgress();
     // A cinematic still running (the intro, when the game quits during it)
     // ends while the sounds and drawables it holds can still be released.
     ZUIHooks::Get()->ClearCinematics();
     ZUIHooks::Get()->ClearMenus();
     ZShaderMgr::GetInstance()->ResetAllEffects();
+    ZPlatform::NoteProgress();
     DestroyAllEntities(false);
     DestroyMappedEntities(false);
+    ZPlatform::NoteProgress();
     ReleaseEngineAssets();
     FreeTimingRings();
+    ZPlatform::NoteProgress();
 
     Controller = ZInputHandler::GetInstance()->GetSelectedControllerId().GetValue();
 
     // The player's files are written before anything can hold shut-down up.
     char path[ZFileUtil::kMaxPath];
-    SaveConfig();
-    if (GetConfigFilePath(GetControlBindingsFileName(), path, sizeof(path)))
-        ZControlMap::GetInstance()->SaveBindings(path);
-    if (GetConfigFilePath(GetConsoleMemoryFileName(), path, sizeof(path)))
-        Console.SaveHistory(path);
+    if (SaveConfig())
+        ZPlatform::NoteFileWritten(GetConfigFileName());
+    ZPlatform::NoteProgress();
+    if (GetConfigFilePath(GetControlBindingsFileName(), path, sizeof(path)) &&
+        ZControlMap::GetInstance()->SaveBindings(path))
+        ZPlatform::NoteFileWritten(GetControlBindingsFileName());
+    ZPlatform::NoteProgress();
+    if (GetConfigFilePath(GetConsoleMemoryFileName(), path, sizeof(path)) && Console.SaveHistory(path))
+        ZPlatform::NoteFileWritten(GetConsoleMemoryFileName());
+    ZPlatform::NoteProgress();
 
     ZAudioMgr::GetInstance()->StopMusicThread();
+    ZPlatform::NoteProgress();
     ZConsoleWindow::Stop();
 
     if (!WaitForWorkerThreads())
@@ -228,6 +243,8 @@ void ZBaseGame::Shutdown()
 
     ShutDownEngineSubsystems();
 
+    ZPlatform::NoteProgress();
     DeleteAndClear(Window);
+    ZPlatform::NoteProgress();
     ZPlatform::ShutdownEvents();
 }

@@ -31,9 +31,12 @@
 
 namespace
 {
+// A step of the start: logged, and progress for the watch of a quit asked
+// meanwhile (the first frame answers it).
 void LogStep(const char* text)
 {
     ZLog::LogLine(text);
+    ZPlatform::NoteProgress();
 }
 
 void ShowMissingContentBox(const char* message)

@@ -221,8 +221,48 @@ void WriteTerminal(const char* text)
     }
 }
 
+// The files of the player's that the game's ending has written, by name,
+// for the lines that end the process meanwhile: set by the main thread,
+// each name whole before the count takes it in.
+constexpr int kMaxWrittenFiles = 8;
+char gWrittenFiles[kMaxWrittenFiles][64];
+std::atomic<int> gWrittenFileCount{0};
+
+// Appends text to the line in out (of size bytes), cut where it does not
+// fit; out stays ended by a zero byte.
+void Append(char* out, size_t size, const char* text)
+{
+    size_t at = std::strlen(out);
+    while (*text && at + 1 < size)
+        out[at++] = *text++;
+    out[at] = 0;
+}
+
+// The end of a line that ends the process: " <subject> without writing
+// its files." or " <subject> after writing Config.ini, ... and ...".
+void AppendWhatWasWritten(char* out, size_t size, const char* subject)
+{
+    const int count = gWrittenFileCount.load(std::memory_order_acquire);
+    Append(out, size, " ");
+    Append(out, size, subject);
+    if (count == 0)
+    {
+        Append(out, size, " without writing its files.\n");
+        return;
+    }
+    Append(out, size, " after writing ");
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            Append(out, size, i + 1 == count ? " and " : ", ");
+        Append(out, size, gWrittenFiles[i]);
+    }
+    Append(out, size, ".\n");
+}
+
 // The lines for an X display whose connection closed: while the start
-// checks it, and once the game runs on it.
+// checks it, and once the game runs on it (without its end, which says
+// what was written).
 char gLostWhileCheckedLine[512];
 char gLostLine[512];
 std::atomic<bool> gDisplayChecked{false};
@@ -237,7 +277,16 @@ struct sigaction gCrashHandlers[2]; // SIGSEGV's and SIGBUS's before
 
 [[noreturn]] void EndForLostDisplay()
 {
-    WriteTerminal(gDisplayChecked.load() ? gLostLine : gLostWhileCheckedLine);
+    if (!gDisplayChecked.load())
+    {
+        WriteTerminal(gLostWhileCheckedLine);
+        _exit(1);
+    }
+    char line[sizeof(gLostLine) + 256];
+    line[0] = 0;
+    Append(line, sizeof(line), gLostLine);
+    AppendWhatWasWritten(line, sizeof(line), "The game ends");
+    WriteTerminal(line);
     _exit(1);
 }
 
@@ -287,9 +336,7 @@ void WatchForLostDisplay()
     KeepTerminal();
     std::snprintf(gLostWhileCheckedLine, sizeof(gLostWhileCheckedLine), "No display to show the game on: %s closed the connection%s\n",
                   XDisplayName().c_str(), kElsewhere);
-    std::snprintf(gLostLine, sizeof(gLostLine),
-                  "The display the game was shown on was lost: %s closed the connection. The game ends without "
-                  "writing its files.\n",
+    std::snprintf(gLostLine, sizeof(gLostLine), "The display the game was shown on was lost: %s closed the connection.",
                   XDisplayName().c_str());
     if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
     {
@@ -311,21 +358,133 @@ void WatchForLostDisplay()
 // it needs take common names as macros).
 void NoteDisplaySocket();
 
-// How long a quit request (SIGINT, SIGTERM) may go unanswered before the
-// process ends without the game.
+// ---- Watches judged by the game's progress ---------------------------------
+// A watch wakes every kWatchTickMilliseconds and counts the time the
+// watched thread could have run since: a tick counts at most half as long
+// again (a process held stopped, its watch with it, gains nothing
+// meanwhile), less what the thread spent waiting for a processor (a
+// starved process is not a stuck one). What the watch runs builds nothing
+// (the thread it watches may be stuck anywhere): it reads with read(2).
+constexpr long long kWatchTickMilliseconds = 10;
+
+long long NowNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The file's first bytes (at most size - 1), ended by a zero byte; false
+// when it cannot be read.
+bool ReadSmallFile(const char* path, char* out, size_t size)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t n;
+    do
+        n = read(fd, out, size - 1);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0)
+        return false;
+    out[n] = 0;
+    return true;
+}
+
+// Decimal digits at text (after blanks) as a number; text moves past them.
+long long ReadNumber(const char*& text)
+{
+    while (*text == ' ')
+        ++text;
+    long long value = 0;
+    while (*text >= '0' && *text <= '9')
+        value = value * 10 + (*text++ - '0');
+    return value;
+}
+
+class RunningTime
+{
+public:
+    explicit RunningTime(pid_t thread) : last(NowNanoseconds())
+    {
+        std::snprintf(schedPath, sizeof(schedPath), "/proc/self/task/%d/schedstat", static_cast<int>(thread));
+        std::snprintf(statPath, sizeof(statPath), "/proc/self/task/%d/stat", static_cast<int>(thread));
+        Sample(ranBefore, waitedBefore);
+    }
+
+    // The milliseconds counted since the last call (or the start).
+    long long Tick()
+    {
+        const long long now = NowNanoseconds();
+        long long counted = std::min(now - last, kWatchTickMilliseconds * 1500000LL);
+        last = now;
+        long long ran = 0;
+        long long waited = 0;
+        if (Sample(ran, waited))
+        {
+            // The kernel adds a wait once it ends: a thread still waiting
+            // for its turn has run nothing since the last tick.
+            if (ran == ranBefore && Runnable())
+                counted = 0;
+            counted -= waited - waitedBefore;
+            ranBefore = ran;
+            waitedBefore = waited;
+        }
+        return std::max(counted, 0LL) / 1000000;
+    }
+
+private:
+    // The thread's time on a processor and waiting for one, in
+    // nanoseconds; false where the kernel does not say.
+    bool Sample(long long& ran, long long& waited) const
+    {
+        char text[96];
+        if (!ReadSmallFile(schedPath, text, sizeof(text)))
+            return false;
+        const char* at = text;
+        ran = ReadNumber(at);
+        waited = ReadNumber(at);
+        return true;
+    }
+
+    // Whether the thread is running or waiting for a processor.
+    bool Runnable() const
+    {
+        char text[512];
+        if (!ReadSmallFile(statPath, text, sizeof(text)))
+            return false;
+        // The state follows the name, which is in brackets and may hold any.
+        const char* close = std::strrchr(text, ')');
+        return close && close[1] == ' ' && close[2] == 'R';
+    }
+
+    char schedPath[64];
+    char statPath[64];
+    long long last;
+    long long ranBefore = 0;
+    long long waitedBefore = 0;
+};
+
+void SleepOneTick()
+{
+    timespec pause = {0, static_cast<long>(kWatchTickMilliseconds * 1000000)};
+    nanosleep(&pause, nullptr);
+}
+
+// How long the game may make no progress after a quit request (SIGINT,
+// SIGTERM) before the process ends without it.
 constexpr int kQuitAnswerSeconds = 5;
 std::atomic<int> gQuitSignals{0};
 std::atomic<bool> gQuitPending{false};
 std::atomic<bool> gQuitTaken{false};
-std::atomic<long long> gQuitHeldUntil{0};
+// Steps the game reported (frames, steps of its start and of its ending),
+// and how much longer than kQuitAnswerSeconds its latest step may take.
+std::atomic<unsigned> gProgress{0};
+std::atomic<long long> gQuitHeldMilliseconds{0};
+// The thread that makes them: the one that started listening.
+std::atomic<pid_t> gGameThread{0};
 int gQuitWake[2] = {-1, -1};
-
-long long NowMilliseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 // The first request is queued for the event pump and wakes the watch; a
 // second one ends the process at once, as the signal ends any program.
@@ -355,11 +514,12 @@ void OnQuitSignal(int signal)
     errno = saved;
 }
 
-// Waits for a quit request, then gives the game kQuitAnswerSeconds to end
-// (longer while it waits on a step it said takes longer); a game stuck
-// meanwhile (in a buffer swap on a display that stopped answering, say)
-// ends here. What the game writes is written whole or not at all (each
-// file goes to a temporary first), so ending at any moment tears nothing.
+// Waits for a quit request, then watches the game answer it: a game that
+// has made no progress for kQuitAnswerSeconds of its running time (longer
+// while it waits on a step it said takes longer) is stuck (in a buffer swap
+// on a display that stopped answering, say) and ends here. What the game
+// writes is written whole or not at all (each file goes to a temporary
+// first), so ending at any moment tears nothing.
 void WatchQuitRequests()
 {
     for (;;)
@@ -372,27 +532,30 @@ void WatchQuitRequests()
             continue;
         return;
     }
-    const long long asked = NowMilliseconds();
+    RunningTime clock(gGameThread.load());
+    unsigned seen = gProgress.load();
+    long long quiet = 0;
+    long long limit = 0;
     for (;;)
     {
-        const long long deadline = std::max(asked, gQuitHeldUntil.load()) + kQuitAnswerSeconds * 1000LL;
-        const long long now = NowMilliseconds();
-        if (now >= deadline)
+        SleepOneTick();
+        quiet += clock.Tick();
+        const unsigned progress = gProgress.load();
+        if (progress != seen)
+        {
+            seen = progress;
+            quiet = 0;
+            continue;
+        }
+        limit = kQuitAnswerSeconds * 1000LL + gQuitHeldMilliseconds.load();
+        if (quiet >= limit)
             break;
-        const long long wait = std::min(deadline - now, 200LL);
-        timespec pause = {0, static_cast<long>(wait * 1000000)};
-        nanosleep(&pause, nullptr);
     }
-    char line[256];
-    if (gQuitTaken.load())
-        std::snprintf(line, sizeof(line),
-                      "The game did not finish ending within %d seconds of the quit request: it ends now.\n",
-                      kQuitAnswerSeconds);
-    else
-        std::snprintf(line, sizeof(line),
-                      "The game did not answer the quit request within %d seconds (its display may have stopped "
-                      "answering): it ends without writing its files.\n",
-                      kQuitAnswerSeconds);
+    char line[512];
+    std::snprintf(line, sizeof(line), "%s: it has been stuck for %lld seconds (its display may have stopped answering).",
+                  gQuitTaken.load() ? "The game stopped while ending" : "The game did not answer the quit request",
+                  limit / 1000);
+    AppendWhatWasWritten(line, sizeof(line), "It ends");
     WriteTerminal(line);
     _exit(1);
 }
@@ -404,6 +567,7 @@ void ListenForQuitSignals()
     static std::once_flag once;
     std::call_once(once, [] {
         KeepTerminal();
+        gGameThread.store(gettid());
         if (pipe2(gQuitWake, O_CLOEXEC) == 0)
             std::thread(WatchQuitRequests).detach();
         else
@@ -423,13 +587,14 @@ void ListenForQuitSignals()
     });
 }
 
-// Ends the process with the one line when the display has not answered in
-// time: a connection that is never answered cannot be abandoned, and no
-// handler of SDL's is there to let Ctrl+C through while it waits.
+// Ends the process with the one line when the display has not answered
+// within kDisplayAnswerSeconds of the checking thread's running time: a
+// connection that is never answered cannot be abandoned, and no handler of
+// SDL's is there to let Ctrl+C through while it waits.
 class DisplayAnswerWatch
 {
 public:
-    explicit DisplayAnswerWatch(ZStderrCapture& held) : held(held), thread([this] { Watch(); }) {}
+    explicit DisplayAnswerWatch(ZStderrCapture& held) : held(held), checker(gettid()), thread([this] { Watch(); }) {}
     ~DisplayAnswerWatch()
     {
         {
@@ -443,15 +608,22 @@ public:
 private:
     void Watch()
     {
+        RunningTime clock(checker);
+        long long waited = 0;
         std::unique_lock<std::mutex> lock(mutex);
-        if (wake.wait_for(lock, std::chrono::seconds(kDisplayAnswerSeconds), [this] { return answered; }))
-            return;
+        while (waited < kDisplayAnswerSeconds * 1000LL)
+        {
+            if (wake.wait_for(lock, std::chrono::milliseconds(kWatchTickMilliseconds), [this] { return answered; }))
+                return;
+            waited += clock.Tick();
+        }
         held.Restore();
         std::fprintf(stderr, "%s\n", DescribeNoDisplay(std::string(), std::string(), true).c_str());
         ZPlatform::TerminateProcess(1);
     }
 
     ZStderrCapture& held;
+    pid_t checker;
     std::mutex mutex;
     std::condition_variable wake;
     bool answered = false;
@@ -580,31 +752,35 @@ bool ZPlatform::CheckCanDraw()
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     WatchForLostDisplay();
     ZStderrCapture held;
-    bool started = false;
-    {
-        const DisplayAnswerWatch watch(held);
-        started = StartVideo();
-    }
-    if (!started)
-    {
-        const std::string sdlError = SDL_GetError();
-        gCannotDrawLine = DescribeNoDisplay(sdlError, ZStderrCapture::FirstLine(held.Finish()), false);
-        return false;
-    }
-    const char* current = SDL_GetCurrentVideoDriver();
-    const std::string driver = current ? current : "";
-    if (driver == "x11")
-        NoteDisplaySocket();
-    // The video started here is the one the game plays with, to the end of
-    // the run: no second connection to a display that may have changed
-    // (an X server resets when its last client leaves). The probe's device
-    // ends its own hold on the video, so one more is taken for it.
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    std::string driver;
     ZString error;
-    const bool drawn = ZGraphicsDevice::CanCreate(&error);
-    i32 width = 0;
-    i32 height = 0;
-    const bool sized = drawn && SDL_WasInit(SDL_INIT_VIDEO) && ReadDesktopSize(width, height);
+    bool drawn = false;
+    bool sized = false;
+    {
+        // The whole check answers in time, the OpenGL device's making on
+        // the display included.
+        const DisplayAnswerWatch watch(held);
+        if (!StartVideo())
+        {
+            const std::string sdlError = SDL_GetError();
+            gCannotDrawLine = DescribeNoDisplay(sdlError, ZStderrCapture::FirstLine(held.Finish()), false);
+            return false;
+        }
+        const char* current = SDL_GetCurrentVideoDriver();
+        driver = current ? current : "";
+        if (driver == "x11")
+            NoteDisplaySocket();
+        // The video started here is the one the game plays with, to the
+        // end of the run: no further connection to a display that may have
+        // changed (an X server resets when its last client leaves). The
+        // probe's device ends its own hold on the video, so one more is
+        // taken for it.
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        drawn = ZGraphicsDevice::CanCreate(&error);
+        i32 width = 0;
+        i32 height = 0;
+        sized = drawn && SDL_WasInit(SDL_INIT_VIDEO) && ReadDesktopSize(width, height);
+    }
     held.Finish();
     if (!drawn)
         gCannotDrawLine = DescribeNoOpenGL(driver, error.GetText());
@@ -630,10 +806,28 @@ void ZPlatform::WaitForDisplay()
         gSyncDisplay(gDisplay, 0);
 }
 
+void ZPlatform::NoteProgress()
+{
+    gQuitHeldMilliseconds.store(0);
+    gProgress.fetch_add(1);
+}
+
 void ZPlatform::HoldQuitWatch(f32 seconds)
 {
-    if (seconds > 0.0f)
-        gQuitHeldUntil.store(NowMilliseconds() + static_cast<long long>(seconds * 1000.0f));
+    gQuitHeldMilliseconds.store(seconds > 0.0f ? static_cast<long long>(seconds * 1000.0f) : 0);
+    gProgress.fetch_add(1);
+}
+
+void ZPlatform::NoteFileWritten(const char* name)
+{
+    const int count = gWrittenFileCount.load();
+    if (!name || !name[0] || count >= kMaxWrittenFiles)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (!std::strcmp(gWrittenFiles[i], name))
+            return;
+    std::snprintf(gWrittenFiles[count], sizeof(gWrittenFiles[count]), "%s", name);
+    gWrittenFileCount.store(count + 1, std::memory_order_release);
 }
 
 const char* ZPlatform::GetCannotDrawLine()

@@ -32,11 +32,14 @@ struct ZPlatform
 {
     // Starts SDL's event subsystem only (no video, no audio), so the pump
     // works headless. SIGTERM and SIGINT become quit events from here on
-    // (unless the process was started to ignore them): a quit the game has
-    // not answered within 5 seconds (stuck in a buffer swap on a display
-    // that stopped answering, say) ends the process with status 1 and one
-    // line on standard error, and a second signal ends it at once. Safe to
-    // call again; false when SDL could not start.
+    // (unless the process was started to ignore them): once one came, a
+    // game that makes no progress (see NoteProgress) for 5 seconds of its
+    // running time (stuck in a buffer swap on a display that stopped
+    // answering, say; a process held stopped or starved of processor time
+    // is not stuck) ends with status 1 and one line on standard error that
+    // says which files its ending wrote (see NoteFileWritten), and a second
+    // signal ends it at once. Safe to call again; false when SDL could not
+    // start.
     static bool InitEvents();
     // Ends what InitEvents started; nothing when it never ran.
     static void ShutdownEvents();
@@ -47,10 +50,17 @@ struct ZPlatform
     static bool PollEvent(ZPlatformEvent& out);
     // Queues a quit event; the next pump receives it.
     static bool PostQuit();
+    // The game made progress: a frame, a step of its start or of its
+    // ending. Cheap; safe from any thread.
+    static void NoteProgress();
     // A step of the game's ending that may take up to the given seconds
-    // (waiting for its worker threads): an unanswered quit is waited for
-    // that much longer.
+    // (waiting for its worker threads): progress, and the watch of a quit
+    // waits that much longer for the next.
     static void HoldQuitWatch(f32 seconds);
+    // A file of the player's (by its name, as Config.ini) that the game's
+    // ending has written whole: the lines that end the process from here
+    // on name it.
+    static void NoteFileWritten(const char* name);
 
     // Window flags of an SDL window handle (null: no window yet, never
     // minimised).
@@ -69,11 +79,14 @@ struct ZPlatform
     // the answer is false. SDL_VIDEODRIVER naming a driver that shows no
     // picture (dummy) is refused. Meanwhile SIGINT and SIGTERM end the
     // process at once, and what the display and OpenGL libraries write to
-    // standard error is held back; a display that has not answered within
-    // a few seconds ends the process with status 1 and the line below on
-    // standard error. From here on an X display whose connection closes
-    // (its server gone) ends the process with status 1 and one line on
-    // standard error, whatever the game is doing: nothing is written then.
+    // standard error is held back; a check that has not ended within 5
+    // seconds of its running time (a display that stopped answering, while
+    // the video starts or the OpenGL device is made) ends the process with
+    // status 1 and the line below on standard error. From here on an X
+    // display whose connection closes (its server gone) ends the process
+    // with status 1 and one line on standard error, whatever the game is
+    // doing: nothing is written then, and the line says which files the
+    // ending had written before (see NoteFileWritten).
     // After a true answer SIGINT and SIGTERM are quit requests as
     // InitEvents describes. True at once when the video runs already.
     static bool CheckCanDraw();

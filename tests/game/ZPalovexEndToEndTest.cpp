@@ -120,6 +120,31 @@ Environment OnDisplay(const char* display)
     return {{"XDG_RUNTIME_DIR", nullptr}, {"SDL_VIDEODRIVER", nullptr}, {"DISPLAY", display}};
 }
 
+// A start with one of the tests' seams preloaded (see tests/seams), before
+// any other preloaded library, found by name in its folder: LD_PRELOAD
+// splits at spaces, which the build folder's path may have.
+class Preloaded
+{
+public:
+    explicit Preloaded(const char* seam)
+    {
+        const char* const preloaded = std::getenv("LD_PRELOAD");
+        const char* const libraries = std::getenv("LD_LIBRARY_PATH");
+        preload = std::string(seam) + (preloaded ? std::string(" ") + preloaded : "");
+        libraryPath = std::string(PALOVEX_SEAM_DIR) + (libraries ? std::string(":") + libraries : "");
+    }
+    Environment With(Environment environment) const
+    {
+        environment.push_back({"LD_PRELOAD", preload.c_str()});
+        environment.push_back({"LD_LIBRARY_PATH", libraryPath.c_str()});
+        return environment;
+    }
+
+private:
+    std::string preload;
+    std::string libraryPath;
+};
+
 // An Xvfb display of 640 x 480 pixels, its bare desktop white (without
 // the GLX extension when
 // asked: an X display on which no OpenGL can be had, as on some remote and
@@ -217,13 +242,16 @@ std::vector<uint32_t> ShownPicture(const std::string& display)
 
 // An X display that forwards its connections to an Xvfb, the first ones
 // only: any later connection is closed at once, as by a server that went
-// away (or resets) meanwhile. Listens on the abstract socket of a display
-// number no server holds; ended with the scope.
+// away (or resets) meanwhile. Given a text, it stops answering (forwards
+// nothing more, holding every connection open) once a client sends it, as
+// a server that hangs at that request. Listens on the abstract socket of a
+// display number no server holds; ended with the scope.
 class ForwardedDisplay
 {
 public:
     // forwarded < 0: every connection is forwarded.
-    ForwardedDisplay(const std::string& target, int forwarded) : target(target.substr(1)), forwarded(forwarded)
+    ForwardedDisplay(const std::string& target, int forwarded, const std::string& hangAt = std::string())
+        : target(target.substr(1)), forwarded(forwarded), hangAt(hangAt)
     {
         listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         for (number = 4400; number < 4800; ++number)
@@ -260,6 +288,8 @@ public:
     std::string Name() const { return ":" + std::to_string(number); }
     // How many connections were made to it.
     int Connections() const { return connections.load(); }
+    // Whether it stopped answering at the text it was given.
+    bool Hung() const { return hung.load(); }
 
 private:
     static sockaddr_un Address(const std::string& display)
@@ -280,21 +310,47 @@ private:
 
     void Serve()
     {
-        std::vector<std::pair<int, int>> links; // client, server
+        struct Link
+        {
+            int client;
+            int display;
+            bool refused; // the client's writes fail; what the display says still reaches it
+        };
+        std::vector<Link> links;
+        std::vector<Link> held; // open, forwarding nothing
+        std::string sent;       // the end of what clients sent, for hangAt
         for (;;)
         {
             std::vector<pollfd> wait = {{stop[0], POLLIN, 0}, {listener, POLLIN, 0}};
-            for (const auto& [client, display] : links)
+            for (const Link& link : links)
             {
-                wait.push_back({client, POLLIN, 0});
-                wait.push_back({display, POLLIN, 0});
+                wait.push_back({link.client, static_cast<short>(link.refused ? 0 : POLLIN), 0});
+                wait.push_back({link.display, POLLIN, 0});
             }
             if (poll(wait.data(), wait.size(), -1) < 0)
                 continue;
             if (wait[0].revents)
-                break;
+            {
+                char asked = 0;
+                if (read(stop[0], &asked, 1) != 1 || asked != 'w')
+                    break;
+                // What a client sent before still reaches the display (a
+                // shut socket is read to its end).
+                for (Link& link : links)
+                {
+                    shutdown(link.client, SHUT_RD);
+                    char bytes[65536];
+                    ssize_t n;
+                    while ((n = read(link.client, bytes, sizeof(bytes))) > 0 &&
+                           write(link.display, bytes, static_cast<size_t>(n)) == n)
+                    {
+                    }
+                    link.refused = true;
+                }
+                continue;
+            }
             // The links polled; a link made now is polled next time.
-            std::vector<std::pair<int, int>> kept;
+            std::vector<Link> kept;
             for (size_t i = 0; i < links.size(); ++i)
             {
                 bool open = true;
@@ -302,21 +358,33 @@ private:
                 {
                     if (!wait[2 + i * 2 + side].revents)
                         continue;
-                    const int from = side == 0 ? links[i].first : links[i].second;
-                    const int to = side == 0 ? links[i].second : links[i].first;
+                    const int from = side == 0 ? links[i].client : links[i].display;
+                    const int to = side == 0 ? links[i].display : links[i].client;
                     char bytes[65536];
                     const ssize_t n = read(from, bytes, sizeof(bytes));
-                    open = n > 0 && write(to, bytes, static_cast<size_t>(n)) == n;
+                    if (n > 0 && side == 0 && !hangAt.empty())
+                    {
+                        sent = sent.substr(sent.size() - std::min(sent.size(), hangAt.size())) +
+                               std::string(bytes, static_cast<size_t>(n));
+                        if (sent.find(hangAt) != std::string::npos)
+                            hung.store(true);
+                    }
+                    open = n > 0 && (hung.load() || write(to, bytes, static_cast<size_t>(n)) == n);
                 }
                 if (open)
                     kept.push_back(links[i]);
                 else
                 {
-                    close(links[i].first);
-                    close(links[i].second);
+                    close(links[i].client);
+                    close(links[i].display);
                 }
             }
             links = kept;
+            if (hung.load())
+            {
+                held.insert(held.end(), links.begin(), links.end());
+                links.clear();
+            }
             if (wait[1].revents & POLLIN)
             {
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -337,19 +405,22 @@ private:
                     if (display < 0)
                         close(client);
                     else
-                        links.emplace_back(client, display);
+                        links.push_back({client, display, false});
                 }
             }
         }
-        for (const auto& [client, display] : links)
-        {
-            close(client);
-            close(display);
-        }
+        for (const std::vector<Link>* list : {&links, &held})
+            for (const Link& link : *list)
+            {
+                close(link.client);
+                close(link.display);
+            }
     }
 
     std::string target; // the Xvfb's number
     int forwarded = -1;
+    std::string hangAt;
+    std::atomic<bool> hung{false};
     int listener = -1;
     int number = -1;
     int stop[2] = {-1, -1};
@@ -556,6 +627,49 @@ TEST_F(PalovexEndToEndTest, FirstRunWritesItsConfigurationWithLoggingOff)
     EXPECT_TRUE(Exists(product + "/Saves"));
 }
 
+// A quit asked while the start is slow (each line it logs held back, as
+// on a slow disk: its whole start takes longer than the quit watch waits
+// for a stuck game) is answered once the start is done, as a normal quit:
+// status 0, nothing on the terminal, and the player's files written (a
+// console history of commands written by hand, which the game cannot read
+// as its own, kept beside as ConsoleMemory.txt.damaged).
+TEST_F(PalovexEndToEndTest, AQuitAskedDuringASlowStartEndsItAsANormalQuit)
+{
+    ASSERT_TRUE(MakeFolders(product + "/Config"));
+    ASSERT_TRUE(WriteFileBytes(Config(), "DoLogging: true\r\n"));
+    const std::string byHand = "room\nset Video Brightness 0.25\r\nforcesave";
+    ASSERT_TRUE(WriteFileBytes(History(), byHand));
+    const Preloaded slowLog("slow_log.so");
+    PalovexProcess palovex;
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, home.File("output.txt"), slowLog.With({}), errors));
+    // Asked as soon as a quit request is heard (the line after the event
+    // queue starts).
+    ASSERT_TRUE(palovex.WaitFor([&] {
+        return ReadFileBytes(Log()).find("Caching primary monitor dimensions...") != std::string::npos;
+    }));
+    kill(palovex.pid, SIGTERM);
+    // Waited for as long as the game goes on logging.
+    std::string log;
+    while (!palovex.WaitFor([&] { return palovex.exited; }))
+    {
+        const std::string now = ReadFileBytes(Log());
+        ASSERT_NE(now, log) << "the game makes no progress";
+        log = now;
+    }
+    ASSERT_TRUE(WIFEXITED(palovex.exitStatus)) << "status " << palovex.exitStatus;
+    EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 0) << ReadFileBytes(errors);
+    EXPECT_EQ(ReadFileBytes(errors), "");
+
+    EXPECT_NE(ReadFileBytes(Log()).find("#### Initialization took "), std::string::npos);
+    EXPECT_NE(ReadFileBytes(Config()).find("DoLogging: true\r\n"), std::string::npos);
+    EXPECT_TRUE(Exists(product + "/Config/ControlBindings.bnd"));
+    EXPECT_EQ(ReadFileBytes(History() + ".damaged"), byHand);
+    EXPECT_TRUE(Exists(History()));
+    EXPECT_NE(ReadFileBytes(Log()).find(" is not one the game wrote (none of its lines is a history entry)"),
+              std::string::npos);
+}
+
 // With logging off a start prints nothing on its terminal (the log's
 // first lines, written before Config.ini is read, go to the file alone);
 // with logging on the terminal shows the log's lines from the first (all
@@ -623,6 +737,13 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
     const std::string hung = silent.Name();
     const XvfbDisplay withoutOpenGL(false);
     ASSERT_FALSE(withoutOpenGL.name.empty()) << "Xvfb did not start";
+    // A display that stops answering once the game asks it for OpenGL
+    // (GLX), while the start makes its OpenGL device.
+    const XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    const ForwardedDisplay hangsAtOpenGL(xvfb.name, -1, "GLX");
+    ASSERT_TRUE(hangsAtOpenGL.Listening());
+    const std::string atOpenGL = hangsAtOpenGL.Name();
     const std::string noDisplay = "No display to show the game on: ";
     const struct
     {
@@ -648,6 +769,10 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
          "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
         {"a DISPLAY that never answers, a fresh home", OnDisplay(hung.c_str()),
          noDisplay + "the X display \"" + hung + "\" (DISPLAY) did not answer within 5 seconds", nullptr},
+        {"a DISPLAY that stops answering when asked for OpenGL, a hand-written Config.ini",
+         OnDisplay(atOpenGL.c_str()),
+         noDisplay + "the X display \"" + atOpenGL + "\" (DISPLAY) did not answer within 5 seconds",
+         "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
     };
     int number = 0;
     for (const auto& c : cases)
@@ -676,6 +801,7 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
         EXPECT_EQ(said.find("Error"), std::string::npos) << said;
         EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
     }
+    EXPECT_TRUE(hangsAtOpenGL.Hung()) << "the game never asked for OpenGL there";
 
     // A start with the off-screen driver after one without a display writes
     // what a first start in an untouched home writes.
@@ -840,11 +966,53 @@ TEST_F(PalovexEndToEndTest, ADisplayLostAfterTheCheckEndsTheRunWithOneLineAndThe
     }
 }
 
+// Run in a process of its own by the test below: the start's check on an
+// Xvfb, a quit request taken, the files named (as the game's ending writes
+// them), then the X server gone and a round trip asked.
+void LoseTheDisplayAfterWriting(const std::vector<const char*>& written)
+{
+    ResetSignalsForChild();
+    const XvfbDisplay xvfb;
+    if (xvfb.name.empty())
+        std::_Exit(2);
+    for (const auto& [name, value] : OnDisplay(xvfb.name.c_str()))
+        value ? setenv(name, value, 1) : unsetenv(name);
+    if (!ZPlatform::CheckCanDraw() || !ZPlatform::InitEvents())
+        std::_Exit(2);
+    std::raise(SIGTERM);
+    ZPlatformEvent event;
+    while (ZPlatform::PollEvent(event) && event.type != ZPlatformEventType::Quit)
+    {
+    }
+    for (const char* name : written)
+        ZPlatform::NoteFileWritten(name);
+    xvfb.Kill();
+    for (int asked = 0; asked < 1000; ++asked)
+        ZPlatform::WaitForDisplay();
+    std::_Exit(3);
+}
+
+// A display lost while the game ends (a quit answered, the X server gone a
+// moment later): the lost display's line says which files the ending had
+// written, or that it wrote none.
+TEST(PalovexDisplayLossDeathTest, TheLostDisplaysLineSaysWhatTheEndingWrote)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string lost = "^The display the game was shown on was lost: the X display \":[0-9]+\" \\(DISPLAY\\) "
+                             "closed the connection\\. ";
+    EXPECT_EXIT(LoseTheDisplayAfterWriting({}), ::testing::ExitedWithCode(1),
+                lost + "The game ends without writing its files\\.\n$");
+    EXPECT_EXIT(LoseTheDisplayAfterWriting({"Config.ini", "ControlBindings.bnd", "ConsoleMemory.txt"}),
+                ::testing::ExitedWithCode(1),
+                lost + "The game ends after writing Config\\.ini, ControlBindings\\.bnd and ConsoleMemory\\.txt\\.\n$");
+}
+
 // A display that stops answering in play (a hung X server) leaves the game
 // stuck where it waits for it, but a quit request still ends it: SIGTERM
 // within a few seconds, with one line and status 1 when the game could not
-// answer, and a second Ctrl+C at once. What the game wrote is whole: each
-// of the player's files is as it was, or written whole.
+// answer (saying what it wrote), and a second Ctrl+C at once. What the game
+// wrote is whole: each of the player's files is as it was, or written
+// whole.
 TEST_F(PalovexEndToEndTest, ADisplayThatStopsAnsweringStillLetsAQuitRequestEndTheGame)
 {
     MakePlayersHome(program, home.path, "; my own line\r\n");
@@ -862,6 +1030,7 @@ TEST_F(PalovexEndToEndTest, ADisplayThatStopsAnsweringStillLetsAQuitRequestEndTh
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(Config(), config));
         const XvfbDisplay xvfb;
         ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
         const std::string errors = home.File("errors.txt");
@@ -889,7 +1058,20 @@ TEST_F(PalovexEndToEndTest, ADisplayThatStopsAnsweringStillLetsAQuitRequestEndTh
         else if (WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 1)
         {
             EXPECT_EQ(LineCount(said), 1u) << said;
-            EXPECT_EQ(said.rfind("The game did not ", 0), 0u) << said;
+            EXPECT_TRUE(said.rfind("The game did not answer the quit request: it has been stuck for ", 0) == 0 ||
+                        said.rfind("The game stopped while ending: it has been stuck for ", 0) == 0)
+                << said;
+            // It says the truth about Config.ini: written again (without
+            // the player's own line), or as it was.
+            const bool rewritten = ReadFileBytes(Config()).find("; my own line") == std::string::npos;
+            if (rewritten)
+            {
+                EXPECT_NE(said.find(" It ends after writing Config.ini"), std::string::npos) << said;
+            }
+            else
+            {
+                EXPECT_NE(said.find(" It ends without writing its files.\n"), std::string::npos) << said;
+            }
         }
         else
         {
@@ -924,26 +1106,19 @@ TEST_F(PalovexEndToEndTest, AStartWithNoSoundDeviceSaysSoInOneLineAndPlaysOn)
 {
     ASSERT_TRUE(MakeFolders(product + "/Config"));
     ASSERT_TRUE(WriteFileBytes(Config(), "DoLogging: true\r\n"));
-    // Before any other preloaded library, found by name in its folder:
-    // LD_PRELOAD splits at spaces, which the build folder's path may have.
-    const char* const preloaded = std::getenv("LD_PRELOAD");
-    const char* const libraries = std::getenv("LD_LIBRARY_PATH");
-    const std::string preload = std::string("no_sound_device.so") + (preloaded ? std::string(" ") + preloaded : "");
-    const std::string libraryPath = std::string(PALOVEX_SEAM_DIR) + (libraries ? std::string(":") + libraries : "");
+    const Preloaded noSoundDevice("no_sound_device.so");
     PalovexProcess palovex;
     const std::string output = home.File("output.txt");
     const std::string errors = home.File("errors.txt");
     ASSERT_TRUE(palovex.Start(program, home.path, output,
-                              {{"SDL_AUDIODRIVER", nullptr},
-                               {"LD_PRELOAD", preload.c_str()},
-                               {"LD_LIBRARY_PATH", libraryPath.c_str()},
+                              noSoundDevice.With({{"SDL_AUDIODRIVER", nullptr},
                                {"XDG_RUNTIME_DIR", nullptr},
                                {"PULSE_SERVER", nullptr},
                                {"PIPEWIRE_REMOTE", nullptr},
                                {"PIPEWIRE_RUNTIME_DIR", nullptr},
                                {"AUDIODEV", nullptr},
                                {"AUDIODEVICE", nullptr},
-                               {"ALSA_CONFIG_PATH", "/nonexistent/palovex-alsa.conf"}},
+                               {"ALSA_CONFIG_PATH", "/nonexistent/palovex-alsa.conf"}}),
                               errors));
     ASSERT_TRUE(palovex.WaitFor([&] { return ReadFileBytes(Log()).find("#### Initialization took ") != std::string::npos; }))
         << ReadFileBytes(errors);

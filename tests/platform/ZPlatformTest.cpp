@@ -2,14 +2,19 @@
 // message boxes that never block headless, number format, process end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "game/GameTestUtil.h"
 #include "platform/ZPlatform.h"
@@ -96,10 +101,96 @@ void PlainQuitSignals()
     std::signal(SIGTERM, SIG_DFL);
 }
 
-// A quit request nobody answers (the main thread stuck, in a buffer swap on
-// a display that stopped answering, say) ends the process with one line;
-// a second request ends it at once, as the signal ends any program.
+// Waits in a child whose quit watch should end it: for at most about 30
+// seconds of this process's own wake-ups (a child held stopped or starved
+// gets as long), then ends with status 3, so that a missing watch fails the
+// test rather than hanging it. Progress is noted on each wake-up while
+// noting.
+[[noreturn]] void WaitForTheWatch(bool noting)
+{
+    for (int wakeUps = 0; wakeUps < 3000; ++wakeUps)
+    {
+        if (noting)
+            ZPlatform::NoteProgress();
+        usleep(10000);
+    }
+    std::_Exit(3);
+}
+
+// A quit request the game stops answering (its main thread stuck, in a
+// buffer swap on a display that stopped answering, say) ends the process
+// with one line saying whether the game had taken the request and which
+// files its ending wrote; a game that keeps making progress is never ended
+// by it; a second request ends the process at once, as the signal ends any
+// program.
 TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAnswerIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        bool taken;               // the pump handed the request to the game
+        std::vector<const char*> written; // the files its ending wrote
+        const char* said;
+    } cases[] = {
+        {"unanswered", false, {},
+         "^The game did not answer the quit request: it has been stuck for 5 seconds \\(its display may have stopped "
+         "answering\\)\\. It ends without writing its files\\.\n$"},
+        {"stuck while ending", true, {"Config.ini", "ControlBindings.bnd", "ConsoleMemory.txt"},
+         "^The game stopped while ending: it has been stuck for 5 seconds \\(its display may have stopped "
+         "answering\\)\\. It ends after writing Config\\.ini, ControlBindings\\.bnd and ConsoleMemory\\.txt\\.\n$"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                PlainQuitSignals();
+                if (!ZPlatform::InitEvents())
+                    std::_Exit(2);
+                std::raise(SIGTERM);
+                ZPlatformEvent e;
+                while (c.taken && ZPlatform::PollEvent(e) && e.type != ZPlatformEventType::Quit)
+                {
+                }
+                for (const char* name : c.written)
+                    ZPlatform::NoteFileWritten(name);
+                WaitForTheWatch(false);
+            },
+            ::testing::ExitedWithCode(1), c.said);
+    }
+    // Making progress for far longer than the watch waits for none.
+    EXPECT_EXIT(
+        {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            std::raise(SIGTERM);
+            for (int step = 0; step < 800; ++step)
+            {
+                ZPlatform::NoteProgress();
+                usleep(10000);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(
+        {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            WaitForTheWatch(true);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
+// A game starved of processor time (its thread on one core with seven busy
+// ones) is slow, not stuck: a step that takes it far longer than the quit
+// watch waits for a stuck game, though only a little of its own running
+// time, is waited for.
+TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -107,24 +198,38 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
             PlainQuitSignals();
             if (!ZPlatform::InitEvents())
                 std::_Exit(2);
-            std::raise(SIGTERM);
-            for (;;)
-                pause();
-        },
-        ::testing::ExitedWithCode(1),
-        "^The game did not answer the quit request within 5 seconds \\(its display may have stopped answering\\): "
-        "it ends without writing its files.\n$");
-    EXPECT_EXIT(
-        {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
+            // This thread, and the busy ones it starts, on the first core it
+            // may use; the watch, started above, where it was.
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
                 std::_Exit(2);
-            std::raise(SIGINT);
-            std::raise(SIGINT);
-            for (;;)
-                pause();
+            int core = 0;
+            while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed))
+                ++core;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(core, &one);
+            if (sched_setaffinity(0, sizeof(one), &one) != 0)
+                std::_Exit(2);
+            static std::atomic<bool> busy{true};
+            for (int i = 0; i < 7; ++i)
+                std::thread([] {
+                    while (busy.load(std::memory_order_relaxed))
+                    {
+                    }
+                }).detach();
+            std::raise(SIGTERM);
+            // One step of 1.5 seconds of this thread's running time.
+            timespec start;
+            timespec now;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            do
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            while ((now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 1500000000LL);
+            std::_Exit(0);
         },
-        ::testing::KilledBySignal(SIGINT), "");
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDrawUnseen)

@@ -1,5 +1,6 @@
 #include "platform/ZDesktop.h"
 
+#include <csignal>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -46,8 +47,18 @@ bool ZDesktop::OpenWithSystem(const char* target)
     std::string program = gOpenProgram;
     std::string argument = target;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    // The game ignores SIGPIPE; the opener gets it as any program does.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t plain;
+    sigemptyset(&plain);
+    sigaddset(&plain, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &plain);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
         return false;
     gOpeners.push_back(pid);
     return true;

@@ -587,6 +587,14 @@ void ListenForQuitSignals()
     });
 }
 
+// A write to a socket whose other end closed (the X server's, an HTTP
+// server's) is an error its writer sees, never the end of the process.
+void IgnoreBrokenPipes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
 // Ends the process with the one line when the display has not answered
 // within kDisplayAnswerSeconds of the checking thread's running time: a
 // connection that is never answered cannot be abandoned, and no handler of
@@ -639,6 +647,7 @@ bool ZPlatform::InitEvents()
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return false;
+    IgnoreBrokenPipes();
     ListenForQuitSignals();
     gEventsRunning = true;
     return true;
@@ -750,6 +759,7 @@ bool ZPlatform::CheckCanDraw()
     // libraries write is held back. The quit signals stay the platform's
     // for the run (SDL's handlers never start).
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+    IgnoreBrokenPipes();
     WatchForLostDisplay();
     ZStderrCapture held;
     std::string driver;

@@ -38,8 +38,9 @@ struct ZPlatform
     // answering, say; a process held stopped or starved of processor time
     // is not stuck) ends with status 1 and one line on standard error that
     // says which files its ending wrote (see NoteFileWritten), and a second
-    // signal ends it at once. Safe to call again; false when SDL could not
-    // start.
+    // signal ends it at once. SIGPIPE is ignored from here on (and from
+    // CheckCanDraw): a write to a closed socket is an error its writer
+    // sees. Safe to call again; false when SDL could not start.
     static bool InitEvents();
     // Ends what InitEvents started; nothing when it never ran.
     static void ShutdownEvents();

@@ -290,6 +290,17 @@ public:
     int Connections() const { return connections.load(); }
     // Whether it stopped answering at the text it was given.
     bool Hung() const { return hung.load(); }
+    // From now on its clients' writes fail (their connections are shut for
+    // reading here, once what they sent before is passed on), while what
+    // the display says still reaches them and nothing they read ends: a
+    // display whose connection closed, seen first by a write.
+    void RefuseWrites()
+    {
+        if (write(stop[1], "w", 1) != 1)
+        {
+            // The server thread is gone: nothing to refuse.
+        }
+    }
 
 private:
     static sockaddr_un Address(const std::string& display)
@@ -964,6 +975,36 @@ TEST_F(PalovexEndToEndTest, ADisplayLostAfterTheCheckEndsTheRunWithOneLineAndThe
         std::remove(errors.c_str());
         EXPECT_EQ(ChangedFiles(before, PlayersFiles(home.path)), "");
     }
+}
+
+// A display whose connection closed, seen first by a write to it (the
+// game's next request fails; nothing it reads has ended yet): one line,
+// the lost display's, and status 1, never an end by SIGPIPE; the player's
+// files as they were.
+TEST_F(PalovexEndToEndTest, ADisplayThatTakesNoMoreWritesEndsTheRunWithTheLostDisplaysLine)
+{
+    ASSERT_TRUE(MakeFolders(product + "/Config"));
+    ASSERT_TRUE(WriteFileBytes(Config(), "DoLogging: true\r\n"));
+    const XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    ForwardedDisplay display(xvfb.name, -1);
+    ASSERT_TRUE(display.Listening());
+    const std::string name = display.Name();
+    const std::string errors = home.File("errors.txt");
+    PalovexProcess palovex;
+    ASSERT_TRUE(palovex.Start(program, home.path, home.File("output.txt"), OnDisplay(name.c_str()), errors));
+    ASSERT_TRUE(palovex.WaitFor([&] {
+        return ReadFileBytes(Log()).find("#### Startup throttling threshold reached.") != std::string::npos;
+    }) && !palovex.exited) << ReadFileBytes(errors);
+    const auto before = PlayersFiles(home.path);
+    display.RefuseWrites();
+    ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+    ASSERT_TRUE(WIFEXITED(palovex.exitStatus)) << "status " << palovex.exitStatus;
+    EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 1);
+    EXPECT_EQ(ReadFileBytes(errors), "The display the game was shown on was lost: the X display \"" + name +
+                                         "\" (DISPLAY) closed the connection. The game ends without writing its "
+                                         "files.\n");
+    EXPECT_EQ(ChangedFiles(before, PlayersFiles(home.path)), "");
 }
 
 // Run in a process of its own by the test below: the start's check on an

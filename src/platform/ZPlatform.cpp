@@ -7,6 +7,7 @@
 #include <chrono>
 #include <clocale>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -19,8 +20,10 @@
 #include <mutex>
 #include <poll.h>
 #include <sched.h>
+#include <netdb.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -87,8 +90,10 @@ std::string WaylandDisplayName()
 
 // The line for a video that did not start: sdlError is SDL's reason, said
 // the first line the display libraries wrote (an X server's reason for
-// refusing), late whether the display took too long to answer.
-std::string DescribeNoDisplay(const std::string& sdlError, const std::string& said, bool late)
+// refusing), late whether the display took too long to answer, closed
+// whether the X display takes connections though it closed the game's
+// without a word.
+std::string DescribeNoDisplay(const std::string& sdlError, const std::string& said, bool late, bool closed = false)
 {
     std::string line = "No display to show the game on: ";
     const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
@@ -122,6 +127,8 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
             xClause = XDisplayName() + " did not answer within " + std::to_string(kDisplayAnswerSeconds) + " seconds";
         else if (!said.empty())
             xClause = XDisplayName() + " refused the connection (" + said + ")";
+        else if (closed)
+            xClause = XDisplayName() + " closed the game's connection without answering";
         else
         {
             xClause = XDisplayName() + silent;
@@ -146,6 +153,56 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
     else
         line += xClause + (!xClause.empty() && !waylandClause.empty() ? " and " : "") + waylandClause;
     return line + (named ? kOtherDriver : kElsewhere);
+}
+
+// Whether something takes connections where DISPLAY names an X display:
+// one bare connection (no X request is sent), closed at once. Asked only
+// when the video library's connections failed without a word from the
+// server, to tell a server that closed one of them from none at all.
+bool XDisplayTakesConnections()
+{
+    using ParseDisplay = int (*)(const char*, char**, int*, int*);
+    const auto parse = reinterpret_cast<ParseDisplay>(dlsym(RTLD_DEFAULT, "xcb_parse_display"));
+    char* host = nullptr;
+    int number = 0;
+    if (!parse || !parse(nullptr, &host, &number, nullptr))
+        return false;
+    const std::string name = host ? host : "";
+    std::free(host);
+    const auto takes = [](const sockaddr* address, socklen_t size) {
+        const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return false;
+        const bool taken = connect(s, address, size) == 0;
+        close(s);
+        return taken;
+    };
+    if (name.empty() || name == "unix" || name[0] == '/')
+    {
+        const std::string path = name.empty() || name == "unix" ? "/tmp/.X11-unix/X" + std::to_string(number) : name;
+        sockaddr_un local = {};
+        local.sun_family = AF_UNIX;
+        if (path.size() + 1 >= sizeof(local.sun_path))
+            return false;
+        // Its abstract name (a zero byte, then the path), then the file.
+        std::memcpy(local.sun_path + 1, path.data(), path.size());
+        if (takes(reinterpret_cast<const sockaddr*>(&local),
+                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())))
+            return true;
+        std::memset(local.sun_path, 0, sizeof(local.sun_path));
+        std::memcpy(local.sun_path, path.data(), path.size());
+        return takes(reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+    }
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
+        return false;
+    bool taken = false;
+    for (const addrinfo* at = found; at && !taken; at = at->ai_next)
+        taken = takes(at->ai_addr, at->ai_addrlen);
+    freeaddrinfo(found);
+    return taken;
 }
 
 // The display a started video driver shows on, as the player's lines name it.
@@ -773,7 +830,9 @@ bool ZPlatform::CheckCanDraw()
         if (!StartVideo())
         {
             const std::string sdlError = SDL_GetError();
-            gCannotDrawLine = DescribeNoDisplay(sdlError, ZStderrCapture::FirstLine(held.Finish()), false);
+            const std::string said = ZStderrCapture::FirstLine(held.Finish());
+            const bool x = EnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11"));
+            gCannotDrawLine = DescribeNoDisplay(sdlError, said, false, x && said.empty() && XDisplayTakesConnections());
             return false;
         }
         const char* current = SDL_GetCurrentVideoDriver();

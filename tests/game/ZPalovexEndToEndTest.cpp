@@ -755,6 +755,10 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
     const ForwardedDisplay hangsAtOpenGL(xvfb.name, -1, "GLX");
     ASSERT_TRUE(hangsAtOpenGL.Listening());
     const std::string atOpenGL = hangsAtOpenGL.Name();
+    // One that takes the game's first connection and closes its second.
+    const ForwardedDisplay takesOne(xvfb.name, 1);
+    ASSERT_TRUE(takesOne.Listening());
+    const std::string one = takesOne.Name();
     const std::string noDisplay = "No display to show the game on: ";
     const struct
     {
@@ -780,6 +784,8 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
          "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
         {"a DISPLAY that never answers, a fresh home", OnDisplay(hung.c_str()),
          noDisplay + "the X display \"" + hung + "\" (DISPLAY) did not answer within 5 seconds", nullptr},
+        {"a DISPLAY that closes the second connection, a fresh home", OnDisplay(one.c_str()),
+         noDisplay + "the X display \"" + one + "\" (DISPLAY) closed the game's connection without answering", nullptr},
         {"a DISPLAY that stops answering when asked for OpenGL, a hand-written Config.ini",
          OnDisplay(atOpenGL.c_str()),
          noDisplay + "the X display \"" + atOpenGL + "\" (DISPLAY) did not answer within 5 seconds",

@@ -672,7 +672,13 @@ TEST_F(PalovexEndToEndTest, AQuitAskedDuringASlowStartEndsItAsANormalQuit)
     EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 0) << ReadFileBytes(errors);
     EXPECT_EQ(ReadFileBytes(errors), "");
 
-    EXPECT_NE(ReadFileBytes(Log()).find("#### Initialization took "), std::string::npos);
+    // The start was held back for longer than the watch waits for a stuck
+    // game.
+    const std::string took = "#### Initialization took ";
+    const std::string finalLog = ReadFileBytes(Log());
+    const size_t at = finalLog.find(took);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::atof(finalLog.c_str() + at + took.size()), 5.0) << "the start was not held back";
     EXPECT_NE(ReadFileBytes(Config()).find("DoLogging: true\r\n"), std::string::npos);
     EXPECT_TRUE(Exists(product + "/Config/ControlBindings.bnd"));
     EXPECT_EQ(ReadFileBytes(History() + ".damaged"), byHand);

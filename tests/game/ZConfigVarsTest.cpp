@@ -566,12 +566,14 @@ TEST_F(ConfigVarsTest, TheWrittenEndsOfARangeReadBackQuietly)
 // is 0 and one between 0 and the range is its lower end. A number nearer 0
 // than the file's six decimals is 0. Load notes which of its texts were not
 // used as written (the last text of a name counts).
+// (A name no other test registers: the report names a setting by the text
+// its hashed name was first made with, whichever test made it first.)
 TEST_F(ConfigVarsTest, ZeroAsOffBesideARangeAndTheTextsLoadReplaced)
 {
     f32 rate = 0.0f, plain = 1.0f;
-    ZConfigVars::RegisterFloat(kTest, ZHashedString("Rate"), &rate, 0.0f);
+    ZConfigVars::RegisterFloat(kTest, ZHashedString("CfgRate"), &rate, 0.0f);
     ZConfigVars::RegisterFloat(kTest, ZHashedString("Plain"), &plain, 1.0f);
-    ZConfigVar* var = ZConfigVars::FindOrAddVar(kTest, ZHashedString("Rate"));
+    ZConfigVar* var = ZConfigVars::FindOrAddVar(kTest, ZHashedString("CfgRate"));
     var->hasRange = true;
     var->minimum = ZConfigValue::FromFloat(10.0f);
     var->maximum = ZConfigValue::FromFloat(1000.0f);
@@ -591,25 +593,25 @@ TEST_F(ConfigVarsTest, ZeroAsOffBesideARangeAndTheTextsLoadReplaced)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        ASSERT_TRUE(WriteFileBytes(path, std::string("[CfgTest]\r\nRate: ") + c.text + "\r\nPlain: 1e-40"));
+        ASSERT_TRUE(WriteFileBytes(path, std::string("[CfgTest]\r\nCfgRate: ") + c.text + "\r\nPlain: 1e-40"));
         ZConfigVars::Load(path.c_str());
         EXPECT_EQ(rate, c.kept);
         EXPECT_EQ(plain, 0.0f);
-        EXPECT_EQ(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Rate")), c.replaced);
+        EXPECT_EQ(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("CfgRate")), c.replaced);
         EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Plain")));
         EXPECT_EQ(ZConfigVars::GetLoadReport().Count(), c.replaced ? 1u : 0u);
     }
     // Given twice, the last text decides.
-    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nRate: 5\r\nRate: 50\r\nPlain: abc\r\nPlain: 2\r\n"));
+    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nCfgRate: 5\r\nCfgRate: 50\r\nPlain: abc\r\nPlain: 2\r\n"));
     ZConfigVars::Load(path.c_str());
-    EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Rate")));
+    EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("CfgRate")));
     EXPECT_FALSE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Plain")));
-    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nRate: 50\r\nRate: 5000\r\n"));
+    ASSERT_TRUE(WriteFileBytes(path, "[CfgTest]\r\nCfgRate: 50\r\nCfgRate: 5000\r\n"));
     ZConfigVars::Load(path.c_str());
-    EXPECT_TRUE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("Rate")));
+    EXPECT_TRUE(ZConfigVars::WasReplacedByLoad(kTest, ZHashedString("CfgRate")));
     EXPECT_EQ(rate, 1000.0f);
     EXPECT_STREQ(ZConfigVars::GetLoadReport()[0].GetText(),
-                 "The setting CfgTest.Rate \"5000\" lies outside its range 0 or 10 to 1000: 1000 is used.");
+                 "The setting CfgTest.CfgRate \"5000\" lies outside its range 0 or 10 to 1000: 1000 is used.");
 }
 
 // A damaged file's section or name holding control bytes names nothing and

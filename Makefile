@@ -13,25 +13,35 @@ CMAKE_FLAGS ?=
 
 .PHONY: run test bench fuzz deps configure build build-game build-asan clean
 
+# A word quoted for the shell, whatever it holds (spaces, an apostrophe).
+quote = '$(subst ','\'',$(1))'
+# The path the build reads the clone through: its own, or a link with a
+# plain path when its own holds a character that Ninja's reader of the
+# compiler's dependency files takes paths apart at (an apostrophe, say), so
+# that a second build has nothing to do and changed headers are followed
+# (tools/source-path.sh). A build folder is reached through it too.
+SOURCE := $(shell bash tools/source-path.sh)
+build_path = $(call quote,$(if $(filter /%,$(1)),$(1),$(SOURCE)/$(1)))
+
 deps:
 	@bash tools/setup-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 # Everything: the game, the tests and the benchmarks.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(call build_path,$(BUILD)) -j $(JOBS)
 
 # Only what the game runs with: the program, the content tools, the packages.
 build-game: configure
-	cmake --build $(BUILD) -j $(JOBS) --target game
+	cmake --build $(call build_path,$(BUILD)) -j $(JOBS) --target game
 
 # One sanitizer build serves the tests and the libFuzzer targets, so the
 # code is compiled twice in all, not three times.
 build-asan: deps
-	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(ASAN_BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(call build_path,$(ASAN_BUILD)) -j $(JOBS)
 
 run: build-game
 	cd $(BUILD)/run && ./palovex $(ARGS)

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "GameTestUtil.h"
+#include "common/ProcessTree.h"
 #include "platform/ZPlatform.h"
 
 namespace
@@ -145,68 +146,235 @@ private:
     std::string libraryPath;
 };
 
+// The display numbers test X servers take: far above a desktop's own (Xvfb
+// given -displayfd alone takes the lowest free one, :1 beside a desktop's
+// :0) and below the forwarded displays'.
+constexpr int kFirstTestDisplay = 3000;
+constexpr int kTestDisplays = 1000;
+
+// Whether a server listens on the display's (abstract) socket.
+bool DisplayAnswers(int number)
+{
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0;
+    close(fd);
+    return answers;
+}
+
+// The keeper of a test's X server: starts Xvfb on a free display number,
+// tells "<pid> <number>" (nothing when no server started), and ends the
+// server once the test is done with it (the control pipe's end is closed,
+// which also happens when the test process ends, however it ends). It
+// ends the server whatever state it is in (stopped by a test included)
+// with SIGTERM and SIGCONT, so that the server removes its socket; with
+// SIGKILL only if it does not end then, its socket removed by the keeper.
+// The keeper ignores the signals a terminal or a script sends a whole run
+// (Ctrl+C), so that it outlives the test process; the server gets SIGKILL
+// if the keeper itself is killed.
+[[noreturn]] void KeepXServer(int control, int report, bool openGL)
+{
+    prctl(PR_SET_PDEATHSIG, 0);
+    const pid_t keeper = getpid();
+    const int quiet = open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        dup2(quiet, fd);
+    pid_t server = -1;
+    int number = -1;
+    for (int i = 0; i < kTestDisplays && server < 0; ++i)
+    {
+        const int tried = kFirstTestDisplay + (keeper + i) % kTestDisplays;
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            break;
+        const pid_t started = fork();
+        if (started == 0)
+        {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != keeper)
+                _exit(1);
+            ResetSignalsForChild();
+            // Xvfb writes the number of the display it took once it answers.
+            const std::string fd = std::to_string(dup(ready[1]));
+            const std::string display = ":" + std::to_string(tried);
+            if (openGL)
+                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp", "-wr",
+                       "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-extension", "GLX", "-nolisten",
+                       "tcp", "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string told;
+        char c;
+        while (started > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            told += c;
+        close(ready[0]);
+        if (started < 0)
+            break;
+        if (told == std::to_string(tried))
+        {
+            server = started;
+            number = tried;
+            break;
+        }
+        // The number is taken (or Xvfb is missing: then no number will do).
+        int status = 0;
+        kill(started, SIGKILL);
+        while (waitpid(started, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+            break;
+    }
+    if (server > 0)
+    {
+        const std::string told = std::to_string(server) + " " + std::to_string(number) + "\n";
+        if (write(report, told.data(), told.size()) < 0)
+        {
+            // The test is gone already: the server is ended below.
+        }
+    }
+    close(report);
+    if (server < 0)
+        _exit(0);
+
+    for (;;)
+    {
+        char byte;
+        const ssize_t got = read(control, &byte, 1);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            break;
+    }
+    kill(server, SIGTERM);
+    kill(server, SIGCONT);
+    int status = 0;
+    pid_t ended = 0;
+    // A server given SIGTERM ends at once; one that has not after a long
+    // while never will.
+    for (int i = 0; i < 3000 && (ended = waitpid(server, &status, WNOHANG)) == 0; ++i)
+        usleep(10000);
+    if (ended == 0)
+    {
+        kill(server, SIGKILL);
+        while (waitpid(server, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    // Killed (here, or by a test as a crashed server): its socket is left,
+    // unless another server took the number since.
+    if (WIFSIGNALED(status) && !DisplayAnswers(number))
+        unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
+    _exit(0);
+}
+
 // An Xvfb display of 640 x 480 pixels, its bare desktop white (without
-// the GLX extension when
-// asked: an X display on which no OpenGL can be had, as on some remote and
-// virtual desktops). Ended with the scope.
+// the GLX extension when asked: an X display on which no OpenGL can be
+// had, as on some remote and virtual desktops). Ended with the scope, or
+// with the test process, by a keeper of its own (KeepXServer).
 class XvfbDisplay
 {
 public:
     explicit XvfbDisplay(bool openGL = true)
     {
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0)
+        int control[2];
+        int report[2];
+        if (pipe2(control, O_CLOEXEC) != 0)
             return;
-        pid = fork();
-        if (pid == 0)
+        if (pipe2(report, O_CLOEXEC) != 0)
         {
-            // Ends with the test, however that ends.
-            ResetSignalsForChild();
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            // Xvfb writes the number of the display it took once it answers.
-            const std::string fd = std::to_string(dup(ready[1]));
-            if (openGL)
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-wr", "-screen", "0",
-                       "640x480x24", static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-extension", "GLX", "-nolisten", "tcp", "-screen",
-                       "0", "320x240x24", static_cast<char*>(nullptr));
-            _exit(127);
+            close(control[0]);
+            close(control[1]);
+            return;
         }
-        close(ready[1]);
-        std::string number;
+        // Blocked until the keeper ignores them: a Ctrl+C may come before
+        // the keeper first runs.
+        sigset_t ignored;
+        sigset_t mask;
+        sigemptyset(&ignored);
+        for (int signal : kKeeperIgnores)
+            sigaddset(&ignored, signal);
+        pthread_sigmask(SIG_BLOCK, &ignored, &mask);
+        std::fflush(nullptr);
+        keeper = fork();
+        if (keeper == 0)
+        {
+            for (int signal : kKeeperIgnores)
+                std::signal(signal, SIG_IGN);
+            sigprocmask(SIG_UNBLOCK, &ignored, nullptr);
+            // Its pipes only: another test's keeper must not hold this one's.
+            const int from = fcntl(control[0], F_DUPFD_CLOEXEC, 10);
+            const int to = fcntl(report[1], F_DUPFD_CLOEXEC, from + 1);
+            close_range(3, from - 1, 0);
+            close_range(from + 1, to - 1, 0);
+            close_range(to + 1, ~0U, 0);
+            KeepXServer(from, to, openGL);
+        }
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        close(control[0]);
+        close(report[1]);
+        if (keeper < 0)
+        {
+            close(control[1]);
+            close(report[0]);
+            return;
+        }
+        this->control = control[1];
+        std::string told;
         char c;
-        while (pid > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (!number.empty())
-            name = ":" + number;
+        while (read(report[0], &c, 1) == 1 && c != '\n')
+            told += c;
+        close(report[0]);
+        const size_t space = told.find(' ');
+        if (space != std::string::npos)
+        {
+            pid = static_cast<pid_t>(std::atol(told.c_str()));
+            number = std::atoi(told.c_str() + space + 1);
+            name = ":" + std::to_string(number);
+        }
     }
     ~XvfbDisplay()
     {
-        if (pid > 0)
+        if (keeper > 0)
         {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            close(control);
+            while (waitpid(keeper, nullptr, 0) < 0 && errno == EINTR)
+            {
+            }
         }
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     // The server gone at once, as a crashed or closed X server.
-    void Kill() const { kill(pid, SIGKILL); }
+    void Kill() const
+    {
+        if (pid > 0)
+            kill(pid, SIGKILL);
+    }
     // The server still there, answering nothing (a hung X server, a
     // forwarded display whose link is stuck).
-    void Stop() const { kill(pid, SIGSTOP); }
+    void Stop() const
+    {
+        if (pid > 0)
+            kill(pid, SIGSTOP);
+    }
 
     // As DISPLAY names it; empty when Xvfb did not start.
     std::string name;
+    int number = -1;
+    pid_t pid = -1;
 
 private:
-    pid_t pid = -1;
+    static constexpr int kKeeperIgnores[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
+    pid_t keeper = -1;
+    int control = -1;
 };
 
 // The picture the display shows (its root window, read back with xwd) as
@@ -1228,5 +1396,71 @@ TEST_F(PalovexEndToEndTest, AStartWhoseNamedSoundDriverFailsSaysWhichInItsLine)
     EXPECT_EQ(ReadFileBytes(errors), "No sound device was found with the sound driver \"palovex-no-such-driver\" "
                                      "named by SDL_AUDIODRIVER: the game plays without sound.\n");
     EXPECT_EQ(ReadFileBytes(output), "");
+}
+
+constexpr char kXServerReportVariable[] = "PALOVEX_TEST_X_SERVER_REPORT_FD";
+
+// Run by the test below in a program of its own: a test's X server, held
+// stopped as a test of a hung server does, its pid and number told.
+TEST(TestXServerTest, DISABLED_HoldsItsServerStopped)
+{
+    const char* fd = std::getenv(kXServerReportVariable);
+    ASSERT_TRUE(fd);
+    const XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    xvfb.Stop();
+    const std::string told = std::to_string(xvfb.pid) + " " + std::to_string(xvfb.number) + "\n";
+    ASSERT_EQ(write(std::atoi(fd), told.data(), told.size()), static_cast<ssize_t>(told.size()));
+    for (;;)
+        pause();
+}
+
+// A test's X server ends with its test program however the program is
+// ended (Ctrl+C and the like to its process group, a time-out's SIGKILL to
+// it alone), even while the test holds it stopped, and so that it removes
+// its socket; it runs on a display number far from a desktop's own.
+TEST(TestXServerTest, EndsWithItsTestProgramEvenStoppedAndRemovesItsSocket)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    self[length] = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        ProcessTree run;
+        ASSERT_TRUE(run.Start([&] {
+            setpgid(0, 0);
+            close(report[0]);
+            ResetSignalsForChild();
+            unsetenv("PALOVEX_TEST_PROCESS");
+            setenv(kXServerReportVariable, std::to_string(report[1]).c_str(), 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execl(self, self, "--gtest_filter=TestXServerTest.DISABLED_HoldsItsServerStopped",
+                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        }));
+        close(report[1]);
+        std::string told;
+        char c;
+        while (read(report[0], &c, 1) == 1 && c != '\n')
+            told += c;
+        close(report[0]);
+        if (signal == SIGKILL)
+            kill(run.Program(), SIGKILL);
+        else
+            kill(-run.Program(), signal);
+        const ProcessTree::End end = run.WaitForAll();
+        ASSERT_NE(told.find(' '), std::string::npos) << "no server started, status " << end.status;
+        EXPECT_EQ(end.stuck, "") << "left stopped";
+        const int number = std::atoi(told.c_str() + told.find(' ') + 1);
+        EXPECT_GE(number, 1000) << "a display number a desktop's own may have";
+        // Gone, unless another server took the number since.
+        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
+        EXPECT_TRUE(!Exists(socketPath) || DisplayAnswers(number)) << socketPath << " is left";
+    }
 }
 }  // namespace

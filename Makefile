@@ -11,7 +11,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench fuzz deps configure build build-game build-asan clean
+.PHONY: run test bench fuzz deps configure configure-asan build build-game build-asan clean
 
 # A word quoted for the shell, whatever it holds (spaces, an apostrophe).
 quote = '$(subst ','\'',$(1))'
@@ -39,8 +39,10 @@ build-game: configure
 
 # One sanitizer build serves the tests and the libFuzzer targets, so the
 # code is compiled twice in all, not three times.
-build-asan: deps
+configure-asan: deps
 	CC=clang CXX=clang++ cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(ASAN_BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
+
+build-asan: configure-asan
 	cmake --build $(call build_path,$(ASAN_BUILD)) -j $(JOBS)
 
 run: build-game

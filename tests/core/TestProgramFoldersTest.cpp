@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ChildProcess.h"
 #include "common/ProcessTree.h"
 #include "common/TestTempFolder.h"
 
@@ -104,8 +105,7 @@ TEST(TestProgramFoldersTest, LeavesTheHomeAndTemporaryFolderItIsGivenAsTheyWereH
             // this one, in a process group of its own as from a shell.
             setpgid(0, 0);
             close(report[0]);
-            for (int s : {SIGINT, SIGTERM, SIGHUP})
-                std::signal(s, SIG_DFL);
+            ResetSignalsForChild();
             unsetenv("PALOVEX_TEST_PROCESS");
             setenv("HOME", home.c_str(), 1);
             setenv("TMPDIR", temp.c_str(), 1);

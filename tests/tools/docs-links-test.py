@@ -12,6 +12,7 @@ text in code spans and code blocks, are not checked.
 """
 import os
 import re
+import signal
 import sys
 import tempfile
 import urllib.parse
@@ -221,4 +222,7 @@ def main(argv):
 
 
 if __name__ == '__main__':
+    # SIGTERM and SIGHUP end it as Ctrl+C does, so the checker's folder goes.
+    for number in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, signal.default_int_handler)
     sys.exit(main(sys.argv))

@@ -10,8 +10,9 @@
 # plain path instead: CMake and the compilers keep the link's path, so every
 # path the build writes is plain. The link is kept in the user's cache
 # folder (XDG_CACHE_HOME, else ~/.cache), or in /var/tmp when that folder's
-# own path is not plain; its name comes from the clone's path, so the build
-# finds the same link every time, and it is made again when it was removed.
+# own path is not plain or cannot be made; its name comes from the clone's
+# path, so the build finds the same link every time, and it is made again
+# when it was removed.
 #
 #   tools/source-path.sh     (prints the clone's own path when it is plain)
 set -euo pipefail
@@ -29,20 +30,17 @@ if plain "$clone"; then
 fi
 
 cache=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
-folder=$cache/palovex/sources
-if ! plain "$folder"; then
-    folder=/var/tmp/palovex-sources-$(id -u)
-fi
 name=$(basename "$clone" | LC_ALL=C tr -c 'A-Za-z0-9._\n-' '_')-$(printf '%s' "$clone" | cksum | cut -d ' ' -f 1)
-link=$folder/$name
-
-# The folder is this user's own (in /var/tmp another user could have made
-# it first), so no one else put a link in it.
-if [[ ! -O $folder || $(readlink "$link" 2>/dev/null) != "$clone" ]]; then
-    if ! mkdir -p -m 755 "$folder" || [[ ! -O $folder ]] || ! ln -sfn "$clone" "$link"; then
-        echo "tools/source-path.sh: cannot make $link; building through $clone itself, whose headers the build will not follow" >&2
-        printf '%s\n' "$clone"
+for folder in "${cache:+$cache/palovex/sources}" "/var/tmp/palovex-sources-$(id -u)"; do
+    [[ -n $folder ]] && plain "$folder" || continue
+    link=$folder/$name
+    # The folder is this user's own (in /var/tmp another user could have
+    # made it first), so no one else put a link in it.
+    if [[ -O $folder && $(readlink "$link") == "$clone" ]] ||
+        { mkdir -p -m 755 "$folder" && [[ -O $folder ]] && ln -sfn "$clone" "$link"; } 2>/dev/null; then
+        printf '%s\n' "$link"
         exit 0
     fi
-fi
-printf '%s\n' "$link"
+done
+echo "tools/source-path.sh: cannot make a link to $clone with a plain path; building through its own path, whose headers the build will not follow" >&2
+printf '%s\n' "$clone"

@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/ChildProcess.h"
+
 class ProcessTree
 {
 public:
@@ -74,6 +76,55 @@ public:
 
     // The program's pid.
     pid_t Program() const { return program; }
+
+    // Starts this test program afresh (not as a death test's child of this
+    // one) for its one test `test`, in a process group of its own as from a
+    // shell, with every signal at its default and its output quiet. The test
+    // writes a line into the pipe whose descriptor the environment variable
+    // `reportVariable` names; `inProgram` runs in its process first (to set
+    // its environment). Returns that line (empty when none came).
+    template <typename InProgram>
+    std::string StartThisTest(const char* test, const char* reportVariable, InProgram inProgram)
+    {
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        int report[2];
+        if (length <= 0 || pipe(report) != 0)
+            return std::string();
+        self[length] = 0;
+        const bool started = Start([&] {
+            setpgid(0, 0);
+            close(report[0]);
+            ResetSignalsForChild();
+            unsetenv("PALOVEX_TEST_PROCESS");
+            setenv(reportVariable, std::to_string(report[1]).c_str(), 1);
+            inProgram();
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            const std::string filter = std::string("--gtest_filter=") + test;
+            execl(self, self, filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        });
+        close(report[1]);
+        std::string told;
+        char c;
+        while (started && read(report[0], &c, 1) == 1 && c != '\n')
+            told += c;
+        close(report[0]);
+        return told;
+    }
+
+    // Ends the program as a user would: SIGKILL to it alone, as a time-out
+    // does; any other signal to its process group, as Ctrl+C on a terminal.
+    void Signal(int signal) const
+    {
+        if (program <= 0)
+            return;
+        if (signal == SIGKILL)
+            kill(program, SIGKILL);
+        else if (signal)
+            kill(-program, signal);
+    }
 
     struct End
     {

@@ -80,10 +80,6 @@ TEST(TestProgramFoldersTest, DISABLED_WritesItsFoldersAndCapturesItsOutput)
 
 TEST(TestProgramFoldersTest, LeavesTheHomeAndTemporaryFolderItIsGivenAsTheyWereHoweverItEnds)
 {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = 0;
     // A signal but SIGKILL goes to the program's process group, as Ctrl+C
     // on a terminal does; SIGKILL to the program alone, as from a time-out.
     const struct
@@ -97,39 +93,17 @@ TEST(TestProgramFoldersTest, LeavesTheHomeAndTemporaryFolderItIsGivenAsTheyWereH
         const std::string home = MakeTestTempFolder("a player's home");
         const std::string temp = MakeTestTempFolder("a developer's tmp");
         ASSERT_FALSE(home.empty() || temp.empty());
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
         ProcessTree run;
-        ASSERT_TRUE(run.Start([&] {
-            // A test program started afresh, not a death test's child of
-            // this one, in a process group of its own as from a shell.
-            setpgid(0, 0);
-            close(report[0]);
-            ResetSignalsForChild();
-            unsetenv("PALOVEX_TEST_PROCESS");
-            setenv("HOME", home.c_str(), 1);
-            setenv("TMPDIR", temp.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
-            setenv(kFoldersReportVariable, std::to_string(report[1]).c_str(), 1);
-            if (c.signal)
-                setenv(kFoldersHoldVariable, "1", 1);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execl(self, self, "--gtest_filter=TestProgramFoldersTest.DISABLED_WritesItsFoldersAndCapturesItsOutput",
-                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        }));
-        close(report[1]);
-        std::string capture;
-        char ch;
-        while (read(report[0], &ch, 1) == 1 && ch != '\n')
-            capture += ch;
-        close(report[0]);
-        if (c.signal == SIGKILL)
-            kill(run.Program(), SIGKILL);
-        else if (c.signal)
-            kill(-run.Program(), c.signal);
+        const std::string capture = run.StartThisTest(
+            "TestProgramFoldersTest.DISABLED_WritesItsFoldersAndCapturesItsOutput", kFoldersReportVariable, [&] {
+                setenv("HOME", home.c_str(), 1);
+                setenv("TMPDIR", temp.c_str(), 1);
+                setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+                setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+                if (c.signal)
+                    setenv(kFoldersHoldVariable, "1", 1);
+            });
+        run.Signal(c.signal);
         // The program and all it started have ended.
         const ProcessTree::End end = run.WaitForAll();
         EXPECT_EQ(end.stuck, "");

@@ -1421,38 +1421,13 @@ TEST(TestXServerTest, DISABLED_HoldsItsServerStopped)
 // its socket; it runs on a display number far from a desktop's own.
 TEST(TestXServerTest, EndsWithItsTestProgramEvenStoppedAndRemovesItsSocket)
 {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = 0;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL})
     {
         SCOPED_TRACE(strsignal(signal));
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
         ProcessTree run;
-        ASSERT_TRUE(run.Start([&] {
-            setpgid(0, 0);
-            close(report[0]);
-            ResetSignalsForChild();
-            unsetenv("PALOVEX_TEST_PROCESS");
-            setenv(kXServerReportVariable, std::to_string(report[1]).c_str(), 1);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execl(self, self, "--gtest_filter=TestXServerTest.DISABLED_HoldsItsServerStopped",
-                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        }));
-        close(report[1]);
-        std::string told;
-        char c;
-        while (read(report[0], &c, 1) == 1 && c != '\n')
-            told += c;
-        close(report[0]);
-        if (signal == SIGKILL)
-            kill(run.Program(), SIGKILL);
-        else
-            kill(-run.Program(), signal);
+        const std::string told =
+            run.StartThisTest("TestXServerTest.DISABLED_HoldsItsServerStopped", kXServerReportVariable, [] {});
+        run.Signal(signal);
         const ProcessTree::End end = run.WaitForAll();
         ASSERT_NE(told.find(' '), std::string::npos) << "no server started, status " << end.status;
         EXPECT_EQ(end.stuck, "") << "left stopped";

@@ -648,16 +648,9 @@ bool LetteringComponent::GetTextCorner(f32& x, f32& y)
     ZSpatialComponent* spatial = ComponentCast<ZSpatialComponent>(this);
     if (!font || !camera || !spatial)
         return false;
-    // Measured on a copy with room for the inline codes: measuring may
-    // write line breaks into it.
-    const ZString words = GetText();
-    ZArray<char> bytes;
-    bytes.Resize(static_cast<u32>(words.Length()) + ZString::kInlineCodeSize + 1);
-    for (u32 i = 0; i < bytes.Count(); ++i)
-        bytes[i] = i < static_cast<u32>(words.Length()) ? words.GetText()[i] : '\0';
     f32 w = 0.0f;
     f32 h = 0.0f;
-    font->MeasureText(bytes.Data(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    font->MeasureWhole(GetText(), &w, &h);
     const ZVector3& p = spatial->Drawn.Position;
     const ZVector3& c = camera->GetPosition();
     // 128 and 104: the centre of the 256 x 208 play area; 32: the status

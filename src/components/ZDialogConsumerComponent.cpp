@@ -34,10 +34,9 @@ std::vector<char> Writable(const ZString& text)
 
 f32 MeasureWidth(ZFont* font, const ZString& text)
 {
-    std::vector<char> bytes = Writable(text);
     f32 width = 0.0f;
     f32 height = 0.0f;
-    font->MeasureText(bytes.data(), INT_MAX, &width, &height, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    font->MeasureWhole(text, &width, &height);
     return width;
 }
 

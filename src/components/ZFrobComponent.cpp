@@ -158,14 +158,9 @@ void ZFrobComponent::UpdateInteractInput(f32 dt)
 
 void ZFrobComponent::QueuePromptText(ZFont* font, const ZString& text, f32 x, f32 y)
 {
-    // Measured on a copy: measuring may write line breaks into it.
-    ZArray<char> bytes;
-    bytes.Resize(static_cast<u32>(text.Length()) + ZString::kInlineCodeSize + 1);
-    for (u32 i = 0; i < bytes.Count(); ++i)
-        bytes[i] = i < static_cast<u32>(text.Length()) ? text.GetText()[i] : '\0';
     f32 w = 0.0f;
     f32 h = 0.0f;
-    font->MeasureText(bytes.Data(), 0x7FFFFFFF, &w, &h, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    font->MeasureWhole(text, &w, &h);
     // 32: the status bar above the play area.
     font->QueueTextWithShadow(text.GetText(), text.Length(), ZMath::Floor(x - w / 2.0f),
                               ZMath::Floor(y - h / 2.0f) + 32.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false, 0.0f,

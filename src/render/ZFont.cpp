@@ -484,6 +484,15 @@ void ZFont::PostTick()
     lastLength = 0;
 }
 
+void ZFont::MeasureWhole(const ZString& text, f32* width, f32* height)
+{
+    ZArray<char> bytes;
+    bytes.Resize(static_cast<u32>(text.Length()) + ZString::kInlineCodeSize + 1);
+    for (u32 i = 0; i < bytes.Count(); ++i)
+        bytes[i] = i < static_cast<u32>(text.Length()) ? text.GetText()[i] : '\0';
+    MeasureText(bytes.Data(), 0x7FFFFFFF, width, height, 1.0f, 1.0f, 0.0f, 0.0f, false);
+}
+
 const char* ZFont::MeasureText(const char* text, i32 maxChars, f32* outWidth, f32* outHeight, f32 scaleX,
                                f32 scaleY, f32 widthLimit, f32 heightLimit, bool insertLineBreaks)
 {

@@ -87,6 +87,9 @@ public:
     // stopped (one past the NUL when the whole text was measured).
     const char* MeasureText(const char* text, i32 maxChars, f32* width, f32* height, f32 scaleX, f32 scaleY,
                             f32 widthLimit, f32 heightLimit, bool insertLineBreaks);
+    // Size of the whole text on one line at scale 1, measured on a copy
+    // followed by zeros enough for an inline code cut short at its end.
+    void MeasureWhole(const ZString& text, f32* width, f32* height);
 
     // Lays out and draws the queue.
     void Render(ZRenderer* renderer, ZRenderObject* renderInstance = nullptr) override;

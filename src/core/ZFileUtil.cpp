@@ -835,6 +835,30 @@ bool ZFileUtil::MatchesPattern(const char* name, const char* pattern)
     return *pattern == 0;
 }
 
+// The process's file mode creation mask, read without setting it: umask(2)
+// would change it for every thread for a moment, and a file another thread
+// made meanwhile would get the wrong permissions.
+namespace
+{
+mode_t CurrentUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re"))
+    {
+        char line[128];
+        unsigned long mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof(line), status))
+            found = std::sscanf(line, "Umask: %lo", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+}  // namespace
+
 bool ZFileUtil::WriteAtomically(const char* path, const void* data, u32 size)
 {
     if (!path || !*path || (!data && size))
@@ -879,11 +903,12 @@ bool ZFileUtil::WriteAtomically(const char* path, const void* data, u32 size)
     }
     if (fd < 0)
         return false;
-    // The old file's permissions, but never fewer than the owner's reading
-    // and writing: a file the game wrote is one it can read back and
-    // replace.
+    // The old file's permissions, or for a new file those the user's
+    // umask leaves of reading and writing for all, as any program's new
+    // file gets; never fewer than the owner's reading and writing: a file
+    // the game wrote is one it can read back and replace.
     struct stat old;
-    const mode_t mode = (stat(target, &old) == 0 ? (old.st_mode & 07777) : 0644) | S_IRUSR | S_IWUSR;
+    const mode_t mode = (stat(target, &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask())) | S_IRUSR | S_IWUSR;
     fchmod(fd, mode); // a mode that cannot be set is no reason to fail
     bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
     if (ok)

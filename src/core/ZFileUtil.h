@@ -127,8 +127,8 @@ public:
     // folder, which is flushed to disk and then renamed over the old file.
     // The temporary is held under an exclusive advisory lock (flock) from
     // its creation to its rename. The new file has the old one's
-    // permissions (0644 for a new one), always with the owner's reading and
-    // writing. False (the old file untouched) on any failure.
+    // permissions (for a new one, 0666 less the process's umask), always
+    // with the owner's reading and writing. False (the old file untouched) on any failure.
     static bool WriteAtomically(const char* path, const void* data, u32 size);
 
     // Writes all bytes to a file descriptor, retrying interrupted writes.

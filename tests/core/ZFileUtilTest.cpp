@@ -345,18 +345,29 @@ TEST(ZFileUtil, WrittenFilesAlwaysLetTheirOwnerReadAndWrite)
     const struct
     {
         const char* what;
+        mode_t umask;
         int oldMode; // -1: no file before
         mode_t expected;
     } cases[] = {
-        {"new file", -1, 0644},
-        {"no permission at all", 0000, 0600},
-        {"read-only", 0444, 0644},
-        {"group and others only", 0066, 0666},
-        {"owner's only", 0600, 0600},
+        {"new file", 022, -1, 0644},
+        {"new file, umask 077", 077, -1, 0600},
+        {"new file, umask 002", 002, -1, 0664},
+        {"new file, a umask that takes the owner's writing", 0277, -1, 0600},
+        {"no permission at all", 077, 0000, 0600},
+        {"read-only", 022, 0444, 0644},
+        {"group and others only", 077, 0066, 0666},
+        {"owner's only", 0, 0600, 0600},
     };
+    // The test program's own umask is back however the test ends.
+    const struct KeptUmask
+    {
+        mode_t mask;
+        ~KeptUmask() { umask(mask); }
+    } kept{umask(022)};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        umask(c.umask);
         const std::string file = home.Path() + "/history.txt";
         std::remove(file.c_str());
         if (c.oldMode >= 0)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -126,6 +127,16 @@ public:
             kill(-program, signal);
     }
 
+    // Ends the program as ctest ends a test that ran out of time: stops it,
+    // kills each of its children (the processes whose parent it is, found
+    // in /proc) with their own children the same way, then kills it, all
+    // with SIGKILL.
+    void KillTree() const
+    {
+        if (program > 0)
+            KillWithChildren(program);
+    }
+
     struct End
     {
         int status = -1;   // the program's, as waitpid gives it
@@ -185,6 +196,26 @@ private:
             if (line.find("ctxt_switches") != std::string::npos)
                 switches += line;
         return switches;
+    }
+
+    static void KillWithChildren(pid_t pid)
+    {
+        kill(pid, SIGSTOP);
+        std::vector<pid_t> children;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const pid_t process = static_cast<pid_t>(std::atol(name.c_str()));
+            const std::vector<std::string> fields = StatFields(process);
+            if (fields.size() > 1 && std::atol(fields[1].c_str()) == pid)
+                children.push_back(process);
+        }
+        for (const pid_t child : children)
+            KillWithChildren(child);
+        kill(pid, SIGKILL);
     }
 
     static std::string CommandLine(pid_t pid)

@@ -115,8 +115,9 @@ public:
         return told;
     }
 
-    // Ends the program as a user would: SIGKILL to it alone, as a time-out
-    // does; any other signal to its process group, as Ctrl+C on a terminal.
+    // Ends the program as a user would: SIGKILL to it alone, as a watchdog
+    // that kills only the program it started does; any other signal to its
+    // process group, as Ctrl+C on a terminal.
     void Signal(int signal) const
     {
         if (program <= 0)

@@ -10,9 +10,10 @@
 # plain path instead: CMake and the compilers keep the link's path, so every
 # path the build writes is plain. The link is kept in the user's cache
 # folder (XDG_CACHE_HOME, else ~/.cache), or in /var/tmp when that folder's
-# own path is not plain or cannot be made; its name comes from the clone's
-# path, so the build finds the same link every time, and it is made again
-# when it was removed.
+# own path is not plain or cannot be made, or is not the user's own folder
+# that only the user can write in; its name comes from the clone's path, so
+# the build finds the same link every time, and it is made again when it
+# was removed.
 #
 #   tools/source-path.sh     (prints the clone's own path when it is plain)
 set -euo pipefail
@@ -29,15 +30,37 @@ if plain "$clone"; then
     exit 0
 fi
 
+# A folder the link may be kept in: a folder, not a link to one, the
+# user's own and writable by no one else, so that no one else can put a
+# link of theirs in it or have it be another folder (in /var/tmp another
+# user could have made it first, or planted a link by its name).
+own_folder()
+{
+    local why=
+    if [[ -L $1 ]]; then
+        why="is a symbolic link"
+    elif [[ ! -d $1 ]]; then
+        why="is not a folder"
+    elif [[ ! -O $1 ]]; then
+        why="belongs to another user"
+    elif (( 8#$(stat -c %a "$1") & 8#022 )); then
+        why="can be written by other users"
+    fi
+    [[ -z $why ]] && return 0
+    echo "tools/source-path.sh: not keeping the link in $1: it $why" >&2
+    return 1
+}
+
 cache=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+# PALOVEX_SHARED_TMP stands for /var/tmp in the script's own test.
+shared=${PALOVEX_SHARED_TMP:-/var/tmp}
 name=$(basename "$clone" | LC_ALL=C tr -c 'A-Za-z0-9._\n-' '_')-$(printf '%s' "$clone" | cksum | cut -d ' ' -f 1)
-for folder in "${cache:+$cache/palovex/sources}" "/var/tmp/palovex-sources-$(id -u)"; do
+for folder in "${cache:+$cache/palovex/sources}" "$shared/palovex-sources-$(id -u)"; do
     [[ -n $folder ]] && plain "$folder" || continue
+    [[ -e $folder || -L $folder ]] || mkdir -p -m 755 "$folder" 2>/dev/null || continue
+    own_folder "$folder" || continue
     link=$folder/$name
-    # The folder is this user's own (in /var/tmp another user could have
-    # made it first), so no one else put a link in it.
-    if [[ -O $folder && $(readlink "$link") == "$clone" ]] ||
-        { mkdir -p -m 755 "$folder" && [[ -O $folder ]] && ln -sfn "$clone" "$link"; } 2>/dev/null; then
+    if [[ $(readlink "$link") == "$clone" ]] || ln -sfn "$clone" "$link" 2>/dev/null; then
         printf '%s\n' "$link"
         exit 0
     fi

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -114,8 +115,9 @@ public:
         return told;
     }
 
-    // Ends the program as a user would: SIGKILL to it alone, as a time-out
-    // does; any other signal to its process group, as Ctrl+C on a terminal.
+    // Ends the program as a user would: SIGKILL to it alone, as a watchdog
+    // that kills only the program it started does; any other signal to its
+    // process group, as Ctrl+C on a terminal.
     void Signal(int signal) const
     {
         if (program <= 0)
@@ -124,6 +126,16 @@ public:
             kill(program, SIGKILL);
         else if (signal)
             kill(-program, signal);
+    }
+
+    // Ends the program as ctest ends a test that ran out of time: stops it,
+    // kills each of its children (the processes whose parent it is, found
+    // in /proc) with their own children the same way, then kills it, all
+    // with SIGKILL.
+    void KillTree() const
+    {
+        if (program > 0)
+            KillWithChildren(program);
     }
 
     struct End
@@ -185,6 +197,26 @@ private:
             if (line.find("ctxt_switches") != std::string::npos)
                 switches += line;
         return switches;
+    }
+
+    static void KillWithChildren(pid_t pid)
+    {
+        kill(pid, SIGSTOP);
+        std::vector<pid_t> children;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const pid_t process = static_cast<pid_t>(std::atol(name.c_str()));
+            const std::vector<std::string> fields = StatFields(process);
+            if (fields.size() > 1 && std::atol(fields[1].c_str()) == pid)
+                children.push_back(process);
+        }
+        for (const pid_t child : children)
+            KillWithChildren(child);
+        kill(pid, SIGKILL);
     }
 
     static std::string CommandLine(pid_t pid)

@@ -215,6 +215,9 @@ public:
         // the user-dirs.dirs that names it).
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_STATE_HOME"})
             unsetenv(name);
+        // A Python tool a test runs leaves no bytecode beside it in the
+        // source tree.
+        setenv("PYTHONDONTWRITEBYTECODE", "1", 1);
         setenv(kOwnerVariable, std::to_string(owner).c_str(), 1);
         // Before the fork handlers: the cleaner does not end with this
         // process.

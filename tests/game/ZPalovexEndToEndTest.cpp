@@ -174,9 +174,11 @@ bool DisplayAnswers(int number)
 // ends the server whatever state it is in (stopped by a test included)
 // with SIGTERM and SIGCONT, so that the server removes its socket; with
 // SIGKILL only if it does not end then, its socket removed by the keeper.
-// The keeper ignores the signals a terminal or a script sends a whole run
-// (Ctrl+C), so that it outlives the test process; the server gets SIGKILL
-// if the keeper itself is killed.
+// Its report pipe's end stays open until it ends, so the test can wait for
+// that. The keeper ignores the signals a terminal or a script sends a
+// whole run (Ctrl+C), and is not a process under the test process (see
+// XvfbDisplay), so that it outlives the test process; the server gets
+// SIGKILL if the keeper itself is killed.
 [[noreturn]] void KeepXServer(int control, int report, bool openGL)
 {
     prctl(PR_SET_PDEATHSIG, 0);
@@ -241,7 +243,6 @@ bool DisplayAnswers(int number)
             // The test is gone already: the server is ended below.
         }
     }
-    close(report);
     if (server < 0)
         _exit(0);
 
@@ -277,7 +278,11 @@ bool DisplayAnswers(int number)
 // An Xvfb display of 640 x 480 pixels, its bare desktop white (without
 // the GLX extension when asked: an X display on which no OpenGL can be
 // had, as on some remote and virtual desktops). Ended with the scope, or
-// with the test process, by a keeper of its own (KeepXServer).
+// with the test process, by a keeper of its own (KeepXServer). The keeper
+// is a grandchild, left to the machine once the child between has ended,
+// as the test program's cleaner is: ctest ends a test that ran out of time
+// by killing every process under it (found by their parents), which the
+// keeper must outlive to end the server so that its socket goes.
 class XvfbDisplay
 {
 public:
@@ -302,8 +307,8 @@ public:
             sigaddset(&ignored, signal);
         pthread_sigmask(SIG_BLOCK, &ignored, &mask);
         std::fflush(nullptr);
-        keeper = fork();
-        if (keeper == 0)
+        const pid_t between = fork();
+        if (between == 0)
         {
             for (int signal : kKeeperIgnores)
                 std::signal(signal, SIG_IGN);
@@ -314,23 +319,30 @@ public:
             close_range(3, from - 1, 0);
             close_range(from + 1, to - 1, 0);
             close_range(to + 1, ~0U, 0);
+            // Without the fork handlers, which would have the keeper end
+            // with this process.
+            if (_Fork() != 0)
+                _exit(0);
             KeepXServer(from, to, openGL);
         }
         pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         close(control[0]);
         close(report[1]);
-        if (keeper < 0)
+        if (between < 0)
         {
             close(control[1]);
             close(report[0]);
             return;
         }
+        while (waitpid(between, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
         this->control = control[1];
+        this->report = report[0];
         std::string told;
         char c;
         while (read(report[0], &c, 1) == 1 && c != '\n')
             told += c;
-        close(report[0]);
         const size_t space = told.find(' ');
         if (space != std::string::npos)
         {
@@ -339,15 +351,18 @@ public:
             name = ":" + std::to_string(number);
         }
     }
+    // Waits until the keeper has ended the server and itself.
     ~XvfbDisplay()
     {
-        if (keeper > 0)
-        {
+        if (control >= 0)
             close(control);
-            while (waitpid(keeper, nullptr, 0) < 0 && errno == EINTR)
-            {
-            }
+        char byte;
+        ssize_t got;
+        while (report >= 0 && ((got = read(report, &byte, 1)) > 0 || (got < 0 && errno == EINTR)))
+        {
         }
+        if (report >= 0)
+            close(report);
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
@@ -373,8 +388,8 @@ public:
 
 private:
     static constexpr int kKeeperIgnores[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
-    pid_t keeper = -1;
     int control = -1;
+    int report = -1;
 };
 
 // The picture the display shows (its root window, read back with xwd) as
@@ -1416,18 +1431,29 @@ TEST(TestXServerTest, DISABLED_HoldsItsServerStopped)
 }
 
 // A test's X server ends with its test program however the program is
-// ended (Ctrl+C and the like to its process group, a time-out's SIGKILL to
-// it alone), even while the test holds it stopped, and so that it removes
-// its socket; it runs on a display number far from a desktop's own.
+// ended (Ctrl+C and the like to its process group, SIGKILL to it alone, a
+// ctest time-out's SIGKILL to it and every process under it), even while
+// the test holds it stopped, and so that it removes its socket; it runs on
+// a display number far from a desktop's own.
 TEST(TestXServerTest, EndsWithItsTestProgramEvenStoppedAndRemovesItsSocket)
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL})
+    struct Ending
     {
-        SCOPED_TRACE(strsignal(signal));
+        const char* name;
+        int signal; // 0: the whole tree, as ctest's time-out
+    };
+    for (const Ending& ending : {Ending{"SIGINT to its group", SIGINT}, Ending{"SIGTERM to its group", SIGTERM},
+                                 Ending{"SIGHUP to its group", SIGHUP}, Ending{"SIGKILL to it", SIGKILL},
+                                 Ending{"ctest's time-out", 0}})
+    {
+        SCOPED_TRACE(ending.name);
         ProcessTree run;
         const std::string told =
             run.StartThisTest("TestXServerTest.DISABLED_HoldsItsServerStopped", kXServerReportVariable, [] {});
-        run.Signal(signal);
+        if (ending.signal)
+            run.Signal(ending.signal);
+        else
+            run.KillTree();
         const ProcessTree::End end = run.WaitForAll();
         ASSERT_NE(told.find(' '), std::string::npos) << "no server started, status " << end.status;
         EXPECT_EQ(end.stuck, "") << "left stopped";

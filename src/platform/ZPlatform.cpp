@@ -278,9 +278,10 @@ void WriteTerminal(const char* text)
     }
 }
 
-// The files of the player's that the game's ending has written, by name,
-// for the lines that end the process meanwhile: set by the main thread,
-// each name whole before the count takes it in.
+// The files of the player's that the game has written in this run (at its
+// start, in play or in its ending), by name, for the lines that end the
+// process: set by the main thread, each name whole before the count takes
+// it in.
 constexpr int kMaxWrittenFiles = 8;
 char gWrittenFiles[kMaxWrittenFiles][64];
 std::atomic<int> gWrittenFileCount{0};
@@ -323,6 +324,17 @@ void AppendWhatWasWritten(char* out, size_t size, const char* subject)
 char gLostWhileCheckedLine[512];
 char gLostLine[512];
 std::atomic<bool> gDisplayChecked{false};
+// Quit requests: the signals received, whether one is waiting for the pump,
+// whether the game took one (a signal's or its window's), and the thread
+// that makes its progress (the one that started listening).
+std::atomic<int> gQuitSignals{0};
+std::atomic<bool> gQuitPending{false};
+std::atomic<bool> gQuitTaken{false};
+std::atomic<pid_t> gGameThread{0};
+// The game's writing of the player's files for a quit, and whether they
+// were written for one.
+std::atomic<bool (*)()> gQuitFilesWriter{nullptr};
+std::atomic<bool> gQuitFilesWritten{false};
 // The socket of the X connection the game plays on (-1: none known), and
 // the connection (an X Display).
 std::atomic<int> gDisplaySocket{-1};
@@ -332,26 +344,37 @@ using SyncDisplay = int (*)(void*, int);
 SyncDisplay gSyncDisplay = nullptr;
 struct sigaction gCrashHandlers[2]; // SIGSEGV's and SIGBUS's before
 
-[[noreturn]] void EndForLostDisplay()
+// The player's files do not need the display: once a quit was asked (and
+// the game is in play: it installs its writer then), they are written
+// before the process ends, by the game's own writer on its own thread, in
+// the X library's hook (never in a signal handler: a crash handler passes
+// inSignal). A quit whose files were written ends with status 0.
+[[noreturn]] void EndForLostDisplay(bool inSignal)
 {
     if (!gDisplayChecked.load())
     {
         WriteTerminal(gLostWhileCheckedLine);
         _exit(1);
     }
+    bool answered = gQuitFilesWritten.load();
+    bool (*const writer)() = gQuitFilesWriter.load();
+    if (!answered && !inSignal && writer && (gQuitSignals.load() > 0 || gQuitTaken.load()) &&
+        gettid() == gGameThread.load())
+        answered = writer();
     char line[sizeof(gLostLine) + 256];
     line[0] = 0;
     Append(line, sizeof(line), gLostLine);
     AppendWhatWasWritten(line, sizeof(line), "The game ends");
     WriteTerminal(line);
-    _exit(1);
+    _exit(answered ? 0 : 1);
 }
 
-// The X library calls this once the server's connection is gone. It never
-// returns: the library would end the process with its own lines.
+// The X library calls this once the server's connection is gone, on the
+// thread whose call found it gone. It never returns: the library would end
+// the process with its own lines.
 int OnDisplayConnectionLost(void*)
 {
-    EndForLostDisplay();
+    EndForLostDisplay(false);
 }
 
 // Whether the server closed the X connection (a read would find its end).
@@ -378,7 +401,7 @@ bool DisplaySocketClosed()
 void OnCrash(int signal, siginfo_t*, void*)
 {
     if (DisplaySocketClosed())
-        EndForLostDisplay();
+        EndForLostDisplay(true);
     sigaction(signal, &gCrashHandlers[signal == SIGSEGV ? 0 : 1], nullptr);
 }
 
@@ -530,26 +553,40 @@ void SleepOneTick()
 }
 
 // How long the game may make no progress after a quit request (SIGINT,
-// SIGTERM) before the process ends without it.
+// SIGTERM, SIGHUP) before the process ends without it.
 constexpr int kQuitAnswerSeconds = 5;
-std::atomic<int> gQuitSignals{0};
-std::atomic<bool> gQuitPending{false};
-std::atomic<bool> gQuitTaken{false};
 // Steps the game reported (frames, steps of its start and of its ending),
 // and how much longer than kQuitAnswerSeconds its latest step may take.
 std::atomic<unsigned> gProgress{0};
 std::atomic<long long> gQuitHeldMilliseconds{0};
-// The thread that makes them: the one that started listening.
-std::atomic<pid_t> gGameThread{0};
+// While the start checks the display, its own watch judges it.
+std::atomic<bool> gCheckingDisplay{false};
 int gQuitWake[2] = {-1, -1};
 
 // The first request is queued for the event pump and wakes the watch; a
-// second one ends the process at once, as the signal ends any program.
+// second Ctrl+C or SIGTERM ends the process at once, as the signal ends any
+// program. A hang-up (its terminal closed) may be told more than once (by
+// the shell, then by the system as the shell ends): one more is the same
+// request. After one, the game's lines go to a terminal that may be gone
+// or no longer its own: a write there fails, and never stops the process
+// (SIGTTOU ignored).
 void OnQuitSignal(int signal)
 {
     const int saved = errno;
+    if (signal == SIGHUP)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGTTOU, &ignore, nullptr);
+    }
     if (gQuitSignals.fetch_add(1) > 0)
     {
+        if (signal == SIGHUP)
+        {
+            errno = saved;
+            return;
+        }
         struct sigaction plain = {};
         plain.sa_handler = SIG_DFL;
         sigemptyset(&plain.sa_mask);
@@ -597,6 +634,8 @@ void WatchQuitRequests()
     {
         SleepOneTick();
         quiet += clock.Tick();
+        if (gCheckingDisplay.load())
+            quiet = 0;
         const unsigned progress = gProgress.load();
         if (progress != seen)
         {
@@ -617,8 +656,8 @@ void WatchQuitRequests()
     _exit(1);
 }
 
-// SIGINT and SIGTERM become the game's quit requests, watched; a signal the
-// process was started to ignore stays ignored.
+// SIGINT, SIGTERM and SIGHUP become the game's quit requests, watched; a
+// signal the process was started to ignore stays ignored.
 void ListenForQuitSignals()
 {
     static std::once_flag once;
@@ -629,7 +668,7 @@ void ListenForQuitSignals()
             std::thread(WatchQuitRequests).detach();
         else
             gQuitWake[0] = gQuitWake[1] = -1;
-        for (int signal : {SIGINT, SIGTERM})
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
         {
             struct sigaction old = {};
             sigaction(signal, nullptr, &old);
@@ -744,7 +783,10 @@ bool ZPlatform::PollEvent(ZPlatformEvent& out)
     // The input devices see every event (keys, mouse, focus, plugging).
     const bool deviceChange = ZInputDevices::HandleEvent(&e);
     if (e.type == SDL_QUIT)
+    {
+        gQuitTaken.store(true);
         out.type = ZPlatformEventType::Quit;
+    }
     else if (ZWindow::TranslateEvent(&e, out.window))
         out.type = ZPlatformEventType::Window;
     else
@@ -811,13 +853,20 @@ bool ZPlatform::CheckCanDraw()
         return false;
     }
 
-    // While the display is asked, SIGINT and SIGTERM end the process as
-    // they would any other (nobody reads a quit yet), and what the
-    // libraries write is held back. The quit signals stay the platform's
-    // for the run (SDL's handlers never start).
+    // A quit asked while the display is asked is kept for the game (its
+    // first frame answers it), and what the libraries write is held back.
+    // The quit signals stay the platform's for the run (SDL's handlers
+    // never start); the check's own watch judges a display that does not
+    // answer.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     IgnoreBrokenPipes();
     WatchForLostDisplay();
+    gCheckingDisplay.store(true);
+    ListenForQuitSignals();
+    struct CheckEnds
+    {
+        ~CheckEnds() { gCheckingDisplay.store(false); }
+    } checkEnds;
     ZStderrCapture held;
     std::string driver;
     ZString error;
@@ -865,7 +914,6 @@ bool ZPlatform::CheckCanDraw()
         return false;
     }
     gDisplayChecked.store(true);
-    ListenForQuitSignals();
     return true;
 }
 
@@ -885,6 +933,16 @@ void ZPlatform::HoldQuitWatch(f32 seconds)
 {
     gQuitHeldMilliseconds.store(seconds > 0.0f ? static_cast<long long>(seconds * 1000.0f) : 0);
     gProgress.fetch_add(1);
+}
+
+void ZPlatform::SetQuitFilesWriter(bool (*writer)())
+{
+    gQuitFilesWriter.store(writer);
+}
+
+void ZPlatform::NoteQuitFilesWritten()
+{
+    gQuitFilesWritten.store(true);
 }
 
 void ZPlatform::NoteFileWritten(const char* name)

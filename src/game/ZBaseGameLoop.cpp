@@ -115,6 +115,9 @@ bool ZBaseGame::PumpMessages()
     {
         if (event.type == ZPlatformEventType::Quit)
         {
+            // The player's files first: they need neither the display nor
+            // any other thread.
+            WritePlayersFiles();
             Exit();
             result = false;
         }

@@ -23,6 +23,7 @@
 #include <netdb.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -442,8 +443,10 @@ void NoteDisplaySocket();
 // A watch wakes every kWatchTickMilliseconds and counts the time the
 // watched thread could have run since: a tick counts at most half as long
 // again (a process held stopped, its watch with it, gains nothing
-// meanwhile), less what the thread spent waiting for a processor (a
-// starved process is not a stuck one). What the watch runs builds nothing
+// meanwhile), less what the thread spent waiting for a processor, and
+// nothing while another thread of the process waits for one without having
+// run (the watched thread may be waiting for it, for a lock it holds, say):
+// a starved process is not a stuck one. What the watch runs builds nothing
 // (the thread it watches may be stuck anywhere): it reads with read(2).
 constexpr long long kWatchTickMilliseconds = 10;
 
@@ -486,11 +489,12 @@ long long ReadNumber(const char*& text)
 class RunningTime
 {
 public:
-    explicit RunningTime(pid_t thread) : last(NowNanoseconds())
+    explicit RunningTime(pid_t thread) : watched(thread), last(NowNanoseconds())
     {
         std::snprintf(schedPath, sizeof(schedPath), "/proc/self/task/%d/schedstat", static_cast<int>(thread));
         std::snprintf(statPath, sizeof(statPath), "/proc/self/task/%d/stat", static_cast<int>(thread));
         Sample(ranBefore, waitedBefore);
+        OthersStarved();
     }
 
     // The milliseconds counted since the last call (or the start).
@@ -505,16 +509,65 @@ public:
         {
             // The kernel adds a wait once it ends: a thread still waiting
             // for its turn has run nothing since the last tick.
-            if (ran == ranBefore && Runnable())
+            if (ran == ranBefore && Runnable(statPath))
                 counted = 0;
             counted -= waited - waitedBefore;
             ranBefore = ran;
             waitedBefore = waited;
         }
+        if (OthersStarved())
+            counted = 0;
         return std::max(counted, 0LL) / 1000000;
     }
 
 private:
+    // Whether a thread of the process other than the watched one and the
+    // watch's own is waiting for a processor and has run nothing since the
+    // last tick. Each thread's running time is kept for the next.
+    bool OthersStarved()
+    {
+        const pid_t self = gettid();
+        const int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return false;
+        Thread seen[kMaxThreads];
+        int seenCount = 0;
+        bool starved = false;
+        alignas(8) char entries[4096];
+        long got;
+        while ((got = syscall(SYS_getdents64, dir, entries, sizeof(entries))) > 0)
+            for (long at = 0; at < got;)
+            {
+                // struct linux_dirent64: inode, offset, length, type, name.
+                unsigned short length;
+                std::memcpy(&length, entries + at + 16, sizeof(length));
+                const char* name = entries + at + 19;
+                at += length;
+                const char* digits = name;
+                const pid_t tid = static_cast<pid_t>(ReadNumber(digits));
+                if (tid <= 0 || *digits || tid == self || tid == watched || seenCount == kMaxThreads)
+                    continue;
+                char path[64];
+                std::snprintf(path, sizeof(path), "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+                char text[96];
+                if (!ReadSmallFile(path, text, sizeof(text)))
+                    continue;
+                const char* number = text;
+                const long long ran = ReadNumber(number);
+                seen[seenCount++] = {tid, ran};
+                for (int i = 0; i < threadCount && !starved; ++i)
+                    if (threads[i].id == tid && threads[i].ran == ran)
+                    {
+                        std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(tid));
+                        starved = Runnable(path);
+                    }
+            }
+        close(dir);
+        std::copy(seen, seen + seenCount, threads);
+        threadCount = seenCount;
+        return starved;
+    }
+
     // The thread's time on a processor and waiting for one, in
     // nanoseconds; false where the kernel does not say.
     bool Sample(long long& ran, long long& waited) const
@@ -528,17 +581,28 @@ private:
         return true;
     }
 
-    // Whether the thread is running or waiting for a processor.
-    bool Runnable() const
+    // Whether the thread (its stat file) is running or waiting for a
+    // processor.
+    static bool Runnable(const char* stat)
     {
         char text[512];
-        if (!ReadSmallFile(statPath, text, sizeof(text)))
+        if (!ReadSmallFile(stat, text, sizeof(text)))
             return false;
         // The state follows the name, which is in brackets and may hold any.
         const char* close = std::strrchr(text, ')');
         return close && close[1] == ' ' && close[2] == 'R';
     }
 
+    struct Thread
+    {
+        pid_t id;
+        long long ran;
+    };
+    static constexpr int kMaxThreads = 256;
+
+    pid_t watched;
+    Thread threads[kMaxThreads];
+    int threadCount = 0;
     char schedPath[64];
     char statPath[64];
     long long last;

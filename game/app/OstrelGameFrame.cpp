@@ -409,6 +409,9 @@ void OstrelGame::ResetGame(bool destroyPlayer)
 
 void OstrelGame::Exit()
 {
+    // The player's files before anything that waits for another thread
+    // (the music's lock below).
+    WritePlayersFiles();
     if (ZAudioMgr* audio = ZAudioMgr::GetExisting())
         if (TuneVoice)
         {

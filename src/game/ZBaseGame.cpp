@@ -158,6 +158,26 @@ bool ZBaseGame::SaveConfig()
     return saved;
 }
 
+bool ZBaseGame::WritePlayersFiles()
+{
+    if (PlayersFilesTried)
+        return PlayersFilesWritten;
+    PlayersFilesTried = true;
+    Controller = ZInputHandler::GetInstance()->GetSelectedControllerId().GetValue();
+    char path[ZFileUtil::kMaxPath];
+    bool written = SaveConfig();
+    ZPlatform::NoteProgress();
+    written = GetConfigFilePath(GetControlBindingsFileName(), path, sizeof(path)) &&
+              ZControlMap::GetInstance()->SaveBindings(path) && written;
+    ZPlatform::NoteProgress();
+    written = GetConfigFilePath(GetConsoleMemoryFileName(), path, sizeof(path)) && Console.SaveHistory(path) && written;
+    ZPlatform::NoteProgress();
+    PlayersFilesWritten = written;
+    if (written)
+        ZPlatform::NoteQuitFilesWritten();
+    return written;
+}
+
 // ---- Pause and quit -------------------------------------------------------
 
 void ZBaseGame::RequestQuit()
@@ -191,6 +211,9 @@ void ZBaseGame::SetPaused(bool paused)
 
 void ZBaseGame::Exit()
 {
+    // The player's files first: they do not need the display, which may
+    // be lost as the quit comes (a Ctrl+C that reaches its X server too).
+    WritePlayersFiles();
     ZLog::LogToFile("Exiting");
     // Nothing is drawn from here on, while the last frame's effect
     // parameters still show the textures of the entities and cinematics

@@ -356,8 +356,9 @@ public:
     // Counted pause request: the first request pauses, the last release
     // unpauses; unbalanced releases are ignored.
     virtual void PushPause(bool on);
-    // The orderly end of the run: logs "Exiting", resets the game, sets the
-    // exit flag, stops every sound, clears the window-active flag and the
+    // The orderly end of the run: writes the player's files (see
+    // WritePlayersFiles), logs "Exiting", resets the game, sets the exit
+    // flag, stops every sound, clears the window-active flag and the
     // cinematics. The loop ends at its next pump.
     virtual void Exit();
     virtual void QuitToTitle(bool arg) { NewGame(arg); }
@@ -537,6 +538,11 @@ public:
     bool GetConfigFilePath(const char* fileName, char* out, u32 outSize);
     // Writes Config.ini now.
     bool SaveConfig();
+    // Writes the player's files a quit writes (Config.ini, the bindings,
+    // the console history), once: the first quit request or the ending
+    // writes them, before anything else it does (the display may be gone by
+    // then). True when they were all written (now or before).
+    bool WritePlayersFiles();
 
     // Step one of preinit: the working directory becomes the program's
     // folder, which becomes the first folder source, and the process timer
@@ -709,6 +715,9 @@ public:
     // status 1, none of the player's files written), instead of running
     // the rest of its start-up without a picture.
     bool StartEndsWhenCannotDraw = false;
+    // WritePlayersFiles ran, and whether it wrote them all.
+    bool PlayersFilesTried = false;
+    bool PlayersFilesWritten = false;
     f32 Brightness = 0.0f;
     i32 Tate = 0;
     f32 FixedAspectRatio = 0.0f;

@@ -21,6 +21,15 @@
 
 // ---- Run function and loop ------------------------------------------------
 
+namespace
+{
+bool WritePlayersFilesForQuit()
+{
+    ZBaseGame* game = ZBaseGame::GetExistingGame();
+    return game && game->WritePlayersFiles();
+}
+}  // namespace
+
 bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const char* commandLine,
                     i32 showCommand)
 {
@@ -54,6 +63,9 @@ bool ZBaseGame::run(ZBaseGame* game, void* instance, void* prevInstance, const c
     }
 
     game->DrawsInWindow = true;
+    // In play a quit's files are written whatever becomes of the display:
+    // one lost before the game wrote them has it write them first.
+    ZPlatform::SetQuitFilesWriter(&WritePlayersFilesForQuit);
     bool running = game->PumpMessages();
     while (running)
     {
@@ -103,6 +115,9 @@ bool ZBaseGame::PumpMessages()
     {
         if (event.type == ZPlatformEventType::Quit)
         {
+            // The player's files first: they need neither the display nor
+            // any other thread.
+            WritePlayersFiles();
             Exit();
             result = false;
         }

@@ -199,6 +199,9 @@ void ZBaseGame::Shutdown()
     // Each step of the ending is progress for the watch of a quit request;
     // each file written is named by the line of an ending cut short.
     ZPlatform::NoteProgress();
+    // The player's files are written before anything can hold shut-down up
+    // or touch the display (a quit wrote them already, see Exit).
+    WritePlayersFiles();
     // A cinematic still running (the intro, when the game quits during it)
     // ends while the sounds and drawables it holds can still be released.
     ZUIHooks::Get()->ClearCinematics();
@@ -210,21 +213,6 @@ void ZBaseGame::Shutdown()
     ZPlatform::NoteProgress();
     ReleaseEngineAssets();
     FreeTimingRings();
-    ZPlatform::NoteProgress();
-
-    Controller = ZInputHandler::GetInstance()->GetSelectedControllerId().GetValue();
-
-    // The player's files are written before anything can hold shut-down up.
-    char path[ZFileUtil::kMaxPath];
-    if (SaveConfig())
-        ZPlatform::NoteFileWritten(GetConfigFileName());
-    ZPlatform::NoteProgress();
-    if (GetConfigFilePath(GetControlBindingsFileName(), path, sizeof(path)) &&
-        ZControlMap::GetInstance()->SaveBindings(path))
-        ZPlatform::NoteFileWritten(GetControlBindingsFileName());
-    ZPlatform::NoteProgress();
-    if (GetConfigFilePath(GetConsoleMemoryFileName(), path, sizeof(path)) && Console.SaveHistory(path))
-        ZPlatform::NoteFileWritten(GetConsoleMemoryFileName());
     ZPlatform::NoteProgress();
 
     ZAudioMgr::GetInstance()->StopMusicThread();
@@ -247,4 +235,5 @@ void ZBaseGame::Shutdown()
     DeleteAndClear(Window);
     ZPlatform::NoteProgress();
     ZPlatform::ShutdownEvents();
+    ZPlatform::SetQuitFilesWriter(nullptr);
 }

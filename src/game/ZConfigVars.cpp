@@ -16,6 +16,7 @@
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "core/ZStringUtil.h"
+#include "platform/ZPlatform.h"
 
 // The one registry, in the order in which each section was first used.
 static ZArray<ZConfigSection> s_sections;
@@ -1054,6 +1055,10 @@ bool ZConfigVars::Save(const char* path)
         ZLog::LogLine(ZTempString::Format("Could not write the configuration file %s.", path ? path : "(none)"));
         return false;
     }
+    // The lines that end the process name it from here on (a first start
+    // writes it before it plays).
+    const char* slash = std::strrchr(path, '/');
+    ZPlatform::NoteFileWritten(slash ? slash + 1 : path);
     return true;
 }
 

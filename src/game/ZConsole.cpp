@@ -11,6 +11,7 @@
 #include "core/ZLog.h"
 #include "core/ZTempString.h"
 #include "game/ZBaseGame.h"
+#include "platform/ZPlatform.h"
 
 ZConsole::ZConsole()
 {
@@ -209,7 +210,12 @@ bool ZConsole::SaveHistory(const char* path)
     for (i32 i = 0; i < kHistoryCount; ++i)
         if (history[i][0])
             file.SetValue(ZHashedString(), ZHashedString(HistoryKey(number++)), history[i]);
-    return file.Write(path);
+    if (!file.Write(path))
+        return false;
+    // The lines that end the process name it from here on.
+    const char* slash = std::strrchr(path, '/');
+    ZPlatform::NoteFileWritten(slash ? slash + 1 : path);
+    return true;
 }
 
 ZString ZConsole::GetLine(i32 index) const

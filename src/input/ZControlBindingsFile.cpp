@@ -27,6 +27,7 @@
 #include "core/ZTempString.h"
 #include "input/ZControlMap.h"
 #include "input/ZInputHost.h"
+#include "platform/ZPlatform.h"
 
 namespace
 {
@@ -167,6 +168,9 @@ bool ZControlMap::SaveBindings(const char* path)
         ZLog::LogLine(ZTempString::Format("Could not write the bindings file %s.", path ? path : "(none)"));
         return false;
     }
+    // The lines that end the process name it from here on.
+    const char* slash = std::strrchr(path, '/');
+    ZPlatform::NoteFileWritten(slash ? slash + 1 : path);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <netdb.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -278,9 +279,10 @@ void WriteTerminal(const char* text)
     }
 }
 
-// The files of the player's that the game's ending has written, by name,
-// for the lines that end the process meanwhile: set by the main thread,
-// each name whole before the count takes it in.
+// The files of the player's that the game has written in this run (at its
+// start, in play or in its ending), by name, for the lines that end the
+// process: set by the main thread, each name whole before the count takes
+// it in.
 constexpr int kMaxWrittenFiles = 8;
 char gWrittenFiles[kMaxWrittenFiles][64];
 std::atomic<int> gWrittenFileCount{0};
@@ -323,6 +325,17 @@ void AppendWhatWasWritten(char* out, size_t size, const char* subject)
 char gLostWhileCheckedLine[512];
 char gLostLine[512];
 std::atomic<bool> gDisplayChecked{false};
+// Quit requests: the signals received, whether one is waiting for the pump,
+// whether the game took one (a signal's or its window's), and the thread
+// that makes its progress (the one that started listening).
+std::atomic<int> gQuitSignals{0};
+std::atomic<bool> gQuitPending{false};
+std::atomic<bool> gQuitTaken{false};
+std::atomic<pid_t> gGameThread{0};
+// The game's writing of the player's files for a quit, and whether they
+// were written for one.
+std::atomic<bool (*)()> gQuitFilesWriter{nullptr};
+std::atomic<bool> gQuitFilesWritten{false};
 // The socket of the X connection the game plays on (-1: none known), and
 // the connection (an X Display).
 std::atomic<int> gDisplaySocket{-1};
@@ -332,26 +345,37 @@ using SyncDisplay = int (*)(void*, int);
 SyncDisplay gSyncDisplay = nullptr;
 struct sigaction gCrashHandlers[2]; // SIGSEGV's and SIGBUS's before
 
-[[noreturn]] void EndForLostDisplay()
+// The player's files do not need the display: once a quit was asked (and
+// the game is in play: it installs its writer then), they are written
+// before the process ends, by the game's own writer on its own thread, in
+// the X library's hook (never in a signal handler: a crash handler passes
+// inSignal). A quit whose files were written ends with status 0.
+[[noreturn]] void EndForLostDisplay(bool inSignal)
 {
     if (!gDisplayChecked.load())
     {
         WriteTerminal(gLostWhileCheckedLine);
         _exit(1);
     }
+    bool answered = gQuitFilesWritten.load();
+    bool (*const writer)() = gQuitFilesWriter.load();
+    if (!answered && !inSignal && writer && (gQuitSignals.load() > 0 || gQuitTaken.load()) &&
+        gettid() == gGameThread.load())
+        answered = writer();
     char line[sizeof(gLostLine) + 256];
     line[0] = 0;
     Append(line, sizeof(line), gLostLine);
     AppendWhatWasWritten(line, sizeof(line), "The game ends");
     WriteTerminal(line);
-    _exit(1);
+    _exit(answered ? 0 : 1);
 }
 
-// The X library calls this once the server's connection is gone. It never
-// returns: the library would end the process with its own lines.
+// The X library calls this once the server's connection is gone, on the
+// thread whose call found it gone. It never returns: the library would end
+// the process with its own lines.
 int OnDisplayConnectionLost(void*)
 {
-    EndForLostDisplay();
+    EndForLostDisplay(false);
 }
 
 // Whether the server closed the X connection (a read would find its end).
@@ -378,7 +402,7 @@ bool DisplaySocketClosed()
 void OnCrash(int signal, siginfo_t*, void*)
 {
     if (DisplaySocketClosed())
-        EndForLostDisplay();
+        EndForLostDisplay(true);
     sigaction(signal, &gCrashHandlers[signal == SIGSEGV ? 0 : 1], nullptr);
 }
 
@@ -419,8 +443,10 @@ void NoteDisplaySocket();
 // A watch wakes every kWatchTickMilliseconds and counts the time the
 // watched thread could have run since: a tick counts at most half as long
 // again (a process held stopped, its watch with it, gains nothing
-// meanwhile), less what the thread spent waiting for a processor (a
-// starved process is not a stuck one). What the watch runs builds nothing
+// meanwhile), less what the thread spent waiting for a processor, and
+// nothing while another thread of the process waits for one without having
+// run (the watched thread may be waiting for it, for a lock it holds, say):
+// a starved process is not a stuck one. What the watch runs builds nothing
 // (the thread it watches may be stuck anywhere): it reads with read(2).
 constexpr long long kWatchTickMilliseconds = 10;
 
@@ -463,11 +489,12 @@ long long ReadNumber(const char*& text)
 class RunningTime
 {
 public:
-    explicit RunningTime(pid_t thread) : last(NowNanoseconds())
+    explicit RunningTime(pid_t thread) : watched(thread), last(NowNanoseconds())
     {
         std::snprintf(schedPath, sizeof(schedPath), "/proc/self/task/%d/schedstat", static_cast<int>(thread));
         std::snprintf(statPath, sizeof(statPath), "/proc/self/task/%d/stat", static_cast<int>(thread));
         Sample(ranBefore, waitedBefore);
+        OthersStarved();
     }
 
     // The milliseconds counted since the last call (or the start).
@@ -482,16 +509,65 @@ public:
         {
             // The kernel adds a wait once it ends: a thread still waiting
             // for its turn has run nothing since the last tick.
-            if (ran == ranBefore && Runnable())
+            if (ran == ranBefore && Runnable(statPath))
                 counted = 0;
             counted -= waited - waitedBefore;
             ranBefore = ran;
             waitedBefore = waited;
         }
+        if (OthersStarved())
+            counted = 0;
         return std::max(counted, 0LL) / 1000000;
     }
 
 private:
+    // Whether a thread of the process other than the watched one and the
+    // watch's own is waiting for a processor and has run nothing since the
+    // last tick. Each thread's running time is kept for the next.
+    bool OthersStarved()
+    {
+        const pid_t self = gettid();
+        const int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return false;
+        Thread seen[kMaxThreads];
+        int seenCount = 0;
+        bool starved = false;
+        alignas(8) char entries[4096];
+        long got;
+        while ((got = syscall(SYS_getdents64, dir, entries, sizeof(entries))) > 0)
+            for (long at = 0; at < got;)
+            {
+                // struct linux_dirent64: inode, offset, length, type, name.
+                unsigned short length;
+                std::memcpy(&length, entries + at + 16, sizeof(length));
+                const char* name = entries + at + 19;
+                at += length;
+                const char* digits = name;
+                const pid_t tid = static_cast<pid_t>(ReadNumber(digits));
+                if (tid <= 0 || *digits || tid == self || tid == watched || seenCount == kMaxThreads)
+                    continue;
+                char path[64];
+                std::snprintf(path, sizeof(path), "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+                char text[96];
+                if (!ReadSmallFile(path, text, sizeof(text)))
+                    continue;
+                const char* number = text;
+                const long long ran = ReadNumber(number);
+                seen[seenCount++] = {tid, ran};
+                for (int i = 0; i < threadCount && !starved; ++i)
+                    if (threads[i].id == tid && threads[i].ran == ran)
+                    {
+                        std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(tid));
+                        starved = Runnable(path);
+                    }
+            }
+        close(dir);
+        std::copy(seen, seen + seenCount, threads);
+        threadCount = seenCount;
+        return starved;
+    }
+
     // The thread's time on a processor and waiting for one, in
     // nanoseconds; false where the kernel does not say.
     bool Sample(long long& ran, long long& waited) const
@@ -505,17 +581,28 @@ private:
         return true;
     }
 
-    // Whether the thread is running or waiting for a processor.
-    bool Runnable() const
+    // Whether the thread (its stat file) is running or waiting for a
+    // processor.
+    static bool Runnable(const char* stat)
     {
         char text[512];
-        if (!ReadSmallFile(statPath, text, sizeof(text)))
+        if (!ReadSmallFile(stat, text, sizeof(text)))
             return false;
         // The state follows the name, which is in brackets and may hold any.
         const char* close = std::strrchr(text, ')');
         return close && close[1] == ' ' && close[2] == 'R';
     }
 
+    struct Thread
+    {
+        pid_t id;
+        long long ran;
+    };
+    static constexpr int kMaxThreads = 256;
+
+    pid_t watched;
+    Thread threads[kMaxThreads];
+    int threadCount = 0;
     char schedPath[64];
     char statPath[64];
     long long last;
@@ -530,26 +617,40 @@ void SleepOneTick()
 }
 
 // How long the game may make no progress after a quit request (SIGINT,
-// SIGTERM) before the process ends without it.
+// SIGTERM, SIGHUP) before the process ends without it.
 constexpr int kQuitAnswerSeconds = 5;
-std::atomic<int> gQuitSignals{0};
-std::atomic<bool> gQuitPending{false};
-std::atomic<bool> gQuitTaken{false};
 // Steps the game reported (frames, steps of its start and of its ending),
 // and how much longer than kQuitAnswerSeconds its latest step may take.
 std::atomic<unsigned> gProgress{0};
 std::atomic<long long> gQuitHeldMilliseconds{0};
-// The thread that makes them: the one that started listening.
-std::atomic<pid_t> gGameThread{0};
+// While the start checks the display, its own watch judges it.
+std::atomic<bool> gCheckingDisplay{false};
 int gQuitWake[2] = {-1, -1};
 
 // The first request is queued for the event pump and wakes the watch; a
-// second one ends the process at once, as the signal ends any program.
+// second Ctrl+C or SIGTERM ends the process at once, as the signal ends any
+// program. A hang-up (its terminal closed) may be told more than once (by
+// the shell, then by the system as the shell ends): one more is the same
+// request. After one, the game's lines go to a terminal that may be gone
+// or no longer its own: a write there fails, and never stops the process
+// (SIGTTOU ignored).
 void OnQuitSignal(int signal)
 {
     const int saved = errno;
+    if (signal == SIGHUP)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGTTOU, &ignore, nullptr);
+    }
     if (gQuitSignals.fetch_add(1) > 0)
     {
+        if (signal == SIGHUP)
+        {
+            errno = saved;
+            return;
+        }
         struct sigaction plain = {};
         plain.sa_handler = SIG_DFL;
         sigemptyset(&plain.sa_mask);
@@ -597,6 +698,8 @@ void WatchQuitRequests()
     {
         SleepOneTick();
         quiet += clock.Tick();
+        if (gCheckingDisplay.load())
+            quiet = 0;
         const unsigned progress = gProgress.load();
         if (progress != seen)
         {
@@ -617,8 +720,8 @@ void WatchQuitRequests()
     _exit(1);
 }
 
-// SIGINT and SIGTERM become the game's quit requests, watched; a signal the
-// process was started to ignore stays ignored.
+// SIGINT, SIGTERM and SIGHUP become the game's quit requests, watched; a
+// signal the process was started to ignore stays ignored.
 void ListenForQuitSignals()
 {
     static std::once_flag once;
@@ -629,7 +732,7 @@ void ListenForQuitSignals()
             std::thread(WatchQuitRequests).detach();
         else
             gQuitWake[0] = gQuitWake[1] = -1;
-        for (int signal : {SIGINT, SIGTERM})
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
         {
             struct sigaction old = {};
             sigaction(signal, nullptr, &old);
@@ -744,7 +847,10 @@ bool ZPlatform::PollEvent(ZPlatformEvent& out)
     // The input devices see every event (keys, mouse, focus, plugging).
     const bool deviceChange = ZInputDevices::HandleEvent(&e);
     if (e.type == SDL_QUIT)
+    {
+        gQuitTaken.store(true);
         out.type = ZPlatformEventType::Quit;
+    }
     else if (ZWindow::TranslateEvent(&e, out.window))
         out.type = ZPlatformEventType::Window;
     else
@@ -811,13 +917,20 @@ bool ZPlatform::CheckCanDraw()
         return false;
     }
 
-    // While the display is asked, SIGINT and SIGTERM end the process as
-    // they would any other (nobody reads a quit yet), and what the
-    // libraries write is held back. The quit signals stay the platform's
-    // for the run (SDL's handlers never start).
+    // A quit asked while the display is asked is kept for the game (its
+    // first frame answers it), and what the libraries write is held back.
+    // The quit signals stay the platform's for the run (SDL's handlers
+    // never start); the check's own watch judges a display that does not
+    // answer.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     IgnoreBrokenPipes();
     WatchForLostDisplay();
+    gCheckingDisplay.store(true);
+    ListenForQuitSignals();
+    struct CheckEnds
+    {
+        ~CheckEnds() { gCheckingDisplay.store(false); }
+    } checkEnds;
     ZStderrCapture held;
     std::string driver;
     ZString error;
@@ -865,7 +978,6 @@ bool ZPlatform::CheckCanDraw()
         return false;
     }
     gDisplayChecked.store(true);
-    ListenForQuitSignals();
     return true;
 }
 
@@ -885,6 +997,16 @@ void ZPlatform::HoldQuitWatch(f32 seconds)
 {
     gQuitHeldMilliseconds.store(seconds > 0.0f ? static_cast<long long>(seconds * 1000.0f) : 0);
     gProgress.fetch_add(1);
+}
+
+void ZPlatform::SetQuitFilesWriter(bool (*writer)())
+{
+    gQuitFilesWriter.store(writer);
+}
+
+void ZPlatform::NoteQuitFilesWritten()
+{
+    gQuitFilesWritten.store(true);
 }
 
 void ZPlatform::NoteFileWritten(const char* name)

@@ -9,7 +9,7 @@
 enum class ZPlatformEventType : i32
 {
     None = 0,
-    Quit = 1,   // the application was asked to end (window closed, SIGTERM, SIGINT, RequestQuit)
+    Quit = 1,   // the application was asked to end (window closed, SIGTERM, SIGINT, SIGHUP, RequestQuit)
     Other = 2,  // anything the engine does not act on yet
     DeviceChange = 3,  // a game controller was plugged in or out
     Window = 4,        // a window event for the window procedure (see window)
@@ -31,16 +31,19 @@ enum class ZMessageBoxIcon : i32
 struct ZPlatform
 {
     // Starts SDL's event subsystem only (no video, no audio), so the pump
-    // works headless. SIGTERM and SIGINT become quit events from here on
-    // (unless the process was started to ignore them): once one came, a
-    // game that makes no progress (see NoteProgress) for 5 seconds of its
-    // running time (stuck in a buffer swap on a display that stopped
-    // answering, say; a process held stopped or starved of processor time
-    // is not stuck) ends with status 1 and one line on standard error that
-    // says which files its ending wrote (see NoteFileWritten), and a second
-    // signal ends it at once. SIGPIPE is ignored from here on (and from
-    // CheckCanDraw): a write to a closed socket is an error its writer
-    // sees. Safe to call again; false when SDL could not start.
+    // works headless. SIGTERM, SIGINT and SIGHUP (a closed terminal) become
+    // quit events from here on (and from CheckCanDraw), unless the process
+    // was started to ignore them: once one came, a game that makes no
+    // progress (see NoteProgress) for 5 seconds of its running time (stuck
+    // in a buffer swap on a display that stopped answering, say; a process
+    // held stopped or starved of processor time is not stuck) ends with
+    // status 1 and one line on standard error that says which files it
+    // wrote (see NoteFileWritten), and a second SIGINT or SIGTERM ends it at
+    // once (a second SIGHUP is the same request). After a SIGHUP, writes to
+    // the terminal never stop the process (SIGTTOU is ignored). SIGPIPE is
+    // ignored from here on (and from CheckCanDraw): a write to a closed
+    // socket is an error its writer sees. Safe to call again; false when
+    // SDL could not start.
     static bool InitEvents();
     // Ends what InitEvents started; nothing when it never ran.
     static void ShutdownEvents();
@@ -58,10 +61,18 @@ struct ZPlatform
     // (waiting for its worker threads): progress, and the watch of a quit
     // waits that much longer for the next.
     static void HoldQuitWatch(f32 seconds);
-    // A file of the player's (by its name, as Config.ini) that the game's
-    // ending has written whole: the lines that end the process from here
-    // on name it.
+    // A file of the player's (by its name, as Config.ini) that the game
+    // has written whole (at its start, in play or in its ending): the lines
+    // that end the process from here on name it.
     static void NoteFileWritten(const char* name);
+    // The game's writing of the player's files for a quit request (true
+    // when they were written), installed once the game is in play (null:
+    // none). An X display lost after a quit was asked runs it, on the
+    // game's thread, before the process ends (never from a signal handler).
+    static void SetQuitFilesWriter(bool (*writer)());
+    // The game wrote the player's files for a quit request: a lost display
+    // ends the process with status 0 from here on.
+    static void NoteQuitFilesWritten();
 
     // Window flags of an SDL window handle (null: no window yet, never
     // minimised).
@@ -78,18 +89,20 @@ struct ZPlatform
     // desktop's size is read. The video then stays started for the run
     // (the game plays on the connection checked here); it is stopped when
     // the answer is false. SDL_VIDEODRIVER naming a driver that shows no
-    // picture (dummy) is refused. Meanwhile SIGINT and SIGTERM end the
-    // process at once, and what the display and OpenGL libraries write to
-    // standard error is held back; a check that has not ended within 5
-    // seconds of its running time (a display that stopped answering, while
-    // the video starts or the OpenGL device is made) ends the process with
-    // status 1 and the line below on standard error. From here on an X
-    // display whose connection closes (its server gone) ends the process
-    // with status 1 and one line on standard error, whatever the game is
-    // doing: nothing is written then, and the line says which files the
-    // ending had written before (see NoteFileWritten).
-    // After a true answer SIGINT and SIGTERM are quit requests as
-    // InitEvents describes. True at once when the video runs already.
+    // picture (dummy) is refused. Meanwhile a quit request (SIGINT, SIGTERM,
+    // SIGHUP) is kept for the event pump as InitEvents describes (a second
+    // SIGINT or SIGTERM ends the process at once), and what the display and
+    // OpenGL libraries write to standard error is held back; a check that
+    // has not ended within 5 seconds of its running time (a display that
+    // stopped answering, while the video starts or the OpenGL device is
+    // made) ends the process with status 1 and the line below on standard
+    // error, a quit asked meanwhile or not. From here on an X display whose
+    // connection closes (its server gone) ends the process with one line on
+    // standard error, whatever the game is doing, saying which files the
+    // game had written (see NoteFileWritten): with status 1, or, once a quit
+    // was asked in play, after the game's writer ran (see
+    // SetQuitFilesWriter) and with status 0 when it wrote them. True at once
+    // when the video runs already.
     static bool CheckCanDraw();
     // After a CheckCanDraw that answered false, one line for the player:
     // the display that was tried (or that none is named), or the OpenGL

@@ -90,6 +90,27 @@ std::string ChangedFiles(const std::map<std::string, std::string>& before,
     return changed;
 }
 
+// Sends the signals one after another, each once the process took the one
+// before (no longer pending): a signal sent while one of its kind waits is
+// merged with it. Bounded.
+void SendInTurn(pid_t pid, const std::vector<int>& signals)
+{
+    for (size_t i = 0; i < signals.size(); ++i)
+    {
+        if (i > 0)
+            for (int tries = 0; tries < 6000; ++tries)
+            {
+                const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+                const size_t at = status.find("ShdPnd:\t");
+                if (at == std::string::npos ||
+                    !((std::strtoull(status.c_str() + at + 8, nullptr, 16) >> (signals[i - 1] - 1)) & 1))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        kill(pid, signals[i]);
+    }
+}
+
 // The lines of a text.
 size_t LineCount(const std::string& text)
 {
@@ -380,6 +401,12 @@ public:
         if (pid > 0)
             kill(pid, SIGSTOP);
     }
+    // A stopped server answering again.
+    void Continue() const
+    {
+        if (pid > 0)
+            kill(pid, SIGCONT);
+    }
 
     // As DISPLAY names it; empty when Xvfb did not start.
     std::string name;
@@ -628,9 +655,13 @@ public:
     // Starts the program with HOME in the folder, standard output and
     // error into the file (error into its own file when one is given), on
     // the off-screen driver and the dummy sound driver unless the
-    // environment given says otherwise.
+    // environment given says otherwise. Given a terminal (a pseudo-
+    // terminal's path) instead of a file, it runs in a session of its own
+    // with that terminal as its controlling one, as a program started from
+    // a terminal window.
     bool Start(const std::string& program, const std::string& home, const std::string& outputFile,
-               const Environment& environment = {}, const std::string& errorFile = std::string())
+               const Environment& environment = {}, const std::string& errorFile = std::string(),
+               const std::string& terminal = std::string())
     {
         pid = fork();
         if (pid < 0)
@@ -640,7 +671,17 @@ public:
             // Started as from a terminal: SIGINT and SIGQUIT end it even
             // where the test was started with them ignored.
             ResetSignalsForChild();
-            const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (!terminal.empty())
+            {
+                setsid();
+                const int tty = open(terminal.c_str(), O_RDWR);
+                if (tty < 0)
+                    _exit(126);
+                for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                    dup2(tty, fd);
+                close(tty);
+            }
+            const int fd = terminal.empty() ? open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
             if (fd >= 0)
             {
                 dup2(fd, STDOUT_FILENO);
@@ -870,6 +911,69 @@ TEST_F(PalovexEndToEndTest, AQuitAskedDuringASlowStartEndsItAsANormalQuit)
               std::string::npos);
 }
 
+// A hang-up (its terminal window closed, a remote session dropped) is a
+// quit request as Ctrl+C is: the game writes its files and exits with
+// status 0, also when the hang-up is told twice (by the shell, then by the
+// system as the shell ends) and when its terminal is gone for good (what
+// the game writes there from then on fails).
+TEST_F(PalovexEndToEndTest, AHangUpIsAQuitRequest)
+{
+    enum class HangUp
+    {
+        Signal,
+        SignalTwice,
+        TerminalClosed,
+    };
+    for (const HangUp how : {HangUp::Signal, HangUp::SignalTwice, HangUp::TerminalClosed})
+    {
+        SCOPED_TRACE(static_cast<int>(how));
+        TempFolder caseHome;
+        const std::string caseProduct = caseHome.path + "/Documents/My Games/Palovex";
+        ASSERT_TRUE(MakeFolders(caseProduct + "/Config"));
+        // Logged: the terminal is written to up to the end.
+        ASSERT_TRUE(WriteFileBytes(caseProduct + "/Config/Config.ini", "DoLogging: true\r\n"));
+        std::string terminal;
+        int master = -1;
+        if (how == HangUp::TerminalClosed)
+        {
+            master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master))
+                GTEST_SKIP() << "no pseudo-terminal to be had";
+            terminal = ptsname(master);
+        }
+        // What the game shows on its terminal is read as it comes: a full
+        // terminal would hold it up.
+        const auto drain = [&master] {
+            char bytes[4096];
+            while (master >= 0 && read(master, bytes, sizeof(bytes)) > 0)
+            {
+            }
+        };
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, home.File("output.txt"), {}, std::string(), terminal));
+        const std::string log = caseProduct + "/Logs/Log.txt";
+        ASSERT_TRUE(palovex.WaitFor([&] {
+            drain();
+            return ReadFileBytes(log).find("#### Startup throttling threshold reached.") != std::string::npos;
+        }) && !palovex.exited);
+        if (how == HangUp::TerminalClosed)
+        {
+            close(master);
+            master = -1;
+        }
+        else
+        {
+            SendInTurn(palovex.pid, how == HangUp::SignalTwice ? std::vector<int>{SIGHUP, SIGHUP}
+                                                               : std::vector<int>{SIGHUP});
+        }
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "the hang-up did not end it";
+        EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 0)
+            << "status " << palovex.exitStatus;
+        // Written by its ending alone.
+        EXPECT_TRUE(Exists(caseProduct + "/Config/ConsoleMemory.txt"));
+    }
+}
+
 // With logging off a start prints nothing on its terminal (the log's
 // first lines, written before Config.ini is read, go to the file alone);
 // with logging on the terminal shows the log's lines from the first (all
@@ -1030,30 +1134,74 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
     EXPECT_EQ(sizesOfAStart(afterNoDisplay.path, "a start after one without a display"), normal);
 }
 
-// While a start waits for a display that never answers, Ctrl+C (SIGINT)
-// and SIGTERM end it at once, as they end any program that waits, with
-// nothing on its terminal and the player's folder as it was.
-TEST_F(PalovexEndToEndTest, AStartWaitingForADisplayEndsAtInterruptOrTerminate)
+// A quit asked while the start checks its display is kept for the game: a
+// display that answers late (its X server held up meanwhile) is answered
+// as any quit of the start is, at the first frame (status 0, the player's
+// files written, nothing on the terminal); one that never answers still
+// ends the start with its line after 5 seconds, the player's folder as it
+// was; a second Ctrl+C ends it at once, as it ends any program.
+TEST_F(PalovexEndToEndTest, AQuitAskedWhileTheStartChecksItsDisplayIsKeptForTheGame)
 {
-    for (int signal : {SIGINT, SIGTERM})
+    const struct
     {
-        SCOPED_TRACE(signal);
+        const char* what;
+        bool answers;
+        std::vector<int> signals;
+    } cases[] = {
+        {"a display that answers late, SIGTERM", true, {SIGTERM}},
+        {"a display that never answers, SIGTERM", false, {SIGTERM}},
+        {"a display that never answers, Ctrl+C twice", false, {SIGINT, SIGINT}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         const FakeXDisplay silent;
         ASSERT_TRUE(silent.Listening());
-        const std::string display = silent.Name();
+        const XvfbDisplay xvfb;
+        ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+        xvfb.Stop();
+        const ForwardedDisplay late(xvfb.name, -1);
+        ASSERT_TRUE(late.Listening());
+        const std::string display = c.answers ? late.Name() : silent.Name();
         TempFolder caseHome;
+        const std::string caseProduct = caseHome.path + "/Documents/My Games/Palovex";
         const auto before = FolderContents(caseHome.path);
-        const std::string output = home.File("signal" + std::to_string(signal) + ".txt");
+        const std::string errors = home.File("errors.txt");
 
         PalovexProcess palovex;
-        ASSERT_TRUE(palovex.Start(program, caseHome.path, output, OnDisplay(display.c_str())));
-        ASSERT_TRUE(palovex.WaitFor([&] { return silent.Connected(); })) << "it did not ask the display";
-        ASSERT_FALSE(palovex.exited);
-        kill(palovex.pid, signal);
-        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "the signal did not end it";
-        EXPECT_TRUE(WIFSIGNALED(palovex.exitStatus) && WTERMSIG(palovex.exitStatus) == signal)
-            << "status " << palovex.exitStatus;
-        EXPECT_EQ(ReadFileBytes(output), "");
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, home.File("output.txt"), OnDisplay(display.c_str()), errors));
+        ASSERT_TRUE(palovex.WaitFor([&] { return c.answers ? late.Connections() > 0 : silent.Connected(); }) &&
+                    !palovex.exited)
+            << "it did not ask the display";
+        SendInTurn(palovex.pid, c.signals);
+        xvfb.Continue();
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+        const std::string said = ReadFileBytes(errors);
+        if (c.answers)
+        {
+            EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 0)
+                << "status " << palovex.exitStatus;
+            EXPECT_EQ(said, "");
+            for (const char* file : {"Config.ini", "ControlBindings.bnd", "ConsoleMemory.txt"})
+                EXPECT_TRUE(Exists(caseProduct + "/Config/" + file)) << file;
+            continue;
+        }
+        if (c.signals.size() > 1)
+        {
+            EXPECT_TRUE(WIFSIGNALED(palovex.exitStatus) && WTERMSIG(palovex.exitStatus) == SIGINT)
+                << "status " << palovex.exitStatus;
+            EXPECT_EQ(said, "");
+        }
+        else
+        {
+            EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 1)
+                << "status " << palovex.exitStatus;
+            EXPECT_EQ(said.rfind("No display to show the game on: the X display \"" + display +
+                                     "\" (DISPLAY) did not answer within 5 seconds",
+                                 0),
+                      0u)
+                << said;
+        }
         EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
     }
 }
@@ -1196,9 +1344,10 @@ TEST_F(PalovexEndToEndTest, ADisplayThatTakesNoMoreWritesEndsTheRunWithTheLostDi
     ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
     ASSERT_TRUE(WIFEXITED(palovex.exitStatus)) << "status " << palovex.exitStatus;
     EXPECT_EQ(WEXITSTATUS(palovex.exitStatus), 1);
+    // The start wrote the bindings file the home lacked.
     EXPECT_EQ(ReadFileBytes(errors), "The display the game was shown on was lost: the X display \"" + name +
-                                         "\" (DISPLAY) closed the connection. The game ends without writing its "
-                                         "files.\n");
+                                         "\" (DISPLAY) closed the connection. The game ends after writing "
+                                         "ControlBindings.bnd.\n");
     EXPECT_EQ(ChangedFiles(before, PlayersFiles(home.path)), "");
 }
 
@@ -1241,6 +1390,74 @@ TEST(PalovexDisplayLossDeathTest, TheLostDisplaysLineSaysWhatTheEndingWrote)
     EXPECT_EXIT(LoseTheDisplayAfterWriting({"Config.ini", "ControlBindings.bnd", "ConsoleMemory.txt"}),
                 ::testing::ExitedWithCode(1),
                 lost + "The game ends after writing Config\\.ini, ControlBindings\\.bnd and ConsoleMemory\\.txt\\.\n$");
+}
+
+// The lost display's line says what the game wrote in its run: a first
+// start's Config.ini and bindings, its files as they were since. A display
+// lost as a quit is asked (a Ctrl+C that reaches the X server too, a
+// desktop session that ends: the server held up, then gone) lets the game
+// write the player's files first: status 0, and the line names them.
+TEST_F(PalovexEndToEndTest, ALostDisplaysLineSaysWhatTheGameWroteAndAQuitStillWritesThePlayersFiles)
+{
+    const struct
+    {
+        const char* what;
+        bool quit;
+        int exitCode;
+        const char* ends;
+    } cases[] = {
+        {"a first start, no quit", false, 1, "The game ends after writing Config.ini and ControlBindings.bnd.\n"},
+        {"a player's start, a quit", true, 0,
+         "The game ends after writing Config.ini, ControlBindings.bnd and ConsoleMemory.txt.\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder caseHome;
+        const std::string config = caseHome.path + "/Documents/My Games/Palovex/Config/Config.ini";
+        const std::string log = caseHome.path + "/Documents/My Games/Palovex/Logs/Log.txt";
+        if (c.quit)
+        {
+            MakePlayersHome(program, caseHome.path, "; my own line\r\n");
+            // Logged, to see the frames run.
+            std::string text = ReadFileBytes(config);
+            const size_t off = text.find("DoLogging: false");
+            ASSERT_NE(off, std::string::npos);
+            ASSERT_TRUE(WriteFileBytes(config, text.replace(off, 16, "DoLogging: true")));
+            std::remove(log.c_str());
+        }
+        const XvfbDisplay xvfb;
+        ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+        const std::string errors = home.File("errors.txt");
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, home.File("output.txt"), OnDisplay(xvfb.name.c_str()), errors));
+        ASSERT_TRUE(palovex.WaitFor([&] {
+            return c.quit ? ReadFileBytes(log).find("#### Startup throttling threshold reached.") != std::string::npos
+                          : Exists(config) && Exists(caseHome.path + "/Documents/My Games/Palovex/Config/ControlBindings.bnd");
+        }) && !palovex.exited) << ReadFileBytes(errors);
+        const auto before = PlayersFiles(caseHome.path);
+        if (c.quit)
+        {
+            xvfb.Stop();
+            kill(palovex.pid, SIGTERM);
+        }
+        xvfb.Kill();
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+        EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == c.exitCode)
+            << "status " << palovex.exitStatus;
+        EXPECT_EQ(ReadFileBytes(errors), "The display the game was shown on was lost: the X display \"" + xvfb.name +
+                                             "\" (DISPLAY) closed the connection. " + c.ends);
+        if (!c.quit)
+        {
+            EXPECT_EQ(ChangedFiles(before, PlayersFiles(caseHome.path)), "");
+            continue;
+        }
+        // Written again, by the game: without the player's own line.
+        const std::string written = ReadFileBytes(config);
+        EXPECT_EQ(written.find("; my own line"), std::string::npos);
+        EXPECT_NE(written.find("DoLogging: true\r\n"), std::string::npos);
+        EXPECT_TRUE(Exists(caseHome.path + "/Documents/My Games/Palovex/Config/ConsoleMemory.txt"));
+    }
 }
 
 // A display that stops answering in play (a hung X server) leaves the game

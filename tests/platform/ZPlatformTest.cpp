@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -186,10 +188,49 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
         ::testing::KilledBySignal(SIGINT), "");
 }
 
-// A game starved of processor time (its thread on one core with seven busy
-// ones) is slow, not stuck: a step that takes it far longer than the quit
-// watch waits for a stuck game, though only a little of its own running
-// time, is waited for.
+// This thread, and the threads it starts from now on, on the first core it
+// may use, with seven busy threads there; the quit watch, started before,
+// where it was. Ends the process with status 2 when it cannot.
+void CrowdOneCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        std::_Exit(2);
+    int core = 0;
+    while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed))
+        ++core;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof(one), &one) != 0)
+        std::_Exit(2);
+    static std::atomic<bool> busy{true};
+    for (int i = 0; i < 7; ++i)
+        std::thread([] {
+            while (busy.load(std::memory_order_relaxed))
+            {
+            }
+        }).detach();
+}
+
+// Runs until the calling thread has had the milliseconds of running time.
+void RunFor(long long milliseconds)
+{
+    timespec start;
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    do
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    while ((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL < milliseconds);
+}
+
+// A game starved of processor time (its threads on one core with seven
+// busy ones) is slow, not stuck: a step that takes it far longer than the
+// quit watch waits for a stuck game, though only a little of its own
+// running time, is waited for; so is a step that waits for a lock another
+// of its threads holds, that thread starved (of lower priority, as the
+// music's may be).
 TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -198,35 +239,33 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
             PlainQuitSignals();
             if (!ZPlatform::InitEvents())
                 std::_Exit(2);
-            // This thread, and the busy ones it starts, on the first core it
-            // may use; the watch, started above, where it was.
-            cpu_set_t allowed;
-            CPU_ZERO(&allowed);
-            if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-                std::_Exit(2);
-            int core = 0;
-            while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed))
-                ++core;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(core, &one);
-            if (sched_setaffinity(0, sizeof(one), &one) != 0)
-                std::_Exit(2);
-            static std::atomic<bool> busy{true};
-            for (int i = 0; i < 7; ++i)
-                std::thread([] {
-                    while (busy.load(std::memory_order_relaxed))
-                    {
-                    }
-                }).detach();
+            CrowdOneCore();
             std::raise(SIGTERM);
             // One step of 1.5 seconds of this thread's running time.
-            timespec start;
-            timespec now;
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-            do
-                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-            while ((now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec) < 1500000000LL);
+            RunFor(1500);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(
+        {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            CrowdOneCore();
+            static std::mutex held;
+            static std::atomic<bool> taken{false};
+            std::thread holder([] {
+                // The least of the busy threads' share.
+                if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19) != 0)
+                    std::_Exit(2);
+                const std::lock_guard<std::mutex> lock(held);
+                taken.store(true);
+                RunFor(20);
+            });
+            while (!taken.load())
+                sched_yield();
+            std::raise(SIGTERM);
+            held.lock();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "^$");

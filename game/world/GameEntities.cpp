@@ -10,6 +10,7 @@
 #include "entity/ZEntityHost.h"
 #include "entity/ZGUIDComponent.h"
 #include "game/world/OverworldComponent.h"
+#include "game/world/RoomComponents.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZPhysicsComponents.h"
 
@@ -130,7 +131,7 @@ void MapPlayer::InitComponents()
 
 void MapPlayer::Tick(f32 dt, u8 phase)
 {
-    if (phase != kPhaseFixed || IsInputBlocked())
+    if (phase != kPhaseFixed)
         return;
     ZControllerComponent* controller = ComponentCast<ZControllerComponent>(this);
     if (!controller)
@@ -140,8 +141,25 @@ void MapPlayer::Tick(f32 dt, u8 phase)
     static const ZHashedString east("MoveEast");
     static const ZHashedString north("MoveNorth");
     static const ZHashedString south("MoveSouth");
-    const f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);
-    const f32 y = Clamp1(controller->GetValue(group, south) - controller->GetValue(group, north));
+    // The walking keys, a bit each, as an arrival through a door holds
+    // them: noted at the first step after it, blocked or not.
+    const ZHashedString* const directions[4] = {&west, &east, &north, &south};
+    u32 down = 0;
+    bool pressed = false;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        down |= controller->IsDown(group, *directions[i]) ? 1u << i : 0u;
+        pressed = pressed || controller->WasPressed(group, *directions[i]);
+    }
+    TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>();
+    if (entry && entry->ArrivalPending)
+        entry->TakeArrivalKeys(down);
+    if (IsInputBlocked())
+        return;
+    f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);
+    f32 y = Clamp1(controller->GetValue(group, south) - controller->GetValue(group, north));
+    if (entry && entry->ApplyHold(down, pressed))
+        x = y = 0.0f;
     if (OverworldComponent* overworld = GetComponent<OverworldComponent>())
         overworld->Move(dt, Clamp1(x), y);
 }

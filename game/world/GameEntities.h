@@ -88,8 +88,11 @@ public:
 
     // Fixed step, input not blocked: x = MoveEast - MoveWest and
     // y = MoveSouth - MoveNorth of group "Overworld" through the controller,
-    // each clamped to [-1, 1], to OverworldComponent::Move. Without a
-    // controller or an overworld component nothing moves.
+    // each clamped to [-1, 1], to OverworldComponent::Move; both 0 while a
+    // direction held through a door the figure arrived by is still down
+    // (its TeleportEntry component's hold; noted at the first step after
+    // the arrival, blocked or not). Without a controller or an overworld
+    // component nothing moves.
     void Tick(f32 dt, u8 phase) override;
 };
 

@@ -115,6 +115,13 @@ struct Controls
     }
 };
 
+// The side-view figure's walking keys down, a bit each (left 1, right 2),
+// as an arrival through a door holds them.
+u32 WalkingKeysDown(const Controls& controls)
+{
+    return (controls.Held(N().moveLeft) ? 1u : 0u) | (controls.Held(N().moveRight) ? 2u : 0u);
+}
+
 Player* AsPlayer(void* entity)
 {
     return ComponentCast<Player>(static_cast<ZEntity*>(entity));
@@ -406,7 +413,7 @@ void Player::Tick(f32 dt, u8 phase)
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>(); entry && entry->ArrivalPending)
     {
         const Controls controls(this);
-        entry->TakeArrivalKeys(controls.Held(N().moveLeft), controls.Held(N().moveRight));
+        entry->TakeArrivalKeys(WalkingKeysDown(controls));
     }
     if (IsInputBlocked())
         return;
@@ -516,8 +523,8 @@ void Player::Tick(f32 dt, u8 phase)
     f32 climb = 0.0f;
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
     {
-        entry->ApplyHold(controls.Held(n.moveLeft), controls.Held(n.moveRight),
-                         controls.Pressed(n.moveLeft) || controls.Pressed(n.moveRight), &move);
+        if (entry->ApplyHold(WalkingKeysDown(controls), controls.Pressed(n.moveLeft) || controls.Pressed(n.moveRight)))
+            move = 0.0f;
         entry->ApplyEntry(dt, &move, &handled);
     }
     physics->ApplyTurnaroundDelay(&move, dt);

@@ -56,28 +56,24 @@ void TeleportEntryComponent::Start(f32 direction)
     Direction = direction;
 }
 
-void TeleportEntryComponent::TakeArrivalKeys(bool leftDown, bool rightDown)
+void TeleportEntryComponent::TakeArrivalKeys(u32 down)
 {
     if (!ArrivalPending)
         return;
     ArrivalPending = false;
-    HoldingLeft = leftDown;
-    HoldingRight = rightDown;
+    Holding = down;
 }
 
-void TeleportEntryComponent::ApplyHold(bool leftDown, bool rightDown, bool anyPressed, f32* input)
+bool TeleportEntryComponent::ApplyHold(u32 down, bool anyPressed)
 {
-    HoldingLeft = HoldingLeft && leftDown && !anyPressed;
-    HoldingRight = HoldingRight && rightDown && !anyPressed;
-    if ((HoldingLeft || HoldingRight) && input)
-        *input = 0.0f;
+    Holding = anyPressed ? 0u : (Holding & down);
+    return Holding != 0;
 }
 
 void TeleportEntryComponent::ForgetHold()
 {
     ArrivalPending = false;
-    HoldingLeft = false;
-    HoldingRight = false;
+    Holding = 0;
 }
 
 void TeleportEntryComponent::ApplyEntry(f32 dt, f32* input, bool* flag)

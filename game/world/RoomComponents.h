@@ -81,23 +81,25 @@ public:
     // held on the way. The player's next step (TakeArrivalKeys) notes the
     // walking keys down at the arrival; they move the figure again once
     // each has been let go, or when a walking key is pressed anew. Keys
-    // first pressed after the arrival walk it as always.
+    // first pressed after the arrival walk it as always. The walking keys
+    // are the player's own, a bit each: left and right for the side-view
+    // figure, the four directions for the overworld's.
     void HoldWalkingKeys() { ArrivalPending = true; }
     // The player's first step after the arrival, blocked or not: which
     // walking keys are down.
-    void TakeArrivalKeys(bool leftDown, bool rightDown);
+    void TakeArrivalKeys(u32 down);
     // Once per player step, before ApplyEntry: which walking keys are down
-    // and whether one went down this step; the input becomes 0 while a key
-    // held through the door is still down.
-    void ApplyHold(bool leftDown, bool rightDown, bool anyPressed, f32* input);
+    // and whether one went down this step; true while a key held through
+    // the door is still down, when the figure is not to walk.
+    bool ApplyHold(u32 down, bool anyPressed);
     // No arrival pending and no key held through a door.
     void ForgetHold();
 
     f32 Timer = -1.0f;
     f32 Direction = 0.0f;
     bool ArrivalPending = false;
-    bool HoldingLeft = false;
-    bool HoldingRight = false;
+    // The walking keys held through the door and not let go since.
+    u32 Holding = 0;
 };
 
 class TransitionComponent : public ZSerialComponent

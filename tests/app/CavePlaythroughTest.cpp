@@ -566,7 +566,7 @@ void CheckTheTurretHitsAStandingFigure()
         run.StepFor(0.1f);
         ASSERT_NEAR(run.PlayerAt().y, 176.0f, 0.5f) << "on the floor";
         const i32 full = health->health;
-        // Three shots of the aimed stream, and their flight across the room.
+        // The aimed stream's next shots, and their flight across the room.
         EXPECT_TRUE(run.StepUntil([&] { return health->health < full; }, 8 * 60)) << "never hit";
         ASSERT_GT(health->health, 0);
     }
@@ -575,6 +575,56 @@ void CheckTheTurretHitsAStandingFigure()
 TEST(CavePlaythroughTest, TheTurretsAimedShotsHitAFigureStandingOnTheFloor)
 {
     RunGameInChild(&CheckTheTurretHitsAStandingFigure);
+}
+
+// A player who keeps moving, as the route says, crosses the turret's room
+// with a heart to spare: in from room (0, 0) with two hearts and Right held
+// all the way, at the loop's 60 frames a second and at 33, walking
+// steadily and with two jumps on the way. The hard wall stops the walk:
+// the bomb goes some three seconds after the figure reaches it (a
+// newcomer looks at it first), Right still held, and the walk goes on
+// through the opened wall into room (2, 0).
+struct Crossing
+{
+    const char* what;
+    f32 frameTime;
+    const char* presses;  // from the cut into room (1, 0)
+};
+
+void CheckTheTurretsRoomCrossed(const Crossing& crossing)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
+    ASSERT_TRUE(run.Player()->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3)));
+    run.SetFrameTime(crossing.frameTime);
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    run.PutPlayer(ZVector3(244.0f, 176.0f, 0.0f));
+    ASSERT_TRUE(run.Set("MoveRight", 1.0f));
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 0); }, 60)) << "into the turret's room";
+    ASSERT_TRUE(run.Set("MoveRight", 0.0f));
+    ASSERT_EQ(health->health, 4) << "two hearts";
+    ASSERT_TRUE(run.Play(crossing.presses));
+    EXPECT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0) || health->health <= 0; },
+                              static_cast<int>(14.0f / crossing.frameTime)));
+    EXPECT_TRUE(run.InRoom(2, 0)) << "the far side not reached";
+    EXPECT_GE(health->health, 2) << "no heart to spare";
+}
+
+TEST(CavePlaythroughTest, AFigureThatKeepsMovingCrossesTheTurretsRoomWithAHeartToSpare)
+{
+    const f32 slow = 1.0f / 33.0f;
+    const char* const walk = "hold MoveRight 14\n6.0 press Bomb 0.1\n";
+    const char* const jumps = "hold MoveRight 14\n1.0 press Jump 0.3\n2.2 press Jump 0.3\n6.0 press Bomb 0.1\n";
+    for (const Crossing crossing : {Crossing{"walking, 60 frames a second", GameRun::kStep, walk},
+                                    Crossing{"walking, 33 frames a second", slow, walk},
+                                    Crossing{"two jumps, 60 frames a second", GameRun::kStep, jumps},
+                                    Crossing{"two jumps, 33 frames a second", slow, jumps}})
+    {
+        SCOPED_TRACE(crossing.what);
+        RunGameInChild([crossing] { CheckTheTurretsRoomCrossed(crossing); });
+    }
 }
 
 TEST(CavePlaythroughTest, TheSwordsBladeCrossesABlobAndStrikesIt)

@@ -414,6 +414,37 @@ void CheckArrivalOnTheDoor()
     EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 120)) << "Up on the door";
 }
 
+// The other way: Up at the meadow's door with Left down and kept down
+// through the wipe (on the hills the arrows walk the figure): the figure
+// stays where the hills set it down, a cell in from the gap back to the
+// meadow's door; let go and pressed again, Left walks it out through the
+// gap.
+void CheckArrivalOnTheHills()
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
+    ZEntity* door = GameRun::FindByGuid(0x31);
+    ASSERT_NE(door, nullptr);
+    run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
+    run.StepFor(0.3f);
+    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 4\npress Enter 0.2\n"
+                         "group Overworld\nhold MoveWest 4\npress MoveNorth 0.2\n"));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
+    run.StepToEnd();
+    ASSERT_EQ(run.MapName(), "Ostrel_Overworld") << "the held keys walked the figure back through the gap";
+    EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "walked off the arrival point";
+    EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "walked off the arrival point";
+    ASSERT_TRUE(run.Play("group Overworld\n0.2 hold MoveWest 1\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 3 * 60)) << "Left pressed anew";
+}
+
+TEST(VillagePlaythroughTest, ArrivedOnTheHillsThroughTheMeadowsDoorWithTheKeysHeldTheFigureStays)
+{
+    RunGameInChild(&CheckArrivalOnTheHills);
+}
+
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)
 {
     RunGameInChild(&CheckBackToTheMeadow);

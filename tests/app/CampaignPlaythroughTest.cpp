@@ -191,7 +191,7 @@ void CheckTitleAgainAndContinue()
 // the cave and the Ember to the credits, one area press list after the
 // other; each area's own test checks its stretch in detail, this one the way
 // through and what the player carries from one area to the next. The lists
-// go only where the world shows the way: the first sign, the second sign at
+// go only where the world shows the way: the first sign, the sign at
 // the hole it points down, the cracked block at the foot of the pillar (the
 // bridge to it let fall on the way), the door behind it, the path over the
 // hills to the village, Marrow, the path to the cave mouth, the cave.
@@ -208,7 +208,7 @@ void CheckTheWholeAdventure()
     run.ExpectRoomPicture("the meadow");
 
     // The meadow: the sign read, coins and the heart taken, the walker on
-    // the way beaten for its loot (a coin or a heart), the second sign read
+    // the way beaten for its loot (a coin or a heart), the sign read
     // at the hole, down the hole, the cracked block broken, out through the
     // shelf door.
     ASSERT_TRUE(run.PlayFile("app/presses/meadow.presses"));

@@ -4,7 +4,7 @@
 // closed, the heart and the coins picked up over the pool and on the ledge,
 // a crouch, the pit jumped, the scroll into room
 // (1, 0), the walker there jumped and beaten with the sword and its loot
-// picked up, the second sign read at the hole's edge, the drop into room
+// picked up, the sign at the hole's edge read, the drop into room
 // (1, 1), the crumbling bridge fallen under the figure, the jump up out of
 // the trench onto the shelf and the cracked block broken by the sword, the
 // door. The picture is checked at the milestones
@@ -105,7 +105,7 @@ void CheckMeadow()
     EXPECT_EQ(health->health, health->maxHealth) << "never touched";
     ASSERT_TRUE(run.StepUntil([&] { return run.DataValue("Coins") == 3 + lootCoins; }, 60 * 2)) << "the room's coin";
 
-    // The second sign, at the hole's edge, read to its end: it points down.
+    // The sign at the hole's edge, read to its end: it points down.
     ZEntity* holeSign = GameRun::FindByGuid(0x25);
     ASSERT_NE(holeSign, nullptr);
     ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog() == "HoleSign"; }, 60 * 3));

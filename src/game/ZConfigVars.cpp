@@ -1057,8 +1057,7 @@ bool ZConfigVars::Save(const char* path)
     }
     // The lines that end the process name it from here on (a first start
     // writes it before it plays).
-    const char* slash = std::strrchr(path, '/');
-    ZPlatform::NoteFileWritten(slash ? slash + 1 : path);
+    ZPlatform::NoteFileWritten(path);
     return true;
 }
 

@@ -213,8 +213,7 @@ bool ZConsole::SaveHistory(const char* path)
     if (!file.Write(path))
         return false;
     // The lines that end the process name it from here on.
-    const char* slash = std::strrchr(path, '/');
-    ZPlatform::NoteFileWritten(slash ? slash + 1 : path);
+    ZPlatform::NoteFileWritten(path);
     return true;
 }
 

@@ -169,8 +169,7 @@ bool ZControlMap::SaveBindings(const char* path)
         return false;
     }
     // The lines that end the process name it from here on.
-    const char* slash = std::strrchr(path, '/');
-    ZPlatform::NoteFileWritten(slash ? slash + 1 : path);
+    ZPlatform::NoteFileWritten(path);
     return true;
 }
 

@@ -1009,10 +1009,14 @@ void ZPlatform::NoteQuitFilesWritten()
     gQuitFilesWritten.store(true);
 }
 
-void ZPlatform::NoteFileWritten(const char* name)
+void ZPlatform::NoteFileWritten(const char* path)
 {
     const int count = gWrittenFileCount.load();
-    if (!name || !name[0] || count >= kMaxWrittenFiles)
+    if (!path || count >= kMaxWrittenFiles)
+        return;
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (!name[0])
         return;
     for (int i = 0; i < count; ++i)
         if (!std::strcmp(gWrittenFiles[i], name))

@@ -61,10 +61,10 @@ struct ZPlatform
     // (waiting for its worker threads): progress, and the watch of a quit
     // waits that much longer for the next.
     static void HoldQuitWatch(f32 seconds);
-    // A file of the player's (by its name, as Config.ini) that the game
-    // has written whole (at its start, in play or in its ending): the lines
-    // that end the process from here on name it.
-    static void NoteFileWritten(const char* name);
+    // A file of the player's (by its path or its name, as Config.ini) that
+    // the game has written whole (at its start, in play or in its ending):
+    // the lines that end the process from here on name it, by its name.
+    static void NoteFileWritten(const char* path);
     // The game's writing of the player's files for a quit request (true
     // when they were written), installed once the game is in play (null:
     // none). An X display lost after a quit was asked runs it, on the

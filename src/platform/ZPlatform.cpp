@@ -156,27 +156,28 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
     return line + (named ? kOtherDriver : kElsewhere);
 }
 
-// Whether something takes connections where DISPLAY names an X display:
-// one bare connection (no X request is sent), closed at once. Asked only
-// when the video library's connections failed without a word from the
-// server, to tell a server that closed one of them from none at all.
-bool XDisplayTakesConnections()
+// A bare connection (no X request is sent) to where DISPLAY names an X
+// display: its socket, or -1 when nothing takes it. localOnly: only a
+// server of this machine's, on its local socket (not one reached over TCP,
+// which may be a forwarded display whose server is elsewhere).
+int ConnectToXDisplay(bool localOnly)
 {
     using ParseDisplay = int (*)(const char*, char**, int*, int*);
     const auto parse = reinterpret_cast<ParseDisplay>(dlsym(RTLD_DEFAULT, "xcb_parse_display"));
     char* host = nullptr;
     int number = 0;
     if (!parse || !parse(nullptr, &host, &number, nullptr))
-        return false;
+        return -1;
     const std::string name = host ? host : "";
     std::free(host);
-    const auto takes = [](const sockaddr* address, socklen_t size) {
+    const auto connectTo = [](const sockaddr* address, socklen_t size) {
         const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (s < 0)
-            return false;
-        const bool taken = connect(s, address, size) == 0;
-        close(s);
-        return taken;
+        if (s >= 0 && connect(s, address, size) != 0)
+        {
+            close(s);
+            return -1;
+        }
+        return s;
     };
     if (name.empty() || name == "unix" || name[0] == '/')
     {
@@ -184,26 +185,58 @@ bool XDisplayTakesConnections()
         sockaddr_un local = {};
         local.sun_family = AF_UNIX;
         if (path.size() + 1 >= sizeof(local.sun_path))
-            return false;
+            return -1;
         // Its abstract name (a zero byte, then the path), then the file.
         std::memcpy(local.sun_path + 1, path.data(), path.size());
-        if (takes(reinterpret_cast<const sockaddr*>(&local),
-                  static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())))
-            return true;
+        const int abstract = connectTo(reinterpret_cast<const sockaddr*>(&local),
+                                       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
+        if (abstract >= 0)
+            return abstract;
         std::memset(local.sun_path, 0, sizeof(local.sun_path));
         std::memcpy(local.sun_path, path.data(), path.size());
-        return takes(reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+        return connectTo(reinterpret_cast<const sockaddr*>(&local), sizeof(local));
     }
+    if (localOnly)
+        return -1;
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(name.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
-        return false;
-    bool taken = false;
-    for (const addrinfo* at = found; at && !taken; at = at->ai_next)
-        taken = takes(at->ai_addr, at->ai_addrlen);
+        return -1;
+    int taken = -1;
+    for (const addrinfo* at = found; at && taken < 0; at = at->ai_next)
+        taken = connectTo(at->ai_addr, at->ai_addrlen);
     freeaddrinfo(found);
     return taken;
+}
+
+// Whether something takes connections where DISPLAY names an X display,
+// the connection closed at once. Asked only when the video library's
+// connections failed without a word from the server, to tell a server that
+// closed one of them from none at all.
+bool XDisplayTakesConnections()
+{
+    const int s = ConnectToXDisplay(false);
+    if (s < 0)
+        return false;
+    close(s);
+    return true;
+}
+
+// The process of the X server DISPLAY names, when it is one of this
+// machine's that can be seen from here (0 otherwise: a server reached over
+// TCP, in another process namespace, or the process itself): the one that
+// listens on its socket.
+pid_t LocalXServer()
+{
+    const int s = ConnectToXDisplay(true);
+    if (s < 0)
+        return 0;
+    ucred peer = {};
+    socklen_t size = sizeof(peer);
+    const bool known = getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    close(s);
+    return known && peer.pid > 0 && peer.pid != getpid() ? peer.pid : 0;
 }
 
 // The display a started video driver shows on, as the player's lines name it.
@@ -446,9 +479,16 @@ void NoteDisplaySocket();
 // meanwhile), less what the thread spent waiting for a processor, and
 // nothing while another thread of the process waits for one without having
 // run (the watched thread may be waiting for it, for a lock it holds, say):
-// a starved process is not a stuck one. What the watch runs builds nothing
-// (the thread it watches may be stuck anywhere): it reads with read(2).
+// a starved process is not a stuck one. That other thread is waited for
+// only until it has had its turn: from the first tick it is found starved
+// (since the watch started or the game last made progress) until it has
+// had kStarvedThreadMilliseconds of running time (what a thread does while
+// another waits for it, such as holding a lock, is short). So a stuck game
+// with starved threads of its own still ends, once they have had theirs.
+// What the watch runs builds nothing (the thread it watches may be stuck
+// anywhere): it reads with read(2).
 constexpr long long kWatchTickMilliseconds = 10;
+constexpr long long kStarvedThreadMilliseconds = 100;
 
 long long NowNanoseconds()
 {
@@ -486,6 +526,18 @@ long long ReadNumber(const char*& text)
     return value;
 }
 
+// Whether the thread (its stat file) is running or waiting for a
+// processor.
+bool Runnable(const char* stat)
+{
+    char text[512];
+    if (!ReadSmallFile(stat, text, sizeof(text)))
+        return false;
+    // The state follows the name, which is in brackets and may hold any.
+    const char* close = std::strrchr(text, ')');
+    return close && close[1] == ' ' && close[2] == 'R';
+}
+
 class RunningTime
 {
 public:
@@ -495,6 +547,17 @@ public:
         std::snprintf(statPath, sizeof(statPath), "/proc/self/task/%d/stat", static_cast<int>(thread));
         Sample(ranBefore, waitedBefore);
         OthersStarved();
+    }
+
+    // The game made progress: the threads it may wait for from now on are
+    // judged afresh.
+    void Restart()
+    {
+        for (int i = 0; i < threadCount; ++i)
+        {
+            threads[i].starvedFrom = -1;
+            threads[i].hadItsTurn = false;
+        }
     }
 
     // The milliseconds counted since the last call (or the start).
@@ -522,8 +585,9 @@ public:
 
 private:
     // Whether a thread of the process other than the watched one and the
-    // watch's own is waiting for a processor and has run nothing since the
-    // last tick. Each thread's running time is kept for the next.
+    // watch's own is waiting for a processor, has run nothing since the
+    // last tick, and may still be what the watched one waits for (see
+    // above). Each thread's running time is kept for the next tick.
     bool OthersStarved()
     {
         const pid_t self = gettid();
@@ -553,14 +617,25 @@ private:
                 if (!ReadSmallFile(path, text, sizeof(text)))
                     continue;
                 const char* number = text;
-                const long long ran = ReadNumber(number);
-                seen[seenCount++] = {tid, ran};
-                for (int i = 0; i < threadCount && !starved; ++i)
-                    if (threads[i].id == tid && threads[i].ran == ran)
-                    {
-                        std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(tid));
-                        starved = Runnable(path);
-                    }
+                Thread& thread = seen[seenCount++];
+                thread = {tid, ReadNumber(number)};
+                const Thread* before = nullptr;
+                for (int i = 0; i < threadCount && !before; ++i)
+                    if (threads[i].id == tid)
+                        before = &threads[i];
+                if (!before)
+                    continue;
+                thread.starvedFrom = before->starvedFrom;
+                thread.hadItsTurn = before->hadItsTurn;
+                if (starved || thread.hadItsTurn || before->ran != thread.ran)
+                    continue;
+                std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(tid));
+                if (!Runnable(path))
+                    continue;
+                if (thread.starvedFrom < 0)
+                    thread.starvedFrom = thread.ran;
+                thread.hadItsTurn = thread.ran - thread.starvedFrom >= kStarvedThreadMilliseconds * 1000000LL;
+                starved = !thread.hadItsTurn;
             }
         close(dir);
         std::copy(seen, seen + seenCount, threads);
@@ -581,22 +656,15 @@ private:
         return true;
     }
 
-    // Whether the thread (its stat file) is running or waiting for a
-    // processor.
-    static bool Runnable(const char* stat)
-    {
-        char text[512];
-        if (!ReadSmallFile(stat, text, sizeof(text)))
-            return false;
-        // The state follows the name, which is in brackets and may hold any.
-        const char* close = std::strrchr(text, ')');
-        return close && close[1] == ' ' && close[2] == 'R';
-    }
-
     struct Thread
     {
         pid_t id;
         long long ran;
+        // Since the game's last progress: its running time when it was
+        // first found starved (-1: not yet), and whether it has had its
+        // turn since.
+        long long starvedFrom = -1;
+        bool hadItsTurn = false;
     };
     static constexpr int kMaxThreads = 256;
 
@@ -627,13 +695,16 @@ std::atomic<long long> gQuitHeldMilliseconds{0};
 std::atomic<bool> gCheckingDisplay{false};
 int gQuitWake[2] = {-1, -1};
 
-// The first request is queued for the event pump and wakes the watch; a
-// second Ctrl+C or SIGTERM ends the process at once, as the signal ends any
-// program. A hang-up (its terminal closed) may be told more than once (by
-// the shell, then by the system as the shell ends): one more is the same
-// request. After one, the game's lines go to a terminal that may be gone
-// or no longer its own: a write there fails, and never stops the process
-// (SIGTTOU ignored).
+// The first request is queued for the event pump and wakes the watch. The
+// system often tells one request twice or by two senders (timeout(1)
+// signals the program and then its process group; a desktop session's end
+// brings its terminal's hang-up and the session's SIGTERM together; the
+// shell and then the system tell a hang-up): a SIGTERM or SIGHUP after a
+// request is the same request. Only a Ctrl+C after one (the person at the
+// terminal, impatient) ends the process at once, as the signal ends any
+// program. After a hang-up, the game's lines go to a terminal that may be
+// gone or no longer its own: a write there fails, and never stops the
+// process (SIGTTOU ignored).
 void OnQuitSignal(int signal)
 {
     const int saved = errno;
@@ -646,7 +717,7 @@ void OnQuitSignal(int signal)
     }
     if (gQuitSignals.fetch_add(1) > 0)
     {
-        if (signal == SIGHUP)
+        if (signal != SIGINT)
         {
             errno = saved;
             return;
@@ -678,10 +749,34 @@ void OnQuitSignal(int signal)
 // on a display that stopped answering, say) and ends here. What the game
 // writes is written whole or not at all (each file goes to a temporary
 // first), so ending at any moment tears nothing.
-void WatchQuitRequests()
+//
+// Until a request comes it also watches the process's terminal (terminal:
+// its file, -1 for none): a terminal closed (hung up) under the game is a
+// hang-up, told or not. The system tells only the session's leader, and a
+// leader that waits for the game (make, when `make run` is the terminal's
+// own program) never passes it on.
+void WatchQuitRequests(int terminal)
 {
     for (;;)
     {
+        pollfd ask[2] = {{gQuitWake[0], POLLIN, 0}, {terminal, 0, 0}};
+        if (poll(ask, terminal >= 0 ? 2 : 1, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (terminal >= 0 && (ask[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        {
+            // Asked once: a hung-up terminal stays so.
+            close(terminal);
+            terminal = -1;
+            if (ask[1].revents & POLLHUP)
+                OnQuitSignal(SIGHUP);
+            continue;
+        }
+        if (!(ask[0].revents & POLLIN))
+            continue;
         char wake;
         const ssize_t n = read(gQuitWake[0], &wake, 1);
         if (n == 1)
@@ -690,6 +785,8 @@ void WatchQuitRequests()
             continue;
         return;
     }
+    if (terminal >= 0)
+        close(terminal);
     RunningTime clock(gGameThread.load());
     unsigned seen = gProgress.load();
     long long quiet = 0;
@@ -705,6 +802,7 @@ void WatchQuitRequests()
         {
             seen = progress;
             quiet = 0;
+            clock.Restart();
             continue;
         }
         limit = kQuitAnswerSeconds * 1000LL + gQuitHeldMilliseconds.load();
@@ -728,15 +826,25 @@ void ListenForQuitSignals()
     std::call_once(once, [] {
         KeepTerminal();
         gGameThread.store(gettid());
-        if (pipe2(gQuitWake, O_CLOEXEC) == 0)
-            std::thread(WatchQuitRequests).detach();
-        else
-            gQuitWake[0] = gQuitWake[1] = -1;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        {
+        const auto ignored = [](int signal) {
             struct sigaction old = {};
             sigaction(signal, nullptr, &old);
-            if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+            return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+        };
+        // The controlling terminal, if the process has one and hears
+        // hang-ups (one started under nohup or setsid plays on).
+        const int terminal = ignored(SIGHUP) ? -1 : open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe2(gQuitWake, O_CLOEXEC) == 0)
+            std::thread(WatchQuitRequests, terminal).detach();
+        else
+        {
+            gQuitWake[0] = gQuitWake[1] = -1;
+            if (terminal >= 0)
+                close(terminal);
+        }
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        {
+            if (ignored(signal))
                 continue;
             struct sigaction quit = {};
             quit.sa_handler = &OnQuitSignal;
@@ -755,10 +863,101 @@ void IgnoreBrokenPipes()
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
 }
 
+// An X server of this machine's, judged by its process as the game's own
+// threads are: one that runs, or waits for a processor, is slow (on a busy
+// machine), not dead; one that is stopped, or asleep with nothing of it
+// running, is not answering. Up to kServerRunningSeconds of the server's
+// own running time: a server that has run that long meanwhile without
+// answering (busy with other clients, say) is judged by the clock again.
+constexpr long long kServerRunningSeconds = 10;
+// How long the check waits before it looks at the server.
+constexpr long long kServerLookMilliseconds = 1000;
+
+class XServerProgress
+{
+public:
+    // Finds the server (once; nothing to judge when it is not one of this
+    // machine's, see LocalXServer).
+    void Find()
+    {
+        if (looked)
+            return;
+        looked = true;
+        server = LocalXServer();
+        bool runnable = false;
+        if (server > 0 && Sample(first, runnable))
+            last = first;
+        else
+            server = 0;
+    }
+
+    // Whether the server has run since the last call, or waits for a
+    // processor now, within its allowance.
+    bool Working()
+    {
+        long long ran = 0;
+        bool runnable = false;
+        if (server <= 0 || !Sample(ran, runnable))
+            return false;
+        const bool progressed = ran != last || runnable;
+        last = ran;
+        return progressed && ran - first < kServerRunningSeconds * 1000000000LL;
+    }
+
+private:
+    // The server's threads' running time, in nanoseconds, and whether one
+    // of them is running or waits for a processor; false when its process
+    // cannot be read (gone, or out of sight).
+    bool Sample(long long& ran, bool& runnable) const
+    {
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%d/task", static_cast<int>(server));
+        const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0)
+            return false;
+        ran = 0;
+        runnable = false;
+        bool read = false;
+        alignas(8) char entries[4096];
+        long got;
+        while ((got = syscall(SYS_getdents64, dir, entries, sizeof(entries))) > 0)
+            for (long at = 0; at < got;)
+            {
+                unsigned short length;
+                std::memcpy(&length, entries + at + 16, sizeof(length));
+                const char* name = entries + at + 19;
+                at += length;
+                const char* digits = name;
+                const long long tid = ReadNumber(digits);
+                if (tid <= 0 || *digits)
+                    continue;
+                char file[96];
+                char text[96];
+                std::snprintf(file, sizeof(file), "/proc/%d/task/%lld/schedstat", static_cast<int>(server), tid);
+                if (!ReadSmallFile(file, text, sizeof(text)))
+                    continue;
+                const char* number = text;
+                ran += ReadNumber(number);
+                read = true;
+                std::snprintf(file, sizeof(file), "/proc/%d/task/%lld/stat", static_cast<int>(server), tid);
+                runnable = runnable || Runnable(file);
+            }
+        close(dir);
+        return read;
+    }
+
+    bool looked = false;
+    pid_t server = 0;
+    long long first = 0;
+    long long last = 0;
+};
+
 // Ends the process with the one line when the display has not answered
-// within kDisplayAnswerSeconds of the checking thread's running time: a
-// connection that is never answered cannot be abandoned, and no handler of
-// SDL's is there to let Ctrl+C through while it waits.
+// within kDisplayAnswerSeconds of the checking thread's running time
+// (while a local X server it waits for works, nothing counts; see
+// XServerProgress): a connection that is never answered cannot be
+// abandoned, and no handler of SDL's is there to let Ctrl+C through while
+// it waits.
 class DisplayAnswerWatch
 {
 public:
@@ -777,13 +976,21 @@ private:
     void Watch()
     {
         RunningTime clock(checker);
+        XServerProgress server;
         long long waited = 0;
         std::unique_lock<std::mutex> lock(mutex);
         while (waited < kDisplayAnswerSeconds * 1000LL)
         {
             if (wake.wait_for(lock, std::chrono::milliseconds(kWatchTickMilliseconds), [this] { return answered; }))
                 return;
-            waited += clock.Tick();
+            const long long tick = clock.Tick();
+            // A start that answers in time never asks the server itself:
+            // the check's own connection keeps it from resetting, should
+            // the bare one be its last client.
+            if (waited >= kServerLookMilliseconds)
+                server.Find();
+            if (!server.Working())
+                waited += tick;
         }
         held.Restore();
         std::fprintf(stderr, "%s\n", DescribeNoDisplay(std::string(), std::string(), true).c_str());

@@ -33,13 +33,15 @@ struct ZPlatform
     // Starts SDL's event subsystem only (no video, no audio), so the pump
     // works headless. SIGTERM, SIGINT and SIGHUP (a closed terminal) become
     // quit events from here on (and from CheckCanDraw), unless the process
-    // was started to ignore them: once one came, a game that makes no
-    // progress (see NoteProgress) for 5 seconds of its running time (stuck
-    // in a buffer swap on a display that stopped answering, say; a process
-    // held stopped or starved of processor time is not stuck) ends with
-    // status 1 and one line on standard error that says which files it
-    // wrote (see NoteFileWritten), and a second SIGINT or SIGTERM ends it at
-    // once (a second SIGHUP is the same request). After a SIGHUP, writes to
+    // was started to ignore them; so does its controlling terminal hung up
+    // (closed) while it hears hang-ups, whether or not the system tells it.
+    // Once one came, a game that makes no progress (see NoteProgress) for 5
+    // seconds of its running time (stuck in a buffer swap on a display that
+    // stopped answering, say; a process held stopped or starved of
+    // processor time is not stuck) ends with status 1 and one line on
+    // standard error that says which files it wrote (see NoteFileWritten).
+    // A SIGTERM or SIGHUP after the first request is the same request; a
+    // SIGINT after it ends the process at once. After a SIGHUP, writes to
     // the terminal never stop the process (SIGTTOU is ignored). SIGPIPE is
     // ignored from here on (and from CheckCanDraw): a write to a closed
     // socket is an error its writer sees. Safe to call again; false when
@@ -90,12 +92,13 @@ struct ZPlatform
     // (the game plays on the connection checked here); it is stopped when
     // the answer is false. SDL_VIDEODRIVER naming a driver that shows no
     // picture (dummy) is refused. Meanwhile a quit request (SIGINT, SIGTERM,
-    // SIGHUP) is kept for the event pump as InitEvents describes (a second
-    // SIGINT or SIGTERM ends the process at once), and what the display and
-    // OpenGL libraries write to standard error is held back; a check that
-    // has not ended within 5 seconds of its running time (a display that
-    // stopped answering, while the video starts or the OpenGL device is
-    // made) ends the process with status 1 and the line below on standard
+    // SIGHUP) is kept for the event pump as InitEvents describes (a SIGINT
+    // after one ends the process at once), and what the display and OpenGL
+    // libraries write to standard error is held back; a check that has not
+    // ended within 5 seconds of its running time (a display that stopped
+    // answering, while the video starts or the OpenGL device is made; time
+    // in which an X server of this machine's works on, slowly, does not
+    // count) ends the process with status 1 and the line below on standard
     // error, a quit asked meanwhile or not. From here on an X display whose
     // connection closes (its server gone) ends the process with one line on
     // standard error, whatever the game is doing, saying which files the

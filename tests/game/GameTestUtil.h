@@ -121,6 +121,34 @@ inline std::string UnansweredDisplay()
     }
 }
 
+// Refuses a client's connection to an X display with the reason, in the X
+// protocol's words, as a server does to a client without its
+// authorization (the client's set-up request is read first).
+inline void RefuseXClient(int client, const std::string& reason)
+{
+    // The client's set-up request begins with its byte order.
+    unsigned char order = 'l';
+    if (read(client, &order, 1) != 1)
+        order = 'l';
+    const size_t length = reason.size();
+    const size_t padded = (length + 3) / 4 * 4;
+    std::string reply(8 + padded, '\0');
+    const auto put16 = [&](size_t at, unsigned value) {
+        reply[at + (order == 'B' ? 1 : 0)] = static_cast<char>(value & 0xff);
+        reply[at + (order == 'B' ? 0 : 1)] = static_cast<char>(value >> 8);
+    };
+    reply[0] = 0;  // failed
+    reply[1] = static_cast<char>(length);
+    put16(2, 11);  // protocol 11.0
+    put16(4, 0);
+    put16(6, static_cast<unsigned>(padded / 4));
+    reply.replace(8, length, reason);
+    if (write(client, reply.data(), reply.size()) < 0)
+    {
+        // The client went away: nothing more to say.
+    }
+}
+
 // An X display on the loopback (TCP port 6000 + its number) that takes each
 // connection and, given a reason, refuses it with that reason in the X
 // protocol's words, as a server does to a client without its
@@ -180,27 +208,7 @@ private:
                 clients.push_back(client);
                 continue;
             }
-            // The client's set-up request begins with its byte order.
-            unsigned char order = 'l';
-            if (read(client, &order, 1) != 1)
-                order = 'l';
-            const size_t length = refusal.size();
-            const size_t padded = (length + 3) / 4 * 4;
-            std::string reply(8 + padded, '\0');
-            const auto put16 = [&](size_t at, unsigned value) {
-                reply[at + (order == 'B' ? 1 : 0)] = static_cast<char>(value & 0xff);
-                reply[at + (order == 'B' ? 0 : 1)] = static_cast<char>(value >> 8);
-            };
-            reply[0] = 0;  // failed
-            reply[1] = static_cast<char>(length);
-            put16(2, 11);  // protocol 11.0
-            put16(4, 0);
-            put16(6, static_cast<unsigned>(padded / 4));
-            reply.replace(8, length, refusal);
-            if (write(client, reply.data(), reply.size()) < 0)
-            {
-                // The client went away: nothing more to say.
-            }
+            RefuseXClient(client, refusal);
             close(client);
         }
     }

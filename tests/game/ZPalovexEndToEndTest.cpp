@@ -658,10 +658,11 @@ public:
     // environment given says otherwise. Given a terminal (a pseudo-
     // terminal's path) instead of a file, it runs in a session of its own
     // with that terminal as its controlling one, as a program started from
-    // a terminal window.
+    // a terminal window. Given a command, that runs instead, in the same
+    // way (the program started by it, say, as by make).
     bool Start(const std::string& program, const std::string& home, const std::string& outputFile,
                const Environment& environment = {}, const std::string& errorFile = std::string(),
-               const std::string& terminal = std::string())
+               const std::string& terminal = std::string(), const std::vector<std::string>& command = {})
     {
         pid = fork();
         if (pid < 0)
@@ -717,6 +718,15 @@ public:
             // Run from elsewhere: the program moves to its own folder.
             if (chdir("/") != 0)
                 _exit(126);
+            if (!command.empty())
+            {
+                std::vector<char*> words;
+                for (const std::string& word : command)
+                    words.push_back(const_cast<char*>(word.c_str()));
+                words.push_back(nullptr);
+                execvp(words[0], words.data());
+                _exit(127);
+            }
             execl(program.c_str(), program.c_str(), "TestLoc", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -913,20 +923,38 @@ TEST_F(PalovexEndToEndTest, AQuitAskedDuringASlowStartEndsItAsANormalQuit)
 
 // A hang-up (its terminal window closed, a remote session dropped) is a
 // quit request as Ctrl+C is: the game writes its files and exits with
-// status 0, also when the hang-up is told twice (by the shell, then by the
-// system as the shell ends) and when its terminal is gone for good (what
-// the game writes there from then on fails).
-TEST_F(PalovexEndToEndTest, AHangUpIsAQuitRequest)
+// status 0. So is every way the system asks it to end, however often and
+// by however many senders it tells it: a hang-up told twice (by the shell,
+// then by the system as the shell ends), a hang-up and then SIGTERM (a
+// desktop session's end), SIGTERM twice (timeout(1), to the program and
+// then to its process group). Its terminal closed under it ends it too,
+// also where the system tells only a program that waits for it, the
+// terminal's own (`make run` as a terminal window's command); what the
+// game writes to a terminal that is gone from then on fails.
+TEST_F(PalovexEndToEndTest, EveryWayTheSystemAsksTheGameToEndIsOneQuitRequest)
 {
-    enum class HangUp
+    enum class Terminal
     {
-        Signal,
-        SignalTwice,
-        TerminalClosed,
+        None,
+        TheGames,      // the game is its session's leader
+        MakeRunsOnIt,  // make is, and runs the game
     };
-    for (const HangUp how : {HangUp::Signal, HangUp::SignalTwice, HangUp::TerminalClosed})
+    const struct
     {
-        SCOPED_TRACE(static_cast<int>(how));
+        const char* what;
+        std::vector<int> signals;
+        Terminal terminal;
+    } cases[] = {
+        {"a hang-up", {SIGHUP}, Terminal::None},
+        {"a hang-up told twice", {SIGHUP, SIGHUP}, Terminal::None},
+        {"a hang-up, then SIGTERM", {SIGHUP, SIGTERM}, Terminal::None},
+        {"SIGTERM twice", {SIGTERM, SIGTERM}, Terminal::None},
+        {"its terminal closed", {}, Terminal::TheGames},
+        {"the terminal of make run closed", {}, Terminal::MakeRunsOnIt},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         TempFolder caseHome;
         const std::string caseProduct = caseHome.path + "/Documents/My Games/Palovex";
         ASSERT_TRUE(MakeFolders(caseProduct + "/Config"));
@@ -934,12 +962,23 @@ TEST_F(PalovexEndToEndTest, AHangUpIsAQuitRequest)
         ASSERT_TRUE(WriteFileBytes(caseProduct + "/Config/Config.ini", "DoLogging: true\r\n"));
         std::string terminal;
         int master = -1;
-        if (how == HangUp::TerminalClosed)
+        if (c.terminal != Terminal::None)
         {
             master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
             if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master))
                 GTEST_SKIP() << "no pseudo-terminal to be had";
             terminal = ptsname(master);
+        }
+        // make runs the game as `make run` does, and keeps its status.
+        const std::string status = caseHome.File("status");
+        std::vector<std::string> command;
+        Environment environment;
+        if (c.terminal == Terminal::MakeRunsOnIt)
+        {
+            ASSERT_TRUE(WriteFileBytes(caseHome.File("Makefile"),
+                                       ".PHONY: run\nrun:\n\t\"$$PALOVEX\" TestLoc; echo $$? > \"$$PALOVEX_STATUS\"\n"));
+            command = {"make", "-s", "-f", caseHome.File("Makefile"), "run"};
+            environment = {{"PALOVEX", program.c_str()}, {"PALOVEX_STATUS", status.c_str()}};
         }
         // What the game shows on its terminal is read as it comes: a full
         // terminal would hold it up.
@@ -950,25 +989,30 @@ TEST_F(PalovexEndToEndTest, AHangUpIsAQuitRequest)
             }
         };
         PalovexProcess palovex;
-        ASSERT_TRUE(palovex.Start(program, caseHome.path, home.File("output.txt"), {}, std::string(), terminal));
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, home.File("output.txt"), environment, std::string(),
+                                  terminal, command));
         const std::string log = caseProduct + "/Logs/Log.txt";
         ASSERT_TRUE(palovex.WaitFor([&] {
             drain();
             return ReadFileBytes(log).find("#### Startup throttling threshold reached.") != std::string::npos;
         }) && !palovex.exited);
-        if (how == HangUp::TerminalClosed)
+        if (c.terminal != Terminal::None)
         {
             close(master);
             master = -1;
         }
+        SendInTurn(palovex.pid, c.signals);
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+        if (c.terminal == Terminal::MakeRunsOnIt)
+        {
+            // make ends (as the hang-up ends it) once the game has.
+            EXPECT_EQ(ReadFileBytes(status), "0\n");
+        }
         else
         {
-            SendInTurn(palovex.pid, how == HangUp::SignalTwice ? std::vector<int>{SIGHUP, SIGHUP}
-                                                               : std::vector<int>{SIGHUP});
+            EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 0)
+                << "status " << palovex.exitStatus;
         }
-        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "the hang-up did not end it";
-        EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 0)
-            << "status " << palovex.exitStatus;
         // Written by its ending alone.
         EXPECT_TRUE(Exists(caseProduct + "/Config/ConsoleMemory.txt"));
     }

@@ -2,17 +2,24 @@
 // message boxes that never block headless, number format, process end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -101,6 +108,51 @@ void PlainQuitSignals()
     sigprocmask(SIG_SETMASK, &none, nullptr);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+}
+
+// One request is often told twice, or by two senders (timeout(1) signals
+// the program and then its process group; a desktop session's end brings
+// the terminal's hang-up and the session's SIGTERM): a SIGTERM or SIGHUP
+// after a request is the same request. A Ctrl+C after one (the person at
+// the terminal, impatient) ends the process at once.
+TEST(PlatformEventsDeathTest, ASecondSignalIsTheSameQuitRequestButACtrlCAfterOneEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        std::vector<int> signals;
+        bool endsAtOnce;
+    } cases[] = {
+        {"SIGTERM twice (timeout)", {SIGTERM, SIGTERM}, false},
+        {"a hang-up, then SIGTERM (a session's end)", {SIGHUP, SIGTERM}, false},
+        {"SIGTERM, then a hang-up", {SIGTERM, SIGHUP, SIGHUP}, false},
+        {"Ctrl+C, then SIGTERM", {SIGINT, SIGTERM}, false},
+        {"SIGTERM, then Ctrl+C", {SIGTERM, SIGINT}, true},
+        {"a hang-up, then Ctrl+C", {SIGHUP, SIGINT}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto ask = [&c] {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            // Each handled before the next is sent.
+            for (const int signal : c.signals)
+                std::raise(signal);
+            int quits = 0;
+            ZPlatformEvent e;
+            while (ZPlatform::PollEvent(e))
+                quits += e.type == ZPlatformEventType::Quit;
+            std::_Exit(quits == 1 ? 0 : 1);
+        };
+        if (c.endsAtOnce)
+            EXPECT_EXIT(ask(), ::testing::KilledBySignal(SIGINT), "");
+        else
+            EXPECT_EXIT(ask(), ::testing::ExitedWithCode(0), "^$");
+    }
 }
 
 // Waits in a child whose quit watch should end it: for at most about 30
@@ -189,9 +241,11 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
 }
 
 // This thread, and the threads it starts from now on, on the first core it
-// may use, with seven busy threads there; the quit watch, started before,
-// where it was. Ends the process with status 2 when it cannot.
-void CrowdOneCore()
+// may use, with busy processes there (the machine's, not the game's: the
+// game's own threads are judged apart); the quit watch, started before,
+// where it was. The processes end with this one. Ends the process with
+// status 2 when it cannot.
+void CrowdOneCore(int processes)
 {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -205,13 +259,22 @@ void CrowdOneCore()
     CPU_SET(core, &one);
     if (sched_setaffinity(0, sizeof(one), &one) != 0)
         std::_Exit(2);
-    static std::atomic<bool> busy{true};
-    for (int i = 0; i < 7; ++i)
-        std::thread([] {
-            while (busy.load(std::memory_order_relaxed))
-            {
-            }
-        }).detach();
+    const pid_t parent = getpid();
+    for (int i = 0; i < processes; ++i)
+    {
+        const pid_t busy = fork();
+        if (busy < 0)
+            std::_Exit(2);
+        if (busy == 0)
+        {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(0);
+            std::atomic<unsigned> spin{0};
+            for (;;)
+                spin.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
 }
 
 // Runs until the calling thread has had the milliseconds of running time.
@@ -225,8 +288,152 @@ void RunFor(long long milliseconds)
     while ((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL < milliseconds);
 }
 
+// What a local X server (see StartLocalXServer) does with the connections
+// it takes.
+enum class XServerWay
+{
+    WorksThenRefuses, // runs on in short bursts for 6 seconds, then refuses them
+    Sleeps,           // holds them, asleep
+    Stopped,          // is held stopped from the start
+};
+
+const char* const kXRefusal = "Authorization required, but no authorization protocol specified\n";
+
+// An X server of this machine's, a process of its own listening on a
+// display's local socket (by its abstract name, so no file is left
+// behind), which ends with the calling process. Answers the display's
+// name as DISPLAY names it; ends the process with status 2 when it cannot.
+std::string StartLocalXServer(XServerWay way)
+{
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        std::_Exit(2);
+    const pid_t parent = getpid();
+    const pid_t server = fork();
+    if (server < 0)
+        std::_Exit(2);
+    if (server == 0)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(0);
+        // Nothing of the test's held open (a death test's parent reads its
+        // child's pipe to its end).
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != ready[1])
+                close(fd);
+        // A client gone before its refusal is no matter.
+        std::signal(SIGPIPE, SIG_IGN);
+        // The server listens itself: its socket names it.
+        int number = std::atoi(UnansweredDisplay().c_str() + 1);
+        int listener = -1;
+        for (;; ++number)
+        {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::copy(path.begin(), path.end(), address.sun_path + 1);
+            listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (listener < 0 || number > 9000)
+                _exit(0);
+            if (access(path.c_str(), F_OK) != 0 &&
+                bind(listener, reinterpret_cast<const sockaddr*>(&address),
+                     static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0 &&
+                listen(listener, 8) == 0)
+                break;
+            close(listener);
+        }
+        if (write(ready[1], &number, sizeof(number)) != sizeof(number))
+            _exit(0);
+        close(ready[1]);
+        std::vector<int> clients;
+        if (way != XServerWay::WorksThenRefuses)
+            for (;;)
+            {
+                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                    clients.push_back(client);
+            }
+        timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;)
+        {
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec - start.tv_sec < 6)
+            {
+                pollfd ask = {listener, POLLIN, 0};
+                while (poll(&ask, 1, 0) == 1)
+                    clients.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+                RunFor(2);
+                usleep(2000);
+                continue;
+            }
+            for (const int client : clients)
+                if (client >= 0)
+                {
+                    RefuseXClient(client, kXRefusal);
+                    close(client);
+                }
+            clients.clear();
+            clients.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        }
+    }
+    close(ready[1]);
+    int number = -1;
+    if (read(ready[0], &number, sizeof(number)) != sizeof(number))
+        std::_Exit(2);
+    close(ready[0]);
+    if (way == XServerWay::Stopped)
+        kill(server, SIGSTOP);
+    return ":" + std::to_string(number);
+}
+
+// An X server of this machine's that works on, slowly (a busy machine's,
+// starved of processor time), is slow, not dead: the start waits for its
+// answer however long it takes. One that is stopped, or asleep with nothing
+// of it running, does not answer: the start ends with its line after 5
+// seconds, as for a display on another machine.
+TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNotIsNot)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* what;
+        XServerWay way;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"working on, then refusing", XServerWay::WorksThenRefuses, 0,
+         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) refused the connection "
+         "\\(Authorization required, but no authorization protocol specified\\)\\. [^\n]*\n$"},
+        {"asleep", XServerWay::Sleeps, 1,
+         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
+         "seconds\\. [^\n]*\n$"},
+        {"stopped", XServerWay::Stopped, 1,
+         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
+         "seconds\\. [^\n]*\n$"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                const std::string display = StartLocalXServer(c.way);
+                setenv("DISPLAY", display.c_str(), 1);
+                for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+                    unsetenv(name);
+                const bool drawn = ZPlatform::CheckCanDraw();
+                std::fprintf(stderr, "%s\n", ZPlatform::GetCannotDrawLine());
+                std::_Exit(drawn ? 3 : 0);
+            },
+            ::testing::ExitedWithCode(c.status), c.said);
+    }
+}
+
+
 // A game starved of processor time (its threads on one core with seven
-// busy ones) is slow, not stuck: a step that takes it far longer than the
+// busy processes) is slow, not stuck: a step that takes it far longer than the
 // quit watch waits for a stuck game, though only a little of its own
 // running time, is waited for; so is a step that waits for a lock another
 // of its threads holds, that thread starved (of lower priority, as the
@@ -239,7 +446,7 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
             PlainQuitSignals();
             if (!ZPlatform::InitEvents())
                 std::_Exit(2);
-            CrowdOneCore();
+            CrowdOneCore(7);
             std::raise(SIGTERM);
             // One step of 1.5 seconds of this thread's running time.
             RunFor(1500);
@@ -251,7 +458,7 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
             PlainQuitSignals();
             if (!ZPlatform::InitEvents())
                 std::_Exit(2);
-            CrowdOneCore();
+            CrowdOneCore(7);
             static std::mutex held;
             static std::atomic<bool> taken{false};
             std::thread holder([] {
@@ -269,6 +476,32 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "^$");
+}
+
+// A game stuck for good (its main thread waits for what never comes) ends
+// though threads of its own are starved, once they have had their turn:
+// on a core crowded by the machine's busy processes, threads of its own
+// that run on and on each wait for it in turn, one or another at any time.
+TEST(PlatformEventsDeathTest, AStuckGameWithStarvedThreadsOfItsOwnStillEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlainQuitSignals();
+            if (!ZPlatform::InitEvents())
+                std::_Exit(2);
+            CrowdOneCore(3);
+            for (int i = 0; i < 16; ++i)
+                std::thread([] {
+                    for (;;)
+                        RunFor(1000);
+                }).detach();
+            std::raise(SIGTERM);
+            WaitForTheWatch(false);
+        },
+        ::testing::ExitedWithCode(1),
+        "^The game did not answer the quit request: it has been stuck for 5 seconds \\(its display may have "
+        "stopped answering\\)\\. It ends without writing its files\\.\n$");
 }
 
 TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDrawUnseen)

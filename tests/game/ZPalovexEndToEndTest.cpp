@@ -454,8 +454,12 @@ std::vector<uint32_t> ShownPicture(const std::string& display)
 // only: any later connection is closed at once, as by a server that went
 // away (or resets) meanwhile. Given a text, it stops answering (forwards
 // nothing more, holding every connection open) once a client sends it, as
-// a server that hangs at that request. Listens on the abstract socket of a
-// display number no server holds; ended with the scope.
+// a server that hangs at that request: that one is reached over TCP on the
+// loopback, as a display forwarded from another machine is (the game can
+// judge it by its answers alone; a server of its own machine's, judged by
+// its process, would be this test's, which runs on). Otherwise it listens
+// on the abstract socket of a display number no server holds. Ended with
+// the scope.
 class ForwardedDisplay
 {
 public:
@@ -463,9 +467,19 @@ public:
     ForwardedDisplay(const std::string& target, int forwarded, const std::string& hangAt = std::string())
         : target(target.substr(1)), forwarded(forwarded), hangAt(hangAt)
     {
-        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listener = socket(hangAt.empty() ? AF_UNIX : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         for (number = 4400; number < 4800; ++number)
         {
+            if (!hangAt.empty())
+            {
+                sockaddr_in tcp = {};
+                tcp.sin_family = AF_INET;
+                tcp.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                tcp.sin_port = htons(static_cast<uint16_t>(6000 + number));
+                if (bind(listener, reinterpret_cast<const sockaddr*>(&tcp), sizeof(tcp)) == 0)
+                    break;
+                continue;
+            }
             if (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
                 continue;
             const sockaddr_un address = Address(std::to_string(number));
@@ -495,7 +509,7 @@ public:
     ForwardedDisplay& operator=(const ForwardedDisplay&) = delete;
 
     bool Listening() const { return number >= 0; }
-    std::string Name() const { return ":" + std::to_string(number); }
+    std::string Name() const { return (hangAt.empty() ? ":" : "127.0.0.1:") + std::to_string(number); }
     // How many connections were made to it.
     int Connections() const { return connections.load(); }
     // Whether it stopped answering at the text it was given.

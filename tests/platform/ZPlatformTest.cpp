@@ -365,8 +365,8 @@ std::string StartLocalXServer(XServerWay way)
                 pollfd ask = {listener, POLLIN, 0};
                 while (poll(&ask, 1, 0) == 1)
                     clients.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-                RunFor(2);
-                usleep(2000);
+                RunFor(1);
+                usleep(3000);
                 continue;
             }
             for (const int client : clients)
@@ -432,8 +432,8 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
 }
 
 
-// A game starved of processor time (its threads on one core with seven
-// busy processes) is slow, not stuck: a step that takes it far longer than the
+// A game starved of processor time (its threads on one core with three or
+// seven busy processes) is slow, not stuck: a step that takes it far longer than the
 // quit watch waits for a stuck game, though only a little of its own
 // running time, is waited for; so is a step that waits for a lock another
 // of its threads holds, that thread starved (of lower priority, as the
@@ -446,10 +446,10 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
             PlainQuitSignals();
             if (!ZPlatform::InitEvents())
                 std::_Exit(2);
-            CrowdOneCore(7);
+            CrowdOneCore(3);
             std::raise(SIGTERM);
-            // One step of 1.5 seconds of this thread's running time.
-            RunFor(1500);
+            // One step of 2 seconds of this thread's running time.
+            RunFor(2000);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "^$");

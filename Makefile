@@ -24,17 +24,20 @@ SOURCE := $(shell bash tools/source-path.sh)
 build_path = $(call quote,$(if $(filter /%,$(1)),$(1),$(SOURCE)/$(1)))
 
 # A build folder whose configure never got as far as writing its build
-# files (build.ninja) is configured afresh (--fresh): CMake keeps what it
-# learnt of the compilers and what it did not find (CMakeFiles/,
-# CMakeCache.txt), so that a first configure that failed, for a reason now
-# gone, would fail again. A folder configured once keeps its build.
-fresh = $$(test -f $(1)/CMakeCache.txt && test ! -f $(1)/build.ninja && echo --fresh)
+# files (build.ninja) is configured afresh: CMake keeps what it learnt of
+# the compilers and what it did not find (CMakeCache.txt, CMakeFiles/), so
+# that a first configure that failed, for a reason now gone, would fail
+# again. The recipe line removes those two then, and is empty otherwise: a
+# folder configured once keeps its build. (The folder is looked at when
+# the recipe runs, after deps.)
+forget_failed_configure = $(if $(shell test -f $(1)/CMakeCache.txt && test ! -f $(1)/build.ninja && echo failed),rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles)
 
 deps:
 	@bash tools/setup-deps.sh
 
 configure: deps
-	cmake $(call fresh,$(call build_path,$(BUILD))) -S $(call quote,$(SOURCE)) -B $(call build_path,$(BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(call forget_failed_configure,$(call build_path,$(BUILD)))
+	cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 # Everything: the game, the tests and the benchmarks.
 build: configure
@@ -47,7 +50,8 @@ build-game: configure
 # One sanitizer build serves the tests and the libFuzzer targets, so the
 # code is compiled twice in all, not three times.
 configure-asan: deps
-	CC=clang CXX=clang++ cmake $(call fresh,$(call build_path,$(ASAN_BUILD))) -S $(call quote,$(SOURCE)) -B $(call build_path,$(ASAN_BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
+	$(call forget_failed_configure,$(call build_path,$(ASAN_BUILD)))
+	CC=clang CXX=clang++ cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(ASAN_BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
 
 build-asan: configure-asan
 	cmake --build $(call build_path,$(ASAN_BUILD)) -j $(JOBS)

@@ -59,6 +59,10 @@ build-asan: configure-asan
 run: build-game
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
+# The two sweeps (every number setting at far values, every page at four
+# sizes) run in the normal configuration only: under the sanitizers they
+# take most of an hour of processor time over code the other tests run
+# there too.
 ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 # The suppressions' path is quoted twice: for the shell (a clone's path may
 # hold spaces or an apostrophe) and for the sanitizers' option parser, which
@@ -66,17 +70,15 @@ ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 LSAN_SUPP = $(subst ','\'',$(CURDIR)/tests/lsan.supp)
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS='suppressions="$(LSAN_SUPP)":print_suppressions=0'
 
+# A failed sanitizer test runs once more: LeakSanitizer's scan at exit can
+# itself crash ("Tracer caught signal 11") while the GL driver's threads
+# end. (It does not follow the dynamic thread-local blocks of the libraries
+# loaded at run time, intercept_tls_get_addr=0: with this glibc their
+# bounds as it reads them can be garbage, and scanning them crashed the
+# tracer every time in some start-up layouts.) A test that fails twice
+# fails the run.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	# A failed sanitizer test runs once more: LeakSanitizer's scan at exit
-	# can itself crash ("Tracer caught signal 11") while the GL driver's
-	# threads end. (It does not follow the dynamic thread-local blocks of
-	# the libraries loaded at run time, intercept_tls_get_addr=0: with
-	# this glibc their bounds as it reads them can be garbage, and scanning
-	# them crashed the tracer every time in some start-up layouts.) A test that fails twice fails the run. The two sweeps
-	# (every number setting at far values, every page at four sizes) run in
-	# the normal configuration only: under the sanitizers they take most of
-	# an hour of processor time over code the other tests run there too.
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 $(ASAN_SKIP)
 
 # Longer fuzzing runs: FUZZ_SECONDS per target.

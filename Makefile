@@ -24,17 +24,20 @@ SOURCE := $(shell bash tools/source-path.sh)
 build_path = $(call quote,$(if $(filter /%,$(1)),$(1),$(SOURCE)/$(1)))
 
 # A build folder whose configure never got as far as writing its build
-# files (build.ninja) is configured afresh (--fresh): CMake keeps what it
-# learnt of the compilers and what it did not find (CMakeFiles/,
-# CMakeCache.txt), so that a first configure that failed, for a reason now
-# gone, would fail again. A folder configured once keeps its build.
-fresh = $$(test -f $(1)/CMakeCache.txt && test ! -f $(1)/build.ninja && echo --fresh)
+# files (build.ninja) is configured afresh: CMake keeps what it learnt of
+# the compilers and what it did not find (CMakeCache.txt, CMakeFiles/), so
+# that a first configure that failed, for a reason now gone, would fail
+# again. The recipe line removes those two then, and is empty otherwise: a
+# folder configured once keeps its build. (The folder is looked at when
+# the recipe runs, after deps.)
+forget_failed_configure = $(if $(shell test -f $(1)/CMakeCache.txt && test ! -f $(1)/build.ninja && echo failed),rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles)
 
 deps:
 	@bash tools/setup-deps.sh
 
 configure: deps
-	cmake $(call fresh,$(call build_path,$(BUILD))) -S $(call quote,$(SOURCE)) -B $(call build_path,$(BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(call forget_failed_configure,$(call build_path,$(BUILD)))
+	cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 # Everything: the game, the tests and the benchmarks.
 build: configure
@@ -47,7 +50,8 @@ build-game: configure
 # One sanitizer build serves the tests and the libFuzzer targets, so the
 # code is compiled twice in all, not three times.
 configure-asan: deps
-	CC=clang CXX=clang++ cmake $(call fresh,$(call build_path,$(ASAN_BUILD))) -S $(call quote,$(SOURCE)) -B $(call build_path,$(ASAN_BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
+	$(call forget_failed_configure,$(call build_path,$(ASAN_BUILD)))
+	CC=clang CXX=clang++ cmake -S $(call quote,$(SOURCE)) -B $(call build_path,$(ASAN_BUILD)) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALOVEX_SANITIZE=ON -DPALOVEX_FUZZ=ON -DPALOVEX_BENCH=OFF $(CMAKE_FLAGS)
 
 build-asan: configure-asan
 	cmake --build $(call build_path,$(ASAN_BUILD)) -j $(JOBS)
@@ -55,6 +59,10 @@ build-asan: configure-asan
 run: build-game
 	cd $(BUILD)/run && ./palovex $(ARGS)
 
+# The two sweeps (every number setting at far values, every page at four
+# sizes) run in the normal configuration only: under the sanitizers they
+# take most of an hour of processor time over code the other tests run
+# there too.
 ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 # The suppressions' path is quoted twice: for the shell (a clone's path may
 # hold spaces or an apostrophe) and for the sanitizers' option parser, which
@@ -62,17 +70,15 @@ ASAN_SKIP = -E 'SettingExtremesTest|EveryPageOnScreenTest'
 LSAN_SUPP = $(subst ','\'',$(CURDIR)/tests/lsan.supp)
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS='suppressions="$(LSAN_SUPP)":print_suppressions=0'
 
+# A failed sanitizer test runs once more: LeakSanitizer's scan at exit can
+# itself crash ("Tracer caught signal 11") while the GL driver's threads
+# end. (It does not follow the dynamic thread-local blocks of the libraries
+# loaded at run time, intercept_tls_get_addr=0: with this glibc their
+# bounds as it reads them can be garbage, and scanning them crashed the
+# tracer every time in some start-up layouts.) A test that fails twice
+# fails the run.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	# A failed sanitizer test runs once more: LeakSanitizer's scan at exit
-	# can itself crash ("Tracer caught signal 11") while the GL driver's
-	# threads end. (It does not follow the dynamic thread-local blocks of
-	# the libraries loaded at run time, intercept_tls_get_addr=0: with
-	# this glibc their bounds as it reads them can be garbage, and scanning
-	# them crashed the tracer every time in some start-up layouts.) A test that fails twice fails the run. The two sweeps
-	# (every number setting at far values, every page at four sizes) run in
-	# the normal configuration only: under the sanitizers they take most of
-	# an hour of processor time over code the other tests run there too.
 	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 $(ASAN_SKIP)
 
 # Longer fuzzing runs: FUZZ_SECONDS per target.

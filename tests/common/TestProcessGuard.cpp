@@ -5,7 +5,9 @@
 //   XDG variables that could name the player's folders elsewhere are
 //   removed, so no test reads or writes the developer's own game files
 //   ("My Games" under the documents folder), whatever a test does with HOME
-//   meanwhile.
+//   meanwhile. XDG_CACHE_HOME names a fresh folder there too, so that the
+//   GL library's shader cache (and any other library's cache) of the tests
+//   and of the programs they start stays out of the developer's.
 // - Those folders are removed when the program ends, with all that the tests
 //   and their children left in them, however it ends: at a normal end by the
 //   program itself, otherwise (Ctrl+C, SIGTERM, SIGHUP, a time-out's
@@ -214,6 +216,16 @@ public:
         // The documents folder is then HOME's (XDG_CONFIG_HOME would name
         // the user-dirs.dirs that names it).
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            unsetenv(name);
+        // The cache folder is one of the program's own too: the GL library
+        // keeps the shaders it compiled in XDG_CACHE_HOME, else in the
+        // .cache folder of the home the user database names, whatever HOME
+        // says (Mesa: mesa_shader_cache), unless its own variables name
+        // another folder.
+        const std::string cache = root + "/cache";
+        mkdir(cache.c_str(), 0700);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        for (const char* name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR"})
             unsetenv(name);
         // A Python tool a test runs leaves no bytecode beside it in the
         // source tree.

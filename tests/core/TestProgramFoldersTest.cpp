@@ -1,8 +1,8 @@
-// A test program keeps out of the home and the temporary folder it is
-// started with: what its tests write goes into folders of its own in the
-// temporary folder, which are gone once it ended, however it ended (its
-// end, Ctrl+C, SIGTERM, SIGHUP, a time-out's SIGKILL), together with the
-// file gtest captured a test's output in (made in /tmp).
+// A test program keeps out of the home, the cache folder and the temporary
+// folder it is started with: what its tests write goes into folders of its
+// own in the temporary folder, which are gone once it ended, however it
+// ended (its end, Ctrl+C, SIGTERM, SIGHUP, a time-out's SIGKILL), together
+// with the file gtest captured a test's output in (made in /tmp).
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -53,16 +53,19 @@ bool Gone(const std::string& path)
 } // namespace
 
 // Run by the test below in a program of its own: writes into the documents
-// folder under HOME (where the game keeps a player's files), into TMPDIR
-// and into a test folder made there, starts capturing its standard output,
-// tells the capture file's path and then ends with the capture running, or
-// sleeps until it is ended when asked to.
+// folder under HOME (where the game keeps a player's files), into the cache
+// folder (as the GL library does its shader cache), into TMPDIR and into a
+// test folder made there, starts capturing its standard output, tells the
+// capture file's path and then ends with the capture running, or sleeps
+// until it is ended when asked to.
 TEST(TestProgramFoldersTest, DISABLED_WritesItsFoldersAndCapturesItsOutput)
 {
     const char* fd = std::getenv(kFoldersReportVariable);
     ASSERT_TRUE(fd);
     const std::string home = std::getenv("HOME");
     ASSERT_TRUE(WriteSmallFile(home + "/Documents/My Games/Palovex/Config/Config.ini"));
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(WriteSmallFile((cache ? std::string(cache) : home + "/.cache") + "/mesa_shader_cache/00/cached"));
     ASSERT_TRUE(WriteSmallFile(TestTempBase() + "/written.txt"));
     const std::string folder = MakeTestTempFolder("zolt-test");
     ASSERT_FALSE(folder.empty());
@@ -100,6 +103,7 @@ TEST(TestProgramFoldersTest, LeavesTheHomeAndTemporaryFolderItIsGivenAsTheyWereH
                 setenv("TMPDIR", temp.c_str(), 1);
                 setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
                 setenv("XDG_DOCUMENTS_DIR", (home + "/Documents").c_str(), 1);
+                setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
                 if (c.signal)
                     setenv(kFoldersHoldVariable, "1", 1);
             });

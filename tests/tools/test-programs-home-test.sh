@@ -2,9 +2,10 @@
 # The test programs leave a developer's home and temporary folder as they
 # were: run with HOME on a home that holds a player's game files (settings,
 # console history, log, a save, the folders named by user-dirs.dirs and the
-# XDG variables) and TMPDIR on a folder whose name has a space and an
-# apostrophe, the home is byte for byte the same afterwards and the
-# temporary folder is empty again.
+# XDG variables) and a cache folder (XDG_CACHE_HOME, where the GL library
+# would keep its shader cache), and TMPDIR on a folder whose name has a
+# space and an apostrophe, the home is byte for byte the same afterwards
+# and the temporary folder is empty again.
 #
 #   test-programs-home-test.sh PROGRAM:FILTER...
 #
@@ -27,7 +28,7 @@ for product in Palovex "ZOLT Base Game"; do
     printf 'The log of the player'"'"'s last game.\n' >"$folder/Logs/Log.txt"
     head -c 4096 /dev/urandom >"$folder/Saves/autosave.zsd"
 done
-mkdir -p "$home/.config"
+mkdir -p "$home/.config" "$home/.cache"
 printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n' >"$home/.config/user-dirs.dirs"
 cp -a "$home" "$scratch/before"
 
@@ -36,7 +37,7 @@ for item in "$@"; do
     program=${item%%:*}
     filter=${item#*:}
     if ! HOME="$home" TMPDIR="$temp" XDG_CONFIG_HOME="$home/.config" XDG_DOCUMENTS_DIR="$home/Documents" \
-        "$program" --gtest_filter="$filter" >"$scratch/out" 2>&1; then
+        XDG_CACHE_HOME="$home/.cache" "$program" --gtest_filter="$filter" >"$scratch/out" 2>&1; then
         echo "FAIL: $(basename "$program") --gtest_filter=$filter failed:"
         tail -n 40 "$scratch/out"
         failures=$((failures + 1))

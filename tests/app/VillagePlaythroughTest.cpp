@@ -5,6 +5,7 @@
 // back, and out again and on into the cave. Checked at every
 // milestone, with the picture read back and the log watched all the way.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -414,12 +415,20 @@ void CheckArrivalOnTheDoor()
     EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 120)) << "Up on the door";
 }
 
-// The other way: Up at the meadow's door with Left down and kept down
-// through the wipe (on the hills the arrows walk the figure): the figure
-// stays where the hills set it down, a cell in from the gap back to the
-// meadow's door; let go and pressed again, Left walks it out through the
-// gap.
-void CheckArrivalOnTheHills()
+// The other way: Up at the meadow's door with another arrow down and kept
+// down through the wipe, Up let go on the way (on the hills the arrows walk
+// the figure, and Up and Down held together cancel out), the keys pressed
+// as a player presses them: the figure stays where the hills set it down, a
+// cell in from the gap back to the meadow's door, for as long as that arrow
+// is held, whichever it is; let go and pressed again, it walks the figure.
+struct HeldThroughTheDoor
+{
+    const char* what;
+    const char* sideView;   // the arrow's control on the meadow's side
+    const char* overworld;  // and on the hills
+};
+
+void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
 {
     ScopedHome home;
     GameRun run(home);
@@ -429,20 +438,37 @@ void CheckArrivalOnTheHills()
     ASSERT_NE(door, nullptr);
     run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
     run.StepFor(0.3f);
-    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 4\npress Enter 0.2\n"
-                         "group Overworld\nhold MoveWest 4\npress MoveNorth 0.2\n"));
+    run.PressKeysForEveryControl();
+    std::ostringstream keys;
+    keys << "group Gameplay\nhold " << held.sideView << " 4\nhold Enter 2\n";
+    ASSERT_TRUE(run.Play(keys.str()));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
     run.StepToEnd();
     ASSERT_EQ(run.MapName(), "Ostrel_Overworld") << "the held keys walked the figure back through the gap";
     EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "walked off the arrival point";
     EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "walked off the arrival point";
-    ASSERT_TRUE(run.Play("group Overworld\n0.2 hold MoveWest 1\n"));
-    EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 3 * 60)) << "Left pressed anew";
+    const ZVector3 arrival = run.PlayerAt();
+    std::ostringstream again;
+    again << "group Overworld\n0.2 hold " << held.overworld << " 1\n";
+    ASSERT_TRUE(run.Play(again.str()));
+    EXPECT_TRUE(run.StepUntil(
+        [&] {
+            return run.MapName() != "Ostrel_Overworld" || std::fabs(run.PlayerAt().x - arrival.x) > 2.0f ||
+                   std::fabs(run.PlayerAt().y - arrival.y) > 2.0f;
+        },
+        3 * 60))
+        << "pressed anew, the arrow does not walk the figure";
 }
 
 TEST(VillagePlaythroughTest, ArrivedOnTheHillsThroughTheMeadowsDoorWithTheKeysHeldTheFigureStays)
 {
-    RunGameInChild(&CheckArrivalOnTheHills);
+    for (const HeldThroughTheDoor held : {HeldThroughTheDoor{"Left", "MoveLeft", "MoveWest"},
+                                          HeldThroughTheDoor{"Right", "MoveRight", "MoveEast"},
+                                          HeldThroughTheDoor{"Down", "JumpDown", "MoveSouth"}})
+    {
+        SCOPED_TRACE(held.what);
+        RunGameInChild([held] { CheckArrivalOnTheHills(held); });
+    }
 }
 
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)

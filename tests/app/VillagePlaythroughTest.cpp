@@ -15,6 +15,7 @@
 #include "components/ZAnimComponent.h"
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZHealthComponent.h"
 #include "components/ZFrobComponent.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZGUIDComponent.h"
@@ -125,10 +126,13 @@ void CheckHillsAndVillage()
         moved += person->GetComponent<ZSpatialComponent>()->Current.Position.x != x ? 1 : 0;
     EXPECT_GE(moved, 2);
 
-    // Coins for the keeper's greeting to count.
+    // Coins for the keeper's greeting to count; half a heart left of the
+    // way.
     ZDataComponent* data = run.Player()->GetComponent<ZDataComponent>();
     ASSERT_NE(data, nullptr);
     data->SetDatum(ZHashedString("Coins"), ZDatum::MakeInt(7));
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    health->health = 1;
 
     ZEntity* lamp = GameRun::FindByGuid(0x305);
     ZEntity* keeper = GameRun::FindByGuid(0x304);
@@ -139,10 +143,14 @@ void CheckHillsAndVillage()
 
     ASSERT_TRUE(run.PlayFile("app/presses/village.presses"));
 
-    // The lamp: the checkpoint, its flame and the kindling tune.
+    // The lamp: the checkpoint, its flame and the kindling tune; the
+    // traveller warmed up by it, and a journey that ends begins again
+    // beside it.
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::DataValue(lamp, "Lit") == 1; }, 600));
     EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
     EXPECT_TRUE(TunePlaying(run, "Kindle"));
+    EXPECT_EQ(health->health, health->maxHealth) << "the hearts are not full by the lamp";
+    EXPECT_EQ(run.DataValue("Restart"), 1);
     EXPECT_GT(run.PlayerAt().x, 256.0f) << "in the second room of the street";
     run.ExpectRoomPicture("the lamp lit", "Ostrel_Tiles.sheet.xml", kVillageBack);
 

@@ -126,11 +126,12 @@ void CheckHillsAndVillage()
         moved += person->GetComponent<ZSpatialComponent>()->Current.Position.x != x ? 1 : 0;
     EXPECT_GE(moved, 2);
 
-    // Coins for the keeper's greeting to count; half a heart left of the
-    // way.
+    // Coins for the keeper's greeting to count; the knives thrown at the
+    // meadow's walker, and half a heart left of the way.
     ZDataComponent* data = run.Player()->GetComponent<ZDataComponent>();
     ASSERT_NE(data, nullptr);
     data->SetDatum(ZHashedString("Coins"), ZDatum::MakeInt(7));
+    data->SetDatum(ZHashedString("Ammo"), ZDatum::MakeInt(0));
     ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
     health->health = 1;
 
@@ -184,9 +185,10 @@ void CheckHillsAndVillage()
         run.Player()->GetComponent<EquipmentComponent>()->GetLocation(ZHashedString("Satchel"));
     ASSERT_EQ(satchel.names.Count(), 1u);
     EXPECT_STREQ(satchel.names[0].GetText(), "Bomb");
-    // Then the knives the figure carries from the start: the key that
-    // throws one and the counter that counts them (the page read as one
-    // line, whatever its breaks).
+    // Then the knives, made up to three: the key that throws one and the
+    // counter that counts them (the page read as one line, whatever its
+    // breaks).
+    EXPECT_EQ(run.DataValue("Ammo"), 3) << "the knives not made up";
     const auto flat = [&] {
         std::string page = DialogPageText(run);
         std::replace(page.begin(), page.end(), '\n', ' ');

@@ -156,11 +156,14 @@ void MapPlayer::Tick(f32 dt, u8 phase)
                           (controls && controls->AreInputsDown(group, *directions[i], 0.5f));
         down |= held ? 1u << i : 0u;
     }
-    const bool pressed = (down & ~walkingKeysBefore) != 0;
-    walkingKeysBefore = down;
     TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>();
     if (entry && entry->ArrivalPending)
+    {
         entry->TakeArrivalKeys(down);
+        walkingKeysBefore = down;  // held through the door, not pressed anew
+    }
+    const bool pressed = (down & ~walkingKeysBefore) != 0;
+    walkingKeysBefore = down;
     if (IsInputBlocked())
         return;
     f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);

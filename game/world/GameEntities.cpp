@@ -12,6 +12,7 @@
 #include "game/world/OverworldComponent.h"
 #include "game/world/RoomComponents.h"
 #include "game/world/WorldServices.h"
+#include "input/ZControlMap.h"
 #include "physics/ZPhysicsComponents.h"
 
 namespace
@@ -142,18 +143,27 @@ void MapPlayer::Tick(f32 dt, u8 phase)
     static const ZHashedString north("MoveNorth");
     static const ZHashedString south("MoveSouth");
     // The walking keys, a bit each, as an arrival through a door holds
-    // them: noted at the first step after it, blocked or not.
+    // them: noted at the first step after it, blocked or not. A key counts
+    // as held by its own inputs too: the four directions are read
+    // together, so that Up and Down held at once give neither a value,
+    // and letting go of Up would otherwise look like Down pressed anew.
     const ZHashedString* const directions[4] = {&west, &east, &north, &south};
+    const ZControlMap* controls = ZControlMap::GetExisting();
     u32 down = 0;
-    bool pressed = false;
     for (u32 i = 0; i < 4; ++i)
     {
-        down |= controller->IsDown(group, *directions[i]) ? 1u << i : 0u;
-        pressed = pressed || controller->WasPressed(group, *directions[i]);
+        const bool held = controller->IsDown(group, *directions[i]) ||
+                          (controls && controls->AreInputsDown(group, *directions[i], 0.5f));
+        down |= held ? 1u << i : 0u;
     }
     TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>();
     if (entry && entry->ArrivalPending)
+    {
         entry->TakeArrivalKeys(down);
+        walkingKeysBefore = down;  // held through the door, not pressed anew
+    }
+    const bool pressed = (down & ~walkingKeysBefore) != 0;
+    walkingKeysBefore = down;
     if (IsInputBlocked())
         return;
     f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);

@@ -94,6 +94,11 @@ public:
     // the arrival, blocked or not). Without a controller or an overworld
     // component nothing moves.
     void Tick(f32 dt, u8 phase) override;
+
+private:
+    // The walking keys down at the last step, a bit each: a key pressed
+    // anew is one down now and not then.
+    u32 walkingKeysBefore = 0;
 };
 
 // The side-view player. It keeps no state of its own: everything lives in

@@ -162,7 +162,14 @@ void ZFrobComponent::QueuePromptText(ZFont* font, const ZString& text, f32 x, f3
     f32 h = 0.0f;
     font->MeasureWhole(text, &w, &h);
     // 32: the status bar above the play area.
-    font->QueueTextWithShadow(text.GetText(), text.Length(), ZMath::Floor(x - w / 2.0f),
-                              ZMath::Floor(y - h / 2.0f) + 32.0f, 1.0f, 1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false, 0.0f,
-                              0.0f, 1.0f, 1.0f);
+    const f32 left = ZMath::Floor(x - w / 2.0f);
+    const f32 top = ZMath::Floor(y - h / 2.0f) + 32.0f;
+    // A black edge a pixel wide all round, under the white text: the
+    // prompt reads over the room's light stone as over its dark back.
+    static const f32 kEdge[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (u32 i = 0; i < 8; ++i)
+        font->QueueText(text.GetText(), text.Length(), left + kEdge[i][0], top + kEdge[i][1], 1.0f, 1.0f,
+                        0xFF000000u, 0xFF000000u, false, 0.0f, 0.0f, i > 0);
+    font->QueueText(text.GetText(), text.Length(), left, top, 1.0f, 1.0f, 0xFFFFFFFFu, 0xFFFFFFFFu, false, 0.0f, 0.0f,
+                    true);
 }

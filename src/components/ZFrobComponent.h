@@ -59,8 +59,8 @@ public:
     // UpdateInteractInput places it (before the text's half size); false
     // when nothing would be drawn.
     bool GetPromptCentre(f32& x, f32& y);
-    // Queues a prompt's text in white with its shadow, centred on (x, y)
-    // of the play area, below the status bar.
+    // Queues a prompt's text in white edged in black all round, centred
+    // on (x, y) of the play area, below the status bar.
     static void QueuePromptText(ZFont* font, const ZString& text, f32 x, f32 y);
 
     f32 Reach = 1.0f;

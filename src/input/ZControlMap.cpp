@@ -272,6 +272,12 @@ bool ZControlMap::WasUp(ZHashedString group, ZHashedString control, f32 threshol
     return c && c->previousValue < threshold;
 }
 
+bool ZControlMap::AreInputsDown(ZHashedString group, ZHashedString control, f32 threshold) const
+{
+    const ZControl* c = QueryControl(group, control);
+    return c && c->rawValue >= threshold;
+}
+
 bool ZControlMap::IsPressedRepeating(ZHashedString group, ZHashedString control)
 {
     ZControl* c = const_cast<ZControl*>(QueryControl(group, control));

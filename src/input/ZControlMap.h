@@ -125,6 +125,10 @@ public:
     bool WasReleased(ZHashedString group, ZHashedString control, f32 threshold) const;
     bool IsDown(ZHashedString group, ZHashedString control, f32 threshold) const;
     bool WasUp(ZHashedString group, ZHashedString control, f32 threshold) const;
+    // Whether the control's own inputs are down, whatever a directional
+    // control made of its value: Up and Down held together leave north and
+    // south both at 0, yet each key is held.
+    bool AreInputsDown(ZHashedString group, ZHashedString control, f32 threshold) const;
     // Menu auto-repeat: the press, then after 0.35 s, then every 0.075 s.
     bool IsPressedRepeating(ZHashedString group, ZHashedString control);
     bool IsAnyControlActive() const;

@@ -14,9 +14,11 @@
 // one.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "GameRun.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZFrobComponent.h"
 #include "components/ZHealthComponent.h"
 #include "components/ZRenderableComponent.h"
 #include "entity/ZEntityHost.h"
@@ -603,5 +605,119 @@ TEST(GameOverTest, AfterAWalkerDeathTheEntryShowsNoEnemyBar)
         run.Draw();
         EXPECT_EQ(TargetCornerDifference(first, run.ReadFrame()), 0) << "a bar shows at the entry";
     });
+}
+// ---- The travellers' lamps ------------------------------------------------
+
+// A lamp of the campaign: where it stands, and the start point beside it
+// where a journey begins again once it is lit.
+struct Lamp
+{
+    const char* map;
+    i32 roomX;
+    u32 guid;
+    const char* startPoint;
+    u32 startGuid;
+};
+constexpr Lamp kVillageLamp{"Ostrel_Village", 1, 0x305, "LampStart", 0x307};
+constexpr Lamp kCaveLamp{"Ostrel_Cave", 0, 0x104, "CaveLampStart", 0x105};
+
+// The figure, hurt, brought to the lamp's room (the player itself taken
+// there, as a door takes it, so that what it carries goes with it) and
+// walked up to the lamp from its left until the lamp's prompt shows; then
+// Interact, as a player lights it.
+void LightLamp(GameRun& run, const Lamp& lamp)
+{
+    const std::string name = std::string("teleport _ ") + (lamp.guid == kCaveLamp.guid ? "Cave" : "Village");
+    RunActionNow(ZString(name.c_str()), ZHandle::FromObject(run.Player()), ZHandle::FromObject(run.Player()));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == lamp.map && run.InRoom(lamp.roomX, 0); }, 3 * 60))
+        << lamp.map;
+    run.StepFor(1.0f);
+    ZEntity* post = GameRun::FindByGuid(lamp.guid);
+    ASSERT_NE(post, nullptr) << lamp.map;
+    ZHealthComponent* health = Health(run);
+    health->health = 1;
+    run.PutPlayer(ZVector3(GameRun::PositionOf(post).x - 24.0f, 176.0f, 0.0f));
+    run.Player()->GetComponent<ZFacingComponent>()->facing = ZFacingComponent::kRight;
+    run.StepFor(0.2f);
+    ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
+    run.Set("MoveRight", 1.0f);
+    const bool prompt = run.StepUntil([&] { return ResolveHandle(frob->GetTarget()) == post; }, 2 * 60);
+    run.Set("MoveRight", 0.0f);
+    ASSERT_TRUE(prompt) << "the prompt of the lamp in " << lamp.map << " never shows";
+    ASSERT_TRUE(run.Play("press Interact 0.1\n"));
+    run.StepFor(0.5f);
+    EXPECT_EQ(health->health, health->maxHealth) << "the lamp in " << lamp.map << " did not fill the hearts";
+    EXPECT_EQ(GameRun::DataValue(post, "Lit"), 1) << "the lamp in " << lamp.map << " is not lit";
+}
+
+// The lamps lit on the way, in order, then a death in the turret's room;
+// the game-over text confirmed, the journey begins again beside the lamp
+// lit last (none lit: at the campaign's entry), standing on its start
+// point with full hearts, the lamp still burning, within three seconds.
+struct LampRestartCase
+{
+    const char* what;
+    std::vector<Lamp> lit;
+};
+
+void CheckBeginsAgainBesideTheLamp(const LampRestartCase& c)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    for (const Lamp& lamp : c.lit)
+        LightLamp(run, lamp);
+    RunActionNow(ZString("teleport _ Cave"), ZHandle::FromObject(run.Player()), ZHandle::FromObject(run.Player()));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Cave"; }, 3 * 60));
+    run.StepFor(0.5f);
+    ASSERT_TRUE(run.EnterRoom(1, 0));
+    run.PutPlayer(ZVector3(96.0f, 176.0f, 0.0f));
+    run.StepFor(0.2f);
+    ASSERT_TRUE(KillHere(run)) << "the game-over text never shows";
+    run.StepFor(1.0f);
+    ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));
+
+    const bool lampLit = !c.lit.empty();
+    const Lamp& last = lampLit ? c.lit.back() : kCaveLamp;
+    const std::string map = lampLit ? last.map : "Ostrel_Start";
+    const i32 roomX = lampLit ? last.roomX : 0;
+    const u32 startGuid = lampLit ? last.startGuid : kEntryStart;
+    ZEntity* start = nullptr;
+    const bool back = run.StepUntil(
+        [&] {
+            start = GameRun::FindByGuid(startGuid);
+            return run.OpenDialog().empty() && run.MapName() == map && run.InRoom(roomX, 0) && start &&
+                   OnGround(run) && std::fabs(run.PlayerAt().x - GameRun::PositionOf(start).x) < 1.0f;
+        },
+        60 * 3);
+    ASSERT_TRUE(back) << "not at " << (lampLit ? last.startPoint : "the entry") << " of " << map
+                      << " within three seconds; in " << run.MapName() << " at " << run.PlayerAt().x;
+    ZHealthComponent* health = Health(run);
+    EXPECT_EQ(health->health, health->maxHealth);
+    run.StepFor(1.0f);
+    EXPECT_EQ(health->health, health->maxHealth) << "hurt at the new start";
+    EXPECT_TRUE(run.OpenDialog().empty());
+    if (lampLit)
+    {
+        ZEntity* post = GameRun::FindByGuid(last.guid);
+        ASSERT_NE(post, nullptr);
+        EXPECT_EQ(GameRun::DataValue(post, "Lit"), 1) << "the lamp went out";
+    }
+}
+
+TEST(GameOverTest, AJourneyThatEndsBeginsAgainBesideTheTravellersLampLitLast)
+{
+    const LampRestartCase cases[] = {
+        {"no lamp lit: the meadow's entry", {}},
+        {"the cave's lamp", {kCaveLamp}},
+        {"the village's lamp", {kVillageLamp}},
+        {"the village's lamp, then the cave's", {kVillageLamp, kCaveLamp}},
+        {"the cave's lamp, then the village's", {kCaveLamp, kVillageLamp}},
+    };
+    for (const LampRestartCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([&c] { CheckBeginsAgainBesideTheLamp(c); });
+    }
 }
 } // namespace

@@ -463,6 +463,13 @@ public:
         listEnd = static_cast<f32>(replay->frame) * kStep;
     }
 
+    // From now on every control of a press list goes in as the keyboard key
+    // bound to it, as for the menus' controls: a key held for two controls
+    // (Up is Enter on foot and north on the hills) is seen by both, and
+    // controls read together (the hills' four directions) meet as the
+    // player's keys meet. Set() no longer reaches the game's controls.
+    void PressKeysForEveryControl() { replay->states.Clear(); }
+
     // Plays a press list file (a path under tests/).
     bool PlayFile(const std::string& path)
     {

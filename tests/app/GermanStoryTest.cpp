@@ -180,4 +180,84 @@ TEST(GermanStoryTest, TheCreditsWallSaysTheEndInTheLanguageChosen)
         RunGameInChild([wall] { ReadTheCreditsWall(wall); });
     }
 }
+
+// The door prompt over the meadow's lower room's door, which stands by the
+// light rock pillar, in English ("Up") and in German ("Pfeil hoch", long
+// enough to reach over the pillar's foot): read from the shown picture,
+// each of the key name's letters is drawn in white, and every pixel beside
+// one (left, right, above, below) that is not itself a letter's is dark,
+// over the pillar as over the room's back.
+struct DoorPrompt
+{
+    const char* language;  // the Language setting: English when empty
+};
+
+void ReadTheDoorPrompt(const DoorPrompt& prompt)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ZLanguageSetting::Apply(prompt.language);
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
+    ZEntity* door = GameRun::FindByGuid(0x31);
+    ASSERT_NE(door, nullptr);
+    run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
+    run.StepFor(0.5f);
+    run.Step(true);
+    const game_run::Picture picture = run.ReadFrame();
+    ZBindingPrompt enter;
+    enter.group = ZHashedString("Gameplay");
+    enter.control = ZHashedString("Enter");
+    const std::string name = ZControlMap::GetInstance()->GetBindingText(enter, nullptr).GetText();
+    ASSERT_FALSE(name.empty());
+    const Glyph drawn = Draw(ReadFontSource(), name);
+    ASSERT_FALSE(drawn.empty());
+    const int w = static_cast<int>(drawn[0].size());
+    const auto channels = [&](int x, int y, int at) { return static_cast<int>((picture.At(x, y) >> at) & 0xFF); };
+    const auto white = [&](int x, int y) { return channels(x, y, 0) >= 0xF0 && channels(x, y, 8) >= 0xF0 && channels(x, y, 16) >= 0xF0; };
+    const auto dark = [&](int x, int y) { return channels(x, y, 0) < 0x60 && channels(x, y, 8) < 0x60 && channels(x, y, 16) < 0x60; };
+    const auto letter = [&](int left, int top, int x, int y) {
+        return x >= left && x < left + w && y >= top && y < top + 8 && drawn[y - top][x - left] == '#';
+    };
+    // Where the letters are drawn: every one of their pixels white.
+    int found = 0, atLeft = -1, atTop = -1;
+    for (int top = 1; top + 9 <= picture.height; ++top)
+        for (int left = 1; left + w + 1 <= picture.width; ++left)
+        {
+            bool all = true;
+            for (int row = 0; row < 8 && all; ++row)
+                for (int x = 0; x < w && all; ++x)
+                    all = drawn[row][x] != '#' || white(left + x, top + row);
+            if (all)
+            {
+                ++found;
+                atLeft = left;
+                atTop = top;
+            }
+        }
+    ASSERT_EQ(found, 1) << "the prompt \"" << name << "\" is not drawn whole, once";
+    int light = 0;
+    std::string first;
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < w; ++x)
+        {
+            if (drawn[row][x] != '#')
+                continue;
+            const int px = atLeft + x, py = atTop + row;
+            const int beside[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+            for (const auto& b : beside)
+                if (!letter(atLeft, atTop, b[0], b[1]) && !dark(b[0], b[1]) && light++ == 0)
+                    first = std::to_string(b[0]) + ", " + std::to_string(b[1]);
+        }
+    EXPECT_EQ(light, 0) << "pixels beside the letters of \"" << name << "\" that are not dark, the first at " << first;
+}
+
+TEST(GermanStoryTest, TheDoorPromptReadsBesideTheLightPillarInEitherLanguage)
+{
+    for (const DoorPrompt prompt : {DoorPrompt{""}, DoorPrompt{"Deutsch"}})
+    {
+        SCOPED_TRACE(*prompt.language ? prompt.language : "English");
+        RunGameInChild([prompt] { ReadTheDoorPrompt(prompt); });
+    }
+}
 }  // namespace

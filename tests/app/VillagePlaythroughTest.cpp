@@ -5,6 +5,7 @@
 // back, and out again and on into the cave. Checked at every
 // milestone, with the picture read back and the log watched all the way.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "components/ZAnimComponent.h"
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZFacingComponent.h"
+#include "components/ZHealthComponent.h"
 #include "components/ZFrobComponent.h"
 #include "entity/ZCameraComponent.h"
 #include "entity/ZGUIDComponent.h"
@@ -124,10 +126,14 @@ void CheckHillsAndVillage()
         moved += person->GetComponent<ZSpatialComponent>()->Current.Position.x != x ? 1 : 0;
     EXPECT_GE(moved, 2);
 
-    // Coins for the keeper's greeting to count.
+    // Coins for the keeper's greeting to count; the knives thrown at the
+    // meadow's walker, and half a heart left of the way.
     ZDataComponent* data = run.Player()->GetComponent<ZDataComponent>();
     ASSERT_NE(data, nullptr);
     data->SetDatum(ZHashedString("Coins"), ZDatum::MakeInt(7));
+    data->SetDatum(ZHashedString("Ammo"), ZDatum::MakeInt(0));
+    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
+    health->health = 1;
 
     ZEntity* lamp = GameRun::FindByGuid(0x305);
     ZEntity* keeper = GameRun::FindByGuid(0x304);
@@ -138,10 +144,14 @@ void CheckHillsAndVillage()
 
     ASSERT_TRUE(run.PlayFile("app/presses/village.presses"));
 
-    // The lamp: the checkpoint, its flame and the kindling tune.
+    // The lamp: the checkpoint, its flame and the kindling tune; the
+    // traveller warmed up by it, and a journey that ends begins again
+    // beside it.
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::DataValue(lamp, "Lit") == 1; }, 600));
     EXPECT_TRUE(lamp->GetComponent<ZAnimComponent>()->IsSequencePlaying(ZHashedString("Lit")));
     EXPECT_TRUE(TunePlaying(run, "Kindle"));
+    EXPECT_EQ(health->health, health->maxHealth) << "the hearts are not full by the lamp";
+    EXPECT_EQ(run.DataValue("Restart"), 1);
     EXPECT_GT(run.PlayerAt().x, 256.0f) << "in the second room of the street";
     run.ExpectRoomPicture("the lamp lit", "Ostrel_Tiles.sheet.xml", kVillageBack);
 
@@ -175,9 +185,10 @@ void CheckHillsAndVillage()
         run.Player()->GetComponent<EquipmentComponent>()->GetLocation(ZHashedString("Satchel"));
     ASSERT_EQ(satchel.names.Count(), 1u);
     EXPECT_STREQ(satchel.names[0].GetText(), "Bomb");
-    // Then the knives the figure carries from the start: the key that
-    // throws one and the counter that counts them (the page read as one
-    // line, whatever its breaks).
+    // Then the knives, made up to three: the key that throws one and the
+    // counter that counts them (the page read as one line, whatever its
+    // breaks).
+    EXPECT_EQ(run.DataValue("Ammo"), 3) << "the knives not made up";
     const auto flat = [&] {
         std::string page = DialogPageText(run);
         std::replace(page.begin(), page.end(), '\n', ' ');
@@ -414,12 +425,20 @@ void CheckArrivalOnTheDoor()
     EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 120)) << "Up on the door";
 }
 
-// The other way: Up at the meadow's door with Left down and kept down
-// through the wipe (on the hills the arrows walk the figure): the figure
-// stays where the hills set it down, a cell in from the gap back to the
-// meadow's door; let go and pressed again, Left walks it out through the
-// gap.
-void CheckArrivalOnTheHills()
+// The other way: Up at the meadow's door with another arrow down and kept
+// down through the wipe, Up let go on the way (on the hills the arrows walk
+// the figure, and Up and Down held together cancel out), the keys pressed
+// as a player presses them: the figure stays where the hills set it down, a
+// cell in from the gap back to the meadow's door, for as long as that arrow
+// is held, whichever it is; let go and pressed again, it walks the figure.
+struct HeldThroughTheDoor
+{
+    const char* what;
+    const char* sideView;   // the arrow's control on the meadow's side
+    const char* overworld;  // and on the hills
+};
+
+void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
 {
     ScopedHome home;
     GameRun run(home);
@@ -429,20 +448,37 @@ void CheckArrivalOnTheHills()
     ASSERT_NE(door, nullptr);
     run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
     run.StepFor(0.3f);
-    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveLeft 4\npress Enter 0.2\n"
-                         "group Overworld\nhold MoveWest 4\npress MoveNorth 0.2\n"));
+    run.PressKeysForEveryControl();
+    std::ostringstream keys;
+    keys << "group Gameplay\nhold " << held.sideView << " 4\nhold Enter 2\n";
+    ASSERT_TRUE(run.Play(keys.str()));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
     run.StepToEnd();
     ASSERT_EQ(run.MapName(), "Ostrel_Overworld") << "the held keys walked the figure back through the gap";
     EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "walked off the arrival point";
     EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "walked off the arrival point";
-    ASSERT_TRUE(run.Play("group Overworld\n0.2 hold MoveWest 1\n"));
-    EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 3 * 60)) << "Left pressed anew";
+    const ZVector3 arrival = run.PlayerAt();
+    std::ostringstream again;
+    again << "group Overworld\n0.2 hold " << held.overworld << " 1\n";
+    ASSERT_TRUE(run.Play(again.str()));
+    EXPECT_TRUE(run.StepUntil(
+        [&] {
+            return run.MapName() != "Ostrel_Overworld" || std::fabs(run.PlayerAt().x - arrival.x) > 2.0f ||
+                   std::fabs(run.PlayerAt().y - arrival.y) > 2.0f;
+        },
+        3 * 60))
+        << "pressed anew, the arrow does not walk the figure";
 }
 
 TEST(VillagePlaythroughTest, ArrivedOnTheHillsThroughTheMeadowsDoorWithTheKeysHeldTheFigureStays)
 {
-    RunGameInChild(&CheckArrivalOnTheHills);
+    for (const HeldThroughTheDoor held : {HeldThroughTheDoor{"Left", "MoveLeft", "MoveWest"},
+                                          HeldThroughTheDoor{"Right", "MoveRight", "MoveEast"},
+                                          HeldThroughTheDoor{"Down", "JumpDown", "MoveSouth"}})
+    {
+        SCOPED_TRACE(held.what);
+        RunGameInChild([held] { CheckArrivalOnTheHills(held); });
+    }
 }
 
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)

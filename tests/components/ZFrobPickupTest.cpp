@@ -2,6 +2,7 @@
 // component, refusing callbacks, a deleted target, the prompt. Pickups,
 // checkpoints, the "trycollect" roles and lights.
 #include <memory>
+#include <set>
 
 #include "components/GameplayWorld.h"
 #include "entity/ZCameraComponent.h"
@@ -190,12 +191,24 @@ TEST_F(FrobTest, PromptSitsAboveTheTargetRelativeToTheCamera)
                          ZInputBinding::Button(ZInputBinding::kDeviceKey, 18));
     frob->UpdateInteractInput();
     const ZArray<ZTextRecord>& queue = font->GetQueue();
-    ASSERT_EQ(queue.Count(), 2u); // the shadow, then the text
-    const f32 width = 8.0f * static_cast<f32>(queue[1].length);
-    EXPECT_EQ(queue[1].x, ZMath::Floor(132.0f - width / 2.0f));
-    EXPECT_EQ(queue[1].topColor, 0xFFFFFFFFu);
-    EXPECT_GT(queue[1].y, 90.0f + 32.0f - 8.0f);
-    EXPECT_LE(queue[1].y, 90.0f + 32.0f);
+    // The black edge, a copy a pixel off in each of the eight directions,
+    // then the text in white over it.
+    ASSERT_EQ(queue.Count(), 9u);
+    const ZTextRecord& text = queue[8];
+    const f32 width = 8.0f * static_cast<f32>(text.length);
+    EXPECT_EQ(text.x, ZMath::Floor(132.0f - width / 2.0f));
+    EXPECT_EQ(text.topColor, 0xFFFFFFFFu);
+    EXPECT_GT(text.y, 90.0f + 32.0f - 8.0f);
+    EXPECT_LE(text.y, 90.0f + 32.0f);
+    std::set<std::pair<int, int>> around;
+    for (u32 i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(queue[i].topColor, 0xFF000000u) << i;
+        EXPECT_EQ(queue[i].length, text.length) << i;
+        around.insert({static_cast<int>(queue[i].x - text.x), static_cast<int>(queue[i].y - text.y)});
+    }
+    EXPECT_EQ(around, (std::set<std::pair<int, int>>{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1},
+                                                     {1, 1}}));
     font->PostTick();
 
     // A target that refuses is never found, and nothing is drawn.

@@ -538,6 +538,35 @@ bool Runnable(const char* stat)
     return close && close[1] == ' ' && close[2] == 'R';
 }
 
+// Calls visit with each thread's id listed in the folder (/proc/<pid>/task)
+// while it answers true; false when the folder cannot be read. It builds
+// nothing: the entries are read with getdents64.
+template <class Visit>
+bool ForEachThread(const char* folder, Visit visit)
+{
+    const int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    alignas(8) char entries[4096];
+    long got;
+    bool going = true;
+    while (going && (got = syscall(SYS_getdents64, dir, entries, sizeof(entries))) > 0)
+        for (long at = 0; at < got && going;)
+        {
+            // struct linux_dirent64: inode, offset, length, type, name.
+            unsigned short length;
+            std::memcpy(&length, entries + at + 16, sizeof(length));
+            const char* name = entries + at + 19;
+            at += length;
+            const char* digits = name;
+            const long long tid = ReadNumber(digits);
+            if (tid > 0 && !*digits)
+                going = visit(static_cast<pid_t>(tid));
+        }
+    close(dir);
+    return true;
+}
+
 class RunningTime
 {
 public:
@@ -591,53 +620,41 @@ private:
     bool OthersStarved()
     {
         const pid_t self = gettid();
-        const int dir = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0)
-            return false;
         Thread seen[kMaxThreads];
         int seenCount = 0;
         bool starved = false;
-        alignas(8) char entries[4096];
-        long got;
-        while ((got = syscall(SYS_getdents64, dir, entries, sizeof(entries))) > 0)
-            for (long at = 0; at < got;)
-            {
-                // struct linux_dirent64: inode, offset, length, type, name.
-                unsigned short length;
-                std::memcpy(&length, entries + at + 16, sizeof(length));
-                const char* name = entries + at + 19;
-                at += length;
-                const char* digits = name;
-                const pid_t tid = static_cast<pid_t>(ReadNumber(digits));
-                if (tid <= 0 || *digits || tid == self || tid == watched || seenCount == kMaxThreads)
-                    continue;
-                char path[64];
-                std::snprintf(path, sizeof(path), "/proc/self/task/%d/schedstat", static_cast<int>(tid));
-                char text[96];
-                if (!ReadSmallFile(path, text, sizeof(text)))
-                    continue;
-                const char* number = text;
-                Thread& thread = seen[seenCount++];
-                thread = {tid, ReadNumber(number)};
-                const Thread* before = nullptr;
-                for (int i = 0; i < threadCount && !before; ++i)
-                    if (threads[i].id == tid)
-                        before = &threads[i];
-                if (!before)
-                    continue;
-                thread.starvedFrom = before->starvedFrom;
-                thread.hadItsTurn = before->hadItsTurn;
-                if (starved || thread.hadItsTurn || before->ran != thread.ran)
-                    continue;
-                std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(tid));
-                if (!Runnable(path))
-                    continue;
-                if (thread.starvedFrom < 0)
-                    thread.starvedFrom = thread.ran;
-                thread.hadItsTurn = thread.ran - thread.starvedFrom >= kStarvedThreadMilliseconds * 1000000LL;
-                starved = !thread.hadItsTurn;
-            }
-        close(dir);
+        ForEachThread("/proc/self/task", [&](pid_t tid) {
+            if (tid == self || tid == watched)
+                return true;
+            if (seenCount == kMaxThreads)
+                return false;
+            char path[64];
+            std::snprintf(path, sizeof(path), "/proc/self/task/%d/schedstat", static_cast<int>(tid));
+            char text[96];
+            if (!ReadSmallFile(path, text, sizeof(text)))
+                return true;
+            const char* number = text;
+            Thread& thread = seen[seenCount++];
+            thread = {tid, ReadNumber(number)};
+            const Thread* before = nullptr;
+            for (int i = 0; i < threadCount && !before; ++i)
+                if (threads[i].id == tid)
+                    before = &threads[i];
+            if (!before)
+                return true;
+            thread.starvedFrom = before->starvedFrom;
+            thread.hadItsTurn = before->hadItsTurn;
+            if (starved || thread.hadItsTurn || before->ran != thread.ran)
+                return true;
+            std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(tid));
+            if (!Runnable(path))
+                return true;
+            if (thread.starvedFrom < 0)
+                thread.starvedFrom = thread.ran;
+            thread.hadItsTurn = thread.ran - thread.starvedFrom >= kStarvedThreadMilliseconds * 1000000LL;
+            starved = !thread.hadItsTurn;
+            return true;
+        });
         std::copy(seen, seen + seenCount, threads);
         threadCount = seenCount;
         return starved;
@@ -910,39 +927,24 @@ private:
     // cannot be read (gone, or out of sight).
     bool Sample(long long& ran, bool& runnable) const
     {
-        char path[64];
-        std::snprintf(path, sizeof(path), "/proc/%d/task", static_cast<int>(server));
-        const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0)
-            return false;
+        char folder[64];
+        std::snprintf(folder, sizeof(folder), "/proc/%d/task", static_cast<int>(server));
         ran = 0;
         runnable = false;
         bool read = false;
-        alignas(8) char entries[4096];
-        long got;
-        while ((got = syscall(SYS_getdents64, dir, entries, sizeof(entries))) > 0)
-            for (long at = 0; at < got;)
-            {
-                unsigned short length;
-                std::memcpy(&length, entries + at + 16, sizeof(length));
-                const char* name = entries + at + 19;
-                at += length;
-                const char* digits = name;
-                const long long tid = ReadNumber(digits);
-                if (tid <= 0 || *digits)
-                    continue;
-                char file[96];
-                char text[96];
-                std::snprintf(file, sizeof(file), "/proc/%d/task/%lld/schedstat", static_cast<int>(server), tid);
-                if (!ReadSmallFile(file, text, sizeof(text)))
-                    continue;
-                const char* number = text;
-                ran += ReadNumber(number);
-                read = true;
-                std::snprintf(file, sizeof(file), "/proc/%d/task/%lld/stat", static_cast<int>(server), tid);
-                runnable = runnable || Runnable(file);
-            }
-        close(dir);
+        ForEachThread(folder, [&](pid_t tid) {
+            char file[96];
+            char text[96];
+            std::snprintf(file, sizeof(file), "%s/%d/schedstat", folder, static_cast<int>(tid));
+            if (!ReadSmallFile(file, text, sizeof(text)))
+                return true;
+            const char* number = text;
+            ran += ReadNumber(number);
+            read = true;
+            std::snprintf(file, sizeof(file), "%s/%d/stat", folder, static_cast<int>(tid));
+            runnable = runnable || Runnable(file);
+            return true;
+        });
         return read;
     }
 

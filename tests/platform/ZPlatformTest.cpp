@@ -433,11 +433,11 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
 
 
 // A game starved of processor time (its threads on one core with three or
-// seven busy processes) is slow, not stuck: a step that takes it far longer than the
-// quit watch waits for a stuck game, though only a little of its own
-// running time, is waited for; so is a step that waits for a lock another
-// of its threads holds, that thread starved (of lower priority, as the
-// music's may be).
+// seven busy processes) is slow, not stuck: a step that takes it far
+// longer than the quit watch waits for a stuck game, though only a little
+// of its own running time, is waited for; so is a step that waits for a
+// lock another of its threads holds, that thread starved (of lower
+// priority, as the music's may be).
 TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -159,7 +159,9 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
 // A bare connection (no X request is sent) to where DISPLAY names an X
 // display: its socket, or -1 when nothing takes it. localOnly: only a
 // server of this machine's, on its local socket (not one reached over TCP,
-// which may be a forwarded display whose server is elsewhere).
+// which may be a forwarded display whose server is elsewhere). A local
+// socket is never waited on: one whose server takes no more connections
+// (stopped or hung, its queue full) answers -1 at once, with errno EAGAIN.
 int ConnectToXDisplay(bool localOnly)
 {
     using ParseDisplay = int (*)(const char*, char**, int*, int*);
@@ -171,10 +173,13 @@ int ConnectToXDisplay(bool localOnly)
     const std::string name = host ? host : "";
     std::free(host);
     const auto connectTo = [](const sockaddr* address, socklen_t size) {
-        const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int wait = address->sa_family == AF_UNIX ? SOCK_NONBLOCK : 0;
+        const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | wait, 0);
         if (s >= 0 && connect(s, address, size) != 0)
         {
+            const int failed = errno;
             close(s);
+            errno = failed;
             return -1;
         }
         return s;
@@ -190,7 +195,7 @@ int ConnectToXDisplay(bool localOnly)
         std::memcpy(local.sun_path + 1, path.data(), path.size());
         const int abstract = connectTo(reinterpret_cast<const sockaddr*>(&local),
                                        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
-        if (abstract >= 0)
+        if (abstract >= 0 || errno == EAGAIN)
             return abstract;
         std::memset(local.sun_path, 0, sizeof(local.sun_path));
         std::memcpy(local.sun_path, path.data(), path.size());
@@ -218,15 +223,16 @@ bool XDisplayTakesConnections()
 {
     const int s = ConnectToXDisplay(false);
     if (s < 0)
-        return false;
+        return errno == EAGAIN;  // it takes no more for now
     close(s);
     return true;
 }
 
 // The process of the X server DISPLAY names, when it is one of this
 // machine's that can be seen from here (0 otherwise: a server reached over
-// TCP, in another process namespace, or the process itself): the one that
-// listens on its socket.
+// TCP, in another process namespace, the process itself, or one that takes
+// no more connections, which is not waited for): the one that listens on
+// its socket.
 pid_t LocalXServer()
 {
     const int s = ConnectToXDisplay(true);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <clocale>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -82,13 +83,16 @@ inline std::string BuildRunFolder()
     return path.substr(0, path.rfind('/')) + "/run/";
 }
 
-// Whether something takes connections at the address.
+// Whether something takes connections at the address. A local socket is
+// never waited on: one that takes no more for now (a stand-in server of
+// another test, stopped with its queue full) is taken.
 inline bool Answers(const sockaddr* address, socklen_t size)
 {
-    const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int wait = address->sa_family == AF_UNIX ? SOCK_NONBLOCK : 0;
+    const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | wait, 0);
     if (s < 0)
         return false;
-    const bool answered = connect(s, address, size) == 0;
+    const bool answered = connect(s, address, size) == 0 || errno == EAGAIN;
     close(s);
     return answered;
 }

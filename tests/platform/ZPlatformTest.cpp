@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <csignal>
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -295,6 +297,7 @@ enum class XServerWay
     WorksThenRefuses, // runs on in short bursts for 6 seconds, then refuses them
     Sleeps,           // holds them, asleep
     Stopped,          // is held stopped from the start
+    StoppedQueueFull, // is held stopped, its queue of connections full
 };
 
 const char* const kXRefusal = "Authorization required, but no authorization protocol specified\n";
@@ -384,8 +387,32 @@ std::string StartLocalXServer(XServerWay way)
     if (read(ready[0], &number, sizeof(number)) != sizeof(number))
         std::_Exit(2);
     close(ready[0]);
-    if (way == XServerWay::Stopped)
-        kill(server, SIGSTOP);
+    if (way == XServerWay::Stopped || way == XServerWay::StoppedQueueFull)
+    {
+        int status = 0;
+        if (kill(server, SIGSTOP) != 0 || waitpid(server, &status, WUNTRACED) != server)
+            std::_Exit(2);
+    }
+    // Other clients (kept open till the process ends) wait in its queue
+    // until it takes no more.
+    for (int waiting = 0; way == XServerWay::StoppedQueueFull; ++waiting)
+    {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::copy(path.begin(), path.end(), address.sun_path + 1);
+        const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (client < 0 || waiting > 1000)
+            std::_Exit(2);
+        if (connect(client, reinterpret_cast<const sockaddr*>(&address),
+                    static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())) != 0)
+        {
+            close(client);
+            if (errno != EAGAIN)
+                std::_Exit(2);
+            break;
+        }
+    }
     return ":" + std::to_string(number);
 }
 
@@ -393,7 +420,9 @@ std::string StartLocalXServer(XServerWay way)
 // starved of processor time), is slow, not dead: the start waits for its
 // answer however long it takes. One that is stopped, or asleep with nothing
 // of it running, does not answer: the start ends with its line after 5
-// seconds, as for a display on another machine.
+// seconds, as for a display on another machine; so does one that is
+// stopped with its queue of waiting clients full (the start's own
+// connection waits for good then, and nothing else may).
 TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNotIsNot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -411,6 +440,9 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
          "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
          "seconds\\. [^\n]*\n$"},
         {"stopped", XServerWay::Stopped, 1,
+         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
+         "seconds\\. [^\n]*\n$"},
+        {"stopped, its queue full", XServerWay::StoppedQueueFull, 1,
          "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
          "seconds\\. [^\n]*\n$"},
     };

@@ -19,6 +19,11 @@
 //   interrupted by Ctrl+C or a time-out leaves nothing running. Forked
 //   children get this at the fork; a death test's child that runs this
 //   program again gets it at its start.
+// - A child's end is told to the process that waits for it: a program
+//   started with SIGCHLD ignored (by a service or a script that set it so)
+//   puts it back to its default first, since the system would otherwise
+//   reap the children itself and every wait for one (a death test's, say)
+//   fail.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -176,6 +181,7 @@ class TestProcessGuard
 public:
     TestProcessGuard()
     {
+        std::signal(SIGCHLD, SIG_DFL);
         // Run again by a test process of this run (a death test's child):
         // its folders are this one's, and it ends with its parent.
         if (const char* owner = std::getenv(kOwnerVariable))

@@ -187,17 +187,13 @@ TEST(GermanStoryTest, TheCreditsWallSaysTheEndInTheLanguageChosen)
 // each of the key name's letters is drawn in white, and every pixel beside
 // one (left, right, above, below) that is not itself a letter's is dark,
 // over the pillar as over the room's back.
-struct DoorPrompt
-{
-    const char* language;  // the Language setting: English when empty
-};
-
-void ReadTheDoorPrompt(const DoorPrompt& prompt)
+// language: the Language setting, English when empty.
+void ReadTheDoorPrompt(const char* language)
 {
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
-    ZLanguageSetting::Apply(prompt.language);
+    ZLanguageSetting::Apply(language);
     ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
     ZEntity* door = GameRun::FindByGuid(0x31);
     ASSERT_NE(door, nullptr);
@@ -254,10 +250,10 @@ void ReadTheDoorPrompt(const DoorPrompt& prompt)
 
 TEST(GermanStoryTest, TheDoorPromptReadsBesideTheLightPillarInEitherLanguage)
 {
-    for (const DoorPrompt prompt : {DoorPrompt{""}, DoorPrompt{"Deutsch"}})
+    for (const char* language : {"", "Deutsch"})
     {
-        SCOPED_TRACE(*prompt.language ? prompt.language : "English");
-        RunGameInChild([prompt] { ReadTheDoorPrompt(prompt); });
+        SCOPED_TRACE(*language ? language : "English");
+        RunGameInChild([language] { ReadTheDoorPrompt(language); });
     }
 }
 }  // namespace

@@ -101,9 +101,10 @@ TEST(PlatformEventsDeathTest, TermAndInterruptSignalsBecomeQuitEvents)
     }
 }
 
-// The quit signals as a process started plainly has them (a test may be
-// started with them ignored or blocked).
-void PlainQuitSignals()
+// Starts the events with the quit signals as a process started plainly
+// has them (a test may be started with them ignored or blocked); ends the
+// process with status 2 when the events cannot start.
+void StartEventsWithPlainQuitSignals()
 {
     sigset_t none;
     sigemptyset(&none);
@@ -111,6 +112,8 @@ void PlainQuitSignals()
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
+    if (!ZPlatform::InitEvents())
+        std::_Exit(2);
 }
 
 // One request is often told twice, or by two senders (timeout(1) signals
@@ -138,9 +141,7 @@ TEST(PlatformEventsDeathTest, ASecondSignalIsTheSameQuitRequestButACtrlCAfterOne
     {
         SCOPED_TRACE(c.what);
         const auto ask = [&c] {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
-                std::_Exit(2);
+            StartEventsWithPlainQuitSignals();
             // Each handled before the next is sent.
             for (const int signal : c.signals)
                 std::raise(signal);
@@ -201,9 +202,7 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(
             {
-                PlainQuitSignals();
-                if (!ZPlatform::InitEvents())
-                    std::_Exit(2);
+                StartEventsWithPlainQuitSignals();
                 std::raise(SIGTERM);
                 ZPlatformEvent e;
                 while (c.taken && ZPlatform::PollEvent(e) && e.type != ZPlatformEventType::Quit)
@@ -218,9 +217,7 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
     // Making progress for far longer than the watch waits for none.
     EXPECT_EXIT(
         {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
-                std::_Exit(2);
+            StartEventsWithPlainQuitSignals();
             std::raise(SIGTERM);
             for (int step = 0; step < 800; ++step)
             {
@@ -232,9 +229,7 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
         ::testing::ExitedWithCode(0), "^$");
     EXPECT_EXIT(
         {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
-                std::_Exit(2);
+            StartEventsWithPlainQuitSignals();
             std::raise(SIGINT);
             std::raise(SIGINT);
             WaitForTheWatch(true);
@@ -475,9 +470,7 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
-                std::_Exit(2);
+            StartEventsWithPlainQuitSignals();
             CrowdOneCore(3);
             std::raise(SIGTERM);
             // One step of 2 seconds of this thread's running time.
@@ -487,9 +480,7 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
         ::testing::ExitedWithCode(0), "^$");
     EXPECT_EXIT(
         {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
-                std::_Exit(2);
+            StartEventsWithPlainQuitSignals();
             CrowdOneCore(7);
             static std::mutex held;
             static std::atomic<bool> taken{false};
@@ -519,9 +510,7 @@ TEST(PlatformEventsDeathTest, AStuckGameWithStarvedThreadsOfItsOwnStillEnds)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlainQuitSignals();
-            if (!ZPlatform::InitEvents())
-                std::_Exit(2);
+            StartEventsWithPlainQuitSignals();
             CrowdOneCore(3);
             for (int i = 0; i < 16; ++i)
                 std::thread([] {

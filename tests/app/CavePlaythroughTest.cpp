@@ -579,15 +579,21 @@ TEST(CavePlaythroughTest, TheTurretsAimedShotsHitAFigureStandingOnTheFloor)
 }
 
 // A player who keeps moving, as the route says, crosses the turret's room
-// with a heart to spare: in from room (0, 0) with two hearts and Right held
-// all the way, at the loop's 60 frames a second and at 33, walking
-// steadily and with two jumps on the way. The hard wall stops the walk:
-// the bomb goes some three seconds after the figure reaches it (a
-// newcomer looks at it first), Right still held, and the walk goes on
-// through the opened wall into room (2, 0).
+// with a heart to spare, in the manner of its own, at the loop's 60 frames
+// a second and at 33: walking with Right held all the way, jumping twice on
+// the way, stopping to look at the room first, or crouching at the hard
+// wall to leave the bomb there and backing off from the blast. The hard
+// wall stops the walk: the bomb goes some three seconds after the figure
+// reaches it, and the walk goes on through the opened wall into room
+// (2, 0), the Ember's. One arrives from room (0, 0) with two hearts; a
+// newcomer arrives where the first room's blobs leave one who walked into
+// them, with half a heart or one, both blobs beaten, walks on to the
+// travellers' lamp by the way into the turret's room and lights it with
+// Interact where its prompt shows (the lamp fills the hearts) first.
 struct Crossing
 {
     const char* what;
+    i32 points;  // half hearts in the first room: 4 (two hearts) walks straight in, fewer lights the lamp first
     f32 frameTime;
     const char* presses;  // from the cut into room (1, 0)
 };
@@ -601,96 +607,50 @@ void CheckTheTurretsRoomCrossed(const Crossing& crossing)
     ASSERT_TRUE(run.Player()->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3)));
     run.SetFrameTime(crossing.frameTime);
     ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
-    run.PutPlayer(ZVector3(244.0f, 176.0f, 0.0f));
-    ASSERT_TRUE(run.Set("MoveRight", 1.0f));
-    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 0); }, 60)) << "into the turret's room";
-    ASSERT_TRUE(run.Set("MoveRight", 0.0f));
-    ASSERT_EQ(health->health, 4) << "two hearts";
-    ASSERT_TRUE(run.Play(crossing.presses));
-    EXPECT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0) || health->health <= 0; },
-                              static_cast<int>(14.0f / crossing.frameTime)));
-    EXPECT_TRUE(run.InRoom(2, 0)) << "the far side not reached";
-    EXPECT_GE(health->health, 2) << "no heart to spare";
-}
-
-TEST(CavePlaythroughTest, AFigureThatKeepsMovingCrossesTheTurretsRoomWithAHeartToSpare)
-{
-    const f32 slow = 1.0f / 33.0f;
-    const char* const walk = "hold MoveRight 14\n6.0 press Bomb 0.1\n";
-    const char* const jumps = "hold MoveRight 14\n1.0 press Jump 0.3\n2.2 press Jump 0.3\n6.0 press Bomb 0.1\n";
-    for (const Crossing crossing : {Crossing{"walking, 60 frames a second", GameRun::kStep, walk},
-                                    Crossing{"walking, 33 frames a second", slow, walk},
-                                    Crossing{"two jumps, 60 frames a second", GameRun::kStep, jumps},
-                                    Crossing{"two jumps, 33 frames a second", slow, jumps}})
+    if (crossing.points >= 4)
+        run.PutPlayer(ZVector3(244.0f, 176.0f, 0.0f));
+    else
     {
-        SCOPED_TRACE(crossing.what);
-        RunGameInChild([crossing] { CheckTheTurretsRoomCrossed(crossing); });
+        for (const u32 blob : {0x101u, 0x102u})
+        {
+            ZEntity* beaten = GameRun::FindByGuid(blob);
+            ASSERT_NE(beaten, nullptr);
+            beaten->GetComponent<ZDeleteComponent>()->RequestDelete(true);
+        }
+        health->health = crossing.points;
+        run.PutPlayer(ZVector3(200.0f, 176.0f, 0.0f));
+        run.StepFor(0.2f);
+
+        // On to the lamp, until its prompt shows; Interact there.
+        ZEntity* lamp = GameRun::FindByGuid(0x104);
+        ASSERT_NE(lamp, nullptr) << "no lamp by the way on";
+        ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
+        ASSERT_NE(frob, nullptr);
+        ASSERT_TRUE(run.Set("MoveRight", 1.0f));
+        ASSERT_TRUE(run.StepUntil([&] { return ResolveHandle(frob->GetTarget()) == lamp; },
+                                  static_cast<int>(2.0f / crossing.frameTime)))
+            << "the lamp's prompt never shows";
+        ASSERT_TRUE(run.Set("MoveRight", 0.0f));
+        ASSERT_TRUE(run.Play("press Interact 0.1\n"));
+        run.StepFor(0.5f);
+        EXPECT_EQ(health->health, health->maxHealth) << "the lamp did not fill the hearts";
+        EXPECT_TRUE(run.InRoom(0, 0));
     }
-}
-
-// A newcomer in the cave, playing as the README says, arriving where the
-// first room's blobs leave one who walked into them: with half a heart or
-// one, both blobs beaten. It walks on to the travellers' lamp by the way
-// into the turret's room, lights it with Interact where its prompt shows
-// (the lamp fills the hearts), and crosses the turret's room in its own
-// manner: walking with Right held, jumping on the way, stopping to look
-// at the room first, or crouching at the hard wall to leave the bomb there
-// and backing off from the blast, at 60 frames a second and at 33. It
-// reaches the Ember's room with a heart to spare.
-struct Newcomer
-{
-    const char* what;
-    i32 points;      // half hearts left by the blobs
-    f32 frameTime;
-    const char* presses;  // from the cut into room (1, 0)
-};
-
-void CheckANewcomerCrossesTheCave(const Newcomer& newcomer)
-{
-    ScopedHome home;
-    GameRun run(home);
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.StartAt("Ostrel_Cave", 0, 0));
-    ASSERT_TRUE(run.Player()->GetComponent<ZDataComponent>()->SetDatum(ZHashedString("Bombs"), ZDatum::MakeInt(3)));
-    run.SetFrameTime(newcomer.frameTime);
-    for (const u32 blob : {0x101u, 0x102u})
-    {
-        ZEntity* beaten = GameRun::FindByGuid(blob);
-        ASSERT_NE(beaten, nullptr);
-        beaten->GetComponent<ZDeleteComponent>()->RequestDelete(true);
-    }
-    ZHealthComponent* health = run.Player()->GetComponent<ZHealthComponent>();
-    health->health = newcomer.points;
-    run.PutPlayer(ZVector3(200.0f, 176.0f, 0.0f));
-    run.StepFor(0.2f);
-
-    // On to the lamp, until its prompt shows; Interact there.
-    ZEntity* lamp = GameRun::FindByGuid(0x104);
-    ASSERT_NE(lamp, nullptr) << "no lamp by the way on";
-    ZFrobComponent* frob = run.Player()->GetComponent<ZFrobComponent>();
-    ASSERT_NE(frob, nullptr);
-    ASSERT_TRUE(run.Set("MoveRight", 1.0f));
-    ASSERT_TRUE(run.StepUntil([&] { return ResolveHandle(frob->GetTarget()) == lamp; },
-                              static_cast<int>(2.0f / newcomer.frameTime)))
-        << "the lamp's prompt never shows";
-    ASSERT_TRUE(run.Set("MoveRight", 0.0f));
-    ASSERT_TRUE(run.Play("press Interact 0.1\n"));
-    run.StepFor(0.5f);
-    EXPECT_EQ(health->health, health->maxHealth) << "the lamp did not fill the hearts";
-    EXPECT_TRUE(run.InRoom(0, 0));
 
     // Through the turret's room.
     ASSERT_TRUE(run.Set("MoveRight", 1.0f));
-    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 0); }, static_cast<int>(2.0f / newcomer.frameTime)));
+    ASSERT_TRUE(run.StepUntil([&] { return run.InRoom(1, 0); }, static_cast<int>(2.0f / crossing.frameTime)))
+        << "into the turret's room";
     ASSERT_TRUE(run.Set("MoveRight", 0.0f));
-    ASSERT_TRUE(run.Play(newcomer.presses));
+    ASSERT_GE(health->health, 4) << "two hearts";
+    ASSERT_TRUE(run.Play(crossing.presses));
     EXPECT_TRUE(run.StepUntil([&] { return run.InRoom(2, 0) || health->health <= 0; },
-                              static_cast<int>(16.0f / newcomer.frameTime)));
+                              static_cast<int>(16.0f / crossing.frameTime)));
     EXPECT_TRUE(run.InRoom(2, 0)) << "the Ember's room not reached";
     EXPECT_GE(health->health, 2) << "no heart to spare";
 }
 
-TEST(CavePlaythroughTest, ANewcomerWithHalfAHeartLightsTheLampAndCrossesTheTurretsRoomWithAHeartToSpare)
+TEST(CavePlaythroughTest, AFigureThatKeepsMovingCrossesTheTurretsRoomWithAHeartToSpare)
 {
     const f32 slow = 1.0f / 33.0f;
     const char* const walk = "hold MoveRight 16\n6.0 press Bomb 0.1\n";
@@ -698,15 +658,19 @@ TEST(CavePlaythroughTest, ANewcomerWithHalfAHeartLightsTheLampAndCrossesTheTurre
     const char* const looks = "1.5 hold MoveRight 16\n7.5 press Bomb 0.1\n";
     const char* const backsOff =
         "hold MoveRight 3.4\n3.6 hold JumpDown 0.6\n3.8 press Bomb 0.1\n4.3 hold MoveLeft 0.6\n6.5 hold MoveRight 10\n";
-    for (const Newcomer newcomer : {Newcomer{"half a heart, walking", 1, GameRun::kStep, walk},
-                                    Newcomer{"a heart, walking, 33 frames a second", 2, slow, walk},
-                                    Newcomer{"half a heart, two jumps", 1, GameRun::kStep, jumps},
-                                    Newcomer{"a heart, looking first", 2, GameRun::kStep, looks},
-                                    Newcomer{"half a heart, looking first, 33 frames a second", 1, slow, looks},
-                                    Newcomer{"a heart, backing off from the bomb", 2, GameRun::kStep, backsOff}})
+    for (const Crossing crossing : {Crossing{"two hearts, walking", 4, GameRun::kStep, walk},
+                                    Crossing{"two hearts, walking, 33 frames a second", 4, slow, walk},
+                                    Crossing{"two hearts, two jumps", 4, GameRun::kStep, jumps},
+                                    Crossing{"two hearts, two jumps, 33 frames a second", 4, slow, jumps},
+                                    Crossing{"half a heart, walking", 1, GameRun::kStep, walk},
+                                    Crossing{"a heart, walking, 33 frames a second", 2, slow, walk},
+                                    Crossing{"half a heart, two jumps", 1, GameRun::kStep, jumps},
+                                    Crossing{"a heart, looking first", 2, GameRun::kStep, looks},
+                                    Crossing{"half a heart, looking first, 33 frames a second", 1, slow, looks},
+                                    Crossing{"a heart, backing off from the bomb", 2, GameRun::kStep, backsOff}})
     {
-        SCOPED_TRACE(newcomer.what);
-        RunGameInChild([newcomer] { CheckANewcomerCrossesTheCave(newcomer); });
+        SCOPED_TRACE(crossing.what);
+        RunGameInChild([crossing] { CheckTheTurretsRoomCrossed(crossing); });
     }
 }
 

@@ -13,6 +13,7 @@
 // (ZXServerProgress).
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <mutex>
 #include <netdb.h>
@@ -31,6 +33,7 @@
 
 #include "core/ZString.h"
 #include "platform/ZDisplayLoss.h"
+#include "platform/ZEndingLines.h"
 #include "platform/ZGraphicsDevice.h"
 #include "platform/ZPlatform.h"
 #include "platform/ZProcessWatch.h"
@@ -85,10 +88,11 @@ std::string WaylandDisplayName()
 
 // The line for a video that did not start: sdlError is SDL's reason, said
 // the first line the display libraries wrote (an X server's reason for
-// refusing), late whether the display took too long to answer, closed
-// whether the X display takes connections though it closed the game's
-// without a word.
-std::string DescribeNoDisplay(const std::string& sdlError, const std::string& said, bool late, bool closed = false)
+// refusing), within the seconds it was waited for when it took too long
+// to answer (null otherwise), closed whether the X display takes
+// connections though it closed the game's without a word.
+std::string DescribeNoDisplay(const std::string& sdlError, const std::string& said, const char* within,
+                              bool closed = false)
 {
     std::string line = "No display to show the game on: ";
     const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
@@ -118,8 +122,8 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
             xClause = "DISPLAY is not set";
         else if (!display[0])
             xClause = "DISPLAY is empty";
-        else if (late)
-            xClause = XDisplayName() + " did not answer within " + std::to_string(kDisplayAnswerSeconds) + " seconds";
+        else if (within)
+            xClause = XDisplayName() + " did not answer within " + within + " seconds";
         else if (!said.empty())
             xClause = XDisplayName() + " refused the connection (" + said + ")";
         else if (closed)
@@ -134,9 +138,8 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
     {
         if (!WaylandReachable())
             waylandClause = WaylandDisplayName() + " cannot be reached: XDG_RUNTIME_DIR is not set";
-        else if (late && !x)
-            waylandClause =
-                WaylandDisplayName() + " did not answer within " + std::to_string(kDisplayAnswerSeconds) + " seconds";
+        else if (within && !x)
+            waylandClause = WaylandDisplayName() + " did not answer within " + within + " seconds";
         else
         {
             waylandClause = WaylandDisplayName() + silent;
@@ -150,61 +153,102 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
     return line + (named ? kOtherDriver : kElsewhere);
 }
 
-// A bare connection (no X request is sent) to where DISPLAY names an X
-// display: its socket, or -1 when nothing takes it. localOnly: only a
-// server of this machine's, on its local socket (not one reached over TCP,
-// which may be a forwarded display whose server is elsewhere). A local
-// socket is never waited on: one whose server takes no more connections
-// (stopped or hung, its queue full) answers -1 at once, with errno EAGAIN.
-int ConnectToXDisplay(bool localOnly)
+// Where DISPLAY names an X display, worked out on the checking thread
+// before the check's watch starts: the watch looks at the server through
+// it while the checking thread may be stuck anywhere (in the library
+// loader, say), so what the watch does with it builds nothing. A local
+// display has its socket's two names (the abstract one, then the file);
+// another, its host and port over TCP.
+struct XDisplayAddress
 {
+    bool named = false;
+    bool local = false;
+    sockaddr_un abstractName = {};
+    socklen_t abstractSize = 0;
+    sockaddr_un file = {};
+    std::string host;
+    int port = 0;
+};
+
+XDisplayAddress FindXDisplayAddress()
+{
+    XDisplayAddress found;
+    if (!EnvSet("DISPLAY"))
+        return found;
+    // The X library's own reading of DISPLAY (its protocol, host, number
+    // and screen).
     using ParseDisplay = int (*)(const char*, char**, int*, int*);
-    const auto parse = reinterpret_cast<ParseDisplay>(dlsym(RTLD_DEFAULT, "xcb_parse_display"));
+    auto parse = reinterpret_cast<ParseDisplay>(dlsym(RTLD_DEFAULT, "xcb_parse_display"));
+    if (!parse)
+        if (void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL))
+            parse = reinterpret_cast<ParseDisplay>(dlsym(xcb, "xcb_parse_display"));
     char* host = nullptr;
     int number = 0;
     if (!parse || !parse(nullptr, &host, &number, nullptr))
-        return -1;
+        return found;
     const std::string name = host ? host : "";
     std::free(host);
-    const auto connectTo = [](const sockaddr* address, socklen_t size) {
-        const int wait = address->sa_family == AF_UNIX ? SOCK_NONBLOCK : 0;
-        const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | wait, 0);
-        if (s >= 0 && connect(s, address, size) != 0)
-        {
-            const int failed = errno;
-            close(s);
-            errno = failed;
-            return -1;
-        }
-        return s;
-    };
-    if (name.empty() || name == "unix" || name[0] == '/')
+    if (!name.empty() && name != "unix" && name[0] != '/')
     {
-        const std::string path = name.empty() || name == "unix" ? "/tmp/.X11-unix/X" + std::to_string(number) : name;
-        sockaddr_un local = {};
-        local.sun_family = AF_UNIX;
-        if (path.size() + 1 >= sizeof(local.sun_path))
-            return -1;
-        // Its abstract name (a zero byte, then the path), then the file.
-        std::memcpy(local.sun_path + 1, path.data(), path.size());
-        const int abstract = connectTo(reinterpret_cast<const sockaddr*>(&local),
-                                       static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size()));
-        if (abstract >= 0 || errno == EAGAIN)
-            return abstract;
-        std::memset(local.sun_path, 0, sizeof(local.sun_path));
-        std::memcpy(local.sun_path, path.data(), path.size());
-        return connectTo(reinterpret_cast<const sockaddr*>(&local), sizeof(local));
+        found.named = true;
+        found.host = name;
+        found.port = 6000 + number;
+        return found;
     }
-    if (localOnly)
+    const std::string path = name.empty() || name == "unix" ? "/tmp/.X11-unix/X" + std::to_string(number) : name;
+    if (path.size() + 1 >= sizeof(found.file.sun_path))
+        return found;
+    found.named = found.local = true;
+    found.abstractName.sun_family = AF_UNIX;
+    std::memcpy(found.abstractName.sun_path + 1, path.data(), path.size());
+    found.abstractSize = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    found.file.sun_family = AF_UNIX;
+    std::memcpy(found.file.sun_path, path.data(), path.size());
+    return found;
+}
+
+// A bare connection to the address: its socket, or -1. A local socket is
+// never waited on: busy is set when its server takes no more connections
+// for now (stopped or hung, its queue full).
+int ConnectTo(const sockaddr* address, socklen_t size, bool& busy)
+{
+    const bool local = address->sa_family == AF_UNIX;
+    const int s = socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC | (local ? SOCK_NONBLOCK : 0), 0);
+    if (s < 0)
+        return -1;
+    if (connect(s, address, size) == 0)
+        return s;
+    busy = busy || (local && errno == EAGAIN);
+    close(s);
+    return -1;
+}
+
+// A bare connection (no X request is sent) to the display: its socket, or
+// -1 when nothing takes it (busy: see ConnectTo). localOnly: only a server
+// of this machine's, on its local socket (not one reached over TCP, which
+// may be a forwarded display whose server is elsewhere); only such a one
+// is asked without building anything.
+int ConnectToXDisplay(const XDisplayAddress& display, bool localOnly, bool& busy)
+{
+    busy = false;
+    if (display.local)
+    {
+        const int abstract =
+            ConnectTo(reinterpret_cast<const sockaddr*>(&display.abstractName), display.abstractSize, busy);
+        if (abstract >= 0 || busy)
+            return abstract;
+        return ConnectTo(reinterpret_cast<const sockaddr*>(&display.file), sizeof(display.file), busy);
+    }
+    if (localOnly || !display.named)
         return -1;
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(name.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
+    if (getaddrinfo(display.host.c_str(), std::to_string(display.port).c_str(), &hints, &found) != 0)
         return -1;
     int taken = -1;
     for (const addrinfo* at = found; at && taken < 0; at = at->ai_next)
-        taken = connectTo(at->ai_addr, at->ai_addrlen);
+        taken = ConnectTo(at->ai_addr, at->ai_addrlen, busy);
     freeaddrinfo(found);
     return taken;
 }
@@ -215,21 +259,23 @@ int ConnectToXDisplay(bool localOnly)
 // closed one of them from none at all.
 bool XDisplayTakesConnections()
 {
-    const int s = ConnectToXDisplay(false);
+    bool busy = false;
+    const int s = ConnectToXDisplay(FindXDisplayAddress(), false, busy);
     if (s < 0)
-        return errno == EAGAIN;  // it takes no more for now
+        return busy;  // it takes no more for now
     close(s);
     return true;
 }
 
-// The process of the X server DISPLAY names, when it is one of this
+// The process of the X server at the address, when it is one of this
 // machine's that can be seen from here (0 otherwise: a server reached over
 // TCP, in another process namespace, the process itself, or one that takes
 // no more connections, which is not waited for): the one that listens on
-// its socket.
-pid_t LocalXServer()
+// its socket. Builds nothing.
+pid_t LocalXServer(const XDisplayAddress& display)
 {
-    const int s = ConnectToXDisplay(true);
+    bool busy = false;
+    const int s = ConnectToXDisplay(display, true, busy);
     if (s < 0)
         return 0;
     ucred peer = {};
@@ -285,17 +331,82 @@ bool ReadDesktopSize(i32& width, i32& height)
 
 // How long the check waits before it looks at the server.
 constexpr long long kServerLookMilliseconds = 1000;
+// How long a check asked to quit may go on: the time counted as for the
+// display's answer, and at most the clock's seconds whatever a server of
+// this machine does meanwhile.
+constexpr long long kQuitCheckMilliseconds = 2000;
+constexpr long long kQuitCheckSeconds = 10;
 
-// Ends the process with the one line when the display has not answered
-// within kDisplayAnswerSeconds of the checking thread's running time
-// (while a local X server it waits for works, nothing counts; see
-// ZXServerProgress): a connection that is never answered cannot be
-// abandoned, and no handler of SDL's is there to let Ctrl+C through while
-// it waits.
+// Where the waited seconds go in a line prepared before the watch starts.
+const char* const kSecondsMark = "\x1f";
+
+// A line the watch ends the process with, made on the checking thread with
+// kSecondsMark where the seconds go; the watch writes it with write(2).
+class PreparedLine
+{
+public:
+    explicit PreparedLine(const std::string& line)
+    {
+        const size_t mark = line.find(kSecondsMark);
+        before = line.substr(0, mark);
+        after = mark == std::string::npos ? std::string() : line.substr(mark + 1);
+        after += '\n';
+    }
+
+    void Write(long long seconds) const
+    {
+        char number[24];
+        std::snprintf(number, sizeof(number), "%lld", seconds);
+        for (const char* text : {before.c_str(), static_cast<const char*>(number), after.c_str()})
+            ZWriteTerminal(text);
+    }
+
+private:
+    std::string before;
+    std::string after;
+};
+
+// The line for a start asked to quit while its display had not answered.
+std::string DescribeQuitWhileChecked()
+{
+    const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
+    std::string display = "its display";
+    if (EnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11")))
+        display = XDisplayName();
+    else if (named ? !std::strcmp(named, "wayland") : EnvSet("WAYLAND_DISPLAY"))
+        display = WaylandDisplayName();
+    return "The game was asked to quit while it waited for " + display + " to answer: it ends after " +
+           kSecondsMark + " seconds without writing its files.";
+}
+
+long long NowMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Ends the process with status 1 and one line when the display has not
+// answered within kDisplayAnswerSeconds of the checking thread's running
+// time, less the time a local X server it waits for worked meanwhile (see
+// ZXServerJudge, whose allowances bound that): a connection that is never
+// answered cannot be abandoned, and no handler of SDL's is there to let
+// Ctrl+C through while it waits. A quit asked meanwhile (a quit signal)
+// ends the check sooner: once kQuitCheckMilliseconds of that time have
+// passed since, or kQuitCheckSeconds of the clock. Nothing was read or
+// written by then. Each line says how long the check really waited.
 class DisplayAnswerWatch
 {
 public:
-    explicit DisplayAnswerWatch(ZStderrCapture& held) : held(held), checker(gettid()), thread([this] { Watch(); }) {}
+    DisplayAnswerWatch(ZStderrCapture& held, const XDisplayAddress& display)
+        : held(held),
+          display(display),
+          late(DescribeNoDisplay(std::string(), std::string(), kSecondsMark)),
+          quit(DescribeQuitWhileChecked()),
+          checker(gettid()),
+          thread([this] { Watch(); })
+    {
+    }
     ~DisplayAnswerWatch()
     {
         {
@@ -311,9 +422,12 @@ private:
     {
         ZThreadRunningTime clock(checker);
         ZXServerProgress server;
+        const long long began = NowMilliseconds();
         long long waited = 0;
+        long long quitAt = -1;
+        long long waitedSinceQuit = 0;
         std::unique_lock<std::mutex> lock(mutex);
-        while (waited < kDisplayAnswerSeconds * 1000LL)
+        for (;;)
         {
             if (wake.wait_for(lock, std::chrono::milliseconds(kWatchTickMilliseconds), [this] { return answered; }))
                 return;
@@ -322,16 +436,32 @@ private:
             // the check's own connection keeps it from resetting, should
             // the bare one be its last client.
             if (waited >= kServerLookMilliseconds && !server.HasLooked())
-                server.Find(LocalXServer());
-            if (!server.Working())
-                waited += tick;
+                server.Find(LocalXServer(display));
+            const long long counted = std::max(tick - server.WorkedMilliseconds(), 0LL);
+            waited += counted;
+            if (quitAt < 0 && ZQuitRequests::SignalCount() > 0)
+                quitAt = NowMilliseconds();
+            else if (quitAt >= 0)
+                waitedSinceQuit += counted;
+            const long long now = NowMilliseconds();
+            if (quitAt >= 0 && (waitedSinceQuit >= kQuitCheckMilliseconds || now - quitAt >= kQuitCheckSeconds * 1000))
+                End(quit, (now - began) / 1000);
+            if (waited >= kDisplayAnswerSeconds * 1000LL)
+                End(late, (now - began) / 1000);
         }
+    }
+
+    [[noreturn]] void End(const PreparedLine& line, long long seconds)
+    {
         held.Restore();
-        std::fprintf(stderr, "%s\n", DescribeNoDisplay(std::string(), std::string(), true).c_str());
+        line.Write(seconds);
         ZPlatform::TerminateProcess(1);
     }
 
     ZStderrCapture& held;
+    const XDisplayAddress& display;
+    const PreparedLine late;
+    const PreparedLine quit;
     pid_t checker;
     std::mutex mutex;
     std::condition_variable wake;
@@ -377,7 +507,7 @@ bool ZPlatform::CheckCanDraw()
     // no compositor to find (its library would only complain).
     if (named && (ShowsNoPicture(named) || (!std::strcmp(named, "wayland") && !WaylandReachable())))
     {
-        gCannotDrawLine = DescribeNoDisplay(std::string(), std::string(), false);
+        gCannotDrawLine = DescribeNoDisplay(std::string(), std::string(), nullptr);
         return false;
     }
 
@@ -405,13 +535,14 @@ bool ZPlatform::CheckCanDraw()
     {
         // The whole check answers in time, the OpenGL device's making on
         // the display included.
-        const DisplayAnswerWatch watch(held);
+        const XDisplayAddress display = FindXDisplayAddress();
+        const DisplayAnswerWatch watch(held, display);
         if (!StartVideo())
         {
             const std::string sdlError = SDL_GetError();
             const std::string said = ZStderrCapture::FirstLine(held.Finish());
             const bool x = EnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11"));
-            gCannotDrawLine = DescribeNoDisplay(sdlError, said, false, x && said.empty() && XDisplayTakesConnections());
+            gCannotDrawLine = DescribeNoDisplay(sdlError, said, nullptr, x && said.empty() && XDisplayTakesConnections());
             return false;
         }
         const char* current = SDL_GetCurrentVideoDriver();

@@ -198,38 +198,58 @@ bool ZThreadRunningTime::Sample(long long& ran, long long& waited) const
 
 // ---- An X server's progress --------------------------------------------------
 
+void ZXServerJudge::Start(long long ran, long long waited, long long now)
+{
+    firstRan = ran;
+    firstNow = lastNow = now;
+    lastBusy = ran + waited;
+}
+
+long long ZXServerJudge::Worked(long long ran, long long waited, bool runnable, long long now)
+{
+    const long long elapsed = std::max(now - lastNow, 0LL);
+    const long long busy = runnable ? elapsed : std::min(std::max(ran + waited - lastBusy, 0LL), elapsed);
+    lastNow = now;
+    lastBusy = ran + waited;
+    if (ran - firstRan >= kServerRunningSeconds * 1000000000LL || now - firstNow >= kServerWaitSeconds * 1000000000LL)
+        return 0;
+    return busy / 1000000;
+}
+
 void ZXServerProgress::Find(pid_t found)
 {
     if (looked)
         return;
     looked = true;
     server = found;
+    long long ran = 0;
+    long long waited = 0;
     bool runnable = false;
-    if (server > 0 && Sample(first, runnable))
-        last = first;
+    if (server > 0 && Sample(ran, waited, runnable))
+        judge.Start(ran, waited, NowNanoseconds());
     else
         server = 0;
 }
 
-bool ZXServerProgress::Working()
+long long ZXServerProgress::WorkedMilliseconds()
 {
     long long ran = 0;
+    long long waited = 0;
     bool runnable = false;
-    if (server <= 0 || !Sample(ran, runnable))
-        return false;
-    const bool progressed = ran != last || runnable;
-    last = ran;
-    return progressed && ran - first < kServerRunningSeconds * 1000000000LL;
+    if (server <= 0 || !Sample(ran, waited, runnable))
+        return 0;
+    return judge.Worked(ran, waited, runnable, NowNanoseconds());
 }
 
-// The server's threads' running time, in nanoseconds, and whether one of
-// them is running or waits for a processor; false when its process cannot
-// be read (gone, or out of sight).
-bool ZXServerProgress::Sample(long long& ran, bool& runnable) const
+// The server's threads' running time and time waiting for a processor, in
+// nanoseconds, and whether one of them is running or waits for a processor
+// now; false when its process cannot be read (gone, or out of sight).
+bool ZXServerProgress::Sample(long long& ran, long long& waited, bool& runnable) const
 {
     char folder[64];
     std::snprintf(folder, sizeof(folder), "/proc/%d/task", static_cast<int>(server));
     ran = 0;
+    waited = 0;
     runnable = false;
     bool read = false;
     ForEachThread(folder, [&](pid_t tid) {
@@ -240,6 +260,7 @@ bool ZXServerProgress::Sample(long long& ran, bool& runnable) const
             return true;
         const char* number = text;
         ran += ReadNumber(number);
+        waited += ReadNumber(number);
         read = true;
         std::snprintf(file, sizeof(file), "%s/%d/stat", folder, static_cast<int>(tid));
         runnable = runnable || Runnable(file);

@@ -72,30 +72,56 @@ private:
 };
 
 // An X server of this machine's, judged by its process as the game's own
-// threads are: one that runs, or waits for a processor, is slow (on a busy
-// machine), not dead; one that is stopped, or asleep with nothing of it
-// running, is not answering. Up to kServerRunningSeconds of the server's
-// own running time: a server that has run that long meanwhile without
-// answering (busy with other clients, say) is judged by the clock again.
-class ZXServerProgress
+// threads are: while it runs, or waits for a processor, it is working (on
+// a busy machine, slowly), not dead; while it is stopped, or asleep, it is
+// not answering. So the time since the last sample counts as the server's
+// work as far as its threads ran or waited for a processor meanwhile (all
+// of it while one of them waits for one now): a server that only wakes
+// now and then for a little work (its input thread, a compositor's
+// timers) and never answers is not waited for. Its work is waited for up
+// to kServerRunningSeconds of the server's own running time (a server busy
+// that long without answering, with other clients say, is not working for
+// the game) and kServerWaitSeconds of the clock from the first sample,
+// whatever it does; none after either.
+class ZXServerJudge
 {
 public:
     static constexpr long long kServerRunningSeconds = 10;
+    static constexpr long long kServerWaitSeconds = 60;
 
+    // The first sample: the server's running time and its time waiting
+    // for a processor, and the clock, all in nanoseconds.
+    void Start(long long ran, long long waited, long long now);
+
+    // The milliseconds since the last sample in which the server worked,
+    // within its allowances; given a sample as for Start, and whether one
+    // of its threads waits for a processor (or runs) now.
+    long long Worked(long long ran, long long waited, bool runnable, long long now);
+
+private:
+    long long firstRan = 0;
+    long long firstNow = 0;
+    long long lastBusy = 0;
+    long long lastNow = 0;
+};
+
+// The judge of a server found by its process: its threads read from /proc.
+class ZXServerProgress
+{
+public:
     // Starts judging the server's process (once; nothing to judge when
     // server is 0 or its process cannot be read).
     void Find(pid_t server);
     bool HasLooked() const { return looked; }
 
-    // Whether the server has run since the last call, or waits for a
-    // processor now, within its allowance.
-    bool Working();
+    // The milliseconds since the last call in which the server worked (see
+    // ZXServerJudge); none when there is no server to judge.
+    long long WorkedMilliseconds();
 
 private:
-    bool Sample(long long& ran, bool& runnable) const;
+    bool Sample(long long& ran, long long& waited, bool& runnable) const;
 
     bool looked = false;
     pid_t server = 0;
-    long long first = 0;
-    long long last = 0;
+    ZXServerJudge judge;
 };

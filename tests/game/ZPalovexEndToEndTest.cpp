@@ -1130,12 +1130,12 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
              withoutOpenGL.name + "\" (DISPLAY)",
          "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
         {"a DISPLAY that never answers, a fresh home", OnDisplay(hung.c_str()),
-         noDisplay + "the X display \"" + hung + "\" (DISPLAY) did not answer within 5 seconds", nullptr},
+         noDisplay + "the X display \"" + hung + "\" (DISPLAY) did not answer within ", nullptr},
         {"a DISPLAY that closes the second connection, a fresh home", OnDisplay(one.c_str()),
          noDisplay + "the X display \"" + one + "\" (DISPLAY) closed the game's connection without answering", nullptr},
         {"a DISPLAY that stops answering when asked for OpenGL, a hand-written Config.ini",
          OnDisplay(atOpenGL.c_str()),
-         noDisplay + "the X display \"" + atOpenGL + "\" (DISPLAY) did not answer within 5 seconds",
+         noDisplay + "the X display \"" + atOpenGL + "\" (DISPLAY) did not answer within ",
          "; mine\n[Video]\nWidthFullscreen: 1920\nHeightFullscreen: 1080\n"},
     };
     int number = 0;
@@ -1191,9 +1191,10 @@ TEST_F(PalovexEndToEndTest, AStartThatCannotDrawEndsWithOneLineAndLeavesThePlaye
 // A quit asked while the start checks its display is kept for the game: a
 // display that answers late (its X server held up meanwhile) is answered
 // as any quit of the start is, at the first frame (status 0, the player's
-// files written, nothing on the terminal); one that never answers still
-// ends the start with its line after 5 seconds, the player's folder as it
-// was; a second Ctrl+C ends it at once, as it ends any program.
+// files written, nothing on the terminal); while one that never answers
+// has not, the start ends within seconds with a line that says so (status
+// 1, the player's folder as it was: nothing was read or written yet); a
+// second Ctrl+C ends it at once, as it ends any program.
 TEST_F(PalovexEndToEndTest, AQuitAskedWhileTheStartChecksItsDisplayIsKeptForTheGame)
 {
     const struct
@@ -1250,11 +1251,12 @@ TEST_F(PalovexEndToEndTest, AQuitAskedWhileTheStartChecksItsDisplayIsKeptForTheG
         {
             EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 1)
                 << "status " << palovex.exitStatus;
-            EXPECT_EQ(said.rfind("No display to show the game on: the X display \"" + display +
-                                     "\" (DISPLAY) did not answer within 5 seconds",
+            EXPECT_EQ(said.rfind("The game was asked to quit while it waited for the X display \"" + display +
+                                     "\" (DISPLAY) to answer: it ends after ",
                                  0),
                       0u)
                 << said;
+            EXPECT_NE(said.find(" seconds without writing its files.\n"), std::string::npos) << said;
         }
         EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
     }

@@ -29,6 +29,7 @@
 
 #include "game/GameTestUtil.h"
 #include "platform/ZPlatform.h"
+#include "platform/ZProcessWatch.h"
 #include "platform/ZStderrCapture.h"
 
 namespace
@@ -275,14 +276,14 @@ void CrowdOneCore(int processes)
 }
 
 // Runs until the calling thread has had the milliseconds of running time.
-void RunFor(long long milliseconds)
+void RunFor(double milliseconds)
 {
     timespec start;
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     do
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    while ((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL < milliseconds);
+    while ((now.tv_sec - start.tv_sec) * 1000.0 + (now.tv_nsec - start.tv_nsec) / 1000000.0 < milliseconds);
 }
 
 // What a local X server (see StartLocalXServer) does with the connections
@@ -290,6 +291,7 @@ void RunFor(long long milliseconds)
 enum class XServerWay
 {
     WorksThenRefuses, // runs on in short bursts for 6 seconds, then refuses them
+    WorksALittle,     // holds them, waking every 5 ms for 0.2 ms of work (as an idle server's timers do)
     Sleeps,           // holds them, asleep
     Stopped,          // is held stopped from the start
     StoppedQueueFull, // is held stopped, its queue of connections full
@@ -322,8 +324,11 @@ std::string StartLocalXServer(XServerWay way)
                 close(fd);
         // A client gone before its refusal is no matter.
         std::signal(SIGPIPE, SIG_IGN);
-        // The server listens itself: its socket names it.
-        int number = std::atoi(UnansweredDisplay().c_str() + 1);
+        // The server listens itself: its socket names it. Its numbers lie
+        // apart from the one other tests take for a display nobody answers
+        // (UnansweredDisplay), which one of these would otherwise answer
+        // while they run side by side.
+        int number = 7000;
         int listener = -1;
         for (;; ++number)
         {
@@ -332,7 +337,7 @@ std::string StartLocalXServer(XServerWay way)
             address.sun_family = AF_UNIX;
             std::copy(path.begin(), path.end(), address.sun_path + 1);
             listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (listener < 0 || number > 9000)
+            if (listener < 0 || number > 9900)
                 _exit(0);
             if (access(path.c_str(), F_OK) != 0 &&
                 bind(listener, reinterpret_cast<const sockaddr*>(&address),
@@ -345,6 +350,15 @@ std::string StartLocalXServer(XServerWay way)
             _exit(0);
         close(ready[1]);
         std::vector<int> clients;
+        if (way == XServerWay::WorksALittle)
+            for (;;)
+            {
+                pollfd ask = {listener, POLLIN, 0};
+                while (poll(&ask, 1, 0) == 1)
+                    clients.push_back(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+                RunFor(0.2);
+                usleep(5000);
+            }
         if (way != XServerWay::WorksThenRefuses)
             for (;;)
             {
@@ -413,33 +427,37 @@ std::string StartLocalXServer(XServerWay way)
 
 // An X server of this machine's that works on, slowly (a busy machine's,
 // starved of processor time), is slow, not dead: the start waits for its
-// answer however long it takes. One that is stopped, or asleep with nothing
-// of it running, does not answer: the start ends with its line after 5
-// seconds, as for a display on another machine; so does one that is
-// stopped with its queue of waiting clients full (the start's own
-// connection waits for good then, and nothing else may).
+// answer. One that is stopped, asleep, or only wakes now and then for a
+// little work (never answering) does not answer: the start ends with its
+// line after 5 seconds of waiting, as for a display on another machine,
+// saying how long it really waited; so does one that is stopped with its
+// queue of waiting clients full (the start's own connection waits for good
+// then, and nothing else may). A quit asked while the display has not
+// answered ends the start sooner, with a line of its own.
 TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNotIsNot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string late =
+        "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within ([5-9]|[1-9][0-9]+) "
+        "seconds\\. [^\n]*\n$";
     const struct
     {
         const char* what;
         XServerWay way;
+        bool quit;
         int status;
-        const char* said;
+        std::string said;
     } cases[] = {
-        {"working on, then refusing", XServerWay::WorksThenRefuses, 0,
+        {"working on, then refusing", XServerWay::WorksThenRefuses, false, 0,
          "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) refused the connection "
          "\\(Authorization required, but no authorization protocol specified\\)\\. [^\n]*\n$"},
-        {"asleep", XServerWay::Sleeps, 1,
-         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
-         "seconds\\. [^\n]*\n$"},
-        {"stopped", XServerWay::Stopped, 1,
-         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
-         "seconds\\. [^\n]*\n$"},
-        {"stopped, its queue full", XServerWay::StoppedQueueFull, 1,
-         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within 5 "
-         "seconds\\. [^\n]*\n$"},
+        {"working a little", XServerWay::WorksALittle, false, 1, late},
+        {"asleep", XServerWay::Sleeps, false, 1, late},
+        {"stopped", XServerWay::Stopped, false, 1, late},
+        {"stopped, its queue full", XServerWay::StoppedQueueFull, false, 1, late},
+        {"working a little, a quit asked", XServerWay::WorksALittle, true, 1,
+         "^The game was asked to quit while it waited for the X display \":[0-9]+\" \\(DISPLAY\\) to answer: it "
+         "ends after [0-9]+ seconds without writing its files\\.\n$"},
     };
     for (const auto& c : cases)
     {
@@ -450,6 +468,11 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
                 setenv("DISPLAY", display.c_str(), 1);
                 for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
                     unsetenv(name);
+                if (c.quit)
+                {
+                    StartEventsWithPlainQuitSignals();
+                    std::raise(SIGTERM);
+                }
                 const bool drawn = ZPlatform::CheckCanDraw();
                 std::fprintf(stderr, "%s\n", ZPlatform::GetCannotDrawLine());
                 std::_Exit(drawn ? 3 : 0);
@@ -458,6 +481,50 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
     }
 }
 
+// The judge of a local X server's work, tick by tick (10 ms each): a
+// server that runs or waits for a processor all along works (its time is
+// waited for); one that only wakes for a little work now and then, or
+// sleeps, works only for that little; none is waited for past 10 seconds
+// of its own running time or 60 seconds of the clock.
+TEST(PlatformXServerJudgeTest, AServerIsWaitedForOnlyWhileItWorksAndWithinItsAllowances)
+{
+    constexpr long long ms = 1000000;
+    const struct
+    {
+        const char* what;
+        long long ranEachTick;     // ns
+        long long waitedEachTick;  // ns, for a processor
+        bool runnable;
+        long long ticks;
+        long long workedAtLeast;   // ms in all
+        long long workedAtMost;
+    } cases[] = {
+        {"running all along, 20 seconds", 10 * ms, 0, true, 2000, 9990, 10010},
+        {"starved all along, 90 seconds", 0, 0, true, 9000, 59990, 60010},
+        {"starved, running in rare slices, 90 seconds", ms / 10, 9 * ms, false, 9000, 53990, 54010},
+        {"waking for a little work", ms / 2, 0, false, 1000, 0, 0},
+        {"asleep", 0, 0, false, 1000, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZXServerJudge judge;
+        long long ran = 0;
+        long long waited = 0;
+        long long now = 5000 * ms;
+        judge.Start(ran, waited, now);
+        long long worked = 0;
+        for (long long i = 0; i < c.ticks; ++i)
+        {
+            ran += c.ranEachTick;
+            waited += c.waitedEachTick;
+            now += 10 * ms;
+            worked += judge.Worked(ran, waited, c.runnable, now);
+        }
+        EXPECT_GE(worked, c.workedAtLeast);
+        EXPECT_LE(worked, c.workedAtMost);
+    }
+}
 
 // A game starved of processor time (its threads on one core with three or
 // seven busy processes) is slow, not stuck: a step that takes it far

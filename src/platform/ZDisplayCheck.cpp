@@ -9,8 +9,9 @@
 // be abandoned, so the check's own watch (DisplayAnswerWatch) ends the
 // process with the line when the check has not ended within
 // kDisplayAnswerSeconds of the checking thread's running time. An X server
-// of this machine's that works on, slowly, is waited for while it works
-// (ZXServerProgress).
+// of this machine's that works on, slowly, is waited for while it works,
+// within bounds (ZXServerJudge); a quit asked meanwhile ends the wait
+// within seconds.
 #include <SDL.h>
 
 #include <algorithm>

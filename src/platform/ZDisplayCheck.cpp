@@ -337,6 +337,9 @@ constexpr long long kServerLookMilliseconds = 1000;
 // this machine does meanwhile.
 constexpr long long kQuitCheckMilliseconds = 2000;
 constexpr long long kQuitCheckSeconds = 10;
+// However its time counts (a checking thread that never gets a processor,
+// say), no check goes on longer than this of the clock.
+constexpr long long kCheckSeconds = 120;
 
 // Where the waited seconds go in a line prepared before the watch starts.
 const char* const kSecondsMark = "\x1f";
@@ -390,9 +393,9 @@ long long NowMilliseconds()
 // Ends the process with status 1 and one line when the display has not
 // answered within kDisplayAnswerSeconds of the checking thread's running
 // time, less the time a local X server it waits for worked meanwhile (see
-// ZXServerJudge, whose allowances bound that): a connection that is never
-// answered cannot be abandoned, and no handler of SDL's is there to let
-// Ctrl+C through while it waits. A quit asked meanwhile (a quit signal)
+// ZXServerJudge, whose allowances bound that), or at most kCheckSeconds of
+// the clock: a connection that is never answered cannot be abandoned, and
+// no handler of SDL's is there to let Ctrl+C through while it waits. A quit asked meanwhile (a quit signal)
 // ends the check sooner: once kQuitCheckMilliseconds of that time have
 // passed since, or kQuitCheckSeconds of the clock. Nothing was read or
 // written by then. Each line says how long the check really waited.
@@ -447,7 +450,7 @@ private:
             const long long now = NowMilliseconds();
             if (quitAt >= 0 && (waitedSinceQuit >= kQuitCheckMilliseconds || now - quitAt >= kQuitCheckSeconds * 1000))
                 End(quit, (now - began) / 1000);
-            if (waited >= kDisplayAnswerSeconds * 1000LL)
+            if (waited >= kDisplayAnswerSeconds * 1000LL || now - began >= kCheckSeconds * 1000)
                 End(late, (now - began) / 1000);
         }
     }

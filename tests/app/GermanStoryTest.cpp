@@ -32,15 +32,15 @@ void ReadTheFirstSignInGerman()
     ASSERT_NE(sign, nullptr);
     RunActionNow(ZString("initdialog"), ZHandle::FromObject(sign), ZHandle::FromObject(run.Player()));
     std::vector<game_run::Picture> pages;
-    for (int page = 0; page < 2; ++page)
+    for (int page = 0; page < 8 && run.OpenDialog() == "MeadowSign"; ++page)
     {
         run.StepFor(3.0f);  // typed out
-        ASSERT_EQ(run.OpenDialog(), "MeadowSign") << "page " << page;
         run.Draw();
         pages.push_back(run.ReadFrame());
         ASSERT_TRUE(run.Play("group Gameplay\npress Interact\n"));
         run.StepToEnd();
     }
+    ASSERT_GE(pages.size(), 3u) << "the sign's three texts";
     auto shown = [&](const std::string& words) {
         const Glyph drawn = Draw(font, words);
         for (const game_run::Picture& picture : pages)
@@ -50,11 +50,14 @@ void ReadTheFirstSignInGerman()
     };
     // The German words, an umlaut and quotation marks among them, and the
     // German name of the key bound to "Enter" and "Jump" in the sentence.
+    // The lantern's line says "du" as every other line does, and the
+    // walkers are "Stapfer".
     for (const char* words : {"\xE2\x80\x9EWIESENPFAD.", "Fennick", "H\xC3\xBCgeln.", "Kreide:", "Pfeil",
-                              "kletterst", "springst"})
+                              "kletterst", "springst", "Frag", "Stapfern"})
         EXPECT_TRUE(shown(words)) << "the sign does not show " << words;
-    // Found the same way, the English words would be there.
-    for (const char* words : {"MEADOW", "village", "Chalked", "climbs.", "jumps."})
+    // Found the same way, the English words would be there, and so would
+    // the translation's older words.
+    for (const char* words : {"MEADOW", "village", "Chalked", "climbs.", "jumps.", "Fragt", "Wanderern"})
         EXPECT_FALSE(shown(words)) << "the sign still shows " << words;
 }
 

@@ -496,6 +496,13 @@ public:
     // first), the preload aliases, the player's set-up script, the prefixes
     // and the subpalettes; with loadWorld also the entry map and room.
     void StartCampaign(const ZString& campaignFile, bool loadWorld);
+    // The campaign's player set-up script, run on the player and its load
+    // finished again. A start that finds no player (the first start, or one
+    // after a return to the title) keeps the script for the player the next
+    // map load makes; a reset that destroys the player drops it.
+    void RunPlayerSetUp(const EZNode& setUp);
+    EZNode PendingPlayerSetUp;
+    bool PlayerSetUpPending = false;
     // Enters the room: the old region's listed entities go, the region
     // (the last area holding the room, else the room alone) gets its
     // bounds, clear colour and music, and the entities placed in its rooms

@@ -219,22 +219,15 @@ void OstrelGame::StartCampaign(const ZString& campaignFile, bool loadWorld)
         cache->GetOrLoad(fileId);
     }
 
-    // 8. The player's set-up script.
+    // 8. The player's set-up script. The player entity is made by the map
+    // load (of the map's kind), so a start without one yet leaves the
+    // script to the player that load makes.
     const EZNode& metadata = campaign.FindChild(0, kMetadata);
-    if (PlayerBase* player = GetPlayer())
-    {
-        ZScriptComponent* script = player->GetComponent<ZScriptComponent>();
-        if (script && player->GetComponent<ZDataComponent>())
-        {
-            const ZHandle self = ZHandle::FromObject(static_cast<ZEntity*>(player));
-            script->RunWorldScript(metadata.FindChild(0, kInitPlayer), self, self);
-            if (PlayerBase* still = GetPlayer())
-            {
-                ZEntity::FinishLoad(still, still->GetNameId(), ZHandle());
-                still->ResetJumpAbilities();
-            }
-        }
-    }
+    PlayerSetUpPending = GetPlayer() == nullptr;
+    if (PlayerSetUpPending)
+        PendingPlayerSetUp = metadata.FindChild(0, kInitPlayer);
+    else
+        RunPlayerSetUp(metadata.FindChild(0, kInitPlayer));
 
     // 9. The prefixes.
     CampaignPrefix = PrefixOf(campaign, "Campaign prefix");
@@ -281,6 +274,21 @@ void OstrelGame::StartCampaign(const ZString& campaignFile, bool loadWorld)
     {
         ZArray<ZHandle> none;
         PlacePlayerAtStartPoint(none, player, true, ZHashedString());
+    }
+}
+
+void OstrelGame::RunPlayerSetUp(const EZNode& setUp)
+{
+    PlayerBase* player = GetPlayer();
+    ZScriptComponent* script = player ? player->GetComponent<ZScriptComponent>() : nullptr;
+    if (!script || !player->GetComponent<ZDataComponent>())
+        return;
+    const ZHandle self = ZHandle::FromObject(static_cast<ZEntity*>(player));
+    script->RunWorldScript(setUp, self, self);
+    if (PlayerBase* still = GetPlayer())
+    {
+        ZEntity::FinishLoad(still, still->GetNameId(), ZHandle());
+        still->ResetJumpAbilities();
     }
 }
 

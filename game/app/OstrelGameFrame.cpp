@@ -395,6 +395,8 @@ void OstrelGame::ResetGame(bool destroyPlayer)
             ZEntity::Destroy(player);
         Player = ZHandle();
         CarriedPlayerData.Clear();
+        PlayerSetUpPending = false;
+        PendingPlayerSetUp = EZNode::GetNullNode();
     }
     DestroyAllEntities(false);
     ZSaveData::GetInstance()->LoadSlot(0);

@@ -344,6 +344,14 @@ bool OstrelGame::LoadMap(const ZString& mapName)
             }
             ApplyCarriedPlayerData(made);
         }
+        // The campaign's start found no player: the set-up is this one's.
+        if (PlayerSetUpPending && GetPlayer())
+        {
+            PlayerSetUpPending = false;
+            const EZNode setUp = PendingPlayerSetUp;
+            PendingPlayerSetUp = EZNode::GetNullNode();
+            RunPlayerSetUp(setUp);
+        }
     }
 
     // 17. The map's metadata.

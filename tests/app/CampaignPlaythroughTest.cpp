@@ -19,6 +19,10 @@
 // (run.PlayFile, run.StepToEnd, run.MapName / InRoom / OpenDialog /
 // DataValue, run.ExpectRoomPicture).
 //
+// A New Game's player is as the campaign's set-up script makes it: the
+// knives its HUD shows are those the script sets, on a fresh first run and
+// after the pause menu's return to the title.
+//
 // Continue: the title offers it only while the game holds a player, and
 // brings back the map and room where the game stood (the title clears the
 // world), with the player where it was and what it carried; the
@@ -28,10 +32,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
+#include "ShownText.h"
 #include "components/ZHealthComponent.h"
 #include "physics/TileTypes.h"
 #include "physics/ZSpatialComponent.h"
@@ -69,6 +75,24 @@ void ReportPeakMemory(const char* when)
     std::fflush(stdout);
 }
 
+// The knives the campaign's set-up script gives the player ("set Self Ammo"
+// in the campaign file's "InitPlayer"); -1 when it sets none.
+int SetUpKnives()
+{
+    const std::string text = game_run::ReadText(game_run::ContentFolder() + "Ostrel.odd.xml");
+    const std::regex set(R"re(<InitPlayer>(?:(?!</InitPlayer>)[\s\S])*"set Self Ammo (\d+)")re");
+    std::smatch found;
+    return std::regex_search(text, found, set) ? std::stoi(found[1]) : -1;
+}
+
+// The knives the HUD shows in the frame of the next step (the HUD is
+// queued anew each step).
+int KnivesShown(GameRun& run)
+{
+    run.Step(true);
+    return shown_text::ShownKnives(run.ReadFrame());
+}
+
 void CheckNewGameFromTheTitle()
 {
     ScopedHome home;
@@ -92,6 +116,8 @@ void CheckNewGameFromTheTitle()
     EXPECT_FALSE(GameRun::SaveWritten()) << "New Game deletes the save";
     run.StepFor(0.5f);
     run.ExpectRoomPicture("the meadow's entry room after New Game");
+    ASSERT_GE(SetUpKnives(), 0);
+    EXPECT_EQ(KnivesShown(run), SetUpKnives()) << "the knives the campaign's set-up gives";
 
     // The player stands and takes the game's keys: a jump on the spot
     // rises and comes down where it began.
@@ -183,6 +209,7 @@ void CheckTitleAgainAndContinue()
     EXPECT_TRUE(run.InRoom(0, 0));
     EXPECT_EQ(run.DataValue("Coins"), 0);
     run.ExpectRoomPicture("New Game after the pause menu's return");
+    EXPECT_EQ(KnivesShown(run), SetUpKnives()) << "the knives the campaign's set-up gives";
     ReportPeakMemory("over New Game, Continue and a second New Game");
 }
 

@@ -5,102 +5,18 @@
 // source draws it (every glyph's rows, one empty column between glyphs):
 // the German sentences with the German name of the key bound to the
 // control, and none of the English words.
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "GameRun.h"
+#include "ShownText.h"
 #include "entity/ZScriptLogic.h"
 #include "game/ZLanguageSetting.h"
 
 namespace
 {
-// A glyph of the pixel font's source: its rows, top first, '#' drawn.
-using Glyph = std::vector<std::string>;
-
-// The glyphs of PressStart2P_6_Var.font.txt by character (UTF-8 bytes).
-std::map<std::string, Glyph> ReadFontSource()
-{
-    std::map<std::string, Glyph> glyphs;
-    std::ifstream in(game_run::ContentFolder() + "PressStart2P_6_Var.font.txt", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream words(line);
-        std::string name;
-        words >> name;
-        Glyph rows;
-        for (std::string row; words >> row;)
-            rows.push_back(row);
-        if (rows.size() != 8)
-            continue;  // the header's settings
-        if (name.size() == 6 && name.compare(0, 2, "U+") == 0)
-        {
-            const unsigned long code = std::stoul(name.substr(2), nullptr, 16);
-            name.clear();
-            if (code < 0x80)
-                name += static_cast<char>(code);
-            else if (code < 0x800)
-            {
-                name += static_cast<char>(0xC0 | (code >> 6));
-                name += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            else
-            {
-                name += static_cast<char>(0xE0 | (code >> 12));
-                name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                name += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        }
-        glyphs[name] = rows;
-    }
-    return glyphs;
-}
-
-// The words as the font draws them: eight rows, '#' drawn, a column
-// between glyphs.
-Glyph Draw(const std::map<std::string, Glyph>& font, const std::string& words)
-{
-    Glyph drawn(8);
-    for (size_t i = 0; i < words.size();)
-    {
-        const unsigned char b = static_cast<unsigned char>(words[i]);
-        const size_t n = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
-        const auto glyph = font.find(words.substr(i, n));
-        EXPECT_NE(glyph, font.end()) << "the font lacks a character of " << words;
-        if (glyph == font.end())
-            return Glyph();
-        for (size_t row = 0; row < 8; ++row)
-            drawn[row] += (i > 0 ? "." : "") + glyph->second[row];
-        i += n;
-    }
-    return drawn;
-}
-
-// Whether the picture shows the words somewhere: their drawn pixels in the
-// text's colour (the dialog's white unless given), the others not.
-bool Shows(const game_run::Picture& picture, const Glyph& words, u32 colour = 0xFCFCFCu)
-{
-    if (words.empty())
-        return false;
-    const int w = static_cast<int>(words[0].size());
-    auto white = [&](int x, int y) { return game_run::Near(picture.At(x, y), colour, 8); };
-    for (int top = 0; top + 8 <= picture.height; ++top)
-        for (int left = 0; left + w <= picture.width; ++left)
-        {
-            bool match = true;
-            for (int row = 0; row < 8 && match; ++row)
-                for (int x = 0; x < w && match; ++x)
-                    match = white(left + x, top + row) == (words[row][x] == '#');
-            if (match)
-                return true;
-        }
-    return false;
-}
+using namespace shown_text;
 
 void ReadTheFirstSignInGerman()
 {
@@ -116,15 +32,15 @@ void ReadTheFirstSignInGerman()
     ASSERT_NE(sign, nullptr);
     RunActionNow(ZString("initdialog"), ZHandle::FromObject(sign), ZHandle::FromObject(run.Player()));
     std::vector<game_run::Picture> pages;
-    for (int page = 0; page < 2; ++page)
+    for (int page = 0; page < 8 && run.OpenDialog() == "MeadowSign"; ++page)
     {
         run.StepFor(3.0f);  // typed out
-        ASSERT_EQ(run.OpenDialog(), "MeadowSign") << "page " << page;
         run.Draw();
         pages.push_back(run.ReadFrame());
         ASSERT_TRUE(run.Play("group Gameplay\npress Interact\n"));
         run.StepToEnd();
     }
+    ASSERT_GE(pages.size(), 3u) << "the sign's three texts";
     auto shown = [&](const std::string& words) {
         const Glyph drawn = Draw(font, words);
         for (const game_run::Picture& picture : pages)
@@ -134,11 +50,14 @@ void ReadTheFirstSignInGerman()
     };
     // The German words, an umlaut and quotation marks among them, and the
     // German name of the key bound to "Enter" and "Jump" in the sentence.
+    // The lantern's line says "du" as every other line does, and the
+    // walkers are "Stapfer".
     for (const char* words : {"\xE2\x80\x9EWIESENPFAD.", "Fennick", "H\xC3\xBCgeln.", "Kreide:", "Pfeil",
-                              "kletterst", "springst"})
+                              "kletterst", "springst", "Frag", "Stapfern"})
         EXPECT_TRUE(shown(words)) << "the sign does not show " << words;
-    // Found the same way, the English words would be there.
-    for (const char* words : {"MEADOW", "village", "Chalked", "climbs.", "jumps."})
+    // Found the same way, the English words would be there, and so would
+    // the translation's older words.
+    for (const char* words : {"MEADOW", "village", "Chalked", "climbs.", "jumps.", "Fragt", "Wanderern"})
         EXPECT_FALSE(shown(words)) << "the sign still shows " << words;
 }
 

@@ -188,13 +188,13 @@ void CheckHillsAndVillage()
     // Then the knives, made up to three: the key that throws one and the
     // counter that counts them (the page read as one line, whatever its
     // breaks).
-    EXPECT_EQ(run.DataValue("Ammo"), 3) << "the knives not made up";
     const auto flat = [&] {
         std::string page = DialogPageText(run);
         std::replace(page.begin(), page.end(), '\n', ' ');
         return page;
     };
     ASSERT_TRUE(run.StepUntil([&] { return flat().find("throws a knife") != std::string::npos; }, 300));
+    EXPECT_EQ(run.DataValue("Ammo"), 3) << "the knives not made up";
     EXPECT_NE(flat().find("C throws a knife"), std::string::npos) << flat();
     ASSERT_TRUE(run.StepUntil([&] { return flat().find("under your coins counts them") != std::string::npos; }, 300))
         << flat();

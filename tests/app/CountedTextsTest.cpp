@@ -30,7 +30,7 @@ const struct
     const char* greeting;
     const char* taken;
 } kCounts[] = {
-    {0, "\"A traveller, and not a coin to your name.", "You carry 0 coins and one small sun."},
+    {0, "\"A traveller, and not a coin to your name.", "You carry not a coin, but one small sun."},
     {1, "\"A traveller, and one coin to your name.", "You carry one coin and one small sun."},
     {2, "\"A traveller, and 2 coins to your name.", "You carry 2 coins and one small sun."},
     {37, "\"A traveller, and 37 coins to your name.", "You carry 37 coins and one small sun."},

@@ -12,7 +12,6 @@
 #include "game/world/OverworldComponent.h"
 #include "game/world/RoomComponents.h"
 #include "game/world/WorldServices.h"
-#include "input/ZControlMap.h"
 #include "physics/ZPhysicsComponents.h"
 
 namespace
@@ -143,28 +142,29 @@ void MapPlayer::Tick(f32 dt, u8 phase)
     static const ZHashedString north("MoveNorth");
     static const ZHashedString south("MoveSouth");
     // The walking keys, a bit each, as an arrival through a door holds
-    // them: noted at the first step after it, blocked or not. A key counts
+    // them: noted at the first step after it, and again at each step while
+    // the door's wipe blocks the input, so that a key pressed while the
+    // wipe shows is held through the door as well. A key counts
     // as held by its own inputs too: the four directions are read
     // together, so that Up and Down held at once give neither a value,
     // and letting go of Up would otherwise look like Down pressed anew.
+    // Both come from the controller: a figure the computer drives reads no
+    // keyboard, and nothing is held while the game is paused.
     const ZHashedString* const directions[4] = {&west, &east, &north, &south};
-    const ZControlMap* controls = ZControlMap::GetExisting();
     u32 down = 0;
     for (u32 i = 0; i < 4; ++i)
     {
-        const bool held = controller->IsDown(group, *directions[i]) ||
-                          (controls && controls->AreInputsDown(group, *directions[i], 0.5f));
+        const bool held =
+            controller->IsDown(group, *directions[i]) || controller->AreInputsDown(group, *directions[i]);
         down |= held ? 1u << i : 0u;
     }
+    const bool blocked = IsInputBlocked();
     TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>();
-    if (entry && entry->ArrivalPending)
-    {
-        entry->TakeArrivalKeys(down);
+    if (entry && entry->ArrivalPending && entry->TakeArrivalKeys(down, blocked))
         walkingKeysBefore = down;  // held through the door, not pressed anew
-    }
     const bool pressed = (down & ~walkingKeysBefore) != 0;
     walkingKeysBefore = down;
-    if (IsInputBlocked())
+    if (blocked)
         return;
     f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);
     f32 y = Clamp1(controller->GetValue(group, south) - controller->GetValue(group, north));

@@ -90,9 +90,10 @@ public:
     // y = MoveSouth - MoveNorth of group "Overworld" through the controller,
     // each clamped to [-1, 1], to OverworldComponent::Move; both 0 while a
     // direction held through a door the figure arrived by is still down
-    // (its TeleportEntry component's hold; noted at the first step after
-    // the arrival, blocked or not). Without a controller or an overworld
-    // component nothing moves.
+    // (its TeleportEntry component's hold: the directions down at the
+    // first step after the arrival, blocked or not, and those pressed
+    // while the door's wipe still blocks the input). Without a controller
+    // or an overworld component nothing moves.
     void Tick(f32 dt, u8 phase) override;
 
 private:

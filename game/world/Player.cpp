@@ -176,6 +176,23 @@ void BeginAgainOnClose(ZEntity* owner)
         player->BeginAgain();
 }
 
+// The game-over notice stays its first second whatever is pressed, and
+// then only what its prompt names, the menus' Accept ([Enter]), closes it:
+// the jump key tapped to swim, or the sword struck, as the journey ended
+// does not take it away before it is read. A key held from before it
+// showed, or pressed in that second and still held, is no press; let go
+// and pressed anew it closes the notice. Other dialogs advance on Jump,
+// Enter, Interact, Status or Accept.
+constexpr f32 kGameOverStays = 1.0f;
+
+bool AdvancePressed(const Controls& controls, const ZDialogConsumerComponent& consumer)
+{
+    if (consumer.closedHandler == &BeginAgainOnClose)
+        return consumer.shownFor >= kGameOverStays && controls.MenuPressed(N().accept);
+    return controls.Pressed(N().jump) || controls.Pressed(N().enter) || controls.Pressed(N().interact) ||
+           controls.Pressed(N().status) || controls.MenuPressed(N().accept);
+}
+
 // The blink after a hit goes with the world's time, which a dialog's page
 // stops: while the page shows, the figure is drawn rather than held in a
 // dark phase of the blink (the blink goes on when the page closes).
@@ -396,8 +413,7 @@ bool Player::TickDialog()
                 GameHooks().swallowPausePress();
         }
     }
-    else if (controls.Pressed(N().jump) || controls.Pressed(N().enter) || controls.Pressed(N().interact) ||
-             controls.Pressed(N().status) || controls.MenuPressed(N().accept))
+    else if (AdvancePressed(controls, *consumer))
     {
         if (consumer->delay < 0.0f)
             host->OnDialogEvent(consumer->Advance() ? 2 : 1);

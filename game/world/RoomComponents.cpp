@@ -56,12 +56,24 @@ void TeleportEntryComponent::Start(f32 direction)
     Direction = direction;
 }
 
-void TeleportEntryComponent::TakeArrivalKeys(u32 down)
+bool TeleportEntryComponent::TakeArrivalKeys(u32 down, bool blocked)
 {
     if (!ArrivalPending)
-        return;
+        return false;
+    if (blocked)
+    {
+        NotedWhileBlocked = true;
+        Holding = down;
+        return true;
+    }
     ArrivalPending = false;
+    if (NotedWhileBlocked)
+    {
+        NotedWhileBlocked = false;
+        return false;
+    }
     Holding = down;
+    return true;
 }
 
 bool TeleportEntryComponent::ApplyHold(u32 down, bool anyPressed)
@@ -73,6 +85,7 @@ bool TeleportEntryComponent::ApplyHold(u32 down, bool anyPressed)
 void TeleportEntryComponent::ForgetHold()
 {
     ArrivalPending = false;
+    NotedWhileBlocked = false;
     Holding = 0;
 }
 

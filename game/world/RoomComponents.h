@@ -84,10 +84,20 @@ public:
     // first pressed after the arrival walk it as always. The walking keys
     // are the player's own, a bit each: left and right for the side-view
     // figure, the four directions for the overworld's.
-    void HoldWalkingKeys() { ArrivalPending = true; }
+    void HoldWalkingKeys()
+    {
+        ArrivalPending = true;
+        NotedWhileBlocked = false;
+    }
     // The player's first step after the arrival, blocked or not: which
-    // walking keys are down.
-    void TakeArrivalKeys(u32 down);
+    // walking keys are down; true when they became the keys held through
+    // the door (the player counts them as held from before, not as pressed
+    // anew). A player that passes blocked (its input blocked by the door's
+    // wipe) is asked again at each step until one that is not blocked: the
+    // keys down at the last blocked step are held, so that a key first
+    // pressed while the wipe shows counts as held through the door too; a
+    // key first pressed once the wipe is gone walks as always.
+    bool TakeArrivalKeys(u32 down, bool blocked = false);
     // Once per player step, before ApplyEntry: which walking keys are down
     // and whether one went down this step; true while a key held through
     // the door is still down, when the figure is not to walk.
@@ -98,6 +108,8 @@ public:
     f32 Timer = -1.0f;
     f32 Direction = 0.0f;
     bool ArrivalPending = false;
+    // The pending arrival's keys were noted at a blocked step.
+    bool NotedWhileBlocked = false;
     // The walking keys held through the door and not let go since.
     u32 Holding = 0;
 };

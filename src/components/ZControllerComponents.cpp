@@ -51,3 +51,9 @@ bool ZPlayerControllerComponent::IsPressedRepeating(ZHashedString group, ZHashed
     ZControlMap* controls = Controls();
     return controls && controls->IsPressedRepeating(group, action);
 }
+
+bool ZPlayerControllerComponent::AreInputsDown(ZHashedString group, ZHashedString action)
+{
+    ZControlMap* controls = Controls();
+    return controls && controls->AreInputsDown(group, action, kThreshold);
+}

@@ -1,7 +1,10 @@
 // Controller components: where an entity's code asks for its input, so the
 // same code runs a player-driven or a computer-driven entity.
 //
-// ZControllerComponent names six queries, each by control group and action.
+// ZControllerComponent names seven queries, each by control group and
+// action; AreInputsDown tells whether the action's own inputs are held,
+// whatever a directional control made of its value (Up and Down held
+// together leave north and south at 0, yet each is held).
 // ZPlayerControllerComponent answers them from the control map (threshold
 // 0.5 for the button queries), and with nothing pressed while the game is
 // paused or there is no control map; ZAIControllerComponent answers
@@ -26,6 +29,7 @@ public:
     virtual bool IsDown(ZHashedString group, ZHashedString action) = 0;
     virtual bool WasUp(ZHashedString group, ZHashedString action) = 0;
     virtual bool IsPressedRepeating(ZHashedString group, ZHashedString action) = 0;
+    virtual bool AreInputsDown(ZHashedString group, ZHashedString action) = 0;
 };
 
 class ZPlayerControllerComponent : public ZControllerComponent
@@ -40,6 +44,7 @@ public:
     bool IsDown(ZHashedString group, ZHashedString action) override;
     bool WasUp(ZHashedString group, ZHashedString action) override;
     bool IsPressedRepeating(ZHashedString group, ZHashedString action) override;
+    bool AreInputsDown(ZHashedString group, ZHashedString action) override;
 };
 
 class ZAIControllerComponent : public ZControllerComponent
@@ -54,4 +59,5 @@ public:
     bool IsDown(ZHashedString, ZHashedString) override { return false; }
     bool WasUp(ZHashedString, ZHashedString) override { return false; }
     bool IsPressedRepeating(ZHashedString, ZHashedString) override { return false; }
+    bool AreInputsDown(ZHashedString, ZHashedString) override { return false; }
 };

@@ -132,6 +132,7 @@ void ZDialogConsumerComponent::BindTo(ZDialogProviderComponent* p)
     pending = ZString();
     typed = 0.0f;
     delay = -1.0f;
+    shownFor = 0.0f;
     revealed = 0;
     p->consumer = ZHandle::FromObject(this);
     PlaceCursor(false);
@@ -144,6 +145,7 @@ void ZDialogConsumerComponent::UpdateTyping()
     ZEntityHost* host = ZEntityHost::Get();
     const f32 dt = host->GetUnscaledFrameTime();
     delay -= dt;
+    shownFor += dt;
     const i32 limit = PageLimit();
     if (revealed >= limit)
         return;
@@ -250,6 +252,7 @@ void ZDialogConsumerComponent::CloseDialog()
     typed = 0.0f;
     revealed = 0;
     delay = -1.0f;
+    shownFor = 0.0f;
     cursor = -1;
     top = 0;
     // What the close still needs is taken now: the event and the actions

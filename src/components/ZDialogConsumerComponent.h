@@ -101,6 +101,10 @@ public:
     ZArray<ZString> deferred;
     ZBindingPrompt prompt;
     f32 delay = -1.0f;
+    // How long the bound dialog has shown, in the unscaled frame time
+    // UpdateTyping counts (the world's time stands still meanwhile); from
+    // 0 at BindTo and at the close.
+    f32 shownFor = 0.0f;
     ClosedHandler closedHandler = nullptr;
 
 private:

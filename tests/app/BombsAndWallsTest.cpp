@@ -170,7 +170,7 @@ void CheckADeathInTheCaveAndTheWalkBack()
     // Confirmed, the journey begins again at the meadow's entry; its list
     // begins half a second after the room is made (its walker is there
     // again), as after New Game.
-    ASSERT_TRUE(run.Play("1 press Interact 0.1\n"));
+    ASSERT_TRUE(run.Play("group Menus\n1 press Accept 0.1\n"));
     ASSERT_TRUE(run.StepUntil([&] { return GameRun::FindByGuid(kMeadowWalker) != nullptr; }, 5 * 60));
     EXPECT_EQ(run.MapName(), "Ostrel_Start");
     EXPECT_TRUE(run.InRoom(0, 0));

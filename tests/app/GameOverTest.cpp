@@ -1,8 +1,10 @@
 // What follows a death, played through the real loop: the stick figure
 // killed by the entry room's spike pit and by a walker of room (1, 0); the
 // game-over text shown with the figure still drawn while the world's time
-// stands still; the text confirmed with the Enter key or with Interact, as
-// a player confirms it, and the journey begun again at the campaign's entry
+// stands still; the text confirmed with the Enter key its prompt names, as
+// a player confirms it (Interact, which it does not name, leaves it; in
+// its first second nothing closes it, nor a key held from before it showed),
+// and the journey begun again at the campaign's entry
 // with full health, where the figure can be hurt again. A death left through
 // the pause menu's Title leaves no dialog box on the title page. After each
 // kind of death (walkers on either side, the spikes at a run, in the air, on
@@ -167,7 +169,8 @@ struct DeathCase
 {
     const char* what;
     bool (*die)(GameRun&);
-    // The Enter key as the keyboard gives it, or the Interact control.
+    // The Enter key as the keyboard gives it at once, or first the
+    // Interact control, which leaves the text, then Enter.
     bool enterKey;
 };
 
@@ -190,10 +193,13 @@ void CheckDeathAndConfirm(const DeathCase& c)
     }
     ASSERT_TRUE(GameOverShown(run)) << "the game-over text stays until it is confirmed";
 
-    if (c.enterKey)
-        ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));
-    else
+    if (!c.enterKey)
+    {
         ASSERT_TRUE(run.Play("press Interact 0.1\n"));
+        run.StepFor(0.5f);
+        ASSERT_TRUE(GameOverShown(run)) << "Interact, which the text does not name, closed it";
+    }
+    ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));
 
     // The journey begins again at the campaign's entry: the entry room, its
     // start point, full health, the text gone, the figure on its feet and
@@ -224,13 +230,96 @@ TEST(GameOverTest, ConfirmingTheGameOverBeginsTheJourneyAgainWithFullHealth)
 {
     const DeathCase cases[] = {
         {"the spike pit, confirmed with the Enter key", &DieOnTheSpikes, true},
-        {"a walker, confirmed with Interact", &DieByTheWalker, false},
+        {"a walker, Interact first, then the Enter key", &DieByTheWalker, false},
     };
     for (const DeathCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         RunGameInChild([&c] { CheckDeathAndConfirm(c); });
     }
+}
+
+// ---- What closes the notice -----------------------------------------------
+
+// Keys pressed as a player presses them as the journey ends and while its
+// notice shows, each row from a death on the entry room's floor: two
+// seconds on, the notice's box is still in the picture, or gone at once
+// once Enter, which its prompt names, is pressed after the first second.
+// Where it stayed, the row's keys let go, Enter pressed anew closes it.
+bool KillHere(GameRun& run);
+
+struct NoticeCase
+{
+    const char* what;
+    // Held from before the death: a "Gameplay" control, or "Accept" for
+    // the Enter key; or none.
+    const char* heldBefore;
+    // Played from the moment the notice shows.
+    const char* presses;
+    bool stays;
+};
+
+void CheckWhatClosesTheNotice(GameRun& run, const NoticeCase& c)
+{
+    ASSERT_TRUE(run.StepUntil([&] { return OnGround(run); }, 120));
+    const bool enterHeld = c.heldBefore && std::string(c.heldBefore) == "Accept";
+    if (enterHeld)
+    {
+        ASSERT_TRUE(run.Play("group Menus\nhold Accept 3\n"));
+    }
+    else if (c.heldBefore)
+    {
+        ASSERT_TRUE(run.Set(c.heldBefore, 1.0f));
+    }
+    run.StepFor(0.2f);
+    ASSERT_TRUE(KillHere(run)) << "the game-over text never shows";
+    if (*c.presses)
+    {
+        ASSERT_TRUE(run.Play(c.presses));
+    }
+    const bool closed = run.StepUntil([&] { return !GameOverShown(run); }, 2 * 60);
+    EXPECT_EQ(closed, !c.stays);
+    if (c.stays)
+    {
+        EXPECT_GT(BoxPixels(run), 1000) << "the notice's box is not in the picture";
+        if (c.heldBefore && !enterHeld)
+            run.Set(c.heldBefore, 0.0f);
+        run.StepToEnd();
+        run.StepFor(0.2f);
+        EXPECT_TRUE(GameOverShown(run));
+        ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));
+        EXPECT_TRUE(run.StepUntil([&] { return !GameOverShown(run); }, 30)) << "Enter pressed anew left it";
+    }
+    ASSERT_TRUE(run.StepUntil([&] { return run.OpenDialog().empty() && run.InRoom(0, 0) && OnGround(run); }, 3 * 60));
+    run.StepFor(0.5f);
+    EXPECT_EQ(BoxPixels(run), 0) << "the notice's box stays in the picture";
+}
+
+TEST(GameOverTest, TheNoticeStaysItsFirstSecondAndOnlyEnterPressedAfterItClosesIt)
+{
+    const NoticeCase cases[] = {
+        {"the jump key held from before it showed", "Jump", "", true},
+        {"the jump key tapped again and again, as to swim", nullptr,
+         "0.1 press Jump 0.05\n0.3 press Jump 0.05\n0.5 press Jump 0.05\n0.7 press Jump 0.05\n"
+         "0.9 press Jump 0.05\n1.1 press Jump 0.05\n1.3 press Jump 0.05\n",
+         true},
+        {"Enter held from before it showed", "Accept", "", true},
+        {"Enter tapped twice in its first second", nullptr, "group Menus\n0.2 press Accept 0.05\n0.6 press Accept 0.05\n",
+         true},
+        {"Enter pressed in its first second and held on", nullptr, "group Menus\n0.5 hold Accept 1.8\n", true},
+        {"Interact after its first second", nullptr, "1.2 press Interact 0.1\n", true},
+        {"Enter after its first second", nullptr, "group Menus\n1.2 press Accept 0.1\n", false},
+    };
+    RunGameInChild([&cases] {
+        ScopedHome home;
+        GameRun run(home);
+        ASSERT_TRUE(run.Started());
+        for (const NoticeCase& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            CheckWhatClosesTheNotice(run, c);
+        }
+    });
 }
 
 // Dead, and off to the title by the pause menu's Title instead of
@@ -346,13 +435,13 @@ bool InThePool(GameRun& run, const char**)
     return KillHere(run);
 }
 
-// Lets the text type in, confirms it with Interact and steps until the
+// Lets the text type in, confirms it with the Enter key and steps until the
 // figure stands at the entry's start point; false when it does not come
 // there.
 bool ConfirmAndComeBack(GameRun& run, const char* heldThrough, ZVector3& start)
 {
     run.StepFor(1.0f);
-    if (!run.Play("press Interact 0.1\n"))
+    if (!run.Play("group Menus\npress Accept 0.1\n"))
         return false;
     run.StepFor(0.15f);
     if (heldThrough)
@@ -464,7 +553,7 @@ void CheckRightHeldFromTheEntry(const HeldRightCase& c)
         ASSERT_TRUE(run.Set("MoveRight", 1.0f));
         ASSERT_TRUE(KillHere(run));
         run.StepFor(1.0f);
-        ASSERT_TRUE(run.Play("press Interact 0.1\n"));
+        ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));
         ASSERT_TRUE(run.StepUntil(
             [&] {
                 ZHealthComponent* health = Health(run);

@@ -491,13 +491,12 @@ void PressAtRandomInEveryRoom()
         std::mt19937 random(71 + static_cast<u32>(&room - rooms));
         SCOPED_TRACE(std::string(room.map) + " " + std::to_string(room.x) + "," + std::to_string(room.y));
         // A notice left open by the room before (the game-over one after
-        // a fall onto the spikes) is confirmed as a player would.
+        // a fall onto the spikes) is confirmed as a player would, with the
+        // Enter key its prompt names.
         for (int press = 0; press < 20 && !run.OpenDialog().empty(); ++press)
         {
-            run.Set("Jump", 1.0f);
-            run.Step();
-            run.Set("Jump", 0.0f);
-            run.StepFor(0.3f);
+            ASSERT_TRUE(run.Play("group Menus\npress Accept 0.1\n"));
+            run.StepFor(0.4f);
         }
         ASSERT_TRUE(run.StepUntil([] { return !IsRoomTransitionActive(); }, 300));
         ASSERT_TRUE(run.StartAt(room.map, room.x, room.y));

@@ -24,6 +24,7 @@
 #include "render/ZCamera.h"
 #include "game/world/EquipmentComponent.h"
 #include "game/world/NPCComponent.h"
+#include "game/world/WorldServices.h"
 #include "physics/ZSpatialComponent.h"
 
 namespace
@@ -478,6 +479,52 @@ TEST(VillagePlaythroughTest, ArrivedOnTheHillsThroughTheMeadowsDoorWithTheKeysHe
     {
         SCOPED_TRACE(held.what);
         RunGameInChild([held] { CheckArrivalOnTheHills(held); });
+    }
+}
+
+// Up at the meadow's door, kept down through its wipe (0.6 s) and let go a
+// little after it, or let go at once; Right pressed while the wipe still
+// shows the hills, and held on after it: it counts as held through the
+// door, the figure stays on its arrival point (Up let go too) for as long
+// as Right is held; let go and pressed again, Right walks it.
+struct PressedInTheWipe
+{
+    const char* what;
+    const char* up;  // how Up takes the figure through the door
+};
+
+void CheckPressedInTheWipe(const PressedInTheWipe& c)
+{
+    ScopedHome home;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
+    ZEntity* door = GameRun::FindByGuid(0x31);
+    ASSERT_NE(door, nullptr);
+    run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
+    run.StepFor(0.3f);
+    run.PressKeysForEveryControl();
+    ASSERT_TRUE(run.Play(std::string("group Gameplay\n") + c.up));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
+    ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the hills came";
+    run.Step();
+    ASSERT_TRUE(run.Play("group Overworld\nhold MoveEast 2\n"));
+    ASSERT_TRUE(run.StepUntil([] { return !IsRoomTransitionActive(); }, 3 * 60));
+    run.StepToEnd();
+    EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "Right pressed in the wipe walked the figure";
+    EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "Right pressed in the wipe walked the figure";
+    ASSERT_TRUE(run.Play("group Overworld\n0.2 hold MoveEast 1\n"));
+    EXPECT_TRUE(run.StepUntil([&] { return std::fabs(run.PlayerAt().x - 24.0f) > 2.0f; }, 3 * 60))
+        << "pressed anew, Right does not walk the figure";
+}
+
+TEST(VillagePlaythroughTest, ARightArrowPressedInTheWipeToTheHillsIsHeldThroughTheDoor)
+{
+    for (const PressedInTheWipe c : {PressedInTheWipe{"Up held through the wipe, let go after it", "hold Enter 1\n"},
+                                     PressedInTheWipe{"Up tapped", "press Enter 0.1\n"}})
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([c] { CheckPressedInTheWipe(c); });
     }
 }
 

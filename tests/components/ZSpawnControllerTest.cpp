@@ -47,6 +47,10 @@ TEST_F(SpawnControllerTest, ControllersWhilePausedAndNot)
     controls->AddControl(group, interact, false);
     jumpControl->previousValue = 0.0f;
     jumpControl->value = 0.75f;
+    // Its own inputs held too, and those of Interact, whose value a
+    // directional control may have cancelled.
+    jumpControl->rawValue = 0.75f;
+    controls->GetControl(group, interact)->rawValue = 1.0f;
 
     ZEntity* e = Make<ZEntity>(nullptr);
     ZControllerComponent* player = AddComponent<ZPlayerControllerComponent>(e);
@@ -65,13 +69,16 @@ TEST_F(SpawnControllerTest, ControllersWhilePausedAndNot)
         EXPECT_FALSE(player->WasReleased(group, jump));
         EXPECT_EQ(player->WasUp(group, interact), !paused);
         EXPECT_EQ(player->IsPressedRepeating(group, jump), !paused);
+        EXPECT_EQ(player->AreInputsDown(group, jump), !paused);
+        EXPECT_EQ(player->AreInputsDown(group, interact), !paused);
+        EXPECT_FALSE(player->IsDown(group, interact));
         // The computer's controller presses nothing, whatever the keys do.
         for (ZHashedString action : {jump, interact})
         {
             EXPECT_EQ(ai->GetValue(group, action), 0.0f);
             EXPECT_FALSE(ai->WasPressed(group, action) || ai->WasReleased(group, action) ||
                          ai->IsDown(group, action) || ai->WasUp(group, action) ||
-                         ai->IsPressedRepeating(group, action));
+                         ai->IsPressedRepeating(group, action) || ai->AreInputsDown(group, action));
         }
     }
     host.paused = false;
@@ -82,6 +89,7 @@ TEST_F(SpawnControllerTest, ControllersWhilePausedAndNot)
     // Without a control map nothing is pressed.
     EXPECT_EQ(player->GetValue(group, jump), 0.0f);
     EXPECT_FALSE(player->WasReleased(group, jump));
+    EXPECT_FALSE(player->AreInputsDown(group, jump));
 }
 
 TEST_F(SpawnControllerTest, TimerLimitAndDeletion)

@@ -1,5 +1,8 @@
 // The game's entity factory, the general actor's tick order and the
-// overworld player's set-up, movement and blocking.
+// overworld player's set-up, movement, blocking and arrival through a door.
+#include <string>
+#include <vector>
+
 #include "components/ZGameplayComponents.h"
 #include "core/ZWorldUp.h"
 #include "entity/EntityWorld.h"
@@ -7,6 +10,7 @@
 #include "entity/ZComponentFactory.h"
 #include "game/world/GameEntities.h"
 #include "game/world/OverworldComponent.h"
+#include "game/world/RoomComponents.h"
 #include "game/world/WorldServices.h"
 #include "input/ZControlMap.h"
 #include "physics/ZPhysicsComponents.h"
@@ -37,14 +41,42 @@ protected:
         EntityWorld::TearDown();
     }
 
-    // The control's value in the control map, as the player controller
-    // reads it.
+    // The control's value in the control map, and that of its own inputs,
+    // as the player controller reads them.
     static void SetAction(const char* action, f32 value)
     {
         ZControlMap* controls = ZControlMap::GetInstance();
         const i32 index = controls->FindControl(ZHashedString("Overworld"), ZHashedString(action));
         ASSERT_GE(index, 0);
-        controls->GetGroup(ZHashedString("Overworld"))->controls[index]->value = value;
+        ZControl* control = controls->GetGroup(ZHashedString("Overworld"))->controls[index];
+        control->value = value;
+        control->rawValue = value;
+    }
+};
+
+// A controller driven by the test as the computer drives one: the
+// "Overworld" directions whose own inputs it holds, and their values.
+class ScriptedController : public ZControllerComponent
+{
+    Z_DECLARE_TYPE(ScriptedController, ZControllerComponent)
+
+public:
+    Z_STATELESS_COMPONENT("ScriptedController")
+    f32 GetValue(ZHashedString, ZHashedString action) override { return Has(values, action) ? 1.0f : 0.0f; }
+    bool WasPressed(ZHashedString, ZHashedString) override { return false; }
+    bool WasReleased(ZHashedString, ZHashedString) override { return false; }
+    bool IsDown(ZHashedString, ZHashedString action) override { return Has(values, action); }
+    bool WasUp(ZHashedString, ZHashedString) override { return false; }
+    bool IsPressedRepeating(ZHashedString, ZHashedString) override { return false; }
+    bool AreInputsDown(ZHashedString, ZHashedString action) override { return Has(inputs, action); }
+
+    std::string inputs;
+    std::string values;
+
+private:
+    static bool Has(const std::string& names, ZHashedString action)
+    {
+        return action.GetString() && names.find(action.GetString()) != std::string::npos;
     }
 };
 
@@ -268,6 +300,87 @@ TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
     AddComponent<OverworldComponent>(bare)->inputDelay = 0.0f;
     bare->Tick(0.125f, ZTickable::kPhaseFixed);
     EXPECT_EQ(bareSpatial->Current.Position.x, 0.0f);
+}
+
+// Arrived through a door, the figure stands while a key held through it
+// stays down, and a key first pressed while the door's wipe still shows
+// counts as held through it; a key let go and pressed anew walks it, as
+// does one first pressed once the wipe is gone. Each row: the keys down at
+// each step after the arrival ("-" none), the steps the wipe still blocks,
+// and whether the last step walks the figure.
+TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> keys;
+        int blocked;
+        bool walks;
+    } cases[] = {
+        {"held through, the first step not blocked", {"MoveEast"}, 0, false},
+        {"held through the wipe", {"MoveEast", "MoveEast", "MoveEast"}, 2, false},
+        {"held through, let go and pressed anew", {"MoveEast", "MoveEast", "-", "MoveEast"}, 2, true},
+        {"pressed during the wipe", {"-", "MoveEast", "MoveEast"}, 2, false},
+        {"pressed during the wipe with one held through, that one let go",
+         {"MoveNorth", "MoveNorth+MoveEast", "MoveEast"},
+         2,
+         false},
+        {"pressed during the wipe, let go and pressed anew", {"-", "MoveEast", "MoveEast", "-", "MoveEast"}, 2, true},
+        {"first pressed after the wipe", {"-", "-", "MoveEast"}, 2, true},
+    };
+    ZCinematicMgr* cinematics = ZCinematicMgr::GetInstance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MapPlayer* player = Make<MapPlayer>(nullptr);
+        AddComponent<ZPlayerControllerComponent>(player);
+        ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(player);
+        spatial->Current.Position = ZVector3(120, 104, 0);
+        OverworldComponent* overworld = AddComponent<OverworldComponent>(player);
+        overworld->inputDelay = 0.0f;
+        AddComponent<TeleportEntryComponent>(player)->HoldWalkingKeys();
+        if (c.blocked > 0)
+        {
+            ZTransition* wipe = new ZTransition();
+            wipe->duration = 10.0f;
+            cinematics->Push(wipe, ZHashedString("Door Transition"), 0);
+        }
+        for (size_t step = 0; step < c.keys.size(); ++step)
+        {
+            if (c.blocked > 0 && static_cast<int>(step) == c.blocked)
+                cinematics->Remove(ZHashedString("Door Transition"));
+            const std::string keys = c.keys[step];
+            for (const char* action : {"MoveWest", "MoveEast", "MoveNorth", "MoveSouth"})
+                SetAction(action, keys.find(action) != std::string::npos ? 1.0f : 0.0f);
+            player->Tick(0.125f, ZTickable::kPhaseFixed);
+        }
+        const bool walked = spatial->Current.Position.x != 120.0f || spatial->Current.Position.y != 104.0f;
+        EXPECT_EQ(walked, c.walks);
+        for (const char* action : {"MoveWest", "MoveEast", "MoveNorth", "MoveSouth"})
+            SetAction(action, 0.0f);
+    }
+}
+
+// The held keys come from the figure's own controller: one the computer
+// drives holds north and south through the door (their values cancel),
+// then lets go of north; south, held through, does not walk the figure,
+// whatever the keyboard holds.
+TEST_F(GameEntitiesTest, MapPlayerArrivalReadsTheKeysOfItsOwnController)
+{
+    MapPlayer* player = Make<MapPlayer>(nullptr);
+    ScriptedController* controller = AddComponent<ScriptedController>(player);
+    ZSpatialComponent* spatial = AddComponent<ZSpatialComponent>(player);
+    spatial->Current.Position = ZVector3(120, 104, 0);
+    AddComponent<OverworldComponent>(player)->inputDelay = 0.0f;
+    AddComponent<TeleportEntryComponent>(player)->HoldWalkingKeys();
+    SetAction("MoveWest", 1.0f);
+    controller->inputs = "MoveNorth MoveSouth";
+    player->Tick(0.125f, ZTickable::kPhaseFixed);
+    SetAction("MoveWest", 0.0f);
+    controller->inputs = controller->values = "MoveSouth";
+    player->Tick(0.125f, ZTickable::kPhaseFixed);
+    EXPECT_EQ(spatial->Current.Position.y, 104.0f) << "south, held through the door, walked the figure";
+    EXPECT_EQ(spatial->Current.Position.x, 120.0f);
 }
 
 TEST_F(GameEntitiesTest, SideViewPlayerBlockedWhileDead)

@@ -426,6 +426,18 @@ void CheckArrivalOnTheDoor()
     EXPECT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 120)) << "Up on the door";
 }
 
+// The figure in front of the meadow's door to the hills, a key of every
+// control known to be pressed.
+void StandAtTheMeadowsDoor(GameRun& run)
+{
+    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
+    ZEntity* door = GameRun::FindByGuid(0x31);
+    ASSERT_NE(door, nullptr);
+    run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
+    run.StepFor(0.3f);
+    run.PressKeysForEveryControl();
+}
+
 // The other way: Up at the meadow's door with another arrow down and kept
 // down through the wipe, Up let go on the way (on the hills the arrows walk
 // the figure, and Up and Down held together cancel out), the keys pressed
@@ -444,12 +456,9 @@ void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
-    ZEntity* door = GameRun::FindByGuid(0x31);
-    ASSERT_NE(door, nullptr);
-    run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
-    run.StepFor(0.3f);
-    run.PressKeysForEveryControl();
+    StandAtTheMeadowsDoor(run);
+    if (::testing::Test::HasFatalFailure())
+        return;
     std::ostringstream keys;
     keys << "group Gameplay\nhold " << held.sideView << " 4\nhold Enter 2\n";
     ASSERT_TRUE(run.Play(keys.str()));
@@ -498,12 +507,9 @@ void CheckPressedInTheWipe(const PressedInTheWipe& c)
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.StartAt("Ostrel_Start", 1, 1));
-    ZEntity* door = GameRun::FindByGuid(0x31);
-    ASSERT_NE(door, nullptr);
-    run.PutPlayer(ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f));
-    run.StepFor(0.3f);
-    run.PressKeysForEveryControl();
+    StandAtTheMeadowsDoor(run);
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE(run.Play(std::string("group Gameplay\n") + c.up));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
     ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the hills came";

@@ -241,30 +241,50 @@ long long ZXServerProgress::WorkedMilliseconds()
     return judge.Worked(ran, waited, runnable, NowNanoseconds());
 }
 
-// The server's threads' running time and time waiting for a processor, in
-// nanoseconds, and whether one of them is running or waits for a processor
-// now; false when its process cannot be read (gone, or out of sight).
+// The running time and time waiting for a processor, in nanoseconds, of the
+// server's threads and those of the processes it started (and they in
+// turn, kMaxProcesses in all: an X server sleeps while the keymap compiler
+// it starts works, as it starts or resets), and whether one of them is
+// running or waits for a processor now; false when the server's process
+// cannot be read (gone, or out of sight). Where the kernel does not list a
+// thread's children, the server alone.
 bool ZXServerProgress::Sample(long long& ran, long long& waited, bool& runnable) const
 {
-    char folder[64];
-    std::snprintf(folder, sizeof(folder), "/proc/%d/task", static_cast<int>(server));
+    pid_t processes[kMaxProcesses] = {server};
+    int count = 1;
     ran = 0;
     waited = 0;
     runnable = false;
     bool read = false;
-    ForEachThread(folder, [&](pid_t tid) {
-        char file[96];
-        char text[96];
-        std::snprintf(file, sizeof(file), "%s/%d/schedstat", folder, static_cast<int>(tid));
-        if (!ReadSmallFile(file, text, sizeof(text)))
+    for (int at = 0; at < count; ++at)
+    {
+        char folder[64];
+        std::snprintf(folder, sizeof(folder), "/proc/%d/task", static_cast<int>(processes[at]));
+        ForEachThread(folder, [&](pid_t tid) {
+            char file[96];
+            char text[256];
+            std::snprintf(file, sizeof(file), "%s/%d/schedstat", folder, static_cast<int>(tid));
+            if (!ReadSmallFile(file, text, sizeof(text)))
+                return true;
+            const char* number = text;
+            ran += ReadNumber(number);
+            waited += ReadNumber(number);
+            read = read || at == 0;
+            std::snprintf(file, sizeof(file), "%s/%d/stat", folder, static_cast<int>(tid));
+            runnable = runnable || Runnable(file);
+            // Each child's id is followed by a blank: one cut short at the
+            // buffer's end is left out.
+            std::snprintf(file, sizeof(file), "%s/%d/children", folder, static_cast<int>(tid));
+            if (ReadSmallFile(file, text, sizeof(text)))
+                for (const char* child = text; count < kMaxProcesses;)
+                {
+                    const long long id = ReadNumber(child);
+                    if (id <= 0 || *child != ' ')
+                        break;
+                    processes[count++] = static_cast<pid_t>(id);
+                }
             return true;
-        const char* number = text;
-        ran += ReadNumber(number);
-        waited += ReadNumber(number);
-        read = true;
-        std::snprintf(file, sizeof(file), "%s/%d/stat", folder, static_cast<int>(tid));
-        runnable = runnable || Runnable(file);
-        return true;
-    });
+        });
+    }
     return read;
 }

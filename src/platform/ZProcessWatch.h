@@ -72,9 +72,10 @@ private:
 };
 
 // An X server of this machine's, judged by its process as the game's own
-// threads are: while it runs, or waits for a processor, it is working (on
-// a busy machine, slowly), not dead; while it is stopped, or asleep, it is
-// not answering. So the time since the last sample counts as the server's
+// threads are (with the processes it started: it sleeps while its keymap
+// compiler works, as it starts or resets): while it runs, or waits for a
+// processor, it is working (on a busy machine, slowly), not dead; while it
+// is stopped, or asleep, it is not answering. So the time since the last sample counts as the server's
 // work as far as its threads ran or waited for a processor meanwhile (all
 // of it while one of them waits for one now): a server that only wakes
 // now and then for a little work (its input thread, a compositor's
@@ -105,7 +106,8 @@ private:
     long long lastNow = 0;
 };
 
-// The judge of a server found by its process: its threads read from /proc.
+// The judge of a server found by its process: its threads, and those of
+// the processes it started, read from /proc.
 class ZXServerProgress
 {
 public:
@@ -121,6 +123,7 @@ public:
 private:
     bool Sample(long long& ran, long long& waited, bool& runnable) const;
 
+    static constexpr int kMaxProcesses = 16;
     bool looked = false;
     pid_t server = 0;
     ZXServerJudge judge;

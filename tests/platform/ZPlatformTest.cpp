@@ -292,6 +292,8 @@ enum class XServerWay
 {
     WorksThenRefuses, // runs on in short bursts for 6 seconds, then refuses them
     WorksALittle,     // holds them, waking every 5 ms for 0.2 ms of work (as an idle server's timers do)
+    WaitsForItsChild, // asleep while a child of its own works on for 6 seconds (as an X server waits for its
+                      // keymap compiler when it starts or resets), then refuses them
     Sleeps,           // holds them, asleep
     Stopped,          // is held stopped from the start
     StoppedQueueFull, // is held stopped, its queue of connections full
@@ -350,6 +352,36 @@ std::string StartLocalXServer(XServerWay way)
             _exit(0);
         close(ready[1]);
         std::vector<int> clients;
+        if (way == XServerWay::WaitsForItsChild)
+        {
+            const pid_t compiler = fork();
+            if (compiler == 0)
+            {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                setpriority(PRIO_PROCESS, 0, 19);
+                timespec start;
+                timespec now;
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                do
+                {
+                    RunFor(1);
+                    clock_gettime(CLOCK_MONOTONIC, &now);
+                } while (now.tv_sec - start.tv_sec < 6);
+                _exit(0);
+            }
+            int status = 0;
+            if (compiler > 0)
+                waitpid(compiler, &status, 0);
+            for (;;)
+            {
+                const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0)
+                {
+                    RefuseXClient(client, kXRefusal);
+                    close(client);
+                }
+            }
+        }
         if (way == XServerWay::WorksALittle)
             for (;;)
             {
@@ -426,8 +458,8 @@ std::string StartLocalXServer(XServerWay way)
 }
 
 // An X server of this machine's that works on, slowly (a busy machine's,
-// starved of processor time), is slow, not dead: the start waits for its
-// answer. One that is stopped, asleep, or only wakes now and then for a
+// starved of processor time), or waits for a process of its own that does,
+// is slow, not dead: the start waits for its answer. One that is stopped, asleep, or only wakes now and then for a
 // little work (never answering) does not answer: the start ends with its
 // line after 5 seconds of waiting, as for a display on another machine,
 // saying how long it really waited; so does one that is stopped with its
@@ -437,6 +469,9 @@ std::string StartLocalXServer(XServerWay way)
 TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNotIsNot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string refused =
+        "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) refused the connection "
+        "\\(Authorization required, but no authorization protocol specified\\)\\. [^\n]*\n$";
     const std::string late =
         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within ([5-9]|[1-9][0-9]+) "
         "seconds\\. [^\n]*\n$";
@@ -448,9 +483,9 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
         int status;
         std::string said;
     } cases[] = {
-        {"working on, then refusing", XServerWay::WorksThenRefuses, false, 0,
-         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) refused the connection "
-         "\\(Authorization required, but no authorization protocol specified\\)\\. [^\n]*\n$"},
+        {"working on, then refusing", XServerWay::WorksThenRefuses, false, 0, refused},
+        {"waiting for a child of its own that works on, then refusing", XServerWay::WaitsForItsChild, false, 0,
+         refused},
         {"working a little", XServerWay::WorksALittle, false, 1, late},
         {"asleep", XServerWay::Sleeps, false, 1, late},
         {"stopped", XServerWay::Stopped, false, 1, late},

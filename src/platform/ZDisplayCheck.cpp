@@ -333,8 +333,8 @@ bool ReadDesktopSize(i32& width, i32& height)
 // How long the check waits before it looks at the server.
 constexpr long long kServerLookMilliseconds = 1000;
 // How long a check asked to quit may go on: the time counted as for the
-// display's answer, and at most the clock's seconds whatever a server of
-// this machine does meanwhile.
+// display's answer, a server of this machine's work waited for only during
+// the first seconds after the quit.
 constexpr long long kQuitCheckMilliseconds = 2000;
 constexpr long long kQuitCheckSeconds = 10;
 // However its time counts (a checking thread that never gets a processor,
@@ -397,7 +397,8 @@ long long NowMilliseconds()
 // the clock: a connection that is never answered cannot be abandoned, and
 // no handler of SDL's is there to let Ctrl+C through while it waits. A quit asked meanwhile (a quit signal)
 // ends the check sooner: once kQuitCheckMilliseconds of that time have
-// passed since, or kQuitCheckSeconds of the clock. Nothing was read or
+// passed since, a server's work counting as such only for
+// kQuitCheckSeconds of the clock after the quit. Nothing was read or
 // written by then. Each line says how long the check really waited.
 class DisplayAnswerWatch
 {
@@ -441,14 +442,14 @@ private:
             // the bare one be its last client.
             if (waited >= kServerLookMilliseconds && !server.HasLooked())
                 server.Find(LocalXServer(display));
-            const long long counted = std::max(tick - server.WorkedMilliseconds(), 0LL);
-            waited += counted;
-            if (quitAt < 0 && ZQuitRequests::SignalCount() > 0)
-                quitAt = NowMilliseconds();
-            else if (quitAt >= 0)
-                waitedSinceQuit += counted;
+            const long long worked = server.WorkedMilliseconds();
+            waited += std::max(tick - worked, 0LL);
             const long long now = NowMilliseconds();
-            if (quitAt >= 0 && (waitedSinceQuit >= kQuitCheckMilliseconds || now - quitAt >= kQuitCheckSeconds * 1000))
+            if (quitAt < 0 && ZQuitRequests::SignalCount() > 0)
+                quitAt = now;
+            else if (quitAt >= 0)
+                waitedSinceQuit += std::max(tick - (now - quitAt < kQuitCheckSeconds * 1000 ? worked : 0), 0LL);
+            if (waitedSinceQuit >= kQuitCheckMilliseconds)
                 End(quit, (now - began) / 1000);
             if (waited >= kDisplayAnswerSeconds * 1000LL || now - began >= kCheckSeconds * 1000)
                 End(late, (now - began) / 1000);

@@ -352,20 +352,22 @@ public:
     explicit PreparedLine(const std::string& line)
     {
         const size_t mark = line.find(kSecondsMark);
+        marked = mark != std::string::npos;
         before = line.substr(0, mark);
-        after = mark == std::string::npos ? std::string() : line.substr(mark + 1);
-        after += '\n';
+        after = (marked ? line.substr(mark + 1) : std::string()) + '\n';
     }
 
     void Write(long long seconds) const
     {
-        char number[24];
-        std::snprintf(number, sizeof(number), "%lld", seconds);
+        char number[24] = "";
+        if (marked)
+            std::snprintf(number, sizeof(number), "%lld", seconds);
         for (const char* text : {before.c_str(), static_cast<const char*>(number), after.c_str()})
             ZWriteTerminal(text);
     }
 
 private:
+    bool marked = false;
     std::string before;
     std::string after;
 };
@@ -395,11 +397,12 @@ long long NowMilliseconds()
 // time, less the time a local X server it waits for worked meanwhile (see
 // ZXServerJudge, whose allowances bound that), or at most kCheckSeconds of
 // the clock: a connection that is never answered cannot be abandoned, and
-// no handler of SDL's is there to let Ctrl+C through while it waits. A quit asked meanwhile (a quit signal)
-// ends the check sooner: once kQuitCheckMilliseconds of that time have
-// passed since, a server's work counting as such only for
-// kQuitCheckSeconds of the clock after the quit. Nothing was read or
-// written by then. Each line says how long the check really waited.
+// no handler of SDL's is there to let Ctrl+C through while it waits. A
+// quit asked meanwhile (a quit signal) ends the check sooner: once
+// kQuitCheckMilliseconds of that time have passed since, a server's work
+// counting as such only for kQuitCheckSeconds of the clock after the quit.
+// Nothing was read or written by then. Each line says how long the check
+// really waited.
 class DisplayAnswerWatch
 {
 public:

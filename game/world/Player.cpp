@@ -425,13 +425,15 @@ void Player::Tick(f32 dt, u8 phase)
 {
     if (!(phase & kPhaseFixed))
         return;
-    // The walking keys down as the figure arrives through a door.
+    // The walking keys down as the figure arrives through a door, and
+    // those pressed while the door's wipe still blocks the input.
+    const bool blocked = IsInputBlocked();
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>(); entry && entry->ArrivalPending)
     {
         const Controls controls(this);
-        entry->TakeArrivalKeys(WalkingKeysDown(controls));
+        entry->TakeArrivalKeys(WalkingKeysDown(controls), blocked);
     }
-    if (IsInputBlocked())
+    if (blocked)
         return;
     if (TickDialog())
         return;

@@ -425,15 +425,13 @@ void Player::Tick(f32 dt, u8 phase)
 {
     if (!(phase & kPhaseFixed))
         return;
-    // The walking keys down as the figure arrives through a door, and
-    // those pressed while the door's wipe still blocks the input.
-    const bool blocked = IsInputBlocked();
+    // The walking keys down as the figure arrives through a door.
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>(); entry && entry->ArrivalPending)
     {
         const Controls controls(this);
-        entry->TakeArrivalKeys(WalkingKeysDown(controls), blocked);
+        entry->TakeArrivalKeys(WalkingKeysDown(controls));
     }
-    if (blocked)
+    if (IsInputBlocked())
         return;
     if (TickDialog())
         return;

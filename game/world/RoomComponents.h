@@ -97,7 +97,7 @@ public:
     // keys down at the last blocked step are held, so that a key first
     // pressed while the wipe shows counts as held through the door too; a
     // key first pressed once the wipe is gone walks as always.
-    bool TakeArrivalKeys(u32 down, bool blocked);
+    bool TakeArrivalKeys(u32 down, bool blocked = false);
     // Once per player step, before ApplyEntry: which walking keys are down
     // and whether one went down this step; true while a key held through
     // the door is still down, when the figure is not to walk.

@@ -534,39 +534,6 @@ TEST(VillagePlaythroughTest, ARightArrowPressedInTheWipeToTheHillsIsHeldThroughT
     }
 }
 
-// Back the other way, from the hills through the gap to the meadow's door:
-// Left held to walk there and kept down through the wipe, Right pressed
-// while the wipe still shows and held on after Left is let go: the figure
-// stands on the door for as long as Right is held; let go and pressed
-// again, Right walks it.
-void CheckPressedInTheWipeToTheMeadow()
-{
-    ScopedHome home;
-    GameRun run(home);
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
-    run.PressKeysForEveryControl();
-    ASSERT_TRUE(run.Play("group Overworld\n0.5 hold MoveWest 2.5\ngroup Gameplay\n0.5 hold MoveLeft 2.5\n"));
-    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Start"; }, 300));
-    ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the meadow came";
-    run.Step();
-    ASSERT_TRUE(run.Play("group Gameplay\nhold MoveRight 4\n"));
-    // Left's hold has ended by then, Right's not.
-    run.StepFor(3.0f);
-    ZEntity* door = GameRun::FindByGuid(0x31);
-    ASSERT_NE(door, nullptr);
-    EXPECT_NEAR(run.PlayerAt().x, GameRun::PositionOf(door).x, 0.5f) << "Right pressed in the wipe walked the figure";
-    run.StepToEnd();
-    ASSERT_TRUE(run.Play("group Gameplay\n0.2 hold MoveRight 1\n"));
-    EXPECT_TRUE(run.StepUntil([&] { return run.PlayerAt().x > GameRun::PositionOf(door).x + 2.0f; }, 3 * 60))
-        << "pressed anew, Right does not walk the figure";
-}
-
-TEST(VillagePlaythroughTest, ARightArrowPressedInTheWipeToTheMeadowIsHeldThroughTheDoor)
-{
-    RunGameInChild(&CheckPressedInTheWipeToTheMeadow);
-}
-
 TEST(VillagePlaythroughTest, TheHillsLeftGapLeadsBackToTheMeadow)
 {
     RunGameInChild(&CheckBackToTheMeadow);

@@ -333,8 +333,9 @@ bool ReadDesktopSize(i32& width, i32& height)
 // How long the check waits before it looks at the server.
 constexpr long long kServerLookMilliseconds = 1000;
 // How long a check asked to quit may go on: the time counted as for the
-// display's answer, a server of this machine's work waited for only during
-// the first seconds after the quit.
+// display's answer during the first seconds after the quit (a server of
+// this machine's that works, a disk busy with others' writes, are waited
+// for), then the clock's.
 constexpr long long kQuitCheckMilliseconds = 2000;
 constexpr long long kQuitCheckSeconds = 10;
 // However its time counts (a checking thread that never gets a processor,
@@ -399,8 +400,8 @@ long long NowMilliseconds()
 // the clock: a connection that is never answered cannot be abandoned, and
 // no handler of SDL's is there to let Ctrl+C through while it waits. A
 // quit asked meanwhile (a quit signal) ends the check sooner: once
-// kQuitCheckMilliseconds of that time have passed since, a server's work
-// counting as such only for kQuitCheckSeconds of the clock after the quit.
+// kQuitCheckMilliseconds of that time have passed since, the clock's time
+// counting from kQuitCheckSeconds after the quit on.
 // Nothing was read or written by then. Each line says how long the check
 // really waited.
 class DisplayAnswerWatch
@@ -434,6 +435,7 @@ private:
         long long waited = 0;
         long long quitAt = -1;
         long long waitedSinceQuit = 0;
+        long long lastTick = began;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
@@ -451,7 +453,9 @@ private:
             if (quitAt < 0 && ZQuitRequests::SignalCount() > 0)
                 quitAt = now;
             else if (quitAt >= 0)
-                waitedSinceQuit += std::max(tick - (now - quitAt < kQuitCheckSeconds * 1000 ? worked : 0), 0LL);
+                waitedSinceQuit +=
+                    now - quitAt < kQuitCheckSeconds * 1000 ? std::max(tick - worked, 0LL) : now - lastTick;
+            lastTick = now;
             if (waitedSinceQuit >= kQuitCheckMilliseconds)
                 End(quit, (now - began) / 1000);
             if (waited >= kDisplayAnswerSeconds * 1000LL || now - began >= kCheckSeconds * 1000)

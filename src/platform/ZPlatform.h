@@ -101,10 +101,9 @@ struct ZPlatform
     // does not count, up to 10 seconds of the server's running time and 60
     // of the clock) ends the process with status 1 and the line below on
     // standard error, saying how long it waited. A quit asked meanwhile ends
-    // it sooner, once 2 seconds have counted so (a server's work only for
-    // the first 10 seconds of the clock after the quit), with status 1 and
-    // a line that says nothing was written (the start has read and written
-    // nothing yet). From here on an X display whose
+    // it sooner, once 2 seconds have counted so (the clock's from 10
+    // seconds after the quit on), with status 1 and a line that says
+    // nothing was written (the start has read and written nothing yet). From here on an X display whose
     // connection closes (its server gone) ends the process with one line on
     // standard error, whatever the game is doing, saying which files the
     // game had written (see NoteFileWritten): with status 1, or, once a quit

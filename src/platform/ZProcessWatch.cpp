@@ -47,16 +47,22 @@ long long ReadNumber(const char*& text)
     return value;
 }
 
-// Whether the thread (its stat file) is running or waiting for a
-// processor.
-bool Runnable(const char* stat)
+// The thread's state letter (its stat file): R running or waiting for a
+// processor, D waiting for the disk (or another wait it cannot leave), S
+// asleep and so on; 0 when it cannot be read.
+char ThreadState(const char* stat)
 {
     char text[512];
     if (!ReadSmallFile(stat, text, sizeof(text)))
-        return false;
+        return 0;
     // The state follows the name, which is in brackets and may hold any.
     const char* close = std::strrchr(text, ')');
-    return close && close[1] == ' ' && close[2] == 'R';
+    return close && close[1] == ' ' ? close[2] : 0;
+}
+
+bool Runnable(const char* stat)
+{
+    return ThreadState(stat) == 'R';
 }
 
 // Calls visit with each thread's id listed in the folder (/proc/<pid>/task)
@@ -112,6 +118,7 @@ void ZThreadRunningTime::Restart()
         threads[i].starvedFrom = -1;
         threads[i].hadItsTurn = false;
     }
+    diskWaited = 0;
 }
 
 long long ZThreadRunningTime::Tick()
@@ -124,9 +131,16 @@ long long ZThreadRunningTime::Tick()
     if (Sample(ran, waited))
     {
         // The kernel adds a wait once it ends: a thread still waiting for
-        // its turn has run nothing since the last tick.
-        if (ran == ranBefore && Runnable(statPath))
+        // its turn has run nothing since the last tick. One waiting for
+        // the disk counts nothing either, within its allowance.
+        const char state = ThreadState(statPath);
+        if (ran == ranBefore && state == 'R')
             counted = 0;
+        else if (state == 'D' && diskWaited < kDiskWaitMilliseconds * 1000000LL)
+        {
+            diskWaited += counted;
+            counted = 0;
+        }
         counted -= waited - waitedBefore;
         ranBefore = ran;
         waitedBefore = waited;

@@ -17,6 +17,9 @@ constexpr long long kWatchTickMilliseconds = 10;
 // How long a thread of the game found starved is waited for (see
 // ZThreadRunningTime) once it runs again.
 constexpr long long kStarvedThreadMilliseconds = 100;
+// How long the watched thread's waits for the disk are waited for (see
+// ZThreadRunningTime).
+constexpr long long kDiskWaitMilliseconds = 30000;
 
 // Sleeps for one tick of a watch.
 void ZSleepOneWatchTick();
@@ -24,14 +27,19 @@ void ZSleepOneWatchTick();
 // The time a thread of this process could have run, tick by tick: a tick
 // counts at most half as long again as kWatchTickMilliseconds (a process
 // held stopped, its watch with it, gains nothing meanwhile), less what the
-// thread spent waiting for a processor, and nothing while another thread
-// of the process waits for one without having run (the watched thread may
-// be waiting for it, for a lock it holds, say). That other thread is
-// waited for only until it has had its turn: from the first tick it is
-// found starved (since the clock started or was restarted) until it has
-// had kStarvedThreadMilliseconds of running time (what a thread does while
-// another waits for it, such as holding a lock, is short). So a stuck game
-// with starved threads of its own still ends, once they have had theirs.
+// thread spent waiting for a processor, nothing while it waits for the
+// disk (on a machine whose disk is busy with others' writes, a write of
+// the player's files or a read of a cache may take seconds), up to
+// kDiskWaitMilliseconds of such waits since the clock started or was
+// restarted (a disk that never answers is stuck), and nothing while
+// another thread of the process waits for a processor without having run
+// (the watched thread may be waiting for it, for a lock it holds, say).
+// That other thread is waited for only until it has had its turn: from
+// the first tick it is found starved (since the clock started or was
+// restarted) until it has had kStarvedThreadMilliseconds of running time
+// (what a thread does while another waits for it, such as holding a lock,
+// is short). So a stuck game with starved threads of its own still ends,
+// once they have had theirs.
 class ZThreadRunningTime
 {
 public:
@@ -69,6 +77,7 @@ private:
     long long last;
     long long ranBefore = 0;
     long long waitedBefore = 0;
+    long long diskWaited = 0;
 };
 
 // An X server of this machine's, judged by its process as the game's own

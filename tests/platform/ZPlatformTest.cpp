@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -607,6 +608,31 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
 // though threads of its own are starved, once they have had their turn:
 // on a core crowded by the machine's busy processes, threads of its own
 // that run on and on each wait for it in turn, one or another at any time.
+// A game waiting for the disk (a write of the player's files, a read of a
+// cache, on a machine whose disk is busy with others' writes) is slow, not
+// stuck: a step that waits so far longer than the quit watch waits for a
+// stuck game is waited for. (A thread whose child made by vfork has not
+// yet gone waits in the state of a wait for the disk.)
+TEST(PlatformEventsDeathTest, AGameWaitingForTheDiskIsNotTakenForAStuckOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartEventsWithPlainQuitSignals();
+            std::raise(SIGTERM);
+            if (vfork() == 0)
+            {
+                timespec pause;
+                pause.tv_sec = 8;
+                pause.tv_nsec = 0;
+                syscall(SYS_nanosleep, &pause, nullptr);
+                syscall(SYS_exit, 0);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
 TEST(PlatformEventsDeathTest, AStuckGameWithStarvedThreadsOfItsOwnStillEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

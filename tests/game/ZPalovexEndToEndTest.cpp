@@ -447,8 +447,10 @@ std::vector<uint32_t> ShownPicture(const std::string& display)
 }
 
 // An X display that forwards its connections to an Xvfb, the first ones
-// only: any later connection is closed at once, as by a server that went
-// away (or resets) meanwhile. Given a text, it stops answering (forwards
+// only: any later connection is closed as soon as its client speaks, as by
+// a server that went away (or resets) meanwhile. Only a connection whose
+// client speaks counts (a bare one, made to find who listens, says
+// nothing). Given a text, it stops answering (forwards
 // nothing more, holding every connection open) once a client sends it, as
 // a server that hangs at that request: that one is reached over TCP on the
 // loopback, as a display forwarded from another machine is (the game can
@@ -506,7 +508,7 @@ public:
 
     bool Listening() const { return number >= 0; }
     std::string Name() const { return (hangAt.empty() ? ":" : "127.0.0.1:") + std::to_string(number); }
-    // How many connections were made to it.
+    // How many connections were made to it whose client spoke.
     int Connections() const { return connections.load(); }
     // Whether it stopped answering at the text it was given.
     bool Hung() const { return hung.load(); }
@@ -546,6 +548,7 @@ private:
             int client;
             int display;
             bool refused; // the client's writes fail; what the display says still reaches it
+            bool spoke = false;
         };
         std::vector<Link> links;
         std::vector<Link> held; // open, forwarding nothing
@@ -593,6 +596,16 @@ private:
                     const int to = side == 0 ? links[i].display : links[i].client;
                     char bytes[65536];
                     const ssize_t n = read(from, bytes, sizeof(bytes));
+                    if (n > 0 && side == 0 && !links[i].spoke)
+                    {
+                        links[i].spoke = true;
+                        const int made = connections.fetch_add(1);
+                        if (forwarded >= 0 && made >= forwarded)
+                        {
+                            open = false;
+                            continue;
+                        }
+                    }
                     if (n > 0 && side == 0 && !hangAt.empty())
                     {
                         sent = sent.substr(sent.size() - std::min(sent.size(), hangAt.size())) +
@@ -621,17 +634,12 @@ private:
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0)
                 {
-                    const int made = connections.fetch_add(1);
-                    int display = -1;
-                    if (forwarded < 0 || made < forwarded)
+                    int display = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    const sockaddr_un address = Address(target);
+                    if (connect(display, reinterpret_cast<const sockaddr*>(&address), Length(target)) != 0)
                     {
-                        display = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                        const sockaddr_un address = Address(target);
-                        if (connect(display, reinterpret_cast<const sockaddr*>(&address), Length(target)) != 0)
-                        {
-                            close(display);
-                            display = -1;
-                        }
+                        close(display);
+                        display = -1;
                     }
                     if (display < 0)
                         close(client);

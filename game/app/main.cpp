@@ -3,10 +3,14 @@
 #include "game/app/OstrelGame.h"
 #include "game/display/DisplayRegistration.h"
 #include "game/world/WorldRegistration.h"
+#include "platform/ZPlatform.h"
 #include "ui/ZUIRegistration.h"
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: a quit is heard whatever the game waits on.
+    ZPlatform::HoldQuitSignals();
+
     // The command line is the text after the program name.
     const ZString commandLine = ZBaseGame::JoinArguments(argc > 0 ? argc - 1 : 0, argv + (argc > 0 ? 1 : 0));
 

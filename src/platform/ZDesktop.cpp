@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 
+#include "platform/ZQuitWatch.h"
+
 extern char** environ;
 
 namespace
@@ -47,14 +49,18 @@ bool ZDesktop::OpenWithSystem(const char* target)
     std::string program = gOpenProgram;
     std::string argument = target;
     char* argv[] = {program.data(), argument.data(), nullptr};
-    // The game ignores SIGPIPE; the opener gets it as any program does.
+    // The game ignores SIGPIPE and holds the quit signals for its watch;
+    // the opener gets them as any program does (as the game was started).
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t plain;
     sigemptyset(&plain);
     sigaddset(&plain, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &plain);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    sigset_t started;
+    ZQuitRequests::GetStartMask(started);
+    posix_spawnattr_setsigmask(&attributes, &started);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

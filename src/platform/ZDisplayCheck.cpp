@@ -1,20 +1,23 @@
 // The start's check of its display (ZPlatform::CheckCanDraw) and the video's
 // start. The check decides, before the start reads or writes anything,
-// whether the game can be shown: the video starts, an OpenGL device as the
-// game makes it is created on a hidden window, the desktop's size is read;
-// when not, one line for the player says which display was tried (or that
-// none is named), or which OpenGL could not be had, and what to do instead.
+// whether the game can be shown: the X display is asked by a connection of
+// the check's own, the video starts, an OpenGL device as the game makes it
+// is created on a hidden window, the desktop's size is read; when not, one
+// line for the player says which display was tried (or that none is
+// named), or which OpenGL could not be had, and what to do instead.
 //
 // A display may never answer: a connection that is never answered cannot
 // be abandoned, so the check's own watch (DisplayAnswerWatch) ends the
-// process with the line when the check has not ended within
-// kDisplayAnswerSeconds of the checking thread's running time. An X server
-// of this machine's that works on, slowly, is waited for while it works,
-// within bounds (ZXServerJudge); a quit asked meanwhile ends the wait
-// within seconds.
+// process with a line when the check has not ended in time, by the rule of
+// ZDisplayCheckJudge (ZDisplayCheck.h): within 5 seconds of the checking
+// thread's running time. An X server of this machine's that works on,
+// slowly, is waited for while it works, within bounds (ZXServerJudge); a
+// quit asked meanwhile ends the wait within seconds; no check goes on past
+// two minutes of the watch's clock.
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -33,29 +36,22 @@
 #include <unistd.h>
 
 #include "core/ZString.h"
+#include "platform/ZDisplayCheck.h"
 #include "platform/ZDisplayLoss.h"
 #include "platform/ZEndingLines.h"
 #include "platform/ZGraphicsDevice.h"
 #include "platform/ZPlatform.h"
+#include "platform/ZPlatformCommon.h"
 #include "platform/ZProcessWatch.h"
 #include "platform/ZQuitWatch.h"
 #include "platform/ZStderrCapture.h"
 
 namespace
 {
-bool EnvSet(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v && v[0];
-}
-
 // Why this start cannot draw, for the player: the display that was tried
 // (or that none is named) or the OpenGL that could not be had, and what to
 // do instead.
 std::string gCannotDrawLine;
-
-// How long a display may take to answer before the start gives up on it.
-constexpr int kDisplayAnswerSeconds = 5;
 
 const char* const kElsewhere =
     ". Start it on a desktop, under xvfb-run, or with SDL_VIDEODRIVER=offscreen to run it without a window.";
@@ -72,8 +68,8 @@ bool ShowsNoPicture(const char* driver)
 // WAYLAND_DISPLAY is a full path or a socket is handed over.
 bool WaylandReachable()
 {
-    return EnvSet("XDG_RUNTIME_DIR") || EnvSet("WAYLAND_SOCKET") ||
-           (EnvSet("WAYLAND_DISPLAY") && std::getenv("WAYLAND_DISPLAY")[0] == '/');
+    return ZEnvSet("XDG_RUNTIME_DIR") || ZEnvSet("WAYLAND_SOCKET") ||
+           (ZEnvSet("WAYLAND_DISPLAY") && std::getenv("WAYLAND_DISPLAY")[0] == '/');
 }
 
 std::string XDisplayName()
@@ -84,7 +80,7 @@ std::string XDisplayName()
 std::string WaylandDisplayName()
 {
     return std::string("the Wayland display \"") +
-           (EnvSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0") + "\" (WAYLAND_DISPLAY)";
+           (ZEnvSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0") + "\" (WAYLAND_DISPLAY)";
 }
 
 // The line for a video that did not start: sdlError is SDL's reason, said
@@ -96,8 +92,8 @@ std::string DescribeNoDisplay(const std::string& sdlError, const std::string& sa
                               bool closed = false)
 {
     std::string line = "No display to show the game on: ";
-    const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
-    const bool wayland = named ? !std::strcmp(named, "wayland") : EnvSet("WAYLAND_DISPLAY");
+    const char* named = ZEnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
+    const bool wayland = named ? !std::strcmp(named, "wayland") : ZEnvSet("WAYLAND_DISPLAY");
     // Without a driver named, a session with a Wayland display alone is
     // not told that DISPLAY is not set.
     const bool x = named ? !std::strcmp(named, "x11") : (std::getenv("DISPLAY") || !wayland);
@@ -171,18 +167,24 @@ struct XDisplayAddress
     int port = 0;
 };
 
+// A function of the X library's client (libxcb), loaded if SDL has not yet.
+void* XcbFunction(const char* name)
+{
+    if (void* found = dlsym(RTLD_DEFAULT, name))
+        return found;
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    return xcb ? dlsym(xcb, name) : nullptr;
+}
+
 XDisplayAddress FindXDisplayAddress()
 {
     XDisplayAddress found;
-    if (!EnvSet("DISPLAY"))
+    if (!ZEnvSet("DISPLAY"))
         return found;
     // The X library's own reading of DISPLAY (its protocol, host, number
     // and screen).
     using ParseDisplay = int (*)(const char*, char**, int*, int*);
-    auto parse = reinterpret_cast<ParseDisplay>(dlsym(RTLD_DEFAULT, "xcb_parse_display"));
-    if (!parse)
-        if (void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL))
-            parse = reinterpret_cast<ParseDisplay>(dlsym(xcb, "xcb_parse_display"));
+    const auto parse = reinterpret_cast<ParseDisplay>(XcbFunction("xcb_parse_display"));
     char* host = nullptr;
     int number = 0;
     if (!parse || !parse(nullptr, &host, &number, nullptr))
@@ -289,7 +291,7 @@ pid_t LocalXServer(const XDisplayAddress& display)
 // The display a started video driver shows on, as the player's lines name it.
 std::string DriverDisplayName(const std::string& driver)
 {
-    if (driver == "x11" && EnvSet("DISPLAY"))
+    if (driver == "x11" && ZEnvSet("DISPLAY"))
         return XDisplayName();
     if (driver == "wayland")
         return WaylandDisplayName();
@@ -328,20 +330,6 @@ bool ReadDesktopSize(i32& width, i32& height)
     }
     return false;
 }
-
-
-// How long the check waits before it looks at the server.
-constexpr long long kServerLookMilliseconds = 1000;
-// How long a check asked to quit may go on: the time counted as for the
-// display's answer during the first seconds after the quit (a server of
-// this machine's that works, a disk busy with others' writes, are waited
-// for), then the clock's.
-constexpr long long kQuitCheckMilliseconds = 2000;
-constexpr long long kQuitCheckSeconds = 10;
-// However its time counts (a checking thread that never gets a processor,
-// say), no check goes on longer than this of the clock.
-constexpr long long kCheckSeconds = 120;
-
 // Where the waited seconds go in a line prepared before the watch starts.
 const char* const kSecondsMark = "\x1f";
 
@@ -376,43 +364,141 @@ private:
 // The line for a start asked to quit while its display had not answered.
 std::string DescribeQuitWhileChecked()
 {
-    const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
+    const char* named = ZEnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
     std::string display = "its display";
-    if (EnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11")))
+    if (ZEnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11")))
         display = XDisplayName();
-    else if (named ? !std::strcmp(named, "wayland") : EnvSet("WAYLAND_DISPLAY"))
+    else if (named ? !std::strcmp(named, "wayland") : ZEnvSet("WAYLAND_DISPLAY"))
         display = WaylandDisplayName();
     return "The game was asked to quit while it waited for " + display + " to answer: it ends after " +
            kSecondsMark + " seconds without writing its files.";
 }
 
-long long NowMilliseconds()
+// The check's own connection to the X display DISPLAY names, made before
+// the video starts: whether the display answers is known apart from what
+// the video's start waits for after it (a message bus, say). It is kept
+// until the video has its own, so that the server does not reset between
+// the two (a server resets when its last client leaves).
+class XDisplayProbe
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+public:
+    ~XDisplayProbe() { Close(); }
+
+    // Asks the display (waiting for its answer; the check's watch ends a
+    // display that never answers): true when it took the connection. One
+    // that refuses it says why to the video's start after.
+    bool Ask()
+    {
+        using Connect = void* (*)(const char*, int*);
+        using HasError = int (*)(void*);
+        const auto connect = reinterpret_cast<Connect>(XcbFunction("xcb_connect"));
+        const auto hasError = reinterpret_cast<HasError>(XcbFunction("xcb_connection_has_error"));
+        disconnect = reinterpret_cast<Disconnect>(XcbFunction("xcb_disconnect"));
+        if (!connect || !hasError || !disconnect)
+            return false;
+        connection = connect(nullptr, nullptr);
+        return connection && hasError(connection) == 0;
+    }
+
+    void Close()
+    {
+        if (connection && disconnect)
+            disconnect(connection);
+        connection = nullptr;
+    }
+
+private:
+    using Disconnect = void (*)(void*);
+    void* connection = nullptr;
+    Disconnect disconnect = nullptr;
+};
+
+// Names the sockets the check's thread may wait on for its lines (see
+// ZDescribeWait): the X display's, and the message buses' that the video's
+// start may ask.
+void NameKnownPeers(const XDisplayAddress& display)
+{
+    if (display.local)
+    {
+        const std::string name = XDisplayName();
+        ZNameLocalPeer(("@" + std::string(display.abstractName.sun_path + 1)).c_str(), name.c_str());
+        ZNameLocalPeer(display.file.sun_path, name.c_str());
+    }
+    else if (display.named)
+        ZNamePortPeer(display.port, XDisplayName().c_str());
+    if (ZEnvSet("DBUS_SESSION_BUS_ADDRESS"))
+        ZNameBusPeers(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "the session's message bus (DBUS_SESSION_BUS_ADDRESS)");
+    else if (ZEnvSet("XDG_RUNTIME_DIR"))
+        ZNameLocalPeer((std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus").c_str(), "the session's message bus");
+    if (ZEnvSet("DBUS_SYSTEM_BUS_ADDRESS"))
+        ZNameBusPeers(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"), "the system's message bus (DBUS_SYSTEM_BUS_ADDRESS)");
+    else
+        for (const char* path : {"/run/dbus/system_bus_socket", "/var/run/dbus/system_bus_socket"})
+            ZNameLocalPeer(path, "the system's message bus");
 }
 
-// Ends the process with status 1 and one line when the display has not
-// answered within kDisplayAnswerSeconds of the checking thread's running
-// time, less the time a local X server it waits for worked meanwhile (see
-// ZXServerJudge, whose allowances bound that), or at most kCheckSeconds of
-// the clock: a connection that is never answered cannot be abandoned, and
-// no handler of SDL's is there to let Ctrl+C through while it waits. A
-// quit asked meanwhile (a quit signal) ends the check sooner: once
-// kQuitCheckMilliseconds of that time have passed since, the clock's time
-// counting from kQuitCheckSeconds after the quit on.
-// Nothing was read or written by then. Each line says how long the check
-// really waited.
+// The video driver the video's start tries first (see StartVideo).
+std::string FirstVideoDriver()
+{
+    if (ZEnvSet("SDL_VIDEODRIVER"))
+    {
+        const std::string named = std::getenv("SDL_VIDEODRIVER");
+        return named.substr(0, named.find(','));
+    }
+    for (i32 i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name && std::strcmp(name, "offscreen") && !ShowsNoPicture(name) &&
+            (std::strcmp(name, "wayland") || WaylandReachable()))
+            return name;
+    }
+    return std::string();
+}
+
+// What the check is doing, for the lines of its watch.
+enum class CheckStep
+{
+    AskingTheDisplay,  // the X display, by the check's own connection, or any display by the video's start
+    Video,             // the video's start, once the X display answered
+    OpenGL,
+    DesktopSize,
+};
+
+const char* StepName(CheckStep step)
+{
+    switch (step)
+    {
+    case CheckStep::Video:
+        return "the video's start";
+    case CheckStep::OpenGL:
+        return "the making of its OpenGL device";
+    case CheckStep::DesktopSize:
+        return "the reading of the desktop's size";
+    default:
+        return "the display's answer";
+    }
+}
+
+// Ends the process with status 1 and one line when the check has not
+// ended in time (see ZDisplayCheckJudge): a connection that is never
+// answered cannot be abandoned, and no handler of SDL's is there to let
+// Ctrl+C through while it waits. Nothing was read or written by then. Each
+// line says how long the user waited, from the process's start; once the X
+// display answered the check's own connection, a line says which step did
+// not finish and what it waits for (where ZDescribeWait tells), not that
+// the display did not answer. The watch builds nothing: its lines are
+// prepared here, and completed in buffers of its own.
 class DisplayAnswerWatch
 {
 public:
-    DisplayAnswerWatch(ZStderrCapture& held, const XDisplayAddress& display)
-        : held(held),
-          display(display),
+    explicit DisplayAnswerWatch(const XDisplayAddress& display)
+        : display(display),
+          xName(ZEnvSet("DISPLAY") ? XDisplayName() : std::string()),
           late(DescribeNoDisplay(std::string(), std::string(), kSecondsMark)),
           quit(DescribeQuitWhileChecked()),
           checker(gettid()),
+          startedAt(ZProcessStartTime()),
+          began(ZNowNanoseconds()),
           thread([this] { Watch(); })
     {
     }
@@ -426,55 +512,85 @@ public:
         thread.join();
     }
 
+    // The X display answered the check's own connection: from the next
+    // step on, the lines say what is waited for.
+    void NoteXAnswered() { xAnswered.store(true); }
+    void NoteStep(CheckStep now) { step.store(now); }
+
 private:
     void Watch()
     {
         ZThreadRunningTime clock(checker);
+        ZWatchClock watchClock;
         ZXServerProgress server;
-        const long long began = NowMilliseconds();
-        long long waited = 0;
-        long long quitAt = -1;
-        long long waitedSinceQuit = 0;
-        long long lastTick = began;
+        ZDisplayCheckJudge judge;
+        long long seenMilliseconds = 0;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
             if (wake.wait_for(lock, std::chrono::milliseconds(kWatchTickMilliseconds), [this] { return answered; }))
                 return;
-            const long long tick = clock.Tick();
-            // A start that answers in time never asks the server itself:
-            // the check's own connection keeps it from resetting, should
-            // the bare one be its last client.
-            if (waited >= kServerLookMilliseconds && !server.HasLooked())
-                server.Find(LocalXServer(display));
-            const long long worked = server.WorkedMilliseconds();
-            waited += std::max(tick - worked, 0LL);
-            const long long now = NowMilliseconds();
-            if (quitAt < 0 && ZQuitRequests::SignalCount() > 0)
-                quitAt = now;
-            else if (quitAt >= 0)
-                waitedSinceQuit +=
-                    now - quitAt < kQuitCheckSeconds * 1000 ? std::max(tick - worked, 0LL) : now - lastTick;
-            lastTick = now;
-            if (waitedSinceQuit >= kQuitCheckMilliseconds)
-                End(quit, (now - began) / 1000);
-            if (waited >= kDisplayAnswerSeconds * 1000LL || now - began >= kCheckSeconds * 1000)
-                End(late, (now - began) / 1000);
+            const long long counted = clock.Tick();
+            watchClock.Tick();
+            const long long now = watchClock.Total();
+            const long long tick = now / 1000000 - seenMilliseconds;
+            seenMilliseconds += tick;
+            // A start that answers in time never asks the server itself.
+            if (judge.ShouldLookForServer() && !server.HasLooked())
+                server.Find(LocalXServer(display), now);
+            const long long worked = server.WorkedMilliseconds(now);
+            const auto verdict = judge.Tick(counted, worked, tick, ZQuitRequests::SignalCount() > 0);
+            if (verdict != ZDisplayCheckJudge::Verdict::Waiting)
+                End(verdict);
         }
     }
 
-    [[noreturn]] void End(const PreparedLine& line, long long seconds)
+    [[noreturn]] void End(ZDisplayCheckJudge::Verdict verdict)
     {
-        held.Restore();
-        line.Write(seconds);
-        ZPlatform::TerminateProcess(1);
+        using Verdict = ZDisplayCheckJudge::Verdict;
+        const long long seconds = ZSecondsSinceStart(startedAt, began);
+        const CheckStep now = step.load();
+        char waits[256];
+        const bool known = ZDescribeWait(checker, waits, sizeof(waits)) != ZThreadWait::Unknown;
+        char line[1024];
+        if (verdict == Verdict::Ceiling)
+        {
+            timespec used = {};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+            std::snprintf(line, sizeof(line),
+                          "The game's start did not finish in %lld seconds: it waited for a processor most of that "
+                          "time, and had %lld.%lld seconds of processor time. It ends without writing its files.\n",
+                          seconds, static_cast<long long>(used.tv_sec), static_cast<long long>(used.tv_nsec / 100000000));
+        }
+        else if (!xAnswered.load() || now == CheckStep::AskingTheDisplay || (known && xName == waits))
+        {
+            // The display itself has not answered (or stopped answering).
+            (verdict == Verdict::Late ? late : quit).Write(seconds);
+            _exit(1);
+        }
+        else if (verdict == Verdict::Late)
+            std::snprintf(line, sizeof(line),
+                          "The game's video did not start: %s answered, but %s did not finish within %lld "
+                          "seconds%s%s. It ends without writing its files.\n",
+                          xName.c_str(), StepName(now), seconds, known ? "; it waits for " : "", known ? waits : "");
+        else
+            std::snprintf(line, sizeof(line),
+                          "The game was asked to quit while %s had not finished (%s answered%s%s): it ends after "
+                          "%lld seconds without writing its files.\n",
+                          StepName(now), xName.c_str(), known ? "; it waits for " : "", known ? waits : "", seconds);
+        ZWriteTerminal(line);
+        _exit(1);
     }
 
-    ZStderrCapture& held;
     const XDisplayAddress& display;
+    const std::string xName;
     const PreparedLine late;
     const PreparedLine quit;
-    pid_t checker;
+    const pid_t checker;
+    const long long startedAt;
+    const long long began;
+    std::atomic<bool> xAnswered{false};
+    std::atomic<CheckStep> step{CheckStep::AskingTheDisplay};
     std::mutex mutex;
     std::condition_variable wake;
     bool answered = false;
@@ -482,11 +598,29 @@ private:
 };
 }  // namespace
 
+ZDisplayCheckJudge::Verdict ZDisplayCheckJudge::Tick(long long counted, long long worked, long long clock, bool quit)
+{
+    const long long mine = std::max(counted - worked, 0LL);
+    waited += mine;
+    total += clock;
+    if (quit && quitAt < 0)
+        quitAt = total;
+    else if (quitAt >= 0)
+        waitedSinceQuit += total - quitAt < kQuitWaitSeconds * 1000 ? mine : clock;
+    if (waitedSinceQuit >= kQuitMilliseconds)
+        return Verdict::Quit;
+    if (waited >= kAnswerMilliseconds)
+        return Verdict::Late;
+    if (total >= kCeilingSeconds * 1000)
+        return Verdict::Ceiling;
+    return Verdict::Waiting;
+}
+
 bool ZPlatform::StartVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    if (!EnvSet("SDL_VIDEODRIVER"))
+    if (!ZEnvSet("SDL_VIDEODRIVER"))
     {
         // SDL would fall back to its off-screen or dummy driver when no
         // display answers; those are only for runs that ask for them.
@@ -514,7 +648,7 @@ bool ZPlatform::CheckCanDraw()
     gCannotDrawLine.clear();
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    const char* named = EnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
+    const char* named = ZEnvSet("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : nullptr;
     // Nothing to try: a driver that shows nothing, or a Wayland client with
     // no compositor to find (its library would only complain).
     if (named && (ShowsNoPicture(named) || (!std::strcmp(named, "wayland") && !WaylandReachable())))
@@ -530,15 +664,17 @@ bool ZPlatform::CheckCanDraw()
     // answer.
     SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     ZIgnoreBrokenPipes();
-    if (EnvSet("DISPLAY"))
-        ZWatchForLostDisplay("No display to show the game on: " + XDisplayName() + " closed the connection" + kElsewhere,
-                             "The display the game was shown on was lost: " + XDisplayName() + " closed the connection.");
+    if (ZEnvSet("DISPLAY"))
+        ZWatchForLostDisplay(XDisplayName(), kElsewhere);
     ZQuitRequests::SetCheckingDisplay(true);
     ZQuitRequests::Listen();
     struct CheckEnds
     {
         ~CheckEnds() { ZQuitRequests::SetCheckingDisplay(false); }
     } checkEnds;
+    const XDisplayAddress display = FindXDisplayAddress();
+    NameKnownPeers(display);
+    const bool asksX = ZEnvSet("DISPLAY") && FirstVideoDriver() == "x11";
     ZStderrCapture held;
     std::string driver;
     ZString error;
@@ -547,13 +683,20 @@ bool ZPlatform::CheckCanDraw()
     {
         // The whole check answers in time, the OpenGL device's making on
         // the display included.
-        const XDisplayAddress display = FindXDisplayAddress();
-        const DisplayAnswerWatch watch(held, display);
-        if (!StartVideo())
+        DisplayAnswerWatch watch(display);
+        XDisplayProbe probe;
+        if (asksX && probe.Ask())
+        {
+            watch.NoteXAnswered();
+            watch.NoteStep(CheckStep::Video);
+        }
+        const bool started = StartVideo();
+        probe.Close();
+        if (!started)
         {
             const std::string sdlError = SDL_GetError();
             const std::string said = ZStderrCapture::FirstLine(held.Finish());
-            const bool x = EnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11"));
+            const bool x = ZEnvSet("DISPLAY") && (!named || !std::strcmp(named, "x11"));
             gCannotDrawLine = DescribeNoDisplay(sdlError, said, nullptr, x && said.empty() && XDisplayTakesConnections());
             return false;
         }
@@ -567,9 +710,11 @@ bool ZPlatform::CheckCanDraw()
         // probe's device ends its own hold on the video, so one more is
         // taken for it.
         SDL_InitSubSystem(SDL_INIT_VIDEO);
+        watch.NoteStep(CheckStep::OpenGL);
         drawn = ZGraphicsDevice::CanCreate(&error);
         i32 width = 0;
         i32 height = 0;
+        watch.NoteStep(CheckStep::DesktopSize);
         sized = drawn && SDL_WasInit(SDL_INIT_VIDEO) && ReadDesktopSize(width, height);
     }
     held.Finish();
@@ -577,7 +722,7 @@ bool ZPlatform::CheckCanDraw()
         gCannotDrawLine = DescribeNoOpenGL(driver, error.GetText());
     else if (!sized)
         gCannotDrawLine = "No display to show the game on: the size of " + DriverDisplayName(driver) +
-                          " could not be read (" + SDL_GetError() + ")" + (EnvSet("SDL_VIDEODRIVER") ? kOtherDriver : kElsewhere);
+                          " could not be read (" + SDL_GetError() + ")" + (ZEnvSet("SDL_VIDEODRIVER") ? kOtherDriver : kElsewhere);
     if (!sized)
     {
         ZForgetDisplay();

@@ -98,16 +98,18 @@ void OnCrash(int signal, siginfo_t*, void*)
 }
 }  // namespace
 
-void ZWatchForLostDisplay(const std::string& whileChecked, const std::string& inPlay)
+void ZWatchForLostDisplay(const std::string& display, const char* instead)
 {
     static bool watching = false;
-    const char* display = std::getenv("DISPLAY");
-    if (watching || !display || !display[0])
+    const char* named = std::getenv("DISPLAY");
+    if (watching || !named || !named[0])
         return;
     watching = true;
     ZKeepTerminal();
-    std::snprintf(gLostWhileCheckedLine, sizeof(gLostWhileCheckedLine), "%s\n", whileChecked.c_str());
-    std::snprintf(gLostLine, sizeof(gLostLine), "%s", inPlay.c_str());
+    std::snprintf(gLostWhileCheckedLine, sizeof(gLostWhileCheckedLine),
+                  "No display to show the game on: %s closed the connection%s\n", display.c_str(), instead);
+    std::snprintf(gLostLine, sizeof(gLostLine), "The display the game was shown on was lost: %s closed the connection.",
+                  display.c_str());
     if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
     {
         using Hook = int (*)(void*);

@@ -13,10 +13,13 @@
 
 #include <string>
 
-// Before the X library is first used (nothing without DISPLAY; once): the
-// lines for a display lost while the start checks it, and once the game
-// plays on it (without its end, which says what was written).
-void ZWatchForLostDisplay(const std::string& whileChecked, const std::string& inPlay);
+// Before the X library is first used (nothing without DISPLAY; once), given
+// the display as the lines name it and what a player without it may do
+// instead. While the start checks it: "No display to show the game on:
+// <display> closed the connection<instead>"; once the game plays on it:
+// "The display the game was shown on was lost: <display> closed the
+// connection." and what was written.
+void ZWatchForLostDisplay(const std::string& display, const char* instead);
 // The video started on X: the connection it plays on is noted (through a
 // hidden window made for the asking).
 void ZNoteDisplaySocket();

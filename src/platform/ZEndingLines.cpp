@@ -1,18 +1,38 @@
 #include "platform/ZEndingLines.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ZPlatform.h"
 
 namespace
 {
-// Standard error as the start found it.
+// Standard error as the start found it: a description of its own,
+// non-blocking, where the kind of file lets it be opened again (a pipe, a
+// terminal); a socket is written without waiting by each call; anything
+// else (a file) as it is.
 int gTerminal = -1;
+bool gTerminalIsSocket = false;
+// A pipe or terminal that could not be opened again: written only once it
+// takes more, and a line at a time (it may still wait, rarely, for room a
+// writer of the game's took first).
+bool gTerminalMayWait = false;
+
+// How long a line waits for its reader to take more of it (a pager that
+// waits for its user, a terminal held by Ctrl+S): at most kIdleWaits waits
+// of kIdleWaitMilliseconds in a row without progress, kMostWaits in all.
+constexpr int kIdleWaitMilliseconds = 100;
+constexpr int kIdleWaits = 10;
+constexpr int kMostWaits = 50;
 
 // The files of the player's that the game has written in this run (at its
 // start, in play or in its ending), by name: set by the main thread, each
@@ -24,23 +44,64 @@ std::atomic<int> gWrittenFileCount{0};
 
 void ZKeepTerminal()
 {
+    if (gTerminal >= 0)
+        return;
+    struct stat kind;
+    if (fstat(STDERR_FILENO, &kind) != 0)
+        return;
+    // Its own description: the game's writes to standard error stay as
+    // they are (blocking), the endings' never wait. (A FIFO nobody reads
+    // does not open so: it fails every write anyway.)
+    if (S_ISFIFO(kind.st_mode) || S_ISCHR(kind.st_mode))
+    {
+        const int reopened = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (reopened >= 0)
+        {
+            gTerminal = fcntl(reopened, F_DUPFD_CLOEXEC, 3);
+            close(reopened);
+        }
+    }
     if (gTerminal < 0)
+    {
         gTerminal = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        gTerminalIsSocket = S_ISSOCK(kind.st_mode);
+        gTerminalMayWait = S_ISFIFO(kind.st_mode) || S_ISCHR(kind.st_mode);
+    }
 }
 
 void ZWriteTerminal(const char* text)
 {
     const int fd = gTerminal >= 0 ? gTerminal : STDERR_FILENO;
     size_t left = std::strlen(text);
+    int idle = 0;
+    int waits = 0;
     while (left > 0)
     {
-        const ssize_t n = write(fd, text, left);
+        pollfd room = {fd, POLLOUT, 0};
+        ssize_t n = -1;
+        errno = EAGAIN;
+        if (!gTerminalMayWait || poll(&room, 1, 0) > 0)
+        {
+            const size_t chunk = gTerminalMayWait ? std::min<size_t>(left, PIPE_BUF) : left;
+            n = gTerminalIsSocket ? send(fd, text, chunk, MSG_DONTWAIT | MSG_NOSIGNAL) : write(fd, text, chunk);
+        }
+        if (n > 0)
+        {
+            text += n;
+            left -= static_cast<size_t>(n);
+            idle = 0;
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return;
-        text += n;
-        left -= static_cast<size_t>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && idle < kIdleWaits && waits < kMostWaits)
+        {
+            poll(&room, 1, kIdleWaitMilliseconds);
+            ++idle;
+            ++waits;
+            continue;
+        }
+        return;
     }
 }
 

@@ -12,7 +12,10 @@
 // it elsewhere for a while); safe to call again.
 void ZKeepTerminal();
 
-// Writes the text whole to standard error as kept, or as it is now.
+// Writes the text to standard error as kept, or as it is now, never held
+// by it: a reader that takes nothing of it for a second (a pipe or a
+// terminal nobody reads, a pager that waits), or for five in all, gets
+// what was written so far, and the caller goes on.
 void ZWriteTerminal(const char* text);
 
 // Appends text to the line in out (of size bytes), cut where it does not

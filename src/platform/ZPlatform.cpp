@@ -4,16 +4,19 @@
 
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <mutex>
 #include <sched.h>
 #include <unistd.h>
 
 #include "core/ZLog.h"
 #include "platform/ZDisplayLoss.h"
 #include "platform/ZInputDevices.h"
+#include "platform/ZPlatformCommon.h"
 #include "platform/ZQuitWatch.h"
 
 namespace
@@ -27,12 +30,13 @@ bool EnvEquals(const char* name, const char* value)
     return v && std::strcmp(v, value) == 0;
 }
 
-bool EnvSet(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v && v[0];
-}
 }  // namespace
+
+void ZIgnoreBrokenPipes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
 
 bool ZPlatform::InitEvents()
 {
@@ -183,7 +187,7 @@ bool ZPlatform::IsHeadless()
         return true;
     if (EnvEquals("SDL_VIDEODRIVER", "offscreen") || EnvEquals("SDL_VIDEODRIVER", "dummy"))
         return true;
-    return !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY");
+    return !ZEnvSet("DISPLAY") && !ZEnvSet("WAYLAND_DISPLAY");
 }
 
 void ZPlatform::SetMessageBoxesEnabled(bool enabled)

@@ -1,5 +1,22 @@
 // The thin layer between the engine and the operating system (SDL2 and
 // POSIX). Engine code outside this folder never calls SDL directly.
+//
+// Where ZPlatform's functions live:
+// - ZPlatform.cpp: the events (InitEvents, PollEvent, PostQuit), SIGPIPE,
+//   folders, the machine's name, number format, message boxes,
+//   TerminateProcess.
+// - ZQuitWatch.cpp: the quit signals and the terminal (HoldQuitSignals),
+//   the watch of a quit request (NoteProgress, HoldQuitWatch).
+// - ZProcessWatch.cpp: what the watches read of this machine's threads
+//   and processes (running time, an X server's work, what a thread waits
+//   for); no ZPlatform function.
+// - ZDisplayCheck.cpp: the start's check of its display and its watch
+//   (CheckCanDraw, GetCannotDrawLine, StartVideo, GetPrimaryDisplaySize).
+// - ZDisplayLoss.cpp: an X display lost under the game (WaitForDisplay,
+//   SetQuitFilesWriter, NoteQuitFilesWritten) and its lines.
+// - ZEndingLines.cpp: the lines that end the process from a watch or a
+//   hook, and the files they name (NoteFileWritten).
+// The window, devices, sound and desktop have their own headers here.
 #pragma once
 
 #include "core/ZTypes.h"
@@ -30,6 +47,14 @@ enum class ZMessageBoxIcon : i32
 
 struct ZPlatform
 {
+    // The program's first step (main's first line, before any thread
+    // starts): the quit signals are held in every thread from here on, for
+    // the quit watch's own thread to take once InitEvents or CheckCanDraw
+    // listens (a signal sent meanwhile waits for it), so a quit is heard
+    // whatever the game's thread waits on. The programs the game starts get
+    // the signals as the game was started with them.
+    static void HoldQuitSignals();
+
     // Starts SDL's event subsystem only (no video, no audio), so the pump
     // works headless. SIGTERM, SIGINT and SIGHUP (a closed terminal) become
     // quit events from here on (and from CheckCanDraw), unless the process
@@ -38,8 +63,11 @@ struct ZPlatform
     // Once one came, a game that makes no progress (see NoteProgress) for 5
     // seconds of its running time (stuck in a buffer swap on a display that
     // stopped answering, say; a process held stopped or starved of
-    // processor time is not stuck) ends with status 1 and one line on
-    // standard error that says which files it wrote (see NoteFileWritten).
+    // processor time is not stuck; one waiting for the disk, up to 30
+    // seconds) ends with status 1 and one line on standard error that says
+    // how long it made none, what it waits for where that is known, and
+    // which files it wrote (see NoteFileWritten); the line never waits for
+    // a reader that takes none of it.
     // A SIGTERM or SIGHUP after the first request is the same request; a
     // SIGINT after it ends the process at once. After a SIGHUP, writes to
     // the terminal never stop the process (SIGTTOU is ignored). SIGPIPE is
@@ -86,30 +114,37 @@ struct ZPlatform
     // drawing into a window nobody can see.
     static bool StartVideo();
     // Decides, before a start reads or writes anything, whether it can show
-    // the game: the video starts as StartVideo starts it and an OpenGL
-    // device as the game makes it is created on a hidden window, and the
-    // desktop's size is read. The video then stays started for the run
-    // (the game plays on the connection checked here); it is stopped when
-    // the answer is false. SDL_VIDEODRIVER naming a driver that shows no
-    // picture (dummy) is refused. Meanwhile a quit request (SIGINT, SIGTERM,
-    // SIGHUP) is kept for the event pump as InitEvents describes (a SIGINT
-    // after one ends the process at once), and what the display and OpenGL
-    // libraries write to standard error is held back; a check that has not
-    // ended within 5 seconds of its running time (a display that stopped
-    // answering, while the video starts or the OpenGL device is made; time
-    // in which an X server of this machine's runs or waits for a processor
-    // does not count, up to 10 seconds of the server's running time and 60
-    // of the clock) ends the process with status 1 and the line below on
-    // standard error, saying how long it waited. A quit asked meanwhile ends
-    // it sooner, once 2 seconds have counted so (the clock's from 10
-    // seconds after the quit on), with status 1 and a line that says
-    // nothing was written (the start has read and written nothing yet). From here on an X display whose
-    // connection closes (its server gone) ends the process with one line on
-    // standard error, whatever the game is doing, saying which files the
-    // game had written (see NoteFileWritten): with status 1, or, once a quit
-    // was asked in play, after the game's writer ran (see
-    // SetQuitFilesWriter) and with status 0 when it wrote them. True at once
-    // when the video runs already.
+    // the game: the X display (where X is the driver to try first) is asked
+    // by a connection of the check's own, the video starts as StartVideo
+    // starts it, an OpenGL device as the game makes it is created on a
+    // hidden window, and the desktop's size is read. The video then stays
+    // started for the run (the game plays on the connection checked here);
+    // it is stopped when the answer is false. SDL_VIDEODRIVER naming a
+    // driver that shows no picture (dummy) is refused. Meanwhile a quit
+    // request (SIGINT, SIGTERM, SIGHUP) is kept for the event pump as
+    // InitEvents describes (a SIGINT after one ends the process at once),
+    // and what the display and OpenGL libraries write to standard error is
+    // held back. A check that has not ended within 5 seconds of its running
+    // time (a display that does not answer; time in which an X server of
+    // this machine's runs or waits for a processor does not count, up to
+    // 10 seconds of the server's running time and a minute of the watch's
+    // clock) ends the process with status 1 and one line on standard
+    // error, saying how long the user waited since the process started:
+    // that the display did not answer, or, once the X display answered the
+    // check's own connection, which step did not finish and what it waits
+    // for where that is known (a message bus the video's start asks, say).
+    // A quit asked meanwhile ends it sooner, once 2 seconds have counted so
+    // (the watch's clock's from 10 seconds after the quit on), with status
+    // 1 and a line that says nothing was written (the start has read and
+    // written nothing yet). No check goes on past two minutes of the
+    // watch's clock (a process held stopped gains nothing): one starved of
+    // processor time that long ends with a line saying how much it had.
+    // From here on an X display whose connection closes (its server gone)
+    // ends the process with one line on standard error, whatever the game
+    // is doing, saying which files the game had written (see
+    // NoteFileWritten): with status 1, or, once a quit was asked in play,
+    // after the game's writer ran (see SetQuitFilesWriter) and with status
+    // 0 when it wrote them. True at once when the video runs already.
     static bool CheckCanDraw();
     // After a CheckCanDraw that answered false, one line for the player:
     // the display that was tried (or that none is named), or the OpenGL

@@ -1,23 +1,24 @@
 #include "platform/ZProcessWatch.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
 {
-long long NowNanoseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
 // The file's first bytes (at most size - 1), ended by a zero byte; false
 // when it cannot be read.
 bool ReadSmallFile(const char* path, char* out, size_t size)
@@ -95,45 +96,42 @@ bool ForEachThread(const char* folder, Visit visit)
 }
 }  // namespace
 
-void ZSleepOneWatchTick()
+// ---- The watch's clock -------------------------------------------------------
+
+ZWatchClock::ZWatchClock() : last(ZNowNanoseconds())
 {
-    timespec pause = {0, static_cast<long>(kWatchTickMilliseconds * 1000000)};
-    nanosleep(&pause, nullptr);
+}
+
+long long ZWatchClock::Tick(long long now)
+{
+    const long long counted = std::clamp(now - last, 0LL, kWatchTickMilliseconds * 1500000LL);
+    last = now;
+    total += counted;
+    return counted;
+}
+
+long long ZWatchClock::Tick()
+{
+    return Tick(ZNowNanoseconds());
 }
 
 // ---- A thread's running time -------------------------------------------------
 
-ZThreadRunningTime::ZThreadRunningTime(pid_t thread) : watched(thread), last(NowNanoseconds())
+void ZRunningTimeCount::Start(long long ran, long long waited)
 {
-    std::snprintf(schedPath, sizeof(schedPath), "/proc/self/task/%d/schedstat", static_cast<int>(thread));
-    std::snprintf(statPath, sizeof(statPath), "/proc/self/task/%d/stat", static_cast<int>(thread));
-    Sample(ranBefore, waitedBefore);
-    OthersStarved();
+    ranBefore = ran;
+    waitedBefore = waited;
 }
 
-void ZThreadRunningTime::Restart()
+long long ZRunningTimeCount::Count(long long elapsed, bool read, long long ran, long long waited, char state,
+                                   bool othersStarved)
 {
-    for (int i = 0; i < threadCount; ++i)
-    {
-        threads[i].starvedFrom = -1;
-        threads[i].hadItsTurn = false;
-    }
-    diskWaited = 0;
-}
-
-long long ZThreadRunningTime::Tick()
-{
-    const long long now = NowNanoseconds();
-    long long counted = std::min(now - last, kWatchTickMilliseconds * 1500000LL);
-    last = now;
-    long long ran = 0;
-    long long waited = 0;
-    if (Sample(ran, waited))
+    long long counted = elapsed;
+    if (read)
     {
         // The kernel adds a wait once it ends: a thread still waiting for
         // its turn has run nothing since the last tick. One waiting for
         // the disk counts nothing either, within its allowance.
-        const char state = ThreadState(statPath);
         if (ran == ranBefore && state == 'R')
             counted = 0;
         else if (state == 'D' && diskWaited < kDiskWaitMilliseconds * 1000000LL)
@@ -145,9 +143,42 @@ long long ZThreadRunningTime::Tick()
         ranBefore = ran;
         waitedBefore = waited;
     }
-    if (OthersStarved())
+    if (othersStarved)
         counted = 0;
-    return std::max(counted, 0LL) / 1000000;
+    return std::max(counted, 0LL);
+}
+
+ZThreadRunningTime::ZThreadRunningTime(pid_t thread) : watched(thread)
+{
+    std::snprintf(schedPath, sizeof(schedPath), "/proc/self/task/%d/schedstat", static_cast<int>(thread));
+    std::snprintf(statPath, sizeof(statPath), "/proc/self/task/%d/stat", static_cast<int>(thread));
+    long long ran = 0;
+    long long waited = 0;
+    Sample(ran, waited);
+    count.Start(ran, waited);
+    OthersStarved();
+}
+
+void ZThreadRunningTime::Restart()
+{
+    for (int i = 0; i < threadCount; ++i)
+    {
+        threads[i].starvedFrom = -1;
+        threads[i].hadItsTurn = false;
+    }
+    count.Restart();
+}
+
+long long ZThreadRunningTime::Tick()
+{
+    const long long elapsed = clock.Tick();
+    long long ran = 0;
+    long long waited = 0;
+    const bool read = Sample(ran, waited);
+    const char state = read ? ThreadState(statPath) : 0;
+    // Every thread's running time is kept for the next tick.
+    const bool othersStarved = OthersStarved();
+    return count.Count(elapsed, read, ran, waited, state, othersStarved) / 1000000;
 }
 
 // Whether a thread of the process other than the watched one and the
@@ -230,7 +261,7 @@ long long ZXServerJudge::Worked(long long ran, long long waited, bool runnable, 
     return busy / 1000000;
 }
 
-void ZXServerProgress::Find(pid_t found)
+void ZXServerProgress::Find(pid_t found, long long now)
 {
     if (looked)
         return;
@@ -240,19 +271,19 @@ void ZXServerProgress::Find(pid_t found)
     long long waited = 0;
     bool runnable = false;
     if (server > 0 && Sample(ran, waited, runnable))
-        judge.Start(ran, waited, NowNanoseconds());
+        judge.Start(ran, waited, now);
     else
         server = 0;
 }
 
-long long ZXServerProgress::WorkedMilliseconds()
+long long ZXServerProgress::WorkedMilliseconds(long long now)
 {
     long long ran = 0;
     long long waited = 0;
     bool runnable = false;
     if (server <= 0 || !Sample(ran, waited, runnable))
         return 0;
-    return judge.Worked(ran, waited, runnable, NowNanoseconds());
+    return judge.Worked(ran, waited, runnable, now);
 }
 
 // The running time and time waiting for a processor, in nanoseconds, of the
@@ -261,9 +292,13 @@ long long ZXServerProgress::WorkedMilliseconds()
 // it starts works, as it starts or resets), and whether one of them is
 // running or waits for a processor now; false when the server's process
 // cannot be read (gone, or out of sight). Where the kernel does not list a
-// thread's children, the server alone.
+// thread's children, the server alone. The game's own process is never
+// walked: the server may have started it (a desktop shell that holds the
+// display's sockets), and the game's threads, this watch's among them,
+// would count as the server's work.
 bool ZXServerProgress::Sample(long long& ran, long long& waited, bool& runnable) const
 {
+    const pid_t game = getpid();
     pid_t processes[kMaxProcesses] = {server};
     int count = 1;
     ran = 0;
@@ -295,10 +330,269 @@ bool ZXServerProgress::Sample(long long& ran, long long& waited, bool& runnable)
                     const long long id = ReadNumber(child);
                     if (id <= 0 || *child != ' ')
                         break;
-                    processes[count++] = static_cast<pid_t>(id);
+                    if (id != game)
+                        processes[count++] = static_cast<pid_t>(id);
                 }
             return true;
         });
     }
     return read;
+}
+
+// ---- What a thread waits for, in words ----------------------------------------
+
+namespace
+{
+// A peer's name for ZDescribeWait: a local socket's path, every TCP peer at
+// a port, or the local sockets in a D-Bus address list.
+struct PeerName
+{
+    enum Kind
+    {
+        Local,
+        Port,
+        Bus,
+    } kind;
+    char key[512];
+    int port;
+    char name[192];
+};
+constexpr int kMaxPeerNames = 8;
+PeerName gPeerNames[kMaxPeerNames];
+std::atomic<int> gPeerNameCount{0};
+
+void AddPeerName(PeerName::Kind kind, const char* key, int port, const char* name)
+{
+    const int count = gPeerNameCount.load();
+    if (count >= kMaxPeerNames || !key || !name)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (gPeerNames[i].kind == kind && gPeerNames[i].port == port && !std::strcmp(gPeerNames[i].key, key))
+            return;
+    PeerName& entry = gPeerNames[count];
+    entry.kind = kind;
+    entry.port = port;
+    std::snprintf(entry.key, sizeof(entry.key), "%s", key);
+    std::snprintf(entry.name, sizeof(entry.name), "%s", name);
+    gPeerNameCount.store(count + 1, std::memory_order_release);
+}
+
+// Whether the D-Bus address list names the local socket: "path=<path>" or
+// "abstract=<name>" (the path after its '@'), ended by ',' or ';' or the
+// list's end.
+bool BusNamesSocket(const char* addresses, const char* path)
+{
+    const bool abstract = path[0] == '@';
+    const char* key = abstract ? "abstract=" : "path=";
+    const char* wanted = abstract ? path + 1 : path;
+    const size_t keyLength = std::strlen(key);
+    const size_t length = std::strlen(wanted);
+    for (const char* at = std::strstr(addresses, key); at; at = std::strstr(at + 1, key))
+    {
+        // The key begins the address's options (after ':') or follows ','.
+        if (at == addresses || (at[-1] != ':' && at[-1] != ','))
+            continue;
+        const char* value = at + keyLength;
+        if (!std::strncmp(value, wanted, length) && (!value[length] || value[length] == ',' || value[length] == ';'))
+            return true;
+    }
+    return false;
+}
+
+// Hexadecimal digits at text ("0x..." after blanks) as a number; text moves
+// past them.
+unsigned long long ReadHex(const char*& text)
+{
+    while (*text == ' ')
+        ++text;
+    if (text[0] == '0' && text[1] == 'x')
+        text += 2;
+    unsigned long long value = 0;
+    for (;; ++text)
+    {
+        const char c = *text;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return value;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+}
+
+// The other end of the socket fd in words; false when fd is no connected
+// socket.
+bool DescribePeer(int fd, char* out, size_t size)
+{
+    sockaddr_storage peer = {};
+    socklen_t length = sizeof(peer);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return false;
+    const int count = gPeerNameCount.load(std::memory_order_acquire);
+    if (peer.ss_family == AF_UNIX)
+    {
+        const sockaddr_un& local = reinterpret_cast<const sockaddr_un&>(peer);
+        const size_t pathLength = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+        if (pathLength == 0)
+            return false;  // an unnamed socket's peer (a socketpair)
+        char path[sizeof(local.sun_path) + 2] = "";
+        if (local.sun_path[0] == 0)
+        {
+            path[0] = '@';
+            std::memcpy(path + 1, local.sun_path + 1, pathLength - 1);
+            path[pathLength] = 0;
+        }
+        else
+        {
+            std::memcpy(path, local.sun_path, pathLength);
+            path[pathLength] = 0;
+        }
+        for (int i = 0; i < count; ++i)
+            if ((gPeerNames[i].kind == PeerName::Local && !std::strcmp(gPeerNames[i].key, path)) ||
+                (gPeerNames[i].kind == PeerName::Bus && BusNamesSocket(gPeerNames[i].key, path)))
+            {
+                std::snprintf(out, size, "%s", gPeerNames[i].name);
+                return true;
+            }
+        std::snprintf(out, size, "the socket \"%s\"", path);
+        return true;
+    }
+    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6)
+        return false;
+    const bool four = peer.ss_family == AF_INET;
+    const sockaddr_in& v4 = reinterpret_cast<const sockaddr_in&>(peer);
+    const sockaddr_in6& v6 = reinterpret_cast<const sockaddr_in6&>(peer);
+    const int port = ntohs(four ? v4.sin_port : v6.sin6_port);
+    for (int i = 0; i < count; ++i)
+        if (gPeerNames[i].kind == PeerName::Port && gPeerNames[i].port == port)
+        {
+            std::snprintf(out, size, "%s", gPeerNames[i].name);
+            return true;
+        }
+    char host[INET6_ADDRSTRLEN] = "";
+    if (!inet_ntop(peer.ss_family, four ? static_cast<const void*>(&v4.sin_addr) : &v6.sin6_addr, host, sizeof(host)))
+        return false;
+    std::snprintf(out, size, "%s port %d", host, port);
+    return true;
+}
+}  // namespace
+
+void ZNameLocalPeer(const char* path, const char* name)
+{
+    AddPeerName(PeerName::Local, path, 0, name);
+}
+
+void ZNamePortPeer(int port, const char* name)
+{
+    AddPeerName(PeerName::Port, "", port, name);
+}
+
+void ZNameBusPeers(const char* addresses, const char* name)
+{
+    if (addresses && addresses[0])
+        AddPeerName(PeerName::Bus, addresses, 0, name);
+}
+
+ZThreadWait ZDescribeWait(pid_t thread, char* out, size_t size)
+{
+    if (size == 0)
+        return ZThreadWait::Unknown;
+    out[0] = 0;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(thread));
+    const char state = ThreadState(path);
+    if (state == 'D')
+    {
+        std::snprintf(out, size, "the disk or a file system");
+        return ZThreadWait::Disk;
+    }
+    if (state != 'S')
+        return ZThreadWait::Unknown;
+    // The system call it waits in: its number, then its arguments.
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/syscall", static_cast<int>(thread));
+    char text[256];
+    if (!ReadSmallFile(path, text, sizeof(text)) || text[0] < '0' || text[0] > '9')
+        return ZThreadWait::Unknown;
+    const char* at = text;
+    const long long call = ReadNumber(at);
+    unsigned long long argument[3];
+    for (unsigned long long& value : argument)
+        value = ReadHex(at);
+    int fds[4];
+    int fdCount = 0;
+    bool writing = false;
+    switch (call)
+    {
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+    case SYS_ppoll:
+    {
+        // The poll list is in the thread's memory, which may change under
+        // this read: read without trusting it to be mapped.
+        pollfd asked[4];
+        const size_t count = std::min<unsigned long long>(argument[1], 4);
+        iovec local = {asked, count * sizeof(pollfd)};
+        iovec remote = {reinterpret_cast<void*>(argument[0]), count * sizeof(pollfd)};
+        if (count == 0 || process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(local.iov_len))
+            return ZThreadWait::Unknown;
+        for (size_t i = 0; i < count; ++i)
+            if (asked[i].fd >= 0)
+            {
+                fds[fdCount++] = asked[i].fd;
+                writing = writing || (asked[i].events & POLLOUT);
+            }
+        break;
+    }
+    case SYS_read:
+    case SYS_readv:
+    case SYS_recvfrom:
+    case SYS_recvmsg:
+    case SYS_connect:
+        fds[fdCount++] = static_cast<int>(argument[0]);
+        break;
+    case SYS_write:
+    case SYS_writev:
+    case SYS_sendto:
+    case SYS_sendmsg:
+        fds[fdCount++] = static_cast<int>(argument[0]);
+        writing = true;
+        break;
+    default:
+        return ZThreadWait::Unknown;
+    }
+    for (int i = 0; i < fdCount; ++i)
+        if (DescribePeer(fds[i], out, size))
+            return ZThreadWait::Told;
+    for (int i = 0; i < fdCount; ++i)
+        if (writing && (fds[i] == STDOUT_FILENO || fds[i] == STDERR_FILENO))
+        {
+            std::snprintf(out, size, "its standard %s to be read", fds[i] == STDOUT_FILENO ? "output" : "error");
+            return ZThreadWait::Told;
+        }
+    return ZThreadWait::Unknown;
+}
+
+long long ZProcessStartTime()
+{
+    // The start is the 22nd field, in clock ticks since the machine
+    // started; the name (the second) is in brackets and may hold any.
+    char text[1024];
+    if (!ReadSmallFile("/proc/self/stat", text, sizeof(text)))
+        return 0;
+    const char* at = std::strrchr(text, ')');
+    for (int field = 2; at && field < 22; ++field)
+        at = std::strchr(at + 1, ' ');
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (!at || ticks <= 0)
+        return 0;
+    ++at;
+    const long long start = ReadNumber(at);
+    return start * (1000000000LL / ticks);
+}
+
+long long ZSecondsSinceStart(long long startTime, long long fallback)
+{
+    timespec now;
+    if (startTime > 0 && clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+        return std::max(now.tv_sec * 1000000000LL + now.tv_nsec - startTime, 0LL) / 1000000000LL;
+    return std::max(ZNowNanoseconds() - fallback, 0LL) / 1000000000LL;
 }

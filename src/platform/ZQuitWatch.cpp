@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,7 +35,58 @@ std::atomic<unsigned> gProgress{0};
 std::atomic<long long> gQuitHeldMilliseconds{0};
 // While the start checks the display, its own watch judges it.
 std::atomic<bool> gCheckingDisplay{false};
+// Wakes the watch for a request taken elsewhere than on its own thread.
 int gQuitWake[2] = {-1, -1};
+// The quit signals listened to (those not ignored when the process
+// started), and the mask the process started with.
+sigset_t gQuitSignalSet;
+sigset_t gStartMask;
+std::atomic<bool> gHeld{false};
+std::atomic<bool> gListening{false};
+
+bool StartedIgnored(int signal)
+{
+    struct sigaction old = {};
+    sigaction(signal, nullptr, &old);
+    return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
+// A child made by fork has the mask the process started with (its program
+// would otherwise start with the quit signals held, deaf to Ctrl+C).
+void GiveChildTheStartMask()
+{
+    pthread_sigmask(SIG_SETMASK, &gStartMask, nullptr);
+}
+
+void HoldOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigemptyset(&gQuitSignalSet);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            if (!StartedIgnored(signal))
+                sigaddset(&gQuitSignalSet, signal);
+        pthread_sigmask(SIG_BLOCK, &gQuitSignalSet, &gStartMask);
+        pthread_atfork(nullptr, nullptr, &GiveChildTheStartMask);
+        gHeld.store(true);
+    });
+}
+
+// A SIGINT after a request ends the process at once, by the signal, on
+// whatever thread took it (a handler or the watch).
+[[noreturn]] void EndByInterrupt()
+{
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGINT, &plain, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGINT);
+    _exit(128 + SIGINT);
+}
 
 // The first request is queued for the event pump and wakes the watch. The
 // system often tells one request twice or by two senders (timeout(1)
@@ -44,7 +97,8 @@ int gQuitWake[2] = {-1, -1};
 // terminal, impatient) ends the process at once, as the signal ends any
 // program. After a hang-up, the game's lines go to a terminal that may be
 // gone or no longer its own: a write there fails, and never stops the
-// process (SIGTTOU ignored).
+// process (SIGTTOU ignored). Runs on the watch's thread, the game's (the
+// pump), or in a handler: it uses atomics and system calls alone.
 void OnQuitSignal(int signal)
 {
     const int saved = errno;
@@ -57,17 +111,8 @@ void OnQuitSignal(int signal)
     }
     if (gQuitSignals.fetch_add(1) > 0)
     {
-        if (signal != SIGINT)
-        {
-            errno = saved;
-            return;
-        }
-        struct sigaction plain = {};
-        plain.sa_handler = SIG_DFL;
-        sigemptyset(&plain.sa_mask);
-        sigaction(signal, &plain, nullptr);
-        // Held while this handler runs, then delivered.
-        raise(signal);
+        if (signal == SIGINT)
+            EndByInterrupt();
         errno = saved;
         return;
     }
@@ -77,10 +122,19 @@ void OnQuitSignal(int signal)
         const char wake = 'q';
         if (write(gQuitWake[1], &wake, 1) < 0)
         {
-            // The watch is gone: the pump still sees the request.
+            // The watch is gone, or already awake: the pump still sees the
+            // request.
         }
     }
     errno = saved;
+}
+
+// Takes every quit signal waiting for the watch's signalfd.
+void TakeSignals(int signals)
+{
+    signalfd_siginfo info;
+    while (read(signals, &info, sizeof(info)) == static_cast<ssize_t>(sizeof(info)))
+        OnQuitSignal(static_cast<int>(info.ssi_signo));
 }
 
 // Waits for a quit request, then watches the game answer it: a game that
@@ -90,50 +144,54 @@ void OnQuitSignal(int signal)
 // writes is written whole or not at all (each file goes to a temporary
 // first), so ending at any moment tears nothing.
 //
-// Until a request comes it also watches the process's terminal (terminal:
-// its file, -1 for none): a terminal closed (hung up) under the game is a
-// hang-up, told or not. The system tells only the session's leader, and a
-// leader that waits for the game (make, when `make run` is the terminal's
-// own program) never passes it on.
-void WatchQuitRequests(int terminal)
+// The quit signals come through signals (a signalfd; -1 when none could be
+// made: the handlers take them then). Until a request comes it also watches
+// the process's terminal (terminal: its file, -1 for none): a terminal
+// closed (hung up) under the game is a hang-up, told or not. The system
+// tells only the session's leader, and a leader that waits for the game
+// (make, when `make run` is the terminal's own program) never passes it on.
+void WatchQuitRequests(int signals, int terminal)
 {
-    for (;;)
+    while (gQuitSignals.load() == 0)
     {
-        pollfd ask[2] = {{gQuitWake[0], POLLIN, 0}, {terminal, 0, 0}};
-        if (poll(ask, terminal >= 0 ? 2 : 1, -1) < 0)
+        pollfd ask[3] = {{gQuitWake[0], POLLIN, 0}, {signals, POLLIN, 0}, {terminal, 0, 0}};
+        if (poll(ask, terminal >= 0 ? 3 : 2, -1) < 0)
         {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (terminal >= 0 && (ask[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        if (ask[1].revents & POLLIN)
+            TakeSignals(signals);
+        if (terminal >= 0 && (ask[2].revents & (POLLHUP | POLLERR | POLLNVAL)))
         {
             // Asked once: a hung-up terminal stays so.
             close(terminal);
             terminal = -1;
-            if (ask[1].revents & POLLHUP)
+            if (ask[2].revents & POLLHUP)
                 OnQuitSignal(SIGHUP);
-            continue;
         }
-        if (!(ask[0].revents & POLLIN))
-            continue;
-        char wake;
-        const ssize_t n = read(gQuitWake[0], &wake, 1);
-        if (n == 1)
-            break;
-        if (n < 0 && errno == EINTR)
-            continue;
-        return;
+        if (ask[0].revents & POLLIN)
+        {
+            char wake[16];
+            if (read(gQuitWake[0], wake, sizeof(wake)) == 0)
+                return;
+        }
     }
     if (terminal >= 0)
         close(terminal);
-    ZThreadRunningTime clock(gGameThread.load());
+    const pid_t game = gGameThread.load();
+    ZThreadRunningTime clock(game);
     unsigned seen = gProgress.load();
     long long quiet = 0;
     long long limit = 0;
+    long long lastProgress = ZNowNanoseconds();
     for (;;)
     {
-        ZSleepOneWatchTick();
+        // A tick, hearing the signals meanwhile (a Ctrl+C ends it at once).
+        pollfd ask = {signals, POLLIN, 0};
+        if (poll(&ask, signals >= 0 ? 1 : 0, static_cast<int>(kWatchTickMilliseconds)) > 0 && (ask.revents & POLLIN))
+            TakeSignals(signals);
         quiet += clock.Tick();
         if (gCheckingDisplay.load())
             quiet = 0;
@@ -142,6 +200,7 @@ void WatchQuitRequests(int terminal)
         {
             seen = progress;
             quiet = 0;
+            lastProgress = ZNowNanoseconds();
             clock.Restart();
             continue;
         }
@@ -149,10 +208,13 @@ void WatchQuitRequests(int terminal)
         if (quiet >= limit)
             break;
     }
-    char line[512];
-    std::snprintf(line, sizeof(line), "%s: it has been stuck for %lld seconds (its display may have stopped answering).",
+    char waits[256];
+    const ZThreadWait wait = ZDescribeWait(game, waits, sizeof(waits));
+    char line[768];
+    std::snprintf(line, sizeof(line), "%s: it has made no progress for %lld seconds%s%s.",
                   gQuitTaken.load() ? "The game stopped while ending" : "The game did not answer the quit request",
-                  limit / 1000);
+                  (ZNowNanoseconds() - lastProgress) / 1000000000LL, wait == ZThreadWait::Unknown ? "" : "; it waits for ",
+                  wait == ZThreadWait::Unknown ? "" : waits);
     ZAppendWhatWasWritten(line, sizeof(line), "It ends");
     ZWriteTerminal(line);
     _exit(1);
@@ -166,35 +228,51 @@ void ListenForQuitSignalsOnce()
     std::call_once(once, [] {
         ZKeepTerminal();
         gGameThread.store(gettid());
-        const auto ignored = [](int signal) {
-            struct sigaction old = {};
-            sigaction(signal, nullptr, &old);
-            return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
-        };
+        // Held here too, where main did not hold them first (a test).
+        HoldOnce();
+        pthread_sigmask(SIG_BLOCK, &gQuitSignalSet, nullptr);
         // The controlling terminal, if the process has one and hears
         // hang-ups (one started under nohup or setsid plays on).
-        const int terminal = ignored(SIGHUP) ? -1 : open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (pipe2(gQuitWake, O_CLOEXEC) == 0)
-            std::thread(WatchQuitRequests, terminal).detach();
+        const int terminal = sigismember(&gQuitSignalSet, SIGHUP)
+                                 ? open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+                                 : -1;
+        const int signals = signalfd(-1, &gQuitSignalSet, SFD_NONBLOCK | SFD_CLOEXEC);
+        // A thread that does not hold them takes them in a handler.
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        {
+            if (!sigismember(&gQuitSignalSet, signal))
+                continue;
+            struct sigaction quit = {};
+            quit.sa_handler = &OnQuitSignal;
+            quit.sa_mask = gQuitSignalSet;
+            quit.sa_flags = SA_RESTART;
+            sigaction(signal, &quit, nullptr);
+        }
+        if (pipe2(gQuitWake, O_CLOEXEC | O_NONBLOCK) == 0)
+            std::thread(WatchQuitRequests, signals, terminal).detach();
         else
         {
             gQuitWake[0] = gQuitWake[1] = -1;
             if (terminal >= 0)
                 close(terminal);
         }
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        if (signals < 0 || gQuitWake[0] < 0)
         {
-            if (ignored(signal))
-                continue;
-            struct sigaction quit = {};
-            quit.sa_handler = &OnQuitSignal;
-            sigemptyset(&quit.sa_mask);
-            quit.sa_flags = SA_RESTART;
-            sigaction(signal, &quit, nullptr);
+            // Nothing takes them but the handlers: the game's thread
+            // hears them again.
+            pthread_sigmask(SIG_UNBLOCK, &gQuitSignalSet, nullptr);
+            if (signals >= 0)
+                close(signals);
         }
+        gListening.store(true);
     });
 }
 }  // namespace
+
+void ZQuitRequests::Hold()
+{
+    HoldOnce();
+}
 
 void ZQuitRequests::Listen()
 {
@@ -203,6 +281,20 @@ void ZQuitRequests::Listen()
 
 bool ZQuitRequests::TakePending()
 {
+    if (gListening.load() && OnGameThread())
+    {
+        sigset_t pending;
+        if (sigpending(&pending) == 0)
+            for (int signal : {SIGINT, SIGTERM, SIGHUP})
+                if (sigismember(&pending, signal) && sigismember(&gQuitSignalSet, signal))
+                {
+                    const timespec now = {0, 0};
+                    siginfo_t info;
+                    while (sigtimedwait(&gQuitSignalSet, &info, &now) > 0)
+                        OnQuitSignal(info.si_signo);
+                    break;
+                }
+    }
     if (!gQuitPending.exchange(false))
         return false;
     gQuitTaken.store(true);
@@ -234,10 +326,17 @@ void ZQuitRequests::SetCheckingDisplay(bool checking)
     gCheckingDisplay.store(checking);
 }
 
-void ZIgnoreBrokenPipes()
+void ZQuitRequests::GetStartMask(sigset_t& mask)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+    if (gHeld.load())
+        mask = gStartMask;
+    else
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+}
+
+void ZPlatform::HoldQuitSignals()
+{
+    ZQuitRequests::Hold();
 }
 
 void ZPlatform::NoteProgress()

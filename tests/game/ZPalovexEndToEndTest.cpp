@@ -508,8 +508,10 @@ public:
 
     bool Listening() const { return number >= 0; }
     std::string Name() const { return (hangAt.empty() ? ":" : "127.0.0.1:") + std::to_string(number); }
-    // How many connections were made to it whose client spoke.
+    // How many connections were made to it whose client spoke, and how
+    // many in all.
     int Connections() const { return connections.load(); }
+    int Accepted() const { return accepted.load(); }
     // Whether it stopped answering at the text it was given.
     bool Hung() const { return hung.load(); }
     // From now on its clients' writes fail (their connections are shut for
@@ -634,6 +636,7 @@ private:
                 const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0)
                 {
+                    accepted.fetch_add(1);
                     int display = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
                     const sockaddr_un address = Address(target);
                     if (connect(display, reinterpret_cast<const sockaddr*>(&address), Length(target)) != 0)
@@ -664,6 +667,7 @@ private:
     int number = -1;
     int stop[2] = {-1, -1};
     std::atomic<int> connections{0};
+    std::atomic<int> accepted{0};
     std::thread server;
 };
 
@@ -1270,6 +1274,110 @@ TEST_F(PalovexEndToEndTest, AQuitAskedWhileTheStartChecksItsDisplayIsKeptForTheG
     }
 }
 
+// A message bus that takes connections and never answers (a stopped bus
+// daemon, a hung bus), on an abstract local socket of its own; ended with
+// the scope.
+class MuteBus
+{
+public:
+    MuteBus()
+    {
+        static std::atomic<int> made{0};
+        name = "/palovex-test-bus-" + std::to_string(getpid()) + "-" + std::to_string(made.fetch_add(1));
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        if (bind(listener, reinterpret_cast<const sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) == 0 &&
+            listen(listener, 8) == 0)
+            server = std::thread([this] {
+                for (;;)
+                {
+                    const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (client < 0)
+                        return;
+                    clients.push_back(client);
+                    connected.store(true);
+                }
+            });
+    }
+    ~MuteBus()
+    {
+        shutdown(listener, SHUT_RDWR);
+        if (server.joinable())
+            server.join();
+        close(listener);
+        for (const int client : clients)
+            close(client);
+    }
+    MuteBus(const MuteBus&) = delete;
+    MuteBus& operator=(const MuteBus&) = delete;
+
+    bool Listening() const { return server.joinable(); }
+    // As DBUS_SESSION_BUS_ADDRESS names it.
+    std::string Address() const { return "unix:abstract=" + name + ",guid=0123456789abcdef0123456789abcdef"; }
+    bool Connected() const { return connected.load(); }
+
+private:
+    std::string name;
+    int listener = -1;
+    std::vector<int> clients;
+    std::atomic<bool> connected{false};
+    std::thread server;
+};
+
+// A session message bus that takes connections and never answers (a
+// stopped bus daemon, a hung bus), which the video's start asks once the X
+// display answered, holds the start: its line says so (the display
+// answered, the video's start did not finish, what it waits for), and so
+// does the line of a quit asked meanwhile; status 1, the player's folder as
+// it was.
+TEST_F(PalovexEndToEndTest, AStartBesideAHungMessageBusSaysWhatItWaitsFor)
+{
+    const XvfbDisplay xvfb;
+    ASSERT_FALSE(xvfb.name.empty()) << "Xvfb did not start";
+    const std::string display = "the X display \"" + xvfb.name + "\" (DISPLAY)";
+    const std::string bus = "the session's message bus (DBUS_SESSION_BUS_ADDRESS)";
+    for (const bool quit : {false, true})
+    {
+        SCOPED_TRACE(quit ? "a quit asked" : "no quit");
+        const MuteBus mute;
+        ASSERT_TRUE(mute.Listening());
+        const std::string address = mute.Address();
+        Environment environment = OnDisplay(xvfb.name.c_str());
+        environment.push_back({"DBUS_SESSION_BUS_ADDRESS", address.c_str()});
+        TempFolder caseHome;
+        const auto before = FolderContents(caseHome.path);
+        const std::string errors = home.File("errors.txt");
+        PalovexProcess palovex;
+        ASSERT_TRUE(palovex.Start(program, caseHome.path, home.File("output.txt"), environment, errors));
+        if (quit)
+        {
+            ASSERT_TRUE(palovex.WaitFor([&] { return mute.Connected(); }) && !palovex.exited)
+                << "it did not ask the bus";
+            SendInTurn(palovex.pid, {SIGTERM});
+        }
+        ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+        EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 1)
+            << "status " << palovex.exitStatus;
+        const std::string said = ReadFileBytes(errors);
+        const std::string expected =
+            quit ? "The game was asked to quit while the video's start had not finished (" + display +
+                       " answered; it waits for " + bus + "): it ends after "
+                 : "The game's video did not start: " + display +
+                       " answered, but the video's start did not finish within ";
+        const std::string end =
+            quit ? " seconds without writing its files.\n"
+                 : " seconds; it waits for " + bus + ". It ends without writing its files.\n";
+        EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+        EXPECT_TRUE(said.size() > end.size() && said.compare(said.size() - end.size(), end.size(), end) == 0)
+            << said;
+        EXPECT_EQ(LineCount(said), 1u) << said;
+        EXPECT_TRUE(FolderContents(caseHome.path) == before) << "the home changed";
+    }
+}
+
 // The home of a player who played once on a display (the files a first
 // start writes), whose Config.ini has a line of the player's own added.
 void MakePlayersHome(const std::string& program, const std::string& home, const char* added)
@@ -1298,24 +1406,30 @@ TEST_F(PalovexEndToEndTest, TheGamePlaysOnTheConnectionsItsDisplayCheckMade)
     // program started afresh to run only the check. (Not a fork of this
     // process: the forwarder's thread may hold the allocator's lock at that
     // moment, and the child would wait for it for ever.)
+    // The display held up meanwhile, so that the check, after a second of
+    // waiting, also makes the bare connection with which it finds the
+    // server's process (on a loaded machine it may do so any time); that
+    // one is not the game's to play on, and is not counted.
     int checked = 0;
     {
         const ForwardedDisplay all(xvfb.name, -1);
         ASSERT_TRUE(all.Listening());
         const std::string name = all.Name();
-        std::vector<std::string> check = {"env"};
-        for (const auto& [variable, value] : OnDisplay(name.c_str()))
-        {
-            if (value)
-                check.push_back(std::string(variable) + "=" + value);
-            else
-                check.insert(check.end(), {"-u", variable});
-        }
-        check.insert(check.end(), {std::filesystem::read_symlink("/proc/self/exe").string(),
-                                   "--gtest_filter=PalovexDisplayCheck.DISABLED_ChecksTheDisplayItIsGiven",
-                                   "--gtest_also_run_disabled_tests"});
-        const ProgramRun run = RunProgram(check);
-        ASSERT_EQ(run.ExitCode(), 0) << "the check failed: status " << run.status << "\n" << run.output << run.errors;
+        const std::vector<std::string> check = {std::filesystem::read_symlink("/proc/self/exe").string(),
+                                                "--gtest_filter=PalovexDisplayCheck.DISABLED_ChecksTheDisplayItIsGiven",
+                                                "--gtest_also_run_disabled_tests"};
+        xvfb.Stop();
+        PalovexProcess checking;
+        const std::string output = home.File("check.txt");
+        ASSERT_TRUE(checking.Start(program, home.path, output, OnDisplay(name.c_str()), std::string(), std::string(),
+                                   check));
+        // Its first connection waits for the display; the next is the bare one.
+        const bool bare = checking.WaitFor([&] { return all.Accepted() >= 2; });
+        xvfb.Continue();
+        ASSERT_TRUE(bare) << "the check made no bare connection: " << ReadFileBytes(output);
+        ASSERT_TRUE(checking.WaitFor([&] { return checking.exited; }));
+        ASSERT_TRUE(WIFEXITED(checking.exitStatus) && WEXITSTATUS(checking.exitStatus) == 0)
+            << "the check failed: status " << checking.exitStatus << "\n" << ReadFileBytes(output);
         checked = all.Connections();
     }
     ASSERT_GT(checked, 0);
@@ -1575,9 +1689,16 @@ TEST_F(PalovexEndToEndTest, ADisplayThatStopsAnsweringStillLetsAQuitRequestEndTh
         else if (WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 1)
         {
             EXPECT_EQ(LineCount(said), 1u) << said;
-            EXPECT_TRUE(said.rfind("The game did not answer the quit request: it has been stuck for ", 0) == 0 ||
-                        said.rfind("The game stopped while ending: it has been stuck for ", 0) == 0)
+            EXPECT_TRUE(said.rfind("The game did not answer the quit request: it has made no progress for ", 0) == 0 ||
+                        said.rfind("The game stopped while ending: it has made no progress for ", 0) == 0)
                 << said;
+            // What it waits for, where the line tells it, is the display.
+            const size_t waits = said.find("; it waits for ");
+            if (waits != std::string::npos)
+            {
+                EXPECT_EQ(said.find("; it waits for the X display \"" + xvfb.name + "\" (DISPLAY). It ends"), waits)
+                    << said;
+            }
             // It says the truth about Config.ini: written again (without
             // the player's own line), or as it was.
             const bool rewritten = ReadFileBytes(Config()).find("; my own line") == std::string::npos;

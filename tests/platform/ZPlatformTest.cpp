@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,8 +31,10 @@
 #include <vector>
 
 #include "game/GameTestUtil.h"
+#include "platform/ZDisplayCheck.h"
 #include "platform/ZPlatform.h"
 #include "platform/ZProcessWatch.h"
+#include "platform/ZQuitWatch.h"
 #include "platform/ZStderrCapture.h"
 
 namespace
@@ -62,6 +66,17 @@ private:
     bool hadOld = false;
     std::string oldValue;
 };
+
+// The state letter of a thread of this process (R, S, D, ...; 0 when it
+// cannot be read).
+char ThreadStateOf(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/self/task/%d/stat", static_cast<int>(thread));
+    const std::string stat = ReadFileBytes(path);
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
 
 TEST(PlatformEventsTest, PostedQuitArrivesOnceAndTheQueueEmpties)
 {
@@ -118,6 +133,18 @@ void StartEventsWithPlainQuitSignals()
         std::_Exit(2);
 }
 
+// Asks this process to quit as another program does (the signal to the
+// process, which any of its threads may take), and waits until the quit
+// watch took it (for at most about 30 seconds of wake-ups). A Ctrl+C after
+// a request ends the process here.
+void AskToQuit(int signal)
+{
+    const int before = ZQuitRequests::SignalCount();
+    kill(getpid(), signal);
+    for (int wakeUps = 0; wakeUps < 30000 && ZQuitRequests::SignalCount() == before; ++wakeUps)
+        usleep(1000);
+}
+
 // One request is often told twice, or by two senders (timeout(1) signals
 // the program and then its process group; a desktop session's end brings
 // the terminal's hang-up and the session's SIGTERM): a SIGTERM or SIGHUP
@@ -144,9 +171,9 @@ TEST(PlatformEventsDeathTest, ASecondSignalIsTheSameQuitRequestButACtrlCAfterOne
         SCOPED_TRACE(c.what);
         const auto ask = [&c] {
             StartEventsWithPlainQuitSignals();
-            // Each handled before the next is sent.
+            // Each taken before the next is sent.
             for (const int signal : c.signals)
-                std::raise(signal);
+                AskToQuit(signal);
             int quits = 0;
             ZPlatformEvent e;
             while (ZPlatform::PollEvent(e))
@@ -193,11 +220,11 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
         const char* said;
     } cases[] = {
         {"unanswered", false, {},
-         "^The game did not answer the quit request: it has been stuck for 5 seconds \\(its display may have stopped "
-         "answering\\)\\. It ends without writing its files\\.\n$"},
+         "^The game did not answer the quit request: it has made no progress for ([5-9]|[1-9][0-9]+) seconds\\. It "
+         "ends without writing its files\\.\n$"},
         {"stuck while ending", true, {"Config.ini", "ControlBindings.bnd", "ConsoleMemory.txt"},
-         "^The game stopped while ending: it has been stuck for 5 seconds \\(its display may have stopped "
-         "answering\\)\\. It ends after writing Config\\.ini, ControlBindings\\.bnd and ConsoleMemory\\.txt\\.\n$"},
+         "^The game stopped while ending: it has made no progress for ([5-9]|[1-9][0-9]+) seconds\\. It ends after "
+         "writing Config\\.ini, ControlBindings\\.bnd and ConsoleMemory\\.txt\\.\n$"},
     };
     for (const auto& c : cases)
     {
@@ -205,7 +232,7 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
         EXPECT_EXIT(
             {
                 StartEventsWithPlainQuitSignals();
-                std::raise(SIGTERM);
+                AskToQuit(SIGTERM);
                 ZPlatformEvent e;
                 while (c.taken && ZPlatform::PollEvent(e) && e.type != ZPlatformEventType::Quit)
                 {
@@ -220,7 +247,7 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
     EXPECT_EXIT(
         {
             StartEventsWithPlainQuitSignals();
-            std::raise(SIGTERM);
+            AskToQuit(SIGTERM);
             for (int step = 0; step < 800; ++step)
             {
                 ZPlatform::NoteProgress();
@@ -232,8 +259,8 @@ TEST(PlatformEventsDeathTest, AQuitRequestEndsTheProcessEvenWhenTheGameCannotAns
     EXPECT_EXIT(
         {
             StartEventsWithPlainQuitSignals();
-            std::raise(SIGINT);
-            std::raise(SIGINT);
+            AskToQuit(SIGINT);
+            AskToQuit(SIGINT);
             WaitForTheWatch(true);
         },
         ::testing::KilledBySignal(SIGINT), "");
@@ -476,6 +503,10 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
     const std::string late =
         "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within ([5-9]|[1-9][0-9]+) "
         "seconds\\. [^\n]*\n$";
+    // The seconds the user waited, from the process's start.
+    const std::string lateAfterASleep =
+        "^No display to show the game on: the X display \":[0-9]+\" \\(DISPLAY\\) did not answer within ([8-9]|[1-9][0-9]+) "
+        "seconds\\. [^\n]*\n$";
     const struct
     {
         const char* what;
@@ -483,12 +514,14 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
         bool quit;
         int status;
         std::string said;
+        bool sleepsFirst = false; // 3 seconds before the check
     } cases[] = {
         {"working on, then refusing", XServerWay::WorksThenRefuses, false, 0, refused},
         {"waiting for a child of its own that works on, then refusing", XServerWay::WaitsForItsChild, false, 0,
          refused},
         {"working a little", XServerWay::WorksALittle, false, 1, late},
         {"asleep", XServerWay::Sleeps, false, 1, late},
+        {"asleep, the check begun 3 seconds after the start", XServerWay::Sleeps, false, 1, lateAfterASleep, true},
         {"stopped", XServerWay::Stopped, false, 1, late},
         {"stopped, its queue full", XServerWay::StoppedQueueFull, false, 1, late},
         {"working a little, a quit asked", XServerWay::WorksALittle, true, 1,
@@ -507,8 +540,10 @@ TEST(PlatformVideoDeathTest, ALocalXServerThatWorksOnIsWaitedForAndOneThatDoesNo
                 if (c.quit)
                 {
                     StartEventsWithPlainQuitSignals();
-                    std::raise(SIGTERM);
+                    AskToQuit(SIGTERM);
                 }
+                if (c.sleepsFirst)
+                    sleep(3);
                 const bool drawn = ZPlatform::CheckCanDraw();
                 std::fprintf(stderr, "%s\n", ZPlatform::GetCannotDrawLine());
                 std::_Exit(drawn ? 3 : 0);
@@ -562,6 +597,279 @@ TEST(PlatformXServerJudgeTest, AServerIsWaitedForOnlyWhileItWorksAndWithinItsAll
     }
 }
 
+// The watch's clock gains at most half a tick again for each tick: a
+// process held stopped (a Ctrl+Z, a debugger) gains nothing, nor a clock
+// that went back. A thread's time counts what it could have run: nothing
+// while it waits for a processor, or while another thread of the game it
+// may wait for is starved, nor while it waits for the disk, up to 30
+// seconds of such waits between two steps of progress (a disk that never
+// answers is stuck).
+TEST(PlatformWatchClockTest, StoppedTimeAndWaitsForAProcessorOrTheDiskWithinItsAllowanceCountNothing)
+{
+    constexpr long long ms = 1000000;
+    ZWatchClock clock;
+    const long long start = 1000000 * ms;
+    clock.Tick(start);
+    const long long before = clock.Total();
+    EXPECT_EQ(clock.Tick(start + 10 * ms), 10 * ms);
+    EXPECT_EQ(clock.Tick(start + 10 * ms + 125000 * ms), 15 * ms) << "held stopped for 125 seconds";
+    EXPECT_EQ(clock.Tick(start), 0) << "a clock that went back";
+    EXPECT_EQ(clock.Total() - before, 25 * ms);
+
+    const struct
+    {
+        const char* what;
+        char state;
+        long long ranEachTick;    // ns
+        long long waitedEachTick; // ns, for a processor
+        bool othersStarved;
+        long long ticks;          // of 10 ms
+        long long progressAt;     // the tick at which the game made progress (-1: never)
+        long long counted;        // ms in all
+    } cases[] = {
+        {"asleep (waiting on a display)", 'S', 0, 0, false, 1000, -1, 10000},
+        {"running", 'R', 10 * ms, 0, false, 1000, -1, 10000},
+        {"waiting for a processor", 'R', 0, 0, false, 1000, -1, 0},
+        {"running in slices, waiting for a processor the rest", 'R', 2 * ms, 8 * ms, false, 1000, -1, 2000},
+        {"another thread of its own starved", 'S', 0, 0, true, 1000, -1, 0},
+        {"waiting for the disk for 40 seconds", 'D', 0, 0, false, 4000, -1, 10000},
+        {"waiting for the disk, with progress after 20 seconds", 'D', 0, 0, false, 4000, 2000, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZRunningTimeCount count;
+        long long ran = 0;
+        long long waited = 0;
+        count.Start(ran, waited);
+        long long counted = 0;
+        for (long long tick = 0; tick < c.ticks; ++tick)
+        {
+            if (tick == c.progressAt)
+                count.Restart();
+            ran += c.ranEachTick;
+            waited += c.waitedEachTick;
+            counted += count.Count(10 * ms, true, ran, waited, c.state, c.othersStarved);
+        }
+        EXPECT_EQ(counted / ms, c.counted);
+    }
+}
+
+// The start's check gives up by its rule, tick by tick (10 ms each): after
+// 5 seconds of waiting that count (the checking thread's time, less what
+// a local X server worked meanwhile); after 2 seconds so counted once a
+// quit was asked, the clock's time counting from 10 seconds after the quit
+// on; and after two minutes of the watch's clock however the rest counts
+// (a checking thread that never gets a processor).
+TEST(PlatformDisplayCheckJudgeTest, TheCheckEndsWithinItsBounds)
+{
+    using Verdict = ZDisplayCheckJudge::Verdict;
+    const struct
+    {
+        const char* what;
+        long long counted;   // ms each tick: the checking thread's
+        long long worked;    // ms each tick: the server's
+        long long quitAt;    // the tick a quit is asked at (-1: none)
+        Verdict verdict;
+        long long endsAt;    // the tick it ends at
+    } cases[] = {
+        {"a display that does not answer", 10, 0, -1, Verdict::Late, 500},
+        {"a server that works on", 10, 10, -1, Verdict::Ceiling, 12000},
+        {"a starved checking thread", 0, 0, -1, Verdict::Ceiling, 12000},
+        {"a quit, the display silent", 10, 0, 100, Verdict::Quit, 301},
+        {"a quit, the server working on", 10, 10, 100, Verdict::Quit, 1300},
+        {"a quit, the checking thread starved", 0, 0, 100, Verdict::Quit, 1300},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZDisplayCheckJudge judge;
+        Verdict verdict = Verdict::Waiting;
+        long long tick = 0;
+        while (verdict == Verdict::Waiting && tick < 100000)
+        {
+            verdict = judge.Tick(c.counted, c.worked, 10, c.quitAt >= 0 && tick >= c.quitAt);
+            ++tick;
+        }
+        EXPECT_EQ(verdict, c.verdict);
+        EXPECT_EQ(tick, c.endsAt);
+    }
+}
+
+// A server that started the game (a desktop shell that holds the display's
+// sockets and starts programs; a test's own forwarded display) is judged
+// without the game: the game's threads, this watch's among them, are not
+// the server's work. Here the server is this test's process, asleep while
+// it waits for the game, whose own thread runs on.
+TEST(PlatformXServerJudgeDeathTest, TheGamesOwnThreadsAreNotItsServersWork)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> done{false};
+            std::thread busy([&done] {
+                while (!done.load())
+                    RunFor(1);
+            });
+            ZWatchClock clock;
+            ZXServerProgress server;
+            server.Find(getppid(), clock.Total());
+            long long worked = 0;
+            for (int tick = 0; tick < 100; ++tick)
+            {
+                usleep(10000);
+                clock.Tick();
+                worked += server.WorkedMilliseconds(clock.Total());
+            }
+            done.store(true);
+            busy.join();
+            std::fprintf(stderr, "worked %lld ms\n", worked);
+            // The parent woke now and then at most.
+            std::_Exit(worked < 250 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// What a thread of the game waits for is told where it is known: the disk
+// (a wait the system does not break off; here a vfork), or the other end
+// of the socket it reads or polls, by the name given to it (a local
+// socket, a D-Bus address naming one, a TCP port) or by its address; a
+// thread that sleeps for its own reasons waits for nothing told.
+TEST(PlatformWaitTest, WhatAThreadWaitsForIsToldWhereItIsKnown)
+{
+    const std::string tag = std::to_string(getpid());
+    const std::string named = "@/palovex-test-named-" + tag;
+    const std::string unnamed = "@/palovex-test-unnamed-" + tag;
+    const std::string bus = "@/palovex-test-bus-" + tag;
+    ZNameLocalPeer(named.c_str(), "the test's named server");
+    ZNameBusPeers(("unix:path=/nowhere,guid=1;unix:abstract=" + bus.substr(1) + ",guid=2").c_str(),
+                  "the test's bus");
+    // A local server at the abstract name, or a TCP one on the loopback
+    // (port: its port); the connections it takes are never answered.
+    const auto listenAt = [](const std::string& name, int& port) {
+        const bool local = !name.empty();
+        const int listener = socket(local ? AF_UNIX : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (local)
+        {
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::copy(name.begin() + 1, name.end(), address.sun_path + 1);
+            EXPECT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address),
+                           static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size())),
+                      0);
+        }
+        else
+        {
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            EXPECT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+            socklen_t size = sizeof(address);
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+            port = ntohs(address.sin_port);
+        }
+        EXPECT_EQ(listen(listener, 8), 0);
+        return listener;
+    };
+    const auto connectTo = [](int listener) {
+        sockaddr_storage address = {};
+        socklen_t size = sizeof(address);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        const int s = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&address), size), 0);
+        return s;
+    };
+    int port = 0;
+    int namedPort = 0;
+    const int listeners[] = {listenAt(named, port), listenAt(unnamed, port), listenAt(bus, port),
+                             listenAt("", port), listenAt("", namedPort)};
+    ZNamePortPeer(namedPort, "the test's TCP server");
+    enum class How
+    {
+        Read,
+        Poll,
+        Vfork,
+        Sleep,
+    };
+    const struct
+    {
+        const char* what;
+        How how;
+        int listener;  // -1: none
+        ZThreadWait wait;
+        std::string said;
+    } cases[] = {
+        {"a read on a named local socket", How::Read, listeners[0], ZThreadWait::Told, "the test's named server"},
+        {"a poll on a local socket of no name", How::Poll, listeners[1], ZThreadWait::Told,
+         "the socket \"" + unnamed + "\""},
+        {"a read on a bus's socket", How::Read, listeners[2], ZThreadWait::Told, "the test's bus"},
+        {"a poll on a TCP connection", How::Poll, listeners[3], ZThreadWait::Told,
+         "127.0.0.1 port " + std::to_string(port)},
+        {"a read on a named TCP port", How::Read, listeners[4], ZThreadWait::Told, "the test's TCP server"},
+        {"the disk", How::Vfork, -1, ZThreadWait::Disk, "the disk or a file system"},
+        {"a sleep", How::Sleep, -1, ZThreadWait::Unknown, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int s = c.listener >= 0 ? connectTo(c.listener) : -1;
+        std::atomic<pid_t> waiter{0};
+        std::thread thread([&] {
+            waiter.store(gettid());
+            char byte;
+            pollfd ask = {s, POLLIN, 0};
+            switch (c.how)
+            {
+            case How::Read:
+                if (read(s, &byte, 1) < 0)
+                {
+                    // Shut down by the test.
+                }
+                break;
+            case How::Poll:
+                poll(&ask, 1, 30000);
+                break;
+            case How::Vfork:
+                if (vfork() == 0)
+                {
+                    const timespec pause = {1, 0};
+                    syscall(SYS_nanosleep, &pause, nullptr);
+                    syscall(SYS_exit, 0);
+                }
+                break;
+            case How::Sleep:
+                usleep(1000000);
+                break;
+            }
+        });
+        while (waiter.load() == 0)
+            sched_yield();
+        char said[256] = "";
+        ZThreadWait wait = ZThreadWait::Unknown;
+        // Until it waits (at most about 10 seconds).
+        for (int wakeUps = 0; wakeUps < 10000; ++wakeUps)
+        {
+            const char state = ThreadStateOf(waiter.load());
+            if (state == (c.how == How::Vfork ? 'D' : 'S'))
+            {
+                wait = ZDescribeWait(waiter.load(), said, sizeof(said));
+                if (wait == c.wait)
+                    break;
+            }
+            usleep(1000);
+        }
+        EXPECT_EQ(wait, c.wait);
+        EXPECT_EQ(said, c.said);
+        if (s >= 0)
+            shutdown(s, SHUT_RDWR);
+        thread.join();
+        if (s >= 0)
+            close(s);
+    }
+    for (const int listener : listeners)
+        close(listener);
+}
+
 // A game starved of processor time (its threads on one core with three or
 // seven busy processes) is slow, not stuck: a step that takes it far
 // longer than the quit watch waits for a stuck game, though only a little
@@ -575,7 +883,7 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
         {
             StartEventsWithPlainQuitSignals();
             CrowdOneCore(3);
-            std::raise(SIGTERM);
+            AskToQuit(SIGTERM);
             // One step of 2 seconds of this thread's running time.
             RunFor(2000);
             std::_Exit(0);
@@ -597,17 +905,13 @@ TEST(PlatformEventsDeathTest, AGameStarvedOfProcessorTimeIsNotTakenForAStuckOne)
             });
             while (!taken.load())
                 sched_yield();
-            std::raise(SIGTERM);
+            AskToQuit(SIGTERM);
             held.lock();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "^$");
 }
 
-// A game stuck for good (its main thread waits for what never comes) ends
-// though threads of its own are starved, once they have had their turn:
-// on a core crowded by the machine's busy processes, threads of its own
-// that run on and on each wait for it in turn, one or another at any time.
 // A game waiting for the disk (a write of the player's files, a read of a
 // cache, on a machine whose disk is busy with others' writes) is slow, not
 // stuck: a step that waits so far longer than the quit watch waits for a
@@ -619,7 +923,7 @@ TEST(PlatformEventsDeathTest, AGameWaitingForTheDiskIsNotTakenForAStuckOne)
     EXPECT_EXIT(
         {
             StartEventsWithPlainQuitSignals();
-            std::raise(SIGTERM);
+            AskToQuit(SIGTERM);
             if (vfork() == 0)
             {
                 timespec pause;
@@ -633,6 +937,101 @@ TEST(PlatformEventsDeathTest, AGameWaitingForTheDiskIsNotTakenForAStuckOne)
         ::testing::ExitedWithCode(0), "^$");
 }
 
+// A quit is heard whatever the game's thread waits on: the watch's own
+// thread takes it while the game's waits for the disk (here in a vfork,
+// whose child shares its memory and sees what the watch counted), where no
+// handler of the game's thread would run. A Ctrl+C after a first request
+// ends the process at once, the game's thread still waiting.
+TEST(PlatformEventsDeathTest, AQuitIsHeardWhileTheGamesThreadWaitsForTheDisk)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto waitAndAsk = [](std::vector<int> signals) {
+        StartEventsWithPlainQuitSignals();
+        const pid_t game = gettid();
+        std::thread([game, signals] {
+            for (int wakeUps = 0; wakeUps < 30000 && ThreadStateOf(game) != 'D'; ++wakeUps)
+                usleep(1000);
+            for (const int signal : signals)
+                AskToQuit(signal);
+        }).detach();
+        const int heard = static_cast<int>(signals.size());
+        const pid_t child = vfork();
+        if (child == 0)
+        {
+            // Ends with the game's thread (a Ctrl+C ends the process).
+            syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL);
+            // At most about 30 seconds.
+            for (int wakeUps = 0; wakeUps < 3000; ++wakeUps)
+            {
+                if (ZQuitRequests::SignalCount() >= heard && heard == 1)
+                    syscall(SYS_exit, 0);
+                const timespec pause = {0, 10000000};
+                syscall(SYS_nanosleep, &pause, nullptr);
+            }
+            syscall(SYS_exit, 3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 4);
+    };
+    EXPECT_EXIT(waitAndAsk({SIGTERM}), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(waitAndAsk({SIGTERM, SIGINT}), ::testing::KilledBySignal(SIGINT), "");
+}
+
+// Nothing a watch writes can hold it: with standard error a pipe nobody
+// reads (the game's log into a pager that waits for its user), the quit
+// watch ends a game stuck writing to it, and the start's check one whose
+// display does not answer, with status 1, their lines unwritten.
+TEST(PlatformEventsDeathTest, AWatchEndsTheGameThoughNobodyReadsItsLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Standard error into a pipe that is full and never read (its reading
+    // end kept open). A watch that waits for it fails the test with status
+    // 3 after about 60 seconds of wake-ups rather than hanging it.
+    const auto fillStandardError = [] {
+        int unread[2];
+        if (pipe2(unread, O_CLOEXEC) != 0 || dup2(unread[1], STDERR_FILENO) < 0)
+            std::_Exit(2);
+        fcntl(STDERR_FILENO, F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(STDERR_FILENO, block.data(), block.size()) > 0)
+        {
+        }
+        fcntl(STDERR_FILENO, F_SETFL, 0);
+        std::thread([] {
+            for (int wakeUps = 0; wakeUps < 6000; ++wakeUps)
+                usleep(10000);
+            std::_Exit(3);
+        }).detach();
+    };
+    EXPECT_EXIT(
+        {
+            fillStandardError();
+            StartEventsWithPlainQuitSignals();
+            AskToQuit(SIGTERM);
+            // A log line, waiting for room for good.
+            if (write(STDERR_FILENO, "x", 1) < 0)
+                std::_Exit(4);
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            const std::string display = StartLocalXServer(XServerWay::Sleeps);
+            setenv("DISPLAY", display.c_str(), 1);
+            for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER"})
+                unsetenv(name);
+            fillStandardError();
+            ZPlatform::CheckCanDraw();
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+// A game stuck for good (its main thread waits for what never comes) ends
+// though threads of its own are starved, once they have had their turn:
+// on a core crowded by the machine's busy processes, threads of its own
+// that run on and on each wait for it in turn, one or another at any time.
 TEST(PlatformEventsDeathTest, AStuckGameWithStarvedThreadsOfItsOwnStillEnds)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -645,12 +1044,12 @@ TEST(PlatformEventsDeathTest, AStuckGameWithStarvedThreadsOfItsOwnStillEnds)
                     for (;;)
                         RunFor(1000);
                 }).detach();
-            std::raise(SIGTERM);
+            AskToQuit(SIGTERM);
             WaitForTheWatch(false);
         },
         ::testing::ExitedWithCode(1),
-        "^The game did not answer the quit request: it has been stuck for 5 seconds \\(its display may have "
-        "stopped answering\\)\\. It ends without writing its files\\.\n$");
+        "^The game did not answer the quit request: it has made no progress for [0-9]+ seconds\\. It ends without "
+        "writing its files\\.\n$");
 }
 
 TEST(PlatformVideoDeathTest, WithNoDisplayTheVideoStartsOnlyWhereItIsAskedToDrawUnseen)

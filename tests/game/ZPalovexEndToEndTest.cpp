@@ -943,6 +943,33 @@ TEST_F(PalovexEndToEndTest, AQuitAskedDuringASlowStartEndsItAsANormalQuit)
               std::string::npos);
 }
 
+// A quit asked in the game's very first moments (before its start has
+// done anything: here held at its first step, as a starved machine may
+// hold it for seconds) is kept for its first frame, as any quit of the
+// start: status 0, nothing on the terminal, the player's files written;
+// never an end by the signal's default action.
+TEST_F(PalovexEndToEndTest, AQuitAskedInTheStartsFirstMomentIsKeptForItsFirstFrame)
+{
+    const Preloaded heldStart("held_start.so");
+    const std::string held = home.File("held");
+    const std::string released = home.File("released");
+    PalovexProcess palovex;
+    const std::string errors = home.File("errors.txt");
+    ASSERT_TRUE(palovex.Start(program, home.path, home.File("output.txt"),
+                              heldStart.With({{"PALOVEX_HELD_AT", held.c_str()},
+                                              {"PALOVEX_RELEASED_AT", released.c_str()}}),
+                              errors));
+    ASSERT_TRUE(palovex.WaitFor([&] { return Exists(held); }) && !palovex.exited) << "it was not held";
+    SendInTurn(palovex.pid, {SIGTERM});
+    ASSERT_TRUE(WriteFileBytes(released, ""));
+    ASSERT_TRUE(palovex.WaitFor([&] { return palovex.exited; })) << "it did not end";
+    EXPECT_TRUE(WIFEXITED(palovex.exitStatus) && WEXITSTATUS(palovex.exitStatus) == 0)
+        << "status " << palovex.exitStatus;
+    EXPECT_EQ(ReadFileBytes(errors), "");
+    for (const char* file : {"Config.ini", "ControlBindings.bnd", "ConsoleMemory.txt"})
+        EXPECT_TRUE(Exists(product + "/Config/" + file)) << file;
+}
+
 // A hang-up (its terminal window closed, a remote session dropped) is a
 // quit request as Ctrl+C is: the game writes its files and exits with
 // status 0. So is every way the system asks it to end, however often and

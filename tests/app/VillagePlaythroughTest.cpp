@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "GameRun.h"
@@ -438,20 +437,31 @@ void StandAtTheMeadowsDoor(GameRun& run)
     run.PressKeysForEveryControl();
 }
 
-// The other way: Up at the meadow's door with another arrow down and kept
-// down through the wipe, Up let go on the way (on the hills the arrows walk
-// the figure, and Up and Down held together cancel out), the keys pressed
-// as a player presses them: the figure stays where the hills set it down, a
-// cell in from the gap back to the meadow's door, for as long as that arrow
-// is held, whichever it is; let go and pressed again, it walks the figure.
-struct HeldThroughTheDoor
+// The other way, Up at the meadow's door, and an arrow that comes to the
+// hills one of two ways. Held through the door: down on the meadow's side
+// and kept down through the wipe, Up let go on the way (on the hills the
+// arrows walk the figure, and Up and Down held together cancel out).
+// Pressed in the wipe: Right pressed while the wipe still shows the hills
+// and held on after it, Up kept down through the wipe and let go a little
+// after it, or tapped. The keys are pressed as a player presses them. The
+// figure stays where the hills set it down, a cell in from the gap back to
+// the meadow's door, for as long as the arrow is held, whichever it is; let
+// go and pressed again, the arrow walks the figure.
+enum class ArrowWay
 {
-    const char* what;
-    const char* sideView;   // the arrow's control on the meadow's side
-    const char* overworld;  // and on the hills
+    kHeldThroughTheDoor,
+    kPressedInTheWipe
 };
 
-void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
+struct ArrowToTheHills
+{
+    const char* what;
+    ArrowWay way;
+    const char* meadow;     // the keys at the meadow's door (group Gameplay)
+    const char* overworld;  // the arrow's control on the hills
+};
+
+void CheckArrowToTheHills(const ArrowToTheHills& c)
 {
     ScopedHome home;
     GameRun run(home);
@@ -459,18 +469,21 @@ void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
     StandAtTheMeadowsDoor(run);
     if (::testing::Test::HasFatalFailure())
         return;
-    std::ostringstream keys;
-    keys << "group Gameplay\nhold " << held.sideView << " 4\nhold Enter 2\n";
-    ASSERT_TRUE(run.Play(keys.str()));
+    ASSERT_TRUE(run.Play(std::string("group Gameplay\n") + c.meadow));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
+    if (c.way == ArrowWay::kPressedInTheWipe)
+    {
+        ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the hills came";
+        run.Step();
+        ASSERT_TRUE(run.Play(std::string("group Overworld\nhold ") + c.overworld + " 2\n"));
+        ASSERT_TRUE(run.StepUntil([] { return !IsRoomTransitionActive(); }, 3 * 60));
+    }
     run.StepToEnd();
     ASSERT_EQ(run.MapName(), "Ostrel_Overworld") << "the held keys walked the figure back through the gap";
     EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "walked off the arrival point";
     EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "walked off the arrival point";
     const ZVector3 arrival = run.PlayerAt();
-    std::ostringstream again;
-    again << "group Overworld\n0.2 hold " << held.overworld << " 1\n";
-    ASSERT_TRUE(run.Play(again.str()));
+    ASSERT_TRUE(run.Play(std::string("group Overworld\n0.2 hold ") + c.overworld + " 1\n"));
     EXPECT_TRUE(run.StepUntil(
         [&] {
             return run.MapName() != "Ostrel_Overworld" || std::fabs(run.PlayerAt().x - arrival.x) > 2.0f ||
@@ -480,57 +493,20 @@ void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
         << "pressed anew, the arrow does not walk the figure";
 }
 
-TEST(VillagePlaythroughTest, ArrivedOnTheHillsThroughTheMeadowsDoorWithTheKeysHeldTheFigureStays)
+TEST(VillagePlaythroughTest, AnArrowHeldThroughTheMeadowsDoorOrPressedInItsWipeHoldsTheFigureOnTheHills)
 {
-    for (const HeldThroughTheDoor held : {HeldThroughTheDoor{"Left", "MoveLeft", "MoveWest"},
-                                          HeldThroughTheDoor{"Right", "MoveRight", "MoveEast"},
-                                          HeldThroughTheDoor{"Down", "JumpDown", "MoveSouth"}})
-    {
-        SCOPED_TRACE(held.what);
-        RunGameInChild([held] { CheckArrivalOnTheHills(held); });
-    }
-}
-
-// Up at the meadow's door, kept down through its wipe (0.6 s) and let go a
-// little after it, or let go at once; Right pressed while the wipe still
-// shows the hills, and held on after it: it counts as held through the
-// door, the figure stays on its arrival point (Up let go too) for as long
-// as Right is held; let go and pressed again, Right walks it.
-struct PressedInTheWipe
-{
-    const char* what;
-    const char* up;  // how Up takes the figure through the door
-};
-
-void CheckPressedInTheWipe(const PressedInTheWipe& c)
-{
-    ScopedHome home;
-    GameRun run(home);
-    ASSERT_TRUE(run.Started());
-    StandAtTheMeadowsDoor(run);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    ASSERT_TRUE(run.Play(std::string("group Gameplay\n") + c.up));
-    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
-    ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the hills came";
-    run.Step();
-    ASSERT_TRUE(run.Play("group Overworld\nhold MoveEast 2\n"));
-    ASSERT_TRUE(run.StepUntil([] { return !IsRoomTransitionActive(); }, 3 * 60));
-    run.StepToEnd();
-    EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "Right pressed in the wipe walked the figure";
-    EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "Right pressed in the wipe walked the figure";
-    ASSERT_TRUE(run.Play("group Overworld\n0.2 hold MoveEast 1\n"));
-    EXPECT_TRUE(run.StepUntil([&] { return std::fabs(run.PlayerAt().x - 24.0f) > 2.0f; }, 3 * 60))
-        << "pressed anew, Right does not walk the figure";
-}
-
-TEST(VillagePlaythroughTest, ARightArrowPressedInTheWipeToTheHillsIsHeldThroughTheDoor)
-{
-    for (const PressedInTheWipe c : {PressedInTheWipe{"Up held through the wipe, let go after it", "hold Enter 1\n"},
-                                     PressedInTheWipe{"Up tapped", "press Enter 0.1\n"}})
+    const ArrowWay held = ArrowWay::kHeldThroughTheDoor, inTheWipe = ArrowWay::kPressedInTheWipe;
+    const ArrowToTheHills cases[] = {
+        {"Left held through", held, "hold MoveLeft 4\nhold Enter 2\n", "MoveWest"},
+        {"Right held through", held, "hold MoveRight 4\nhold Enter 2\n", "MoveEast"},
+        {"Down held through", held, "hold JumpDown 4\nhold Enter 2\n", "MoveSouth"},
+        {"Right pressed in the wipe, Up held through it", inTheWipe, "hold Enter 1\n", "MoveEast"},
+        {"Right pressed in the wipe, Up tapped", inTheWipe, "press Enter 0.1\n", "MoveEast"},
+    };
+    for (const ArrowToTheHills& c : cases)
     {
         SCOPED_TRACE(c.what);
-        RunGameInChild([c] { CheckPressedInTheWipe(c); });
+        RunGameInChild([c] { CheckArrowToTheHills(c); });
     }
 }
 

@@ -497,10 +497,12 @@ public:
     // and the subpalettes; with loadWorld also the entry map and room.
     void StartCampaign(const ZString& campaignFile, bool loadWorld);
     // The campaign's player set-up script, run on the player and its load
-    // finished again. A start that finds no player (the first start, or one
-    // after a return to the title) keeps the script for the player the next
-    // map load makes; a reset that destroys the player drops it.
-    void RunPlayerSetUp(const EZNode& setUp);
+    // finished again; false, nothing run, when there is no player or it has
+    // no script or data (the hills' figure). A start whose player does not
+    // take it (none at the first start or after a return to the title, or
+    // the hills' figure) keeps the script for the first player a map load
+    // makes that does; a reset that destroys the player drops it.
+    bool RunPlayerSetUp(const EZNode& setUp);
     EZNode PendingPlayerSetUp;
     bool PlayerSetUpPending = false;
     // Enters the room: the old region's listed entities go, the region

@@ -220,14 +220,12 @@ void OstrelGame::StartCampaign(const ZString& campaignFile, bool loadWorld)
     }
 
     // 8. The player's set-up script. The player entity is made by the map
-    // load (of the map's kind), so a start without one yet leaves the
-    // script to the player that load makes.
+    // load (of the map's kind), so a start without one yet, or with the
+    // hills' figure, which carries nothing, leaves the script to the first
+    // side-view player a load makes.
     const EZNode& metadata = campaign.FindChild(0, kMetadata);
-    PlayerSetUpPending = GetPlayer() == nullptr;
-    if (PlayerSetUpPending)
-        PendingPlayerSetUp = metadata.FindChild(0, kInitPlayer);
-    else
-        RunPlayerSetUp(metadata.FindChild(0, kInitPlayer));
+    PlayerSetUpPending = !RunPlayerSetUp(metadata.FindChild(0, kInitPlayer));
+    PendingPlayerSetUp = PlayerSetUpPending ? metadata.FindChild(0, kInitPlayer) : EZNode::GetNullNode();
 
     // 9. The prefixes.
     CampaignPrefix = PrefixOf(campaign, "Campaign prefix");
@@ -277,12 +275,12 @@ void OstrelGame::StartCampaign(const ZString& campaignFile, bool loadWorld)
     }
 }
 
-void OstrelGame::RunPlayerSetUp(const EZNode& setUp)
+bool OstrelGame::RunPlayerSetUp(const EZNode& setUp)
 {
     PlayerBase* player = GetPlayer();
     ZScriptComponent* script = player ? player->GetComponent<ZScriptComponent>() : nullptr;
     if (!script || !player->GetComponent<ZDataComponent>())
-        return;
+        return false;
     const ZHandle self = ZHandle::FromObject(static_cast<ZEntity*>(player));
     script->RunWorldScript(setUp, self, self);
     if (PlayerBase* still = GetPlayer())
@@ -290,6 +288,7 @@ void OstrelGame::RunPlayerSetUp(const EZNode& setUp)
         ZEntity::FinishLoad(still, still->GetNameId(), ZHandle());
         still->ResetJumpAbilities();
     }
+    return true;
 }
 
 bool OstrelGame::LoadRoomEntities(i32 roomX, i32 roomY, bool force, bool namedOnly)

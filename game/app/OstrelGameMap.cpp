@@ -344,13 +344,16 @@ bool OstrelGame::LoadMap(const ZString& mapName)
             }
             ApplyCarriedPlayerData(made);
         }
-        // The campaign's start found no player: the set-up is this one's.
-        if (PlayerSetUpPending && GetPlayer())
+        // The campaign's start found no player that takes the set-up: the
+        // set-up is this one's if it takes it.
+        if (PlayerSetUpPending)
         {
-            PlayerSetUpPending = false;
             const EZNode setUp = PendingPlayerSetUp;
-            PendingPlayerSetUp = EZNode::GetNullNode();
-            RunPlayerSetUp(setUp);
+            if (RunPlayerSetUp(setUp))
+            {
+                PlayerSetUpPending = false;
+                PendingPlayerSetUp = EZNode::GetNullNode();
+            }
         }
     }
 

@@ -142,12 +142,10 @@ void MapPlayer::Tick(f32 dt, u8 phase)
     static const ZHashedString north("MoveNorth");
     static const ZHashedString south("MoveSouth");
     // The walking keys, a bit each, as an arrival through a door holds
-    // them: noted at the first step after it, and again at each step while
-    // the door's wipe blocks the input, so that a key pressed while the
-    // wipe shows is held through the door as well. A key counts
-    // as held by its own inputs too: the four directions are read
-    // together, so that Up and Down held at once give neither a value,
-    // and letting go of Up would otherwise look like Down pressed anew.
+    // them, noted at every step, blocked or not. A key counts as held by
+    // its own inputs too: the four directions are read together, so that
+    // Up and Down held at once give neither a value, and Down held through
+    // the door with Up would otherwise walk the figure once Up is let go.
     // Both come from the controller: a figure the computer drives reads no
     // keyboard, and nothing is held while the game is paused.
     const ZHashedString* const directions[4] = {&west, &east, &north, &south};
@@ -158,18 +156,16 @@ void MapPlayer::Tick(f32 dt, u8 phase)
             controller->IsDown(group, *directions[i]) || controller->AreInputsDown(group, *directions[i]);
         down |= held ? 1u << i : 0u;
     }
-    const bool blocked = IsInputBlocked();
     TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>();
-    if (entry && entry->ArrivalPending && entry->TakeArrivalKeys(down, blocked))
-        walkingKeysBefore = down;  // held through the door, not pressed anew
-    const bool pressed = (down & ~walkingKeysBefore) != 0;
-    walkingKeysBefore = down;
-    if (blocked)
+    const u32 heldThrough = entry ? entry->HeldKeys(down) : 0u;
+    if (IsInputBlocked())
         return;
-    f32 x = controller->GetValue(group, east) - controller->GetValue(group, west);
-    f32 y = Clamp1(controller->GetValue(group, south) - controller->GetValue(group, north));
-    if (entry && entry->ApplyHold(down, pressed))
-        x = y = 0.0f;
+    // A direction held through the door walks the figure nowhere.
+    auto value = [&](u32 i) {
+        return (heldThrough & (1u << i)) ? 0.0f : controller->GetValue(group, *directions[i]);
+    };
+    const f32 x = value(1) - value(0);
+    const f32 y = Clamp1(value(3) - value(2));
     if (OverworldComponent* overworld = GetComponent<OverworldComponent>())
         overworld->Move(dt, Clamp1(x), y);
 }

@@ -88,18 +88,12 @@ public:
 
     // Fixed step, input not blocked: x = MoveEast - MoveWest and
     // y = MoveSouth - MoveNorth of group "Overworld" through the controller,
-    // each clamped to [-1, 1], to OverworldComponent::Move; both 0 while a
-    // direction held through a door the figure arrived by is still down
-    // (its TeleportEntry component's hold: the directions down at the
-    // first step after the arrival, blocked or not, and those pressed
-    // while the door's wipe still blocks the input). Without a controller
-    // or an overworld component nothing moves.
+    // each clamped to [-1, 1], to OverworldComponent::Move; a direction
+    // held through a door the figure arrived by counts 0 while it stays
+    // down (its TeleportEntry component's hold, noted at every step,
+    // blocked or not). Without a controller or an overworld component
+    // nothing moves.
     void Tick(f32 dt, u8 phase) override;
-
-private:
-    // The walking keys down at the last step, a bit each: a key pressed
-    // anew is one down now and not then.
-    u32 walkingKeysBefore = 0;
 };
 
 // The side-view player. It keeps no state of its own: everything lives in

@@ -425,12 +425,11 @@ void Player::Tick(f32 dt, u8 phase)
 {
     if (!(phase & kPhaseFixed))
         return;
-    // The walking keys down as the figure arrives through a door.
-    if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>(); entry && entry->ArrivalPending)
-    {
-        const Controls controls(this);
-        entry->TakeArrivalKeys(WalkingKeysDown(controls));
-    }
+    // The walking keys held through a door the figure arrived by, noted at
+    // every step, blocked or not.
+    u32 heldThrough = 0;
+    if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
+        heldThrough = entry->HeldKeys(WalkingKeysDown(Controls(this)));
     if (IsInputBlocked())
         return;
     if (TickDialog())
@@ -533,16 +532,13 @@ void Player::Tick(f32 dt, u8 phase)
             anim->PlaySequence(crouchingBefore ? n.drop : n.throwSeq, false, -1.0f);
     }
 
-    // Horizontal input.
-    f32 move = ShapeMove(controls.Value(n.moveRight), controls.Value(n.moveLeft), controls.Value(n.enter),
+    // Horizontal input; a walking key held through a door walks nowhere.
+    f32 move = ShapeMove((heldThrough & 2u) ? 0.0f : controls.Value(n.moveRight),
+                         (heldThrough & 1u) ? 0.0f : controls.Value(n.moveLeft), controls.Value(n.enter),
                          controls.Value(n.jumpDown));
     f32 climb = 0.0f;
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
-    {
-        if (entry->ApplyHold(WalkingKeysDown(controls), controls.Pressed(n.moveLeft) || controls.Pressed(n.moveRight)))
-            move = 0.0f;
         entry->ApplyEntry(dt, &move, &handled);
-    }
     physics->ApplyTurnaroundDelay(&move, dt);
 
     const bool crouching = controls.Value(n.jumpDown) > 0.55f;

@@ -56,36 +56,16 @@ void TeleportEntryComponent::Start(f32 direction)
     Direction = direction;
 }
 
-bool TeleportEntryComponent::TakeArrivalKeys(u32 down, bool blocked)
+u32 TeleportEntryComponent::HeldKeys(u32 down)
 {
-    if (!ArrivalPending)
-        return false;
-    if (blocked)
-    {
-        NotedWhileBlocked = true;
-        Holding = down;
-        return true;
-    }
+    Holding = ArrivalPending ? down : (Holding & down);
     ArrivalPending = false;
-    if (NotedWhileBlocked)
-    {
-        NotedWhileBlocked = false;
-        return false;
-    }
-    Holding = down;
-    return true;
-}
-
-bool TeleportEntryComponent::ApplyHold(u32 down, bool anyPressed)
-{
-    Holding = anyPressed ? 0u : (Holding & down);
-    return Holding != 0;
+    return Holding;
 }
 
 void TeleportEntryComponent::ForgetHold()
 {
     ArrivalPending = false;
-    NotedWhileBlocked = false;
     Holding = 0;
 }
 

@@ -78,38 +78,25 @@ public:
 
     // An arrival through a door: the figure stands on the door it came
     // through (where "Enter" takes it back) however the walking keys were
-    // held on the way. The player's next step (TakeArrivalKeys) notes the
-    // walking keys down at the arrival; they move the figure again once
-    // each has been let go, or when a walking key is pressed anew. Keys
-    // first pressed after the arrival walk it as always. The walking keys
-    // are the player's own, a bit each: left and right for the side-view
-    // figure, the four directions for the overworld's.
-    void HoldWalkingKeys()
-    {
-        ArrivalPending = true;
-        NotedWhileBlocked = false;
-    }
-    // The player's first step after the arrival, blocked or not: which
-    // walking keys are down; true when they became the keys held through
-    // the door (the player counts them as held from before, not as pressed
-    // anew). A player that passes blocked (its input blocked by the door's
-    // wipe) is asked again at each step until one that is not blocked: the
-    // keys down at the last blocked step are held, so that a key first
-    // pressed while the wipe shows counts as held through the door too; a
-    // key first pressed once the wipe is gone walks as always.
-    bool TakeArrivalKeys(u32 down, bool blocked = false);
-    // Once per player step, before ApplyEntry: which walking keys are down
-    // and whether one went down this step; true while a key held through
-    // the door is still down, when the figure is not to walk.
-    bool ApplyHold(u32 down, bool anyPressed);
+    // held on the way. The walking keys down at the player's first step
+    // after the arrival, blocked or not, are held through the door: each
+    // stays held until it is let go, and while held it does not walk the
+    // figure, whatever other key is pressed. Keys first pressed after the
+    // arrival, while the door's wipe still shows too, are not held: they
+    // walk the figure as soon as its input is no longer blocked. The
+    // walking keys are the player's own, a bit each: left and right for the
+    // side-view figure, the four directions for the overworld's.
+    void HoldWalkingKeys() { ArrivalPending = true; }
+    // Once per player step, blocked or not, before the input is read:
+    // which walking keys are down; returns those of them held through the
+    // door, which are not to walk the figure.
+    u32 HeldKeys(u32 down);
     // No arrival pending and no key held through a door.
     void ForgetHold();
 
     f32 Timer = -1.0f;
     f32 Direction = 0.0f;
     bool ArrivalPending = false;
-    // The pending arrival's keys were noted at a blocked step.
-    bool NotedWhileBlocked = false;
     // The walking keys held through the door and not let go since.
     u32 Holding = 0;
 };

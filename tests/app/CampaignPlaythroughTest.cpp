@@ -21,7 +21,10 @@
 //
 // A New Game's player is as the campaign's set-up script makes it: the
 // knives its HUD shows are those the script sets, on a fresh first run and
-// after the pause menu's return to the title.
+// after the pause menu's return to the title; so is the player of a
+// journey begun by the command line's quick start, into a side-view room or
+// onto the hills (whose figure carries nothing: the knives show in the
+// first side-view room it walks into).
 //
 // Continue: the title offers it only while the game holds a player, and
 // brings back the map and room where the game stood (the title clears the
@@ -305,6 +308,46 @@ void CheckTheWholeAdventure()
     run.ExpectRoomPicture("the end");
     std::printf("The adventure took %.1f s of game time.\n", run.game->TimeSinceStart);
     ReportPeakMemory("over the whole adventure");
+}
+
+struct QuickStartOnTheLine
+{
+    const char* what;
+    const char* line;  // the command line
+    const char* walk;  // the press list into a side-view room, if needed
+};
+
+void CheckKnivesAfterAQuickStart(const QuickStartOnTheLine& c)
+{
+    ScopedHome home;
+    OstrelGame::GetInstance()->CommandLine = c.line;
+    GameRun run(home);
+    ASSERT_TRUE(run.Started());
+    if (c.walk)
+    {
+        ASSERT_EQ(DynamicCast<Player>(run.Player()), nullptr) << "the quick start did not set the figure on the hills";
+        ASSERT_TRUE(run.Play(c.walk));
+        ASSERT_TRUE(run.StepUntil([&] { return DynamicCast<Player>(run.Player()) != nullptr; }, 5 * 60));
+        run.StepToEnd();
+    }
+    run.StepFor(1.0f);
+    ASSERT_NE(DynamicCast<Player>(run.Player()), nullptr);
+    ASSERT_GE(SetUpKnives(), 0);
+    EXPECT_EQ(KnivesShown(run), SetUpKnives()) << "the knives the campaign's set-up gives";
+}
+
+TEST(CampaignPlaythroughTest, AQuickStartGivesTheKnivesOfTheCampaignsSetUp)
+{
+    const QuickStartOnTheLine cases[] = {
+        {"into the cave", "QuickStart Ostrel.odd Ostrel_Cave 0 0", nullptr},
+        {"onto the hills, then through the gap to the meadow", "QuickStart Ostrel.odd Ostrel_Overworld 0 0",
+         "group Overworld\n0.5 hold MoveWest 0.6\n"},
+    };
+    for (const QuickStartOnTheLine& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RunGameInChild([c] { CheckKnivesAfterAQuickStart(c); });
+    }
 }
 
 TEST(CampaignPlaythroughTest, TheWholeAdventureFromTheTitleToTheCredits)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "ShownText.h"
 #include "components/ZDialogConsumerComponent.h"
 #include "components/ZDialogProviderComponent.h"
 #include "components/ZDialogText.h"
@@ -72,24 +73,6 @@ std::string Words(const std::string& text)
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     return out;
-}
-
-// Appends the UTF-8 form of a character.
-void AppendUTF8(std::string& out, u32 code)
-{
-    if (code < 0x80)
-        out += static_cast<char>(code);
-    else if (code < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 struct Quad
@@ -166,7 +149,7 @@ std::string ShownPage(ZFont* font, const ZDialogConsumerComponent* consumer, std
         lineTop = q.top;
         const ZFontGlyph* g = font->FindGlyph(q.code);
         lastRight = q.left + (g ? g->width + 0.5f : 8.0f);
-        AppendUTF8(out, q.code);
+        shown_text::AppendUTF8(out, q.code);
     }
     glyphs = inside;
     return out;
@@ -244,7 +227,7 @@ void EveryTextIsShownWhole()
                                 game_run::Near(picture.At(x, y), 0xFCFCFCu, 24))
                                 ++lit;
                     std::string c;
-                    AppendUTF8(c, q.code);
+                    shown_text::AppendUTF8(c, q.code);
                     EXPECT_GT(lit, 0) << where << ": \"" << c << "\" at " << q.left << "," << q.top
                                       << " is not on the picture";
                 }

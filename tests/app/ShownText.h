@@ -20,6 +20,24 @@ namespace shown_text
 // A glyph of the pixel font's source: its rows, top first, '#' drawn.
 using Glyph = std::vector<std::string>;
 
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+inline void AppendUTF8(std::string& out, u32 code)
+{
+    if (code < 0x80)
+        out += static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 // The glyphs of PressStart2P_6_Var.font.txt by character (UTF-8 bytes).
 inline std::map<std::string, Glyph> ReadFontSource()
 {
@@ -42,19 +60,7 @@ inline std::map<std::string, Glyph> ReadFontSource()
         {
             const unsigned long code = std::stoul(name.substr(2), nullptr, 16);
             name.clear();
-            if (code < 0x80)
-                name += static_cast<char>(code);
-            else if (code < 0x800)
-            {
-                name += static_cast<char>(0xC0 | (code >> 6));
-                name += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            else
-            {
-                name += static_cast<char>(0xE0 | (code >> 12));
-                name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                name += static_cast<char>(0x80 | (code & 0x3F));
-            }
+            AppendUTF8(name, static_cast<u32>(code));
         }
         glyphs[name] = rows;
     }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "GameRun.h"
@@ -438,99 +437,113 @@ void StandAtTheMeadowsDoor(GameRun& run)
     run.PressKeysForEveryControl();
 }
 
-// The other way: Up at the meadow's door with another arrow down and kept
-// down through the wipe, Up let go on the way (on the hills the arrows walk
-// the figure, and Up and Down held together cancel out), the keys pressed
-// as a player presses them: the figure stays where the hills set it down, a
-// cell in from the gap back to the meadow's door, for as long as that arrow
-// is held, whichever it is; let go and pressed again, it walks the figure.
-struct HeldThroughTheDoor
+// Through the meadow's door either way, an arrow pressed as a player
+// presses it, one of three ways. Held through the door: down as the figure
+// goes through and kept down through the wipe; it does not walk the figure
+// on the far side for as long as it is held; let go and pressed again, it
+// walks it. Pressed in the wipe, after the arrival, while the wipe still
+// shows, or pressed after the wipe: it walks the figure its way as soon as
+// the wipe is gone, whatever key is held through the door meanwhile. To the
+// hills the figure goes by Up (kept down or tapped; on the hills Up walks
+// north, and Up and Down held together cancel out) and arrives a cell in
+// from the gap back to the meadow's door; to the meadow, by the gap, and
+// arrives on the door.
+enum class ArrowWay
 {
-    const char* what;
-    const char* sideView;   // the arrow's control on the meadow's side
-    const char* overworld;  // and on the hills
+    kHeldThroughTheDoor,
+    kPressedInTheWipe,
+    kPressedAfterTheWipe
 };
 
-void CheckArrivalOnTheHills(const HeldThroughTheDoor& held)
+struct ArrowThroughTheDoor
+{
+    const char* what;
+    bool toTheHills;      // from the meadow's door to the hills, else back
+    const char* through;  // the keys that take the figure through the door
+    ArrowWay way;
+    const char* arrow;  // the arrow's control on the far side
+    f32 dx, dy;         // its way there
+};
+
+void CheckArrowThroughTheDoor(const ArrowThroughTheDoor& c)
 {
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
-    StandAtTheMeadowsDoor(run);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    std::ostringstream keys;
-    keys << "group Gameplay\nhold " << held.sideView << " 4\nhold Enter 2\n";
-    ASSERT_TRUE(run.Play(keys.str()));
-    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
-    run.StepToEnd();
-    ASSERT_EQ(run.MapName(), "Ostrel_Overworld") << "the held keys walked the figure back through the gap";
-    EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "walked off the arrival point";
-    EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "walked off the arrival point";
-    const ZVector3 arrival = run.PlayerAt();
-    std::ostringstream again;
-    again << "group Overworld\n0.2 hold " << held.overworld << " 1\n";
-    ASSERT_TRUE(run.Play(again.str()));
-    EXPECT_TRUE(run.StepUntil(
-        [&] {
-            return run.MapName() != "Ostrel_Overworld" || std::fabs(run.PlayerAt().x - arrival.x) > 2.0f ||
-                   std::fabs(run.PlayerAt().y - arrival.y) > 2.0f;
-        },
-        3 * 60))
-        << "pressed anew, the arrow does not walk the figure";
-}
-
-TEST(VillagePlaythroughTest, ArrivedOnTheHillsThroughTheMeadowsDoorWithTheKeysHeldTheFigureStays)
-{
-    for (const HeldThroughTheDoor held : {HeldThroughTheDoor{"Left", "MoveLeft", "MoveWest"},
-                                          HeldThroughTheDoor{"Right", "MoveRight", "MoveEast"},
-                                          HeldThroughTheDoor{"Down", "JumpDown", "MoveSouth"}})
+    const std::string far = c.toTheHills ? "Ostrel_Overworld" : "Ostrel_Start";
+    const std::string group = c.toTheHills ? "group Overworld\n" : "group Gameplay\n";
+    if (c.toTheHills)
+        StandAtTheMeadowsDoor(run);
+    else
     {
-        SCOPED_TRACE(held.what);
-        RunGameInChild([held] { CheckArrivalOnTheHills(held); });
+        ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+        run.PressKeysForEveryControl();
     }
-}
-
-// Up at the meadow's door, kept down through its wipe (0.6 s) and let go a
-// little after it, or let go at once; Right pressed while the wipe still
-// shows the hills, and held on after it: it counts as held through the
-// door, the figure stays on its arrival point (Up let go too) for as long
-// as Right is held; let go and pressed again, Right walks it.
-struct PressedInTheWipe
-{
-    const char* what;
-    const char* up;  // how Up takes the figure through the door
-};
-
-void CheckPressedInTheWipe(const PressedInTheWipe& c)
-{
-    ScopedHome home;
-    GameRun run(home);
-    ASSERT_TRUE(run.Started());
-    StandAtTheMeadowsDoor(run);
     if (::testing::Test::HasFatalFailure())
         return;
-    ASSERT_TRUE(run.Play(std::string("group Gameplay\n") + c.up));
-    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Overworld"; }, 3 * 60));
-    ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the hills came";
-    run.Step();
-    ASSERT_TRUE(run.Play("group Overworld\nhold MoveEast 2\n"));
+    ASSERT_TRUE(run.Play(c.through));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == far; }, 5 * 60));
+    ZVector3 arrival(24.0f, 104.0f, 0.0f);
+    if (!c.toTheHills)
+    {
+        ZEntity* door = GameRun::FindByGuid(0x31);
+        ASSERT_NE(door, nullptr);
+        arrival = ZVector3(GameRun::PositionOf(door).x, 168.0f, 0.0f);
+    }
+    const std::string arrow = group + "hold " + c.arrow + " 2\n";
+    if (c.way == ArrowWay::kPressedInTheWipe)
+    {
+        ASSERT_TRUE(IsRoomTransitionActive()) << "the wipe was gone as the far side came";
+        run.Step();
+        ASSERT_TRUE(run.Play(arrow));
+    }
     ASSERT_TRUE(run.StepUntil([] { return !IsRoomTransitionActive(); }, 3 * 60));
-    run.StepToEnd();
-    EXPECT_NEAR(run.PlayerAt().x, 24.0f, 0.5f) << "Right pressed in the wipe walked the figure";
-    EXPECT_NEAR(run.PlayerAt().y, 104.0f, 0.5f) << "Right pressed in the wipe walked the figure";
-    ASSERT_TRUE(run.Play("group Overworld\n0.2 hold MoveEast 1\n"));
-    EXPECT_TRUE(run.StepUntil([&] { return std::fabs(run.PlayerAt().x - 24.0f) > 2.0f; }, 3 * 60))
-        << "pressed anew, Right does not walk the figure";
+    auto moved = [&] {
+        return run.MapName() != far || std::fabs(run.PlayerAt().x - arrival.x) > 2.0f ||
+               std::fabs(run.PlayerAt().y - arrival.y) > 2.0f;
+    };
+    if (c.way == ArrowWay::kHeldThroughTheDoor)
+    {
+        run.StepToEnd();
+        ASSERT_EQ(run.MapName(), far) << "the held keys walked the figure back through the door";
+        EXPECT_NEAR(run.PlayerAt().x, arrival.x, 0.5f) << "the arrow held through the door walked the figure";
+        EXPECT_NEAR(run.PlayerAt().y, arrival.y, 0.5f) << "the arrow held through the door walked the figure";
+        ASSERT_TRUE(run.Play(group + "0.2 hold " + c.arrow + " 1\n"));
+        ASSERT_TRUE(run.StepUntil(moved, 3 * 60)) << "pressed anew, the arrow does not walk the figure";
+    }
+    else
+    {
+        if (c.way == ArrowWay::kPressedAfterTheWipe)
+            ASSERT_TRUE(run.Play(arrow));
+        ASSERT_TRUE(run.StepUntil(moved, 30)) << "the arrow did not walk the figure once the wipe was gone";
+    }
+    EXPECT_EQ(run.MapName(), far) << "the figure went back through the door";
+    const f32 along = (run.PlayerAt().x - arrival.x) * c.dx + (run.PlayerAt().y - arrival.y) * c.dy;
+    EXPECT_GT(along, 2.0f) << "the figure walked another way than the arrow's, to " << run.PlayerAt().x << ", "
+                           << run.PlayerAt().y;
 }
 
-TEST(VillagePlaythroughTest, ARightArrowPressedInTheWipeToTheHillsIsHeldThroughTheDoor)
+TEST(VillagePlaythroughTest, AnArrowHeldThroughTheMeadowsDoorStandsAndOnePressedInOrAfterItsWipeWalks)
 {
-    for (const PressedInTheWipe c : {PressedInTheWipe{"Up held through the wipe, let go after it", "hold Enter 1\n"},
-                                     PressedInTheWipe{"Up tapped", "press Enter 0.1\n"}})
+    const ArrowWay held = ArrowWay::kHeldThroughTheDoor, inTheWipe = ArrowWay::kPressedInTheWipe,
+                   after = ArrowWay::kPressedAfterTheWipe;
+    const char* const fromTheHills = "group Overworld\n0.5 hold MoveWest 2.5\ngroup Gameplay\n0.5 hold MoveLeft 2.5\n";
+    const ArrowThroughTheDoor cases[] = {
+        {"Left held through", true, "group Gameplay\nhold MoveLeft 4\nhold Enter 2\n", held, "MoveWest", -1, 0},
+        {"Right held through", true, "group Gameplay\nhold MoveRight 4\nhold Enter 2\n", held, "MoveEast", 1, 0},
+        {"Down held through", true, "group Gameplay\nhold JumpDown 4\nhold Enter 2\n", held, "MoveSouth", 0, 1},
+        {"Up held through, Right pressed after the wipe", true, "group Gameplay\nhold Enter 4\n", after, "MoveEast", 1,
+         0},
+        {"Up held through the wipe, Right pressed in it", true, "group Gameplay\nhold Enter 1\n", inTheWipe, "MoveEast",
+         1, 0},
+        {"Up tapped, Right pressed in the wipe", true, "group Gameplay\npress Enter 0.1\n", inTheWipe, "MoveEast", 1, 0},
+        {"to the meadow, Left held through, Right pressed in the wipe", false, fromTheHills, inTheWipe, "MoveRight", 1,
+         0},
+    };
+    for (const ArrowThroughTheDoor& c : cases)
     {
         SCOPED_TRACE(c.what);
-        RunGameInChild([c] { CheckPressedInTheWipe(c); });
+        RunGameInChild([c] { CheckArrowThroughTheDoor(c); });
     }
 }
 

@@ -303,11 +303,13 @@ TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
 }
 
 // Arrived through a door, the figure stands while a key held through it
-// stays down, and a key first pressed while the door's wipe still shows
-// counts as held through it; a key let go and pressed anew walks it, as
-// does one first pressed once the wipe is gone. Each row: the keys down at
-// each step after the arrival ("-" none), the steps the wipe still blocks,
-// and whether the last step walks the figure.
+// (down at its first step after the arrival, blocked or not) stays down,
+// and that key walks it nowhere while another walks it; let go and pressed
+// anew, it walks the figure, as does a key first pressed after the arrival,
+// in the door's wipe or once it is gone, as soon as the wipe is gone. Each
+// row: the keys down at each step after the arrival ("-" none), the steps
+// the wipe still blocks, and the way the last step walks the figure ("" it
+// stands).
 TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
 {
     const struct
@@ -315,18 +317,22 @@ TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
         const char* what;
         std::vector<const char*> keys;
         int blocked;
-        bool walks;
+        const char* walks;
     } cases[] = {
-        {"held through, the first step not blocked", {"MoveEast"}, 0, false},
-        {"held through the wipe", {"MoveEast", "MoveEast", "MoveEast"}, 2, false},
-        {"held through, let go and pressed anew", {"MoveEast", "MoveEast", "-", "MoveEast"}, 2, true},
-        {"pressed during the wipe", {"-", "MoveEast", "MoveEast"}, 2, false},
-        {"pressed during the wipe with one held through, that one let go",
+        {"held through, the first step not blocked", {"MoveEast"}, 0, ""},
+        {"held through the wipe", {"MoveEast", "MoveEast", "MoveEast"}, 2, ""},
+        {"held through, let go and pressed anew", {"MoveEast", "MoveEast", "-", "MoveEast"}, 2, "east"},
+        {"held through, let go and pressed anew in the wipe", {"MoveEast", "-", "MoveEast", "MoveEast"}, 3, "east"},
+        {"held through, another pressed after the wipe", {"MoveNorth", "MoveNorth", "MoveNorth+MoveEast"}, 2, "east"},
+        {"held through, another pressed in the wipe", {"MoveNorth", "MoveNorth+MoveEast", "MoveNorth+MoveEast"}, 2,
+         "east"},
+        {"held through, another pressed in the wipe, the held one let go",
          {"MoveNorth", "MoveNorth+MoveEast", "MoveEast"},
          2,
-         false},
-        {"pressed during the wipe, let go and pressed anew", {"-", "MoveEast", "MoveEast", "-", "MoveEast"}, 2, true},
-        {"first pressed after the wipe", {"-", "-", "MoveEast"}, 2, true},
+         "east"},
+        {"pressed in the wipe", {"-", "MoveEast", "MoveEast"}, 2, "east"},
+        {"pressed in the wipe, let go and pressed anew", {"-", "MoveEast", "MoveEast", "-", "MoveEast"}, 2, "east"},
+        {"first pressed after the wipe", {"-", "-", "MoveEast"}, 2, "east"},
     };
     ZCinematicMgr* cinematics = ZCinematicMgr::GetInstance();
     for (const auto& c : cases)
@@ -354,8 +360,13 @@ TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
                 SetAction(action, keys.find(action) != std::string::npos ? 1.0f : 0.0f);
             player->Tick(0.125f, ZTickable::kPhaseFixed);
         }
-        const bool walked = spatial->Current.Position.x != 120.0f || spatial->Current.Position.y != 104.0f;
-        EXPECT_EQ(walked, c.walks);
+        const ZVector3 at = spatial->Current.Position;
+        const char* walked = at.x > 120.0f   ? "east"
+                             : at.x < 120.0f ? "west"
+                             : at.y < 104.0f ? "north"
+                             : at.y > 104.0f ? "south"
+                                             : "";
+        EXPECT_STREQ(walked, c.walks);
         for (const char* action : {"MoveWest", "MoveEast", "MoveNorth", "MoveSouth"})
             SetAction(action, 0.0f);
     }

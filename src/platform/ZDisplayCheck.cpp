@@ -437,22 +437,28 @@ void NameKnownPeers(const XDisplayAddress& display)
             ZNameLocalPeer(path, "the system's message bus");
 }
 
-// The video driver the video's start tries first (see StartVideo).
-std::string FirstVideoDriver()
+// The video drivers the video's start tries, in SDL's order, as a list for
+// its hint: those SDL_VIDEODRIVER names, or else every driver that shows a
+// window (SDL would fall back to its off-screen or dummy driver when no
+// display answers; those are only for runs that ask for them), but a
+// Wayland one with no compositor to reach (the try would only print the
+// client library's complaint on the terminal).
+std::string VideoDriversToTry()
 {
     if (ZEnvSet("SDL_VIDEODRIVER"))
-    {
-        const std::string named = std::getenv("SDL_VIDEODRIVER");
-        return named.substr(0, named.find(','));
-    }
+        return std::getenv("SDL_VIDEODRIVER");
+    std::string drivers;
     for (i32 i = 0; i < SDL_GetNumVideoDrivers(); ++i)
     {
         const char* name = SDL_GetVideoDriver(i);
-        if (name && std::strcmp(name, "offscreen") && !ShowsNoPicture(name) &&
-            (std::strcmp(name, "wayland") || WaylandReachable()))
-            return name;
+        if (!name || !std::strcmp(name, "offscreen") || ShowsNoPicture(name) ||
+            (!std::strcmp(name, "wayland") && !WaylandReachable()))
+            continue;
+        if (!drivers.empty())
+            drivers += ',';
+        drivers += name;
     }
-    return std::string();
+    return drivers;
 }
 
 // What the check is doing, for the lines of its watch.
@@ -621,25 +627,7 @@ bool ZPlatform::StartVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (!ZEnvSet("SDL_VIDEODRIVER"))
-    {
-        // SDL would fall back to its off-screen or dummy driver when no
-        // display answers; those are only for runs that ask for them.
-        std::string drivers;
-        for (i32 i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-        {
-            const char* name = SDL_GetVideoDriver(i);
-            if (!name || !std::strcmp(name, "offscreen") || ShowsNoPicture(name))
-                continue;
-            // With no compositor to reach the try would only print the
-            // client library's complaint on the terminal.
-            if (!std::strcmp(name, "wayland") && !WaylandReachable())
-                continue;
-            if (!drivers.empty())
-                drivers += ',';
-            drivers += name;
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDriversToTry().c_str());
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -674,7 +662,8 @@ bool ZPlatform::CheckCanDraw()
     } checkEnds;
     const XDisplayAddress display = FindXDisplayAddress();
     NameKnownPeers(display);
-    const bool asksX = ZEnvSet("DISPLAY") && FirstVideoDriver() == "x11";
+    const std::string drivers = VideoDriversToTry();
+    const bool asksX = ZEnvSet("DISPLAY") && drivers.substr(0, drivers.find(',')) == "x11";
     ZStderrCapture held;
     std::string driver;
     ZString error;

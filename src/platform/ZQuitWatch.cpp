@@ -281,19 +281,12 @@ void ZQuitRequests::Listen()
 
 bool ZQuitRequests::TakePending()
 {
-    if (gListening.load() && OnGameThread())
+    if (gListening.load())
     {
-        sigset_t pending;
-        if (sigpending(&pending) == 0)
-            for (int signal : {SIGINT, SIGTERM, SIGHUP})
-                if (sigismember(&pending, signal) && sigismember(&gQuitSignalSet, signal))
-                {
-                    const timespec now = {0, 0};
-                    siginfo_t info;
-                    while (sigtimedwait(&gQuitSignalSet, &info, &now) > 0)
-                        OnQuitSignal(info.si_signo);
-                    break;
-                }
+        const timespec now = {0, 0};
+        siginfo_t info;
+        while (sigtimedwait(&gQuitSignalSet, &info, &now) > 0)
+            OnQuitSignal(info.si_signo);
     }
     if (!gQuitPending.exchange(false))
         return false;

@@ -377,28 +377,6 @@ void AddPeerName(PeerName::Kind kind, const char* key, int port, const char* nam
     gPeerNameCount.store(count + 1, std::memory_order_release);
 }
 
-// Whether the D-Bus address list names the local socket: "path=<path>" or
-// "abstract=<name>" (the path after its '@'), ended by ',' or ';' or the
-// list's end.
-bool BusNamesSocket(const char* addresses, const char* path)
-{
-    const bool abstract = path[0] == '@';
-    const char* key = abstract ? "abstract=" : "path=";
-    const char* wanted = abstract ? path + 1 : path;
-    const size_t keyLength = std::strlen(key);
-    const size_t length = std::strlen(wanted);
-    for (const char* at = std::strstr(addresses, key); at; at = std::strstr(at + 1, key))
-    {
-        // The key begins the address's options (after ':') or follows ','.
-        if (at == addresses || (at[-1] != ':' && at[-1] != ','))
-            continue;
-        const char* value = at + keyLength;
-        if (!std::strncmp(value, wanted, length) && (!value[length] || value[length] == ',' || value[length] == ';'))
-            return true;
-    }
-    return false;
-}
-
 // Hexadecimal digits at text ("0x..." after blanks) as a number; text moves
 // past them.
 unsigned long long ReadHex(const char*& text)
@@ -447,7 +425,7 @@ bool DescribePeer(int fd, char* out, size_t size)
         }
         for (int i = 0; i < count; ++i)
             if ((gPeerNames[i].kind == PeerName::Local && !std::strcmp(gPeerNames[i].key, path)) ||
-                (gPeerNames[i].kind == PeerName::Bus && BusNamesSocket(gPeerNames[i].key, path)))
+                (gPeerNames[i].kind == PeerName::Bus && ZBusAddressNamesSocket(gPeerNames[i].key, path)))
             {
                 std::snprintf(out, size, "%s", gPeerNames[i].name);
                 return true;
@@ -474,6 +452,28 @@ bool DescribePeer(int fd, char* out, size_t size)
     return true;
 }
 }  // namespace
+
+// Whether the D-Bus address list names the local socket: "path=<path>" or
+// "abstract=<name>" (the path after its '@'), ended by ',' or ';' or the
+// list's end.
+bool ZBusAddressNamesSocket(const char* addresses, const char* path)
+{
+    const bool abstract = path[0] == '@';
+    const char* key = abstract ? "abstract=" : "path=";
+    const char* wanted = abstract ? path + 1 : path;
+    const size_t keyLength = std::strlen(key);
+    const size_t length = std::strlen(wanted);
+    for (const char* at = std::strstr(addresses, key); at; at = std::strstr(at + 1, key))
+    {
+        // The key begins the address's options (after ':') or follows ','.
+        if (at == addresses || (at[-1] != ':' && at[-1] != ','))
+            continue;
+        const char* value = at + keyLength;
+        if (!std::strncmp(value, wanted, length) && (!value[length] || value[length] == ',' || value[length] == ';'))
+            return true;
+    }
+    return false;
+}
 
 void ZNameLocalPeer(const char* path, const char* name)
 {

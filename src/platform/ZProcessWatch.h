@@ -210,6 +210,10 @@ ZThreadWait ZDescribeWait(pid_t thread, char* out, size_t size);
 void ZNameLocalPeer(const char* path, const char* name);
 void ZNamePortPeer(int port, const char* name);
 void ZNameBusPeers(const char* addresses, const char* name);
+// Whether a D-Bus address list (as DBUS_SESSION_BUS_ADDRESS holds it) names
+// the local socket at the path ('@' before an abstract name's): one of its
+// addresses says "path=<path>" or "abstract=<name>".
+bool ZBusAddressNamesSocket(const char* addresses, const char* path);
 
 // When this process started, on the clock CLOCK_BOOTTIME reads, in
 // nanoseconds (from /proc/self/stat; 0 when unknown): read once by the

@@ -160,7 +160,7 @@ void MapPlayer::Tick(f32 dt, u8 phase)
     const u32 heldThrough = entry ? entry->HeldKeys(down) : 0u;
     if (IsInputBlocked())
         return;
-    // A direction held through the door walks the figure nowhere.
+    // A direction the door holds walks the figure nowhere.
     auto value = [&](u32 i) {
         return (heldThrough & (1u << i)) ? 0.0f : controller->GetValue(group, *directions[i]);
     };

@@ -89,10 +89,10 @@ public:
     // Fixed step, input not blocked: x = MoveEast - MoveWest and
     // y = MoveSouth - MoveNorth of group "Overworld" through the controller,
     // each clamped to [-1, 1], to OverworldComponent::Move; a direction
-    // held through a door the figure arrived by counts 0 while it stays
-    // down (its TeleportEntry component's hold, noted at every step,
-    // blocked or not). Without a controller or an overworld component
-    // nothing moves.
+    // held through a door the figure arrived by, or first pressed in its
+    // wipe, counts 0 while it stays down (its TeleportEntry component's
+    // hold, noted at every step, blocked or not). Without a controller or
+    // an overworld component nothing moves.
     void Tick(f32 dt, u8 phase) override;
 };
 

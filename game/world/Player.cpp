@@ -425,8 +425,8 @@ void Player::Tick(f32 dt, u8 phase)
 {
     if (!(phase & kPhaseFixed))
         return;
-    // The walking keys held through a door the figure arrived by, noted at
-    // every step, blocked or not.
+    // The walking keys an arrival through a door holds, noted at every
+    // step, blocked or not.
     u32 heldThrough = 0;
     if (TeleportEntryComponent* entry = GetComponent<TeleportEntryComponent>())
         heldThrough = entry->HeldKeys(WalkingKeysDown(Controls(this)));
@@ -532,7 +532,7 @@ void Player::Tick(f32 dt, u8 phase)
             anim->PlaySequence(crouchingBefore ? n.drop : n.throwSeq, false, -1.0f);
     }
 
-    // Horizontal input; a walking key held through a door walks nowhere.
+    // Horizontal input; a walking key a door holds walks nowhere.
     f32 move = ShapeMove((heldThrough & 2u) ? 0.0f : controls.Value(n.moveRight),
                          (heldThrough & 1u) ? 0.0f : controls.Value(n.moveLeft), controls.Value(n.enter),
                          controls.Value(n.jumpDown));

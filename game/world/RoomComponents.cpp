@@ -58,7 +58,14 @@ void TeleportEntryComponent::Start(f32 direction)
 
 u32 TeleportEntryComponent::HeldKeys(u32 down)
 {
-    Holding = ArrivalPending ? down : (Holding & down);
+    // Until the arrival's wipe is gone every key down is held; after it,
+    // only those not let go since. The wipe is the door's transition
+    // itself, not the blocked input: that may stay blocked (a menu opened)
+    // once the wipe is gone, and a key first pressed then is not held.
+    const bool wipe = IsRoomTransitionActive();
+    const bool arriving = ArrivalPending || (InArrivalWipe && wipe);
+    Holding = arriving ? down : (Holding & down);
+    InArrivalWipe = arriving && wipe;
     ArrivalPending = false;
     return Holding;
 }
@@ -66,6 +73,7 @@ u32 TeleportEntryComponent::HeldKeys(u32 down)
 void TeleportEntryComponent::ForgetHold()
 {
     ArrivalPending = false;
+    InArrivalWipe = false;
     Holding = 0;
 }
 

@@ -79,13 +79,13 @@ public:
     // An arrival through a door: the figure stands on the door it came
     // through (where "Enter" takes it back) however the walking keys were
     // held on the way. The walking keys down at the player's first step
-    // after the arrival, blocked or not, are held through the door: each
-    // stays held until it is let go, and while held it does not walk the
-    // figure, whatever other key is pressed. Keys first pressed after the
-    // arrival, while the door's wipe still shows too, are not held: they
-    // walk the figure as soon as its input is no longer blocked. The
-    // walking keys are the player's own, a bit each: left and right for the
-    // side-view figure, the four directions for the overworld's.
+    // after the arrival, and every walking key first pressed while the
+    // door's wipe still shows, are held: a held key does not walk the
+    // figure, whatever other key is pressed, and stays held until it is
+    // let go (in the wipe too). Keys first pressed once the wipe is gone
+    // walk the figure at once. The walking keys are the player's own, a
+    // bit each: left and right for the side-view figure, the four
+    // directions for the overworld's.
     void HoldWalkingKeys() { ArrivalPending = true; }
     // Once per player step, blocked or not, before the input is read:
     // which walking keys are down; returns those of them held through the
@@ -97,7 +97,10 @@ public:
     f32 Timer = -1.0f;
     f32 Direction = 0.0f;
     bool ArrivalPending = false;
-    // The walking keys held through the door and not let go since.
+    // The arrival's wipe still showed at the player's last step.
+    bool InArrivalWipe = false;
+    // The walking keys held, down at the arrival or first pressed in its
+    // wipe, and not let go since.
     u32 Holding = 0;
 };
 

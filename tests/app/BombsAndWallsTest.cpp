@@ -18,6 +18,7 @@
 
 #include "GameRun.h"
 #include "game/world/OpenedTiles.h"
+#include "game/world/WorldServices.h"
 #include "physics/TileTypes.h"
 
 namespace
@@ -43,11 +44,13 @@ bool WallOpen(GameRun& run)
     return run.MapName() == "Ostrel_Cave" && run.game->Map.GetCollisionType(1, 0, kWallX, kWallY) != PM_OTT_Hard;
 }
 
-// Waits for the map, the end of the lists played and a moment more, as
-// the areas' own tests wait before their lists.
+// Waits for the map and the end of its door's wipe (a walking key first
+// pressed while the wipe shows is held until let go), the end of the lists
+// played and a moment more, as the areas' own tests wait before their
+// lists.
 bool ArriveIn(GameRun& run, const char* map, f32 moment = 0.5f)
 {
-    if (!run.StepUntil([&] { return run.MapName() == map; }, 60 * 60))
+    if (!run.StepUntil([&] { return run.MapName() == map && !IsRoomTransitionActive(); }, 60 * 60))
         return false;
     run.StepToEnd();
     run.StepFor(moment);

@@ -42,6 +42,7 @@
 #include "GameRun.h"
 #include "ShownText.h"
 #include "components/ZHealthComponent.h"
+#include "game/world/WorldServices.h"
 #include "physics/TileTypes.h"
 #include "physics/ZSpatialComponent.h"
 #include "ui/ZEngineMenus.h"
@@ -282,9 +283,10 @@ void CheckTheWholeAdventure()
     run.StepToEnd();
     run.StepFor(0.5f);
 
-    // The hills to the cave, with the bombs.
+    // The hills to the cave, with the bombs; the cave's list begins once
+    // the door's wipe is gone (a walking key first pressed in it is held).
     ASSERT_TRUE(run.PlayFile("app/presses/overworld_to_cave.presses"));
-    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Cave"; }, 10 * 60));
+    ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == "Ostrel_Cave" && !IsRoomTransitionActive(); }, 10 * 60));
     run.StepToEnd();
     run.StepFor(0.1f);
     EXPECT_EQ(run.DataValue("Bombs"), 3) << "the satchel's bombs, carried over the hills";

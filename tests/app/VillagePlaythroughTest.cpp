@@ -23,6 +23,7 @@
 #include "render/ZCamera.h"
 #include "game/world/EquipmentComponent.h"
 #include "game/world/NPCComponent.h"
+#include "game/world/RoomComponents.h"
 #include "game/world/WorldServices.h"
 #include "physics/ZSpatialComponent.h"
 
@@ -437,17 +438,19 @@ void StandAtTheMeadowsDoor(GameRun& run)
     run.PressKeysForEveryControl();
 }
 
-// Through the meadow's door either way, an arrow pressed as a player
-// presses it, one of three ways. Held through the door: down as the figure
-// goes through and kept down through the wipe; it does not walk the figure
-// on the far side for as long as it is held; let go and pressed again, it
-// walks it. Pressed in the wipe, after the arrival, while the wipe still
-// shows, or pressed after the wipe: it walks the figure its way as soon as
-// the wipe is gone, whatever key is held through the door meanwhile. To the
-// hills the figure goes by Up (kept down or tapped; on the hills Up walks
-// north, and Up and Down held together cancel out) and arrives a cell in
-// from the gap back to the meadow's door; to the meadow, by the gap, and
-// arrives on the door.
+// Through a door, an arrow pressed as a player presses it, one of three
+// ways. Held through the door (down as the figure goes through and kept
+// down through the wipe) or first pressed in the wipe (after the arrival,
+// while the wipe still shows): it does not walk the figure on the far side
+// for as long as it is held, whatever other key is down; let go and
+// pressed again, it walks it. Pressed after the wipe: it walks the figure
+// its way at once, whatever key is held through the door meanwhile. The
+// doors: from the meadow's door to the hills by Up (kept down or tapped;
+// on the hills Up walks north, and Up and Down held together cancel out),
+// arriving a cell in from the gap back to the meadow's door; back by the
+// gap, arriving on the meadow's door; from the hills into the cave by its
+// mouth, where the figure walks a few pixels in from the cave's left side
+// before it stands.
 enum class ArrowWay
 {
     kHeldThroughTheDoor,
@@ -455,28 +458,40 @@ enum class ArrowWay
     kPressedAfterTheWipe
 };
 
-struct ArrowThroughTheDoor
+enum class Door
+{
+    kToTheHills,
+    kToTheMeadow,
+    kIntoTheCave
+};
+
+struct ArrowThroughADoor
 {
     const char* what;
-    bool toTheHills;      // from the meadow's door to the hills, else back
+    Door door;
     const char* through;  // the keys that take the figure through the door
     ArrowWay way;
     const char* arrow;  // the arrow's control on the far side
     f32 dx, dy;         // its way there
 };
 
-void CheckArrowThroughTheDoor(const ArrowThroughTheDoor& c)
+void CheckArrowThroughADoor(const ArrowThroughADoor& c)
 {
     ScopedHome home;
     GameRun run(home);
     ASSERT_TRUE(run.Started());
-    const std::string far = c.toTheHills ? "Ostrel_Overworld" : "Ostrel_Start";
-    const std::string group = c.toTheHills ? "group Overworld\n" : "group Gameplay\n";
-    if (c.toTheHills)
+    const char* const far = c.door == Door::kToTheHills    ? "Ostrel_Overworld"
+                            : c.door == Door::kToTheMeadow ? "Ostrel_Start"
+                                                           : "Ostrel_Cave";
+    const std::string group = c.door == Door::kToTheHills ? "group Overworld\n" : "group Gameplay\n";
+    if (c.door == Door::kToTheHills)
         StandAtTheMeadowsDoor(run);
     else
     {
         ASSERT_TRUE(run.StartAt("Ostrel_Overworld", 0, 0));
+        // West of the cave's mouth.
+        if (c.door == Door::kIntoTheCave)
+            run.PutPlayer(ZVector3(200.0f, 168.0f, 0.0f));
         run.PressKeysForEveryControl();
     }
     if (::testing::Test::HasFatalFailure())
@@ -484,7 +499,7 @@ void CheckArrowThroughTheDoor(const ArrowThroughTheDoor& c)
     ASSERT_TRUE(run.Play(c.through));
     ASSERT_TRUE(run.StepUntil([&] { return run.MapName() == far; }, 5 * 60));
     ZVector3 arrival(24.0f, 104.0f, 0.0f);
-    if (!c.toTheHills)
+    if (c.door == Door::kToTheMeadow)
     {
         ZEntity* door = GameRun::FindByGuid(0x31);
         ASSERT_NE(door, nullptr);
@@ -502,20 +517,24 @@ void CheckArrowThroughTheDoor(const ArrowThroughTheDoor& c)
         return run.MapName() != far || std::fabs(run.PlayerAt().x - arrival.x) > 2.0f ||
                std::fabs(run.PlayerAt().y - arrival.y) > 2.0f;
     };
-    if (c.way == ArrowWay::kHeldThroughTheDoor)
+    if (c.way == ArrowWay::kPressedAfterTheWipe)
     {
-        run.StepToEnd();
-        ASSERT_EQ(run.MapName(), far) << "the held keys walked the figure back through the door";
-        EXPECT_NEAR(run.PlayerAt().x, arrival.x, 0.5f) << "the arrow held through the door walked the figure";
-        EXPECT_NEAR(run.PlayerAt().y, arrival.y, 0.5f) << "the arrow held through the door walked the figure";
-        ASSERT_TRUE(run.Play(group + "0.2 hold " + c.arrow + " 1\n"));
-        ASSERT_TRUE(run.StepUntil(moved, 3 * 60)) << "pressed anew, the arrow does not walk the figure";
+        ASSERT_TRUE(run.Play(arrow));
+        ASSERT_TRUE(run.StepUntil(moved, 30)) << "the arrow did not walk the figure once the wipe was gone";
     }
     else
     {
-        if (c.way == ArrowWay::kPressedAfterTheWipe)
-            ASSERT_TRUE(run.Play(arrow));
-        ASSERT_TRUE(run.StepUntil(moved, 30)) << "the arrow did not walk the figure once the wipe was gone";
+        if (c.door == Door::kIntoTheCave)
+        {
+            run.StepFor(TeleportEntryComponent::kEntryTime + 0.1f);
+            arrival = run.PlayerAt();
+        }
+        run.StepToEnd();
+        ASSERT_EQ(run.MapName(), far) << "the held keys walked the figure back through the door";
+        EXPECT_NEAR(run.PlayerAt().x, arrival.x, 0.5f) << "the held arrow walked the figure";
+        EXPECT_NEAR(run.PlayerAt().y, arrival.y, 0.5f) << "the held arrow walked the figure";
+        ASSERT_TRUE(run.Play(group + "0.2 hold " + c.arrow + " 1\n"));
+        ASSERT_TRUE(run.StepUntil(moved, 3 * 60)) << "pressed anew, the arrow does not walk the figure";
     }
     EXPECT_EQ(run.MapName(), far) << "the figure went back through the door";
     const f32 along = (run.PlayerAt().x - arrival.x) * c.dx + (run.PlayerAt().y - arrival.y) * c.dy;
@@ -523,27 +542,32 @@ void CheckArrowThroughTheDoor(const ArrowThroughTheDoor& c)
                            << run.PlayerAt().y;
 }
 
-TEST(VillagePlaythroughTest, AnArrowHeldThroughTheMeadowsDoorStandsAndOnePressedInOrAfterItsWipeWalks)
+TEST(VillagePlaythroughTest, AnArrowHeldThroughADoorOrPressedInItsWipeStandsUntilPressedAnewOnePressedAfterWalks)
 {
     const ArrowWay held = ArrowWay::kHeldThroughTheDoor, inTheWipe = ArrowWay::kPressedInTheWipe,
                    after = ArrowWay::kPressedAfterTheWipe;
+    const Door hills = Door::kToTheHills, meadow = Door::kToTheMeadow, cave = Door::kIntoTheCave;
     const char* const fromTheHills = "group Overworld\n0.5 hold MoveWest 2.5\ngroup Gameplay\n0.5 hold MoveLeft 2.5\n";
-    const ArrowThroughTheDoor cases[] = {
-        {"Left held through", true, "group Gameplay\nhold MoveLeft 4\nhold Enter 2\n", held, "MoveWest", -1, 0},
-        {"Right held through", true, "group Gameplay\nhold MoveRight 4\nhold Enter 2\n", held, "MoveEast", 1, 0},
-        {"Down held through", true, "group Gameplay\nhold JumpDown 4\nhold Enter 2\n", held, "MoveSouth", 0, 1},
-        {"Up held through, Right pressed after the wipe", true, "group Gameplay\nhold Enter 4\n", after, "MoveEast", 1,
+    const ArrowThroughADoor cases[] = {
+        {"Left held through", hills, "group Gameplay\nhold MoveLeft 4\nhold Enter 2\n", held, "MoveWest", -1, 0},
+        {"Right held through", hills, "group Gameplay\nhold MoveRight 4\nhold Enter 2\n", held, "MoveEast", 1, 0},
+        {"Down held through", hills, "group Gameplay\nhold JumpDown 4\nhold Enter 2\n", held, "MoveSouth", 0, 1},
+        {"Up held through, Right pressed after the wipe", hills, "group Gameplay\nhold Enter 4\n", after, "MoveEast", 1,
          0},
-        {"Up held through the wipe, Right pressed in it", true, "group Gameplay\nhold Enter 1\n", inTheWipe, "MoveEast",
-         1, 0},
-        {"Up tapped, Right pressed in the wipe", true, "group Gameplay\npress Enter 0.1\n", inTheWipe, "MoveEast", 1, 0},
-        {"to the meadow, Left held through, Right pressed in the wipe", false, fromTheHills, inTheWipe, "MoveRight", 1,
+        {"Up held through the wipe, Right pressed in it", hills, "group Gameplay\nhold Enter 1\n", inTheWipe,
+         "MoveEast", 1, 0},
+        {"Up tapped, Right pressed in the wipe", hills, "group Gameplay\npress Enter 0.1\n", inTheWipe, "MoveEast", 1,
          0},
+        {"to the meadow, Left held through, Right pressed in the wipe", meadow, fromTheHills, inTheWipe, "MoveRight", 1,
+         0},
+        {"into the cave, Right held through", cave, "group Overworld\nhold MoveEast 4\n", held, "MoveRight", 1, 0},
+        {"into the cave, Right pressed in the wipe", cave, "group Overworld\nhold MoveEast 0.2\n", inTheWipe,
+         "MoveRight", 1, 0},
     };
-    for (const ArrowThroughTheDoor& c : cases)
+    for (const ArrowThroughADoor& c : cases)
     {
         SCOPED_TRACE(c.what);
-        RunGameInChild([c] { CheckArrowThroughTheDoor(c); });
+        RunGameInChild([c] { CheckArrowThroughADoor(c); });
     }
 }
 

@@ -302,15 +302,17 @@ TEST_F(GameEntitiesTest, MapPlayerHoldsStillUnderMenusAndTransitions)
     EXPECT_EQ(bareSpatial->Current.Position.x, 0.0f);
 }
 
-// Arrived through a door, the figure stands while a key held through it
-// (down at its first step after the arrival, blocked or not) stays down,
-// and that key walks it nowhere while another walks it; let go and pressed
-// anew, it walks the figure, as does a key first pressed after the arrival,
-// in the door's wipe or once it is gone, as soon as the wipe is gone. Each
-// row: the keys down at each step after the arrival ("-" none), the steps
-// the wipe still blocks, and the way the last step walks the figure ("" it
+// Arrived through a door, the figure is held by the keys down at its
+// first step after the arrival (blocked or not) and by every key first
+// pressed while the door's wipe still shows: a held key walks it nowhere,
+// whatever other key walks it, until it is let go (in the wipe too); let
+// go and pressed anew after the wipe, it walks. A key first pressed once
+// the wipe is gone walks as soon as nothing else blocks the input (a menu
+// opened after the wipe holds no key). Each row: the keys down at each
+// step after the arrival ("-" none, "Menu" a menu open), the steps the
+// wipe still shows, and the way the last step walks the figure ("" it
 // stands).
-TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
+TEST_F(GameEntitiesTest, MapPlayerArrivalHoldsTheKeysDownThroughADoorOrPressedInItsWipeUntilLetGo)
 {
     const struct
     {
@@ -322,17 +324,19 @@ TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
         {"held through, the first step not blocked", {"MoveEast"}, 0, ""},
         {"held through the wipe", {"MoveEast", "MoveEast", "MoveEast"}, 2, ""},
         {"held through, let go and pressed anew", {"MoveEast", "MoveEast", "-", "MoveEast"}, 2, "east"},
-        {"held through, let go and pressed anew in the wipe", {"MoveEast", "-", "MoveEast", "MoveEast"}, 3, "east"},
+        {"held through, let go in the wipe, pressed anew after it", {"MoveEast", "-", "MoveEast"}, 2, "east"},
+        {"held through, let go and pressed anew in the wipe", {"MoveEast", "-", "MoveEast", "MoveEast"}, 3, ""},
         {"held through, another pressed after the wipe", {"MoveNorth", "MoveNorth", "MoveNorth+MoveEast"}, 2, "east"},
-        {"held through, another pressed in the wipe", {"MoveNorth", "MoveNorth+MoveEast", "MoveNorth+MoveEast"}, 2,
-         "east"},
+        {"held through, another pressed in the wipe", {"MoveNorth", "MoveNorth+MoveEast", "MoveNorth+MoveEast"}, 2, ""},
         {"held through, another pressed in the wipe, the held one let go",
          {"MoveNorth", "MoveNorth+MoveEast", "MoveEast"},
          2,
-         "east"},
-        {"pressed in the wipe", {"-", "MoveEast", "MoveEast"}, 2, "east"},
+         ""},
+        {"pressed in the wipe", {"-", "MoveEast", "MoveEast"}, 2, ""},
+        {"pressed in the wipe, another after it", {"-", "MoveNorth", "MoveNorth+MoveEast"}, 2, "east"},
         {"pressed in the wipe, let go and pressed anew", {"-", "MoveEast", "MoveEast", "-", "MoveEast"}, 2, "east"},
         {"first pressed after the wipe", {"-", "-", "MoveEast"}, 2, "east"},
+        {"first pressed after the wipe under a menu", {"-", "-", "MoveEast+Menu", "MoveEast"}, 2, "east"},
     };
     ZCinematicMgr* cinematics = ZCinematicMgr::GetInstance();
     for (const auto& c : cases)
@@ -356,17 +360,16 @@ TEST_F(GameEntitiesTest, MapPlayerArrivalThroughADoorHoldsTheKeysDownThrough)
             if (c.blocked > 0 && static_cast<int>(step) == c.blocked)
                 cinematics->Remove(ZHashedString("Door Transition"));
             const std::string keys = c.keys[step];
+            host.menuOpen = keys.find("Menu") != std::string::npos;
             for (const char* action : {"MoveWest", "MoveEast", "MoveNorth", "MoveSouth"})
                 SetAction(action, keys.find(action) != std::string::npos ? 1.0f : 0.0f);
             player->Tick(0.125f, ZTickable::kPhaseFixed);
         }
+        host.menuOpen = false;
         const ZVector3 at = spatial->Current.Position;
-        const char* walked = at.x > 120.0f   ? "east"
-                             : at.x < 120.0f ? "west"
-                             : at.y < 104.0f ? "north"
-                             : at.y > 104.0f ? "south"
-                                             : "";
-        EXPECT_STREQ(walked, c.walks);
+        const std::string walked = std::string(at.y < 104.0f ? "north" : at.y > 104.0f ? "south" : "") +
+                                   (at.x > 120.0f ? "east" : at.x < 120.0f ? "west" : "");
+        EXPECT_EQ(walked, c.walks);
         for (const char* action : {"MoveWest", "MoveEast", "MoveNorth", "MoveSouth"})
             SetAction(action, 0.0f);
     }
